@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs (only) what this machine lacks to build, test and run Tolvani.
+# Idempotent: when everything is present it changes nothing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PAQUETES=(
+  build-essential cmake ninja-build pkg-config git
+  clang libclang-rt-14-dev
+  libgtest-dev googletest
+  nlohmann-json3-dev libicu-dev
+  libimgui-dev libglfw3-dev libstb-dev libgl-dev
+  libcurl4-openssl-dev
+  fonts-liberation2 fonts-dejavu-core
+  xvfb x11-utils xdotool imagemagick
+  python3 python3-jsonschema
+  nodejs npm
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+faltan=()
+for p in "${PAQUETES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    faltan+=("$p")
+  fi
+done
+if [ "${#faltan[@]}" -gt 0 ]; then
+  echo "Instalando: ${faltan[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${faltan[@]}"
+fi
+
+# npm assets (icon fonts, protocol test client), pinned by the lock files.
+for dir in recursos/npm tests/e2e; do
+  if [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" ]; then
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+done

@@ -1,0 +1,41 @@
+// Unicode text services shared by the whole system. Texts are UTF-8
+// std::strings; lengths and positions count Unicode scalar values.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvani {
+
+// Decodes the scalar at `pos` and advances `pos`. Invalid bytes decode as
+// U+FFFD one byte at a time, so a walk always ends.
+char32_t siguiente_escalar(std::string_view s, std::size_t& pos);
+std::vector<char32_t> a_escalares(std::string_view s);
+void agregar_utf8(std::string& destino, char32_t c);
+std::string escalar_a_utf8(char32_t c);
+std::size_t contar_escalares(std::string_view s);
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool es_utf8_valido(std::string_view s);
+
+// Exactly Unicode White_Space (not U+FEFF, U+200B, U+180E).
+bool es_blanco(char32_t c);
+std::string recortar(std::string_view s);
+std::string recortar_inicio(std::string_view s);
+std::string recortar_fin(std::string_view s);
+
+// Identifier classes of the expression language.
+bool es_inicio_identificador(char32_t c);  // ASCII letter, '_', Alphabetic
+bool es_resto_identificador(char32_t c);   // also ASCII digits and Nd, Nl, No
+
+// Full Unicode case mapping in the root locale, whatever the process locale.
+std::string minusculas(std::string_view s);
+std::string mayusculas(std::string_view s);
+
+// Message templates: each "{}" takes the next argument in order. The
+// template is always one of our literals; received texts are arguments.
+std::string rellenar(std::string_view plantilla, std::initializer_list<std::string_view> args);
+
+}  // namespace tolvani

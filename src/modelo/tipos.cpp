@@ -1,0 +1,133 @@
+#include "modelo/tipos.hpp"
+
+#include <atomic>
+#include <chrono>
+
+namespace tolvani {
+
+namespace bloque {
+bool Si::operator==(const Si& o) const { return cond == o.cond && yes == o.yes && no == o.no; }
+bool Mientras::operator==(const Mientras& o) const { return cond == o.cond && body == o.body; }
+bool HacerMientras::operator==(const HacerMientras& o) const {
+    return cond == o.cond && body == o.body;
+}
+bool Para::operator==(const Para& o) const {
+    return variable == o.variable && from == o.from && to == o.to && step == o.step &&
+           body == o.body;
+}
+}  // namespace bloque
+
+namespace {
+std::atomic<std::uint64_t> CONTADOR_IDS{0};
+}
+
+IdBloque id_de(std::uint64_t t, std::uint64_t n) {
+    std::uint64_t c = t ^ (n * 0x9E3779B97F4A7C15ull);
+    c ^= c >> 33;
+    c *= 0xff51afd7ed558ccdull;
+    c ^= c >> 33;
+    static constexpr char DIGITOS[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    IdBloque id(8, '0');
+    for (int i = 0; i < 8; ++i) {
+        id[i] = DIGITOS[c % 36];
+        c /= 36;
+    }
+    return id;
+}
+
+IdBloque nuevo_id() {
+    // Nanoseconds since 1970 at 100 ns resolution; a clock before 1970 counts as 0.
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    std::uint64_t t = ns < 0 ? 0 : static_cast<std::uint64_t>(ns / 100) * 100;
+    std::uint64_t n = CONTADOR_IDS.fetch_add(1, std::memory_order_seq_cst);
+    return id_de(t, n);
+}
+
+Programa nuevo_programa() {
+    Programa p;
+    p.format = "tolvani";
+    p.version = 1;
+    p.title = "Programa sin título";
+    Funcion main;
+    main.id = nuevo_id();
+    main.name = "Main";
+    p.functions.push_back(std::move(main));
+    return p;
+}
+
+Bloque nuevo_bloque(TipoPaleta tipo) {
+    Bloque b;
+    switch (tipo) {
+        case TipoPaleta::Declarar: b.tipo = bloque::Declarar{"", TipoDato::Integer, false, "10"}; break;
+        case TipoPaleta::Asignar: b.tipo = bloque::Asignar{}; break;
+        case TipoPaleta::Entrada: b.tipo = bloque::Entrada{"", "", true}; break;
+        case TipoPaleta::Salida: b.tipo = bloque::Salida{"", true}; break;
+        case TipoPaleta::Si: b.tipo = bloque::Si{}; break;
+        case TipoPaleta::Mientras: b.tipo = bloque::Mientras{}; break;
+        case TipoPaleta::Para: b.tipo = bloque::Para{"", "1", "10", "1", {}}; break;
+        case TipoPaleta::HacerMientras: b.tipo = bloque::HacerMientras{}; break;
+        case TipoPaleta::Llamar: b.tipo = bloque::Llamar{}; break;
+        case TipoPaleta::Comentario: b.tipo = bloque::Comentario{}; break;
+    }
+    b.id = nuevo_id();
+    return b;
+}
+
+// The types are plain values: a copy is a deep copy.
+Programa clonar_programa(const Programa& p) { return p; }
+Funcion clonar_funcion(const Funcion& f) { return f; }
+std::vector<Param> clonar_params(const std::vector<Param>& ps) { return ps; }
+std::vector<Bloque> clonar_bloques(const std::vector<Bloque>& bs) { return bs; }
+Bloque clonar_bloque(const Bloque& b) { return b; }
+
+std::vector<Bloque>* lista_hija(Bloque& b, Rama r) {
+    return const_cast<std::vector<Bloque>*>(lista_hija(static_cast<const Bloque&>(b), r));
+}
+
+const std::vector<Bloque>* lista_hija(const Bloque& b, Rama r) {
+    if (auto* si = b.como<bloque::Si>()) {
+        if (r == Rama::Verdadero) return &si->yes;
+        if (r == Rama::Falso) return &si->no;
+        return nullptr;
+    }
+    if (r != Rama::Cuerpo) return nullptr;
+    if (auto* m = b.como<bloque::Mientras>()) return &m->body;
+    if (auto* h = b.como<bloque::HacerMientras>()) return &h->body;
+    if (auto* p = b.como<bloque::Para>()) return &p->body;
+    return nullptr;
+}
+
+const char* nombre_tipo_dato(TipoDato t) {
+    static const char* const N[] = {"Entero", "Real", "Cadena", "Lógico"};
+    return N[static_cast<int>(t)];
+}
+const char* etiqueta_tipo_dato(TipoDato t) {
+    static const char* const N[] = {"Integer", "Real", "String", "Boolean"};
+    return N[static_cast<int>(t)];
+}
+const char* etiqueta_tipo_retorno(TipoRetorno t) {
+    static const char* const N[] = {"None", "Integer", "Real", "String", "Boolean"};
+    return N[static_cast<int>(t)];
+}
+const char* etiqueta_tipo_bloque(IndiceTipo t) {
+    static const char* const N[] = {"declare", "assign", "input", "output", "if",
+                                    "while",   "do",     "for",   "call",   "comment"};
+    return N[static_cast<int>(t)];
+}
+const char* nombre_tipo_bloque(IndiceTipo t) {
+    static const char* const N[] = {"Declarar", "Asignar",        "Entrada", "Salida", "Si",
+                                    "Mientras", "Hacer-Mientras", "Para",    "Llamar", "Comentario"};
+    return N[static_cast<int>(t)];
+}
+IndiceTipo tipo_de_paleta(TipoPaleta t) {
+    switch (t) {
+        case TipoPaleta::Para: return IndiceTipo::Para;
+        case TipoPaleta::HacerMientras: return IndiceTipo::HacerMientras;
+        default: return static_cast<IndiceTipo>(t);
+    }
+}
+const char* nombre_tipo_paleta(TipoPaleta t) { return nombre_tipo_bloque(tipo_de_paleta(t)); }
+
+}  // namespace tolvani

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "modelo/texto.hpp"
+
+using namespace tolvani;
+
+TEST(Texto, MayusculasYMinusculasUnicodeEnLaRaiz) {
+    struct Caso { const char* entrada; const char* minus; const char* mayus; };
+    const Caso casos[] = {
+        {"ΟΔΟΣ", "οδος", "ΟΔΟΣ"},
+        {"ΣΑΣ", "σας", "ΣΑΣ"},
+        {"İ", "i\xCC\x87", "İ"},
+        {"straße", "straße", "STRASSE"},
+        {"ß", "ß", "SS"},
+        {"MaIn", "main", "MAIN"},
+        {"Ñandú", "ñandú", "ÑANDÚ"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(minusculas(c.entrada), c.minus) << c.entrada;
+        EXPECT_EQ(mayusculas(c.entrada), c.mayus) << c.entrada;
+    }
+}
+
+TEST(Texto, RecorteConElConjuntoExactoDeBlancos) {
+    EXPECT_EQ(recortar("\u3000 \t x y \u2029\u0085"), "x y");
+    EXPECT_EQ(recortar("\uFEFFx\u200B"), "\uFEFFx\u200B");  // not white space
+    EXPECT_EQ(recortar("   "), "");
+    EXPECT_EQ(recortar_inicio("  a "), "a ");
+    EXPECT_EQ(recortar_fin("  a "), "  a");
+}
+
+TEST(Texto, CuentaEscalaresYValidaUtf8) {
+    EXPECT_EQ(contar_escalares("añoé"), 4u);
+    EXPECT_EQ(contar_escalares(""), 0u);
+    EXPECT_TRUE(es_utf8_valido("é\xEF\xBF\xBD"));
+    EXPECT_FALSE(es_utf8_valido("\xC0\xAF"));      // overlong
+    EXPECT_FALSE(es_utf8_valido("\xED\xA0\x80"));  // surrogate
+    EXPECT_FALSE(es_utf8_valido("\xF4\x90\x80\x80"));
+    EXPECT_FALSE(es_utf8_valido("\xE2\x82"));       // cut
+    EXPECT_FALSE(es_utf8_valido("\xFF"));
+}
+
+TEST(Texto, ClasesDeIdentificador) {
+    EXPECT_TRUE(es_inicio_identificador(U'ñ'));
+    EXPECT_FALSE(es_inicio_identificador(U'²'));
+    EXPECT_TRUE(es_resto_identificador(U'²'));
+    EXPECT_FALSE(es_inicio_identificador(U'1'));
+    EXPECT_TRUE(es_resto_identificador(U'1'));
+}
+
+TEST(Texto, RellenarPlantillas) {
+    EXPECT_EQ(rellenar("No se pudo escribir: {}", {"x"}), "No se pudo escribir: x");
+    EXPECT_EQ(rellenar("{} y {}", {"{}", "b"}), "{} y b");
+    EXPECT_EQ(rellenar("{} {}", {"solo"}), "solo {}");
+}
+
+TEST(Texto, NoDependeDelLocaleDelProceso) {
+    if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "sin locale tr_TR";
+    EXPECT_EQ(minusculas("I"), "i");
+    EXPECT_EQ(minusculas("İSTANBUL"), "i\xCC\x87stanbul");
+    std::setlocale(LC_ALL, "C");
+}
