@@ -1,0 +1,82 @@
+// The editor state reaches the outside world only through these small
+// interfaces, so that it runs (and is tested) without a window. The window
+// layer supplies the real ones; tests use the fakes in puertos_falsos.hpp.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tolvani {
+
+// Monotonic instants: every delay of the editor (notice, backup, stepping)
+// is measured on steady_clock so that exact boundaries test exactly.
+using Instante = std::chrono::steady_clock::time_point;
+using Duracion = std::chrono::steady_clock::duration;
+
+class Reloj {
+public:
+    virtual ~Reloj() = default;
+    virtual Instante ahora() const = 0;
+};
+
+// The system's steady clock.
+class RelojSistema final : public Reloj {
+public:
+    Instante ahora() const override { return std::chrono::steady_clock::now(); }
+};
+
+// One filter of a file dialog: "Tolvani" with "tolvani" (no dot, no star).
+struct FiltroArchivo {
+    std::string nombre;
+    std::string extension;
+};
+
+// Native file dialogs. Both block until the user closes them; an absent
+// result means the dialog was cancelled (or could not be shown).
+class DialogosArchivo {
+public:
+    virtual ~DialogosArchivo() = default;
+    virtual std::optional<std::filesystem::path> abrir(const std::string& titulo,
+                                                       const FiltroArchivo& filtro) = 0;
+    // `titulo` absent: the platform's own title. `nombre_propuesto` is the
+    // file name filled in at the start (no folder).
+    virtual std::optional<std::filesystem::path> guardar(const std::optional<std::string>& titulo,
+                                                         const FiltroArchivo& filtro,
+                                                         const std::string& nombre_propuesto) = 0;
+};
+
+// The system clipboard (text only).
+class Portapapeles {
+public:
+    virtual ~Portapapeles() = default;
+    virtual std::string leer() = 0;
+    virtual void escribir(const std::string& texto) = 0;
+};
+
+// What the state asks of the window itself.
+class Ventana {
+public:
+    virtual ~Ventana() = default;
+    virtual void poner_titulo(const std::string& titulo) = 0;
+    // Ask for another frame no later than `tras` from now; the window keeps
+    // only the earliest of the requests made during a frame.
+    virtual void pedir_repintado(Duracion tras) = 0;
+};
+
+// The bundle the application state is created with. Every member is
+// present; the window layer and the tests fill all four.
+struct Puertos {
+    std::shared_ptr<Reloj> reloj;
+    std::shared_ptr<DialogosArchivo> dialogos;
+    std::shared_ptr<Portapapeles> portapapeles;
+    std::shared_ptr<Ventana> ventana;
+};
+
+// The configuration folder is not a port: it is worked out from the
+// environment on every call (carpeta_ajustes, in app/ajustes.hpp), and tests
+// point XDG_CONFIG_HOME at a temporary folder.
+
+}  // namespace tolvani

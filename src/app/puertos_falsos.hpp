@@ -1,0 +1,81 @@
+// In-memory stand-ins for the ports, for tests and headless runs.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "app/puertos.hpp"
+
+namespace tolvani {
+
+// A clock that moves only when told to.
+class RelojFalso final : public Reloj {
+public:
+    Instante ahora() const override { return t_; }
+    void avanzar(Duracion d) { t_ += d; }
+    void poner(Instante t) { t_ = t; }
+
+private:
+    // Far from zero so that "now minus something" never underflows.
+    Instante t_ = Instante{} + std::chrono::hours(1000);
+};
+
+// Answers each dialog with the next queued reply (absent = cancelled) and
+// records what was asked.
+class DialogosFalsos final : public DialogosArchivo {
+public:
+    struct Llamada {
+        bool guardar = false;
+        std::optional<std::string> titulo;
+        FiltroArchivo filtro;
+        std::string nombre_propuesto;
+    };
+    std::deque<std::optional<std::filesystem::path>> respuestas;
+    std::vector<Llamada> llamadas;
+
+    std::optional<std::filesystem::path> abrir(const std::string& titulo,
+                                               const FiltroArchivo& filtro) override {
+        llamadas.push_back({false, titulo, filtro, {}});
+        return siguiente();
+    }
+    std::optional<std::filesystem::path> guardar(const std::optional<std::string>& titulo,
+                                                 const FiltroArchivo& filtro,
+                                                 const std::string& nombre_propuesto) override {
+        llamadas.push_back({true, titulo, filtro, nombre_propuesto});
+        return siguiente();
+    }
+
+private:
+    std::optional<std::filesystem::path> siguiente() {
+        if (respuestas.empty()) return std::nullopt;
+        auto r = std::move(respuestas.front());
+        respuestas.pop_front();
+        return r;
+    }
+};
+
+class PortapapelesFalso final : public Portapapeles {
+public:
+    std::string texto;
+    std::string leer() override { return texto; }
+    void escribir(const std::string& t) override { texto = t; }
+};
+
+class VentanaFalsa final : public Ventana {
+public:
+    std::vector<std::string> titulos;      // every title sent, in order
+    std::vector<Duracion> repintados;      // every repaint request, in order
+    void poner_titulo(const std::string& t) override { titulos.push_back(t); }
+    void pedir_repintado(Duracion tras) override { repintados.push_back(tras); }
+};
+
+// Ports made of fakes, with typed handles for the test to drive them.
+struct PuertosFalsos {
+    std::shared_ptr<RelojFalso> reloj = std::make_shared<RelojFalso>();
+    std::shared_ptr<DialogosFalsos> dialogos = std::make_shared<DialogosFalsos>();
+    std::shared_ptr<PortapapelesFalso> portapapeles = std::make_shared<PortapapelesFalso>();
+    std::shared_ptr<VentanaFalsa> ventana = std::make_shared<VentanaFalsa>();
+    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana}; }
+};
+
+}  // namespace tolvani

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "modelo/archivo.hpp"
+
+namespace tolvani {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EscrituraAtomica : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char plantilla[] = "/tmp/tolvani-archivo-XXXXXX";
+        ASSERT_NE(::mkdtemp(plantilla), nullptr);
+        dir_ = plantilla;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    static std::string leer(const fs::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    std::size_t entradas() const {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++n;
+        return n;
+    }
+    fs::path dir_;
+};
+
+TEST_F(EscrituraAtomica, CreaYReemplazaSinDejarTemporales) {
+    const fs::path p = dir_ / "a.tolvani";
+    EXPECT_FALSE(escribir_atomico(p, "uno", ModoArchivo::Publico));
+    EXPECT_EQ(leer(p), "uno");
+    EXPECT_FALSE(escribir_atomico(p, std::string("dos\0tres", 8), ModoArchivo::Publico));
+    EXPECT_EQ(leer(p), std::string("dos\0tres", 8));
+    EXPECT_FALSE(escribir_atomico(p, "", ModoArchivo::Publico));
+    EXPECT_EQ(leer(p), "");
+    EXPECT_EQ(entradas(), 1u);
+}
+
+TEST_F(EscrituraAtomica, PermisosSegunElModo) {
+    const mode_t anterior = ::umask(022);
+    EXPECT_FALSE(escribir_atomico(dir_ / "privado", "x", ModoArchivo::Privado));
+    EXPECT_FALSE(escribir_atomico(dir_ / "publico", "x", ModoArchivo::Publico));
+    ::umask(anterior);
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "privado").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((dir_ / "publico").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(EscrituraAtomica, ReemplazaUnEnlaceSinSeguirlo) {
+    const fs::path destino = dir_ / "destino";
+    { std::ofstream(destino) << "intacto"; }
+    fs::create_symlink(destino, dir_ / "enlace");
+    EXPECT_FALSE(escribir_atomico(dir_ / "enlace", "nuevo", ModoArchivo::Publico));
+    EXPECT_EQ(leer(destino), "intacto");
+    EXPECT_FALSE(fs::is_symlink(dir_ / "enlace"));
+    EXPECT_EQ(leer(dir_ / "enlace"), "nuevo");
+}
+
+TEST_F(EscrituraAtomica, FallasDevuelvenElTextoDelSistema) {
+    // A regular file where the folder should be: ENOTDIR even as root.
+    { std::ofstream(dir_ / "archivo") << "x"; }
+    auto e = escribir_atomico(dir_ / "archivo" / "hijo", "x", ModoArchivo::Publico);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, "Not a directory");
+    EXPECT_TRUE(escribir_atomico(dir_ / "no-existe" / "hijo", "x", ModoArchivo::Publico));
+    // A folder at the target: the rename fails and the temporary file goes away.
+    fs::create_directory(dir_ / "carpeta");
+    EXPECT_TRUE(escribir_atomico(dir_ / "carpeta", "x", ModoArchivo::Publico));
+    EXPECT_EQ(entradas(), 2u);
+}
+
+// Runs a write in a child process whose file size limit stops it half-way.
+// With SIGXFSZ at its default the child dies in the middle of the write,
+// like a crash; ignored, the write fails with EFBIG.
+int escribir_con_limite(const fs::path& p, const std::string& bytes, bool morir) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, morir ? SIG_DFL : SIG_IGN);
+        struct rlimit lim {1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+        auto e = escribir_atomico(p, bytes, ModoArchivo::Publico);
+        ::_exit(e ? 3 : 0);
+    }
+    int estado = 0;
+    ::waitpid(pid, &estado, 0);
+    return estado;
+}
+
+TEST_F(EscrituraAtomica, UnCorteAMitadDejaElArchivoAnteriorEntero) {
+    const fs::path p = dir_ / "doc.tolvani";
+    ASSERT_FALSE(escribir_atomico(p, "versión anterior", ModoArchivo::Publico));
+    const std::string grande(5000, 'x');
+
+    int estado = escribir_con_limite(p, grande, /*morir=*/true);
+    ASSERT_TRUE(WIFSIGNALED(estado));
+    EXPECT_EQ(WTERMSIG(estado), SIGXFSZ);
+    EXPECT_EQ(leer(p), "versión anterior");
+
+    estado = escribir_con_limite(p, grande, /*morir=*/false);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 3);
+    EXPECT_EQ(leer(p), "versión anterior");
+}
+
+}  // namespace
+}  // namespace tolvani
