@@ -1,0 +1,233 @@
+// The state of one run and the messages exchanged between the interpreter
+// thread and its controller.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "expr/valor.hpp"
+#include "interprete/canal.hpp"
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+// ---------------------------------------------------------------------------
+// Failures
+
+// The failure of an interpreter operation: a Spanish message that ends the
+// run with an error, or `Detenido` (the controller is gone) that ends it
+// silently. A text converts implicitly into a message failure, so that the
+// `Resultado<T>` of the value conversions passes straight through.
+struct FalloEjecucion {
+    enum class Tipo : std::uint8_t { Mensaje = 0, Detenido = 1 };
+    Tipo tipo = Tipo::Mensaje;
+    std::string mensaje;  // empty for Detenido
+
+    FalloEjecucion() = default;
+    FalloEjecucion(std::string texto) : tipo(Tipo::Mensaje), mensaje(std::move(texto)) {}
+    FalloEjecucion(const char* texto) : tipo(Tipo::Mensaje), mensaje(texto) {}
+
+    static FalloEjecucion detenido() {
+        FalloEjecucion f;
+        f.tipo = Tipo::Detenido;
+        return f;
+    }
+    bool es_detenido() const { return tipo == Tipo::Detenido; }
+    bool operator==(const FalloEjecucion&) const = default;
+};
+
+// The result of every interpreter operation.
+template <class T> using ResultadoEjecucion = Resultado<T, FalloEjecucion>;
+// The result of an operation that yields nothing.
+struct Hecho {
+    bool operator==(const Hecho&) const = default;
+};
+
+// ---------------------------------------------------------------------------
+// Frames and variables
+
+struct Variable {
+    std::string nombre;   // as declared (trimmed) or the parameter's name
+    Contenido contenido;  // Valor, Arreglo or SinValor
+    bool es_arreglo = false;
+    TipoDato tipo = TipoDato::Integer;  // element type for arrays
+    // Quoted text of `contenido` when it holds a Valor, kept by the
+    // interpreter on every store so that a pause need not format it again.
+    // Absent means "not known": the pause formats the value itself.
+    std::optional<std::string> texto;
+};
+
+struct Ambito {
+    std::vector<std::string> orden;                        // lower-cased names, creation order
+    std::unordered_map<std::string, Variable> variables;  // by lower-cased name
+    std::uint64_t llamada = 0;
+    std::size_t funcion = 0;  // index into Interprete::programa.functions
+};
+
+// ---------------------------------------------------------------------------
+// Snapshot records
+
+// The element texts of one array, shared between snapshots and changed by
+// copy-on-write in chunks, so that a pause never copies a whole array. Read
+// it like a constant vector of optional texts.
+class TextosElementos {
+public:
+    using Texto = std::optional<std::string>;
+    static constexpr std::size_t TROZO = 64;
+
+    TextosElementos() = default;
+    explicit TextosElementos(std::vector<Texto> textos);
+    // n unset elements.
+    static TextosElementos vacios(std::size_t n);
+
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const Texto& operator[](std::size_t i) const { return (*(*trozos_)[i / TROZO])[i % TROZO]; }
+    std::vector<Texto> a_vector() const;
+    bool operator==(const TextosElementos& o) const;
+
+    // Replaces element i; copies only the chunk (and the chunk list) when a
+    // snapshot still shares them.
+    void fijar(std::size_t i, Texto t);
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Texto;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const Texto*;
+        using reference = const Texto&;
+        const_iterator() = default;
+        const_iterator(const TextosElementos* t, std::size_t i) : t_(t), i_(i) {}
+        reference operator*() const { return (*t_)[i_]; }
+        pointer operator->() const { return &(*t_)[i_]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { auto c = *this; ++i_; return c; }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    private:
+        const TextosElementos* t_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, n_}; }
+
+private:
+    using Trozo = std::vector<Texto>;
+    using Trozos = std::vector<std::shared_ptr<const Trozo>>;
+    std::shared_ptr<const Trozos> trozos_;
+    std::size_t n_ = 0;
+};
+
+struct VariableVista {
+    std::string nombre;
+    TextosElementos elementos;            // arrays only: quoted text per element, absent when unset
+    std::optional<std::string> valor;     // quoted value, "[n]" for an array, absent without value
+    bool es_arreglo = false;
+    TipoDato tipo = TipoDato::Integer;
+    bool operator==(const VariableVista&) const = default;
+};
+
+struct AmbitoVista {
+    std::string funcion;  // the function's name
+    std::vector<VariableVista> variables;
+    std::uint64_t llamada = 0;
+    bool operator==(const AmbitoVista&) const = default;
+};
+
+struct SolicitudEntrada {
+    std::string bloque;
+    std::string destino;
+    std::string mensaje;
+    std::optional<std::string> error;
+    bool requerido = true;
+    TipoDato tipo = TipoDato::Integer;
+    bool operator==(const SolicitudEntrada&) const = default;
+};
+
+enum class TipoTraza : std::uint8_t {
+    Declaracion = 0, Asignacion = 1, Lectura = 2, Escritura = 3, Decision = 4, Llamada = 5
+};
+
+// ---------------------------------------------------------------------------
+// Messages
+
+namespace comando {
+struct Continuar {};
+struct Entrada {
+    std::string texto;
+};
+struct Evaluar {
+    std::string texto;
+};
+}  // namespace comando
+using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar>;
+
+namespace evento {
+struct Pausa {
+    std::string bloque;
+    std::string funcion;  // id of the running function
+    std::vector<AmbitoVista> pila;
+};
+struct PedirDato {
+    SolicitudEntrada solicitud;
+};
+struct Salida {
+    std::string texto;
+    std::string bloque;
+    bool salto = true;
+};
+struct Traza {
+    std::string texto;
+    std::string bloque;
+    std::string funcion;  // name of the running function
+    TipoTraza tipo = TipoTraza::Declaracion;
+};
+struct Fin {};
+struct Error {
+    std::string mensaje;
+    std::string bloque;
+};
+struct RespuestaEvaluacion {
+    std::variant<bool, std::string> resultado;  // the condition's truth, or why it has none
+};
+}  // namespace evento
+using Evento = std::variant<evento::Pausa, evento::PedirDato, evento::Salida, evento::Traza, evento::Fin,
+                            evento::Error, evento::RespuestaEvaluacion>;
+
+// ---------------------------------------------------------------------------
+// The interpreter
+
+// Caches private to one run (parsed expressions, function names, array
+// texts); defined by the interpreter, created on first use.
+struct CacheInterprete;
+struct BorrarCacheInterprete {
+    void operator()(CacheInterprete* c) const;
+};
+
+// The state of one run, owned by the interpreter thread alone.
+struct Interprete {
+    Emisor<Evento> eventos;
+    Receptor<Comando> comandos;
+    Programa programa;
+    std::deque<Ambito> pila;  // first call first; references stay valid across calls
+    std::string bloque_actual;
+    std::uint64_t llamadas = 0;
+    std::uint64_t estado_aleatorio = 1;
+    bool en_condicion = false;
+
+    std::unique_ptr<CacheInterprete, BorrarCacheInterprete> cache;
+};
+
+// Pause-point ids of a function's terminals.
+std::string id_inicio(const Funcion& f);  // "{id}:start"
+std::string id_fin(const Funcion& f);     // "{id}:end"
+
+}  // namespace tolvani

@@ -1,0 +1,51 @@
+// Calls of user functions, pause points, input requests and traces: the
+// services that evaluation and block execution share on the interpreter thread.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interprete/estado.hpp"
+
+namespace tolvani {
+
+struct Expresion;
+
+// Index of the first function whose name equals `nombre` after Unicode
+// lower-casing of both sides (no trimming).
+std::optional<std::size_t> indice_funcion(const std::vector<Funcion>& funciones, std::string_view nombre);
+// The same, through the run's name table (built once per run).
+std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombre);
+
+// Checks the number of arguments and binds them in the caller's frame:
+// scalar arguments are evaluated, array arguments are taken by reference.
+ResultadoEjecucion<std::vector<Contenido>> enlazar_argumentos(Interprete& it, std::size_t funcion,
+                                                              const std::vector<Expresion>& argumentos);
+
+// Runs function `funcion` with its arguments (one Valor or Arreglo per
+// parameter): start pause, body, end pause. The result is SinValor for a
+// function without result type.
+ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion, std::vector<Contenido> argumentos);
+
+// Pause point: sends Pausa and answers commands until Continuar.
+ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id);
+
+// Asks the controller for a required value of type `tipo` until a valid answer.
+ResultadoEjecucion<Valor> pedir_dato(Interprete& it, const std::string& bloque, const std::string& destino,
+                                     TipoDato tipo, const std::string& mensaje);
+
+// Sends a trace entry for the running frame's function.
+void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo);
+
+// Snapshot of one frame's variables, in creation order.
+std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& ambito);
+
+// Runs a whole program (or one function alone, by id) on the calling thread;
+// the body of the interpreter thread.
+void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
+                    std::optional<std::string> funcion, std::uint64_t semilla);
+
+}  // namespace tolvani
