@@ -1,0 +1,44 @@
+// Block captions, the caption cut, the colour groups and their colours.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+// One-line caption of a block from its own fields (never its children);
+// empty when the kind's main field is empty.
+std::string texto_bloque(const Bloque& b);
+
+// Longest caption kept whole, in Unicode scalar values.
+inline constexpr std::size_t MAX_TEXTO_CAJA = 46;
+// More than 46 scalars: the first 45 followed by "…".
+std::string recortar_texto(std::string texto);
+
+// Opaque RGBA colour.
+struct Color {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Color&) const = default;
+};
+
+// Colour group 0..6 of each block kind, indexed by IndiceTipo.
+// Group 5 belongs to the function's start and end terminals.
+inline constexpr std::array<std::uint8_t, 10> GRUPOS_COLOR = {1, 1, 0, 0, 2, 3, 3, 3, 4, 6};
+inline constexpr std::uint8_t GRUPO_TERMINAL = 5;
+
+std::uint8_t grupo_color(IndiceTipo t);
+
+// The group's colour; only the terminals' group follows the theme flag.
+Color color_bloque(std::uint8_t grupo);
+
+// Fill tinted toward the background by `intensidad` (0..1) in the calling
+// thread's theme.
+Color color_relleno(std::uint8_t grupo, float intensidad);
+
+// "#rrggbb", lower-case.
+std::string color_hex(Color c);
+
+}  // namespace tolvani
