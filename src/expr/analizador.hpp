@@ -1,0 +1,115 @@
+// Tokenizer and parser of the expression language. Pure functions of the
+// text: safe to call from any thread at the same time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "expr/valor.hpp"  // Resultado
+
+namespace tolvani {
+
+enum class TipoToken : std::uint8_t { Numero = 0, Texto, Ident, Simbolo, FinTexto };
+
+// One lexical unit. `texto`: the literal's characters as written (Numero),
+// the string's contents without quotes (Texto), the word as written (Ident),
+// the symbol's fixed text (Simbolo), empty for FinTexto.
+struct Token {
+    TipoToken tipo = TipoToken::FinTexto;
+    std::string texto;
+    bool operator==(const Token&) const = default;
+};
+
+enum class Operador : std::uint8_t {
+    Suma = 0, Resta = 1, Producto = 2, Division = 3, DivEntera = 4, Modulo = 5, Potencia = 6,
+    Concatenar = 7, Igual = 8, Distinto = 9, Menor = 10, MenorIgual = 11, Mayor = 12,
+    MayorIgual = 13, Y = 14, O = 15, No = 16
+};
+inline constexpr std::uint8_t SIN_OPERADOR = 255;
+
+// Operator code of a token, or SIN_OPERADOR (255).
+std::uint8_t codigo_operador(const Token& t);
+// "+", "-", "*", "/", "div", "mod", "^", "&", "==", "!=", "<", "<=", ">", ">=", "and", "or", "not".
+const char* simbolo_operador(Operador op);
+
+// Deep-copying owner of one child node.
+template <class T> class Caja {
+public:
+    Caja() = default;
+    explicit Caja(T v) : p_(std::make_unique<T>(std::move(v))) {}
+    Caja(const Caja& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    Caja(Caja&&) noexcept = default;
+    Caja& operator=(const Caja& o) {
+        if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
+        return *this;
+    }
+    Caja& operator=(Caja&&) noexcept = default;
+    T& operator*() const { return *p_; }
+    T* operator->() const { return p_.get(); }
+    T* get() const { return p_.get(); }
+
+private:
+    std::unique_ptr<T> p_;
+};
+
+// One node of a parsed tree. Trees from `analizar_expresion` are at most
+// MAX_ANIDAMIENTO levels tall, so recursive walks over them are safe.
+struct Expresion {
+    struct Numero {
+        double valor;
+        bool entero;  // the literal has no ".", "e" or "E"
+    };
+    struct Texto {
+        std::string texto;
+    };
+    struct LogicoLit {
+        bool valor;
+    };
+    struct Var {
+        std::string nombre;  // as written
+    };
+    struct Indice {
+        Caja<Expresion> base;
+        Caja<Expresion> posicion;
+    };
+    struct Llamada {
+        std::string nombre;  // as written
+        std::vector<Expresion> argumentos;
+    };
+    struct Unaria {
+        Caja<Expresion> operando;
+        Operador op;  // Resta or No
+    };
+    struct Binaria {
+        Caja<Expresion> izquierda;
+        Caja<Expresion> derecha;
+        Operador op;
+    };
+    using Nodo = std::variant<Numero, Texto, LogicoLit, Var, Indice, Llamada, Unaria, Binaria>;
+
+    Nodo nodo{Numero{0, false}};
+
+    template <class T> T* como() { return std::get_if<T>(&nodo); }
+    template <class T> const T* como() const { return std::get_if<T>(&nodo); }
+};
+
+// Levels of nesting (parentheses, prefix operators, brackets, call
+// arguments, and the height of operator chains) beyond which a text is refused
+// with "Expresión demasiado anidada".
+inline constexpr int MAX_ANIDAMIENTO = 256;
+
+// The token list, ending in exactly one FinTexto; or the tokenizer's message.
+Resultado<std::vector<Token>> tokenizar(std::string_view texto);
+
+Resultado<Expresion> analizar_expresion(std::string_view texto);
+// Nothing when valid, else the message of analizar_expresion.
+std::optional<std::string> expresion_valida(std::string_view texto);
+// The argument list of a call block: empty when the text is blank.
+Resultado<std::vector<Expresion>> analizar_argumentos(std::string_view texto);
+
+}  // namespace tolvani

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <thread>
+
+#include "expr/analizador.hpp"
+
+using namespace tolvani;
+
+namespace {
+
+// A compact picture of a tree: N(3.0e) N(0.5r) T(x) L(1) V(x) I(b,p)
+// C(f;a,b) U(-,x) B(+,l,r).
+std::string dibujar(const Expresion& e) {
+    struct V {
+        std::string operator()(const Expresion::Numero& n) const {
+            return "N(" + real_a_texto(n.valor) + (n.entero ? "e" : "r") + ")";
+        }
+        std::string operator()(const Expresion::Texto& t) const { return "T(" + t.texto + ")"; }
+        std::string operator()(const Expresion::LogicoLit& l) const { return l.valor ? "L(1)" : "L(0)"; }
+        std::string operator()(const Expresion::Var& v) const { return "V(" + v.nombre + ")"; }
+        std::string operator()(const Expresion::Indice& i) const {
+            return "I(" + dibujar(*i.base) + "," + dibujar(*i.posicion) + ")";
+        }
+        std::string operator()(const Expresion::Llamada& c) const {
+            std::string r = "C(" + c.nombre + ";";
+            for (std::size_t i = 0; i < c.argumentos.size(); ++i)
+                r += (i ? "," : "") + dibujar(c.argumentos[i]);
+            return r + ")";
+        }
+        std::string operator()(const Expresion::Unaria& u) const {
+            return std::string("U(") + simbolo_operador(u.op) + "," + dibujar(*u.operando) + ")";
+        }
+        std::string operator()(const Expresion::Binaria& b) const {
+            return std::string("B(") + simbolo_operador(b.op) + "," + dibujar(*b.izquierda) + "," +
+                   dibujar(*b.derecha) + ")";
+        }
+    };
+    return std::visit(V{}, e.nodo);
+}
+
+// The tree's picture, or "!" followed by the message.
+std::string analizar(std::string_view t) {
+    auto r = analizar_expresion(t);
+    return r ? dibujar(*r) : "!" + r.error();
+}
+
+struct Caso {
+    std::string texto;
+    std::string esperado;
+};
+
+}  // namespace
+
+TEST(AnalizarExpresion, CasosLimite) {
+    const Caso casos[] = {
+        {"   ", "!Expresión vacía"},
+        {"", "!Expresión vacía"},
+        {"\u3000\u00a0", "!Expresión vacía"},
+        {"'abc", "!Cadena sin cerrar (posición 1)"},
+        {"  x = 'a", "!Cadena sin cerrar (posición 7)"},
+        {"'ñ' \"x", "!Cadena sin cerrar (posición 5)"},
+        {".5", "N(0.5r)"},
+        {"5.", "!Carácter inesperado '.'"},
+        {"1e5", "N(100000.0r)"},
+        {"1E-2", "N(0.01r)"},
+        {"1e+", "!Número inválido '1e+'"},
+        {"2e", "!Sobra 'e'"},
+        {"1e999", "N(Infinitor)"},
+        {"1e-999", "N(0.0r)"},
+        {"12345678901234567890", "N(12345678901234567168e)"},
+        {"+x", "V(x)"},
+        {"f()", "C(f;)"},
+        {"f (x)", "C(f;V(x))"},
+        {"f(a,)", "!Símbolo inesperado ')'"},
+        {"f(a b)", "!Se esperaba ')'"},
+        {"f(", "!Expresión incompleta"},
+        {"(1", "!Se esperaba ')'"},
+        {"a[1", "!Se esperaba ']'"},
+        {"a, b", "!Símbolo inesperado ','"},
+        {"* 3", "!Símbolo inesperado '*'"},
+        {"TRUE", "L(1)"},
+        {"Falso", "L(0)"},
+        {"AND", "!Operador 'AND' fuera de lugar"},
+        {"1 + Div", "!Operador 'Div' fuera de lugar"},
+        {"x not y", "!Sobra 'not'"},
+        {"2x", "!Sobra 'x'"},
+        {"1 'a'", "!Sobra 'a'"},
+        {"1 2", "!Sobra '2'"},
+        {"1 )", "!Símbolo inesperado ')'"},
+        {"año + número2 + x²", "B(+,B(+,V(año),V(número2)),V(x²))"},
+        {"a | b", "!Carácter inesperado '|'"},
+        {"a || b", "B(or,V(a),V(b))"},
+        {"a && b", "B(and,V(a),V(b))"},
+        {"a % b", "B(mod,V(a),V(b))"},
+        {"a MOD b", "B(mod,V(a),V(b))"},
+        {"a <> b", "B(!=,V(a),V(b))"},
+        {"a != b", "B(!=,V(a),V(b))"},
+        {"a = b", "B(==,V(a),V(b))"},
+        {"a ≤ b", "!Carácter inesperado '≤'"},
+        {"x # 1", "!Carácter inesperado '#'"},
+        {"&& a", "!Símbolo inesperado '&&'"},
+        {"'it\"s'", "T(it\"s)"},
+        {"\"\"", "T()"},
+        {"a[1][2]", "I(I(V(a),N(1.0e)),N(2.0e))"},
+        {"(a)[0]", "I(V(a),N(0.0e))"},
+        {"5[0]", "I(N(5.0e),N(0.0e))"},
+        {"-a[0]", "U(-,I(V(a),N(0.0e)))"},
+        {"f(1, g(2))[3]", "I(C(f;N(1.0e),C(g;N(2.0e))),N(3.0e))"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(analizar(c.texto), c.esperado) << "texto: " << c.texto;
+}
+
+TEST(AnalizarExpresion, Precedencia) {
+    const Caso casos[] = {
+        {"-2^2", "U(-,B(^,N(2.0e),N(2.0e)))"},
+        {"2^3^2", "B(^,N(2.0e),B(^,N(3.0e),N(2.0e)))"},
+        {"2^-1", "B(^,N(2.0e),U(-,N(1.0e)))"},
+        {"-a*b", "B(*,U(-,V(a)),V(b))"},
+        {"not a = b", "U(not,B(==,V(a),V(b)))"},
+        {"not a and b", "B(and,U(not,V(a)),V(b))"},
+        {"!a or b", "B(or,U(not,V(a)),V(b))"},
+        {"a < b < c", "B(<,B(<,V(a),V(b)),V(c))"},
+        {"2 * 3 & 4", "B(&,B(*,N(2.0e),N(3.0e)),N(4.0e))"},
+        {"a or b and c", "B(or,V(a),B(and,V(b),V(c)))"},
+        {"a - b - c", "B(-,B(-,V(a),V(b)),V(c))"},
+        {"a + b * c", "B(+,V(a),B(*,V(b),V(c)))"},
+        {"a div b mod c", "B(mod,B(div,V(a),V(b)),V(c))"},
+        {"(a + b) * c", "B(*,B(+,V(a),V(b)),V(c))"},
+        {"a >= b == c <= d", "B(<=,B(==,B(>=,V(a),V(b)),V(c)),V(d))"},
+        {"- - x", "U(-,U(-,V(x)))"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(analizar(c.texto), c.esperado) << "texto: " << c.texto;
+}
+
+TEST(AnalizarExpresion, LiteralesNumericos) {
+    auto r = analizar_expresion("9007199254740993");
+    ASSERT_TRUE(r);
+    const auto* n = r->como<Expresion::Numero>();
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->entero);
+    EXPECT_EQ(n->valor, 9007199254740992.0);
+    auto inf = analizar_expresion("1e999");
+    ASSERT_TRUE(inf);
+    EXPECT_TRUE(std::isinf(inf->como<Expresion::Numero>()->valor));
+    EXPECT_FALSE(inf->como<Expresion::Numero>()->entero);
+}
+
+TEST(AnalizarExpresion, CopiaProfunda) {
+    auto r = analizar_expresion("f(a[1], -b) + 2");
+    ASSERT_TRUE(r);
+    Expresion copia = *r;
+    r = analizar_expresion("0");
+    EXPECT_EQ(dibujar(copia), "B(+,C(f;I(V(a),N(1.0e)),U(-,V(b))),N(2.0e))");
+}
+
+TEST(AnalizarExpresion, AnidamientoAcotado) {
+    const std::string msg = "!Expresión demasiado anidada";
+    auto repetir = [](std::string_view s, int n) {
+        std::string r;
+        for (int i = 0; i < n; ++i) r += s;
+        return r;
+    };
+    // At the bound the text is accepted; one level more is refused.
+    EXPECT_EQ(analizar(repetir("(", 256) + "1" + repetir(")", 256)), "N(1.0e)");
+    EXPECT_EQ(analizar(repetir("(", 257) + "1" + repetir(")", 257)), msg);
+    EXPECT_NE(analizar("1" + repetir("+1", 256)), msg);
+    EXPECT_EQ(analizar("1" + repetir("+1", 257)), msg);
+    // Texts that would otherwise recurse once per character, or build trees
+    // as tall as they are long.
+    const int n = 100000;
+    EXPECT_EQ(analizar(repetir("(", n)), msg);
+    EXPECT_EQ(analizar(repetir("-", n) + "1"), msg);
+    EXPECT_EQ(analizar(repetir("not ", n) + "x"), msg);
+    EXPECT_EQ(analizar("2" + repetir("^2", n)), msg);
+    EXPECT_EQ(analizar("1" + repetir("+1", n)), msg);
+    EXPECT_EQ(analizar("a" + repetir("[0]", n)), msg);
+    EXPECT_EQ(analizar(repetir("f(", n)), msg);
+    EXPECT_EQ(analizar(repetir("a[", n)), msg);
+}
+
+TEST(AnalizarExpresion, AnidamientoEnPilaDeOchoMegas) {
+    // The interface thread parses too: 100 000 open parentheses must not
+    // exhaust an ordinary 8 MiB stack.
+    std::string r;
+    std::thread t([&] { r = analizar(std::string(100000, '(')); });
+    t.join();
+    EXPECT_EQ(r, "!Expresión demasiado anidada");
+}
+
+TEST(AnalizarExpresion, Tokens) {
+    auto t = tokenizar("a<=b<>'x'&&1.5e3");
+    ASSERT_TRUE(t);
+    std::vector<Token> esperado = {{TipoToken::Ident, "a"},     {TipoToken::Simbolo, "<="},
+                                   {TipoToken::Ident, "b"},     {TipoToken::Simbolo, "<>"},
+                                   {TipoToken::Texto, "x"},     {TipoToken::Simbolo, "&&"},
+                                   {TipoToken::Numero, "1.5e3"}, {TipoToken::FinTexto, ""}};
+    EXPECT_EQ(*t, esperado);
+    EXPECT_EQ(codigo_operador({TipoToken::Ident, "NOT"}), 16);
+    EXPECT_EQ(codigo_operador({TipoToken::Ident, "x"}), SIN_OPERADOR);
+    EXPECT_EQ(codigo_operador({TipoToken::Simbolo, ","}), SIN_OPERADOR);
+    EXPECT_EQ(codigo_operador({TipoToken::Numero, "1"}), SIN_OPERADOR);
+}
+
+TEST(AnalizarArgumentos, ListasDeArgumentos) {
+    auto vacia = analizar_argumentos("   ");
+    ASSERT_TRUE(vacia);
+    EXPECT_TRUE(vacia->empty());
+    auto dos = analizar_argumentos("a, f(b, c)");
+    ASSERT_TRUE(dos);
+    ASSERT_EQ(dos->size(), 2u);
+    EXPECT_EQ(dibujar((*dos)[1]), "C(f;V(b),V(c))");
+    auto mal = analizar_argumentos("a,,b");
+    ASSERT_FALSE(mal);
+    EXPECT_EQ(mal.error(), "Expresión vacía");
+    EXPECT_EQ(analizar_argumentos("1, (2").error(), "Se esperaba ')'");
+    EXPECT_EQ(expresion_valida("a +"), std::optional<std::string>("Expresión incompleta"));
+    EXPECT_EQ(expresion_valida("a + 1"), std::nullopt);
+}
