@@ -1,0 +1,149 @@
+#include "validacion/validacion.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "expr/analizador.hpp"
+#include "expr/lista.hpp"
+#include "expr/valor.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+using Mensaje = std::optional<std::string>;
+
+// A labelled expression field: nothing when it parses.
+Mensaje campo(std::string_view etiqueta, std::string_view texto) {
+    if (auto error = expresion_valida(texto)) return mensaje_campo(etiqueta, std::move(*error));
+    return std::nullopt;
+}
+
+struct Validador {
+    const std::vector<Funcion>& funciones;
+
+    Mensaje operator()(const bloque::Declarar& b) const {
+        if (recortar(b.names).empty()) return "Falta el nombre de la variable";
+        for (const std::string& pieza : dividir_lista(b.names)) {
+            const std::string nombre = recortar(pieza);
+            if (!es_identificador(nombre)) return rellenar("Nombre inválido: '{}'", {nombre});
+        }
+        if (b.isArray) return campo("Tamaño", b.size);
+        return std::nullopt;
+    }
+    Mensaje operator()(const bloque::Asignar& b) const {
+        if (auto error = validar_destino(b.target)) return error;
+        return campo("Expresión", b.expr);
+    }
+    Mensaje operator()(const bloque::Entrada& b) const { return validar_destino(b.target); }
+    Mensaje operator()(const bloque::Salida& b) const { return campo("Expresión", b.expr); }
+    Mensaje operator()(const bloque::Si& b) const { return campo("Condición", b.cond); }
+    Mensaje operator()(const bloque::Mientras& b) const { return campo("Condición", b.cond); }
+    Mensaje operator()(const bloque::HacerMientras& b) const { return campo("Condición", b.cond); }
+    Mensaje operator()(const bloque::Para& b) const {
+        if (!es_identificador(recortar(b.variable))) return "Falta la variable de control";
+        if (auto error = campo("Desde", b.from)) return error;
+        if (auto error = campo("Hasta", b.to)) return error;
+        // An empty step means 1.
+        const std::string_view paso = recortar(b.step).empty() ? std::string_view("1") : b.step;
+        return campo("Paso", paso);
+    }
+    Mensaje operator()(const bloque::Llamar& b) const {
+        const Funcion* llamada = buscar_funcion(funciones, b.name);
+        if (llamada == nullptr) {
+            if (recortar(b.name).empty()) return "Falta el nombre de la función";
+            return rellenar("La función '{}' no existe", {b.name});
+        }
+        if (recortar(b.args).empty()) {
+            if (llamada->params.empty()) return std::nullopt;
+            return rellenar("Faltan {} argumento(s)",
+                            {entero_a_texto(static_cast<std::int64_t>(llamada->params.size()))});
+        }
+        // The count of arguments is checked when the call runs.
+        for (const std::string& argumento : dividir_lista(b.args)) {
+            if (auto error = expresion_valida(argumento)) return error;
+        }
+        return std::nullopt;
+    }
+    Mensaje operator()(const bloque::Comentario&) const { return std::nullopt; }
+};
+
+// Entries in byte order of their ids.
+std::vector<const ErroresValidacion::value_type*> ordenados(const ErroresValidacion& errores) {
+    std::vector<const ErroresValidacion::value_type*> lista;
+    lista.reserve(errores.size());
+    for (const auto& entrada : errores) lista.push_back(&entrada);
+    std::sort(lista.begin(), lista.end(),
+              [](const auto* a, const auto* b) { return a->first.compare(b->first) < 0; });
+    return lista;
+}
+
+}  // namespace
+
+std::string mensaje_campo(std::string_view etiqueta, std::string mensaje) {
+    return rellenar("{}: {}", {etiqueta, mensaje});
+}
+
+std::optional<std::string> validar_destino(std::string_view destino) {
+    if (recortar(destino).empty()) return "Falta la variable destino";
+    auto arbol = analizar_expresion(destino);
+    if (!arbol) return std::move(arbol).error();
+    const Expresion& e = arbol.valor();
+    if (e.como<Expresion::Var>() != nullptr) return std::nullopt;
+    if (const auto* indice = e.como<Expresion::Indice>()) {
+        if (indice->base->como<Expresion::Var>() != nullptr) return std::nullopt;
+    }
+    return "El destino debe ser una variable o arreglo[i]";
+}
+
+std::optional<std::string> validar_bloque(const Bloque& b, const std::vector<Funcion>& funciones) {
+    return std::visit(Validador{funciones}, b.tipo);
+}
+
+ErroresValidacion validar_programa(const Programa& p) {
+    ErroresValidacion errores;
+    for (const Funcion& f : p.functions) {
+        recorrer_bloques(f.body, [&](const Bloque& b) {
+            if (auto error = validar_bloque(b, p.functions)) {
+                errores.insert_or_assign(b.id, std::move(*error));
+            }
+        });
+    }
+    return errores;
+}
+
+nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& p) {
+    nlohmann::json hallazgos = nlohmann::json::array();
+    if (errores.empty()) return hallazgos;
+
+    // The holding function of every reported id, found in one walk: the first
+    // function in program order wins.
+    std::unordered_map<std::string_view, const std::string*> duenos;
+    for (const Funcion& f : p.functions) {
+        recorrer_bloques(f.body, [&](const Bloque& b) {
+            if (errores.count(b.id) != 0) duenos.try_emplace(b.id, &f.name);
+        });
+    }
+    for (const auto* entrada : ordenados(errores)) {
+        const auto dueno = duenos.find(entrada->first);
+        nlohmann::json hallazgo = nlohmann::json::object();
+        hallazgo["bloque"] = entrada->first;
+        hallazgo["error"] = entrada->second;
+        hallazgo["funcion"] = dueno == duenos.end() ? std::string() : *dueno->second;
+        hallazgos.push_back(std::move(hallazgo));
+    }
+    return hallazgos;
+}
+
+std::vector<std::string> errores_a_texto(const ErroresValidacion& errores) {
+    std::vector<std::string> lineas;
+    lineas.reserve(errores.size());
+    for (const auto* entrada : ordenados(errores)) {
+        lineas.push_back(rellenar("- {}: {}", {entrada->first, entrada->second}));
+    }
+    return lineas;
+}
+
+}  // namespace tolvani

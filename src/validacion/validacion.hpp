@@ -1,0 +1,43 @@
+// Checks a program without running it: names are identifiers, expressions
+// parse, targets can be assigned, called functions exist. At most one Spanish
+// message per block. Pure: reads its arguments, builds new values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+// Block id -> message. Iteration order is unspecified: whoever shows the
+// entries orders them (errores_a_json and errores_a_texto do, by block id).
+using ErroresValidacion = std::unordered_map<IdBloque, std::string>;
+
+// The block's own fields only (child lists are not looked at); `funciones`
+// resolves call blocks. Nothing when the block is valid.
+std::optional<std::string> validar_bloque(const Bloque& b, const std::vector<Funcion>& funciones);
+
+// The target of an assign or input block: a variable or a variable[index].
+std::optional<std::string> validar_destino(std::string_view destino);
+
+// "{etiqueta}: {mensaje}" for a failed parse of a labelled field.
+std::string mensaje_campo(std::string_view etiqueta, std::string mensaje);
+
+// Every block of every function, at every depth.
+ErroresValidacion validar_programa(const Programa& p);
+
+// One finding object {"bloque", "error", "funcion"} per entry, sorted by block
+// id in byte order. "funcion" names the first function (program order) whose
+// body holds the id, or is empty when none does. Always a JSON array.
+nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& p);
+
+// One line "- {id}: {message}" per entry, sorted by block id in byte order.
+std::vector<std::string> errores_a_texto(const ErroresValidacion& errores);
+
+}  // namespace tolvani

@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "validacion/validacion.hpp"
+
+using namespace tolvani;
+
+namespace {
+
+Bloque hacer(std::string id, TipoBloque t) {
+    Bloque b;
+    b.id = std::move(id);
+    b.tipo = std::move(t);
+    return b;
+}
+
+Funcion funcion(std::string nombre, std::vector<Bloque> cuerpo, std::vector<Param> params = {}) {
+    Funcion f;
+    f.id = nuevo_id();
+    f.name = std::move(nombre);
+    f.params = std::move(params);
+    f.body = std::move(cuerpo);
+    return f;
+}
+
+// Callees for call blocks: suma(a, b) and nada().
+std::vector<Funcion> funciones_llamables() {
+    return {funcion("Main", {}),
+            funcion("suma", {}, {Param{"a", TipoDato::Integer, false}, Param{"b", TipoDato::Integer, false}}),
+            funcion("nada", {})};
+}
+
+std::optional<std::string> validar(TipoBloque t) {
+    return validar_bloque(hacer("x", std::move(t)), funciones_llamables());
+}
+
+std::string profundo(int niveles) {
+    return std::string(static_cast<std::size_t>(niveles), '(') + "1" +
+           std::string(static_cast<std::size_t>(niveles), ')');
+}
+
+}  // namespace
+
+TEST(ValidarBloque, MensajesPorTipo) {
+    struct Caso {
+        TipoBloque tipo;
+        std::optional<std::string> mensaje;
+    };
+    const std::vector<Caso> casos = {
+        // declare
+        {bloque::Declarar{"   ", TipoDato::Integer, false, ""}, "Falta el nombre de la variable"},
+        {bloque::Declarar{"a, 2b", TipoDato::Integer, false, ""}, "Nombre inválido: '2b'"},
+        {bloque::Declarar{"a,", TipoDato::Integer, false, ""}, "Nombre inválido: ''"},
+        {bloque::Declarar{"a,,b", TipoDato::Integer, false, ""}, "Nombre inválido: ''"},
+        {bloque::Declarar{"a b", TipoDato::Integer, false, ""}, "Nombre inválido: 'a b'"},
+        {bloque::Declarar{"a, b", TipoDato::Integer, false, "((("}, std::nullopt},
+        {bloque::Declarar{"a, b", TipoDato::Integer, true, ""}, "Tamaño: Expresión vacía"},
+        {bloque::Declarar{"v", TipoDato::Real, true, "n + 1"}, std::nullopt},
+        {bloque::Declarar{"2v", TipoDato::Real, true, ""}, "Nombre inválido: '2v'"},
+        // assign
+        {bloque::Asignar{"  ", "((("}, "Falta la variable destino"},
+        {bloque::Asignar{"x", ""}, "Expresión: Expresión vacía"},
+        {bloque::Asignar{"x", "1 +"}, "Expresión: Expresión incompleta"},
+        {bloque::Asignar{"x + 1", "1"}, "El destino debe ser una variable o arreglo[i]"},
+        {bloque::Asignar{"f(x)", "1"}, "El destino debe ser una variable o arreglo[i]"},
+        {bloque::Asignar{"a[1][2]", "1"}, "El destino debe ser una variable o arreglo[i]"},
+        {bloque::Asignar{"3", "1"}, "El destino debe ser una variable o arreglo[i]"},
+        {bloque::Asignar{"(1 + 2)[0]", "1"}, "El destino debe ser una variable o arreglo[i]"},
+        {bloque::Asignar{"x =", "1"}, "Expresión incompleta"},
+        {bloque::Asignar{"a[i + 1]", "x"}, std::nullopt},
+        {bloque::Asignar{"(x)", "x"}, std::nullopt},
+        {bloque::Asignar{"(a)[f(2)]", "x"}, std::nullopt},
+        // input
+        {bloque::Entrada{"", "¿Nombre?", true}, "Falta la variable destino"},
+        {bloque::Entrada{"-x", "", true}, "El destino debe ser una variable o arreglo[i]"},
+        {bloque::Entrada{"cal[i]", "", false}, std::nullopt},
+        // output, if, while, do
+        {bloque::Salida{"'abc", true}, "Expresión: Cadena sin cerrar (posición 1)"},
+        {bloque::Si{"", {}, {}}, "Condición: Expresión vacía"},
+        {bloque::Mientras{"x <", {}}, "Condición: Expresión incompleta"},
+        {bloque::HacerMientras{"a b", {}}, "Condición: Sobra 'b'"},
+        {bloque::Si{"1 + 'x'", {}, {}}, std::nullopt},  // types are known only at run time
+        // for
+        {bloque::Para{"1x", "1", "2", "", {}}, "Falta la variable de control"},
+        {bloque::Para{"", "1", "2", "", {}}, "Falta la variable de control"},
+        {bloque::Para{" i ", "1", "n", "", {}}, std::nullopt},
+        {bloque::Para{"i", "", "", "", {}}, "Desde: Expresión vacía"},
+        {bloque::Para{"i", "1", "*", "", {}}, "Hasta: Símbolo inesperado '*'"},
+        {bloque::Para{"i", "1", "2", "   ", {}}, std::nullopt},
+        {bloque::Para{"i", "1", "2", "2 2", {}}, "Paso: Sobra '2'"},
+        // call
+        {bloque::Llamar{"SUMA", "1, 2"}, std::nullopt},
+        {bloque::Llamar{" Suma ", "1"}, std::nullopt},  // the count is checked when it runs
+        {bloque::Llamar{"suma", "  "}, "Faltan 2 argumento(s)"},
+        {bloque::Llamar{"nada", ""}, std::nullopt},
+        {bloque::Llamar{"suma", "1,"}, "Expresión vacía"},
+        {bloque::Llamar{"suma", "1, (2"}, "Se esperaba ')'"},
+        {bloque::Llamar{"  nadie", ""}, "La función '  nadie' no existe"},
+        {bloque::Llamar{"   ", "1"}, "Falta el nombre de la función"},
+        // comment
+        {bloque::Comentario{"((( 'sin cerrar"}, std::nullopt},
+    };
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        EXPECT_EQ(validar(casos[i].tipo), casos[i].mensaje) << "caso " << i;
+    }
+}
+
+TEST(ValidarBloque, NoMiraLasListasHijas) {
+    const Bloque si = hacer("s", bloque::Si{"x", {hacer("h", bloque::Asignar{"", ""})}, {}});
+    EXPECT_EQ(validar_bloque(si, {}), std::nullopt);
+}
+
+TEST(ValidarDestino, Casos) {
+    EXPECT_EQ(validar_destino(" \u3000"), "Falta la variable destino");
+    EXPECT_EQ(validar_destino("x"), std::nullopt);
+    EXPECT_EQ(validar_destino("año"), std::nullopt);
+    EXPECT_EQ(validar_destino("v[v[1]]"), std::nullopt);
+    EXPECT_EQ(validar_destino("verdadero"), "El destino debe ser una variable o arreglo[i]");
+    EXPECT_EQ(validar_destino("'x'"), "El destino debe ser una variable o arreglo[i]");
+    EXPECT_EQ(validar_destino("x | y"), "Carácter inesperado '|'");
+}
+
+TEST(MensajeCampo, EtiquetaDosPuntosYMensaje) {
+    EXPECT_EQ(mensaje_campo("Paso", "Expresión vacía"), "Paso: Expresión vacía");
+}
+
+TEST(Anidamiento, ExpresionMuyProfundaDaElMensajeDeAnidamiento) {
+    // Validation and runs use the same bound, so this is refused, not a crash.
+    const std::string texto = profundo(10000);
+    EXPECT_EQ(validar(bloque::Salida{texto, true}), "Expresión: Expresión demasiado anidada");
+    EXPECT_EQ(validar_destino("v[" + texto + "]"), "Expresión demasiado anidada");
+    EXPECT_EQ(validar(bloque::Llamar{"suma", texto + ", 1"}), "Expresión demasiado anidada");
+    EXPECT_EQ(validar(bloque::Salida{std::string(10000, '-') + "1", true}),
+              "Expresión: Expresión demasiado anidada");
+    EXPECT_EQ(validar(bloque::Salida{profundo(100), true}), std::nullopt);
+}
+
+namespace {
+
+// One faulty block of each kind, plus valid ones, spread over two functions
+// and nested inside loops and branches.
+Programa programa_con_fallos() {
+    Programa p;
+    p.title = "Fallos";
+    Funcion main = funcion(
+        "Main",
+        {hacer("k1", bloque::Declarar{"a,", TipoDato::Integer, false, ""}),
+         hacer("b2", bloque::Declarar{"v", TipoDato::Integer, true, " "}),
+         hacer("ok1", bloque::Comentario{"nota"}),
+         hacer("z9", bloque::Mientras{"verdadero",
+                                      {hacer("m5", bloque::Si{"x > 0",
+                                                              {hacer("ok2", bloque::Asignar{"(x)", "1"})},
+                                                              {hacer("Q7", bloque::Asignar{"x + 1", "2"})}})}}),
+         hacer("ñ1", bloque::Llamar{"  nada", ""}),
+         hacer("a3", bloque::Llamar{"Doble", ""}),
+         hacer("ok3", bloque::Llamar{"SUMA", "1, 2"}),
+         hacer("ok4", bloque::Para{"i", "1", "2", "", {}})});
+    Funcion suma = funcion("suma", {hacer("c4", bloque::Para{"i", "(1", "*", "", {}}),
+                                    hacer("ok5", bloque::Asignar{"a[i + 1]", "b"})},
+                           {Param{"a", TipoDato::Integer, true}, Param{"b", TipoDato::Integer, false}});
+    Funcion doble = funcion("Doble", {hacer("d0", bloque::Entrada{" ", "", true})},
+                            {Param{"x", TipoDato::Real, false}, Param{"y", TipoDato::Real, false}});
+    p.functions = {std::move(main), std::move(suma), std::move(doble)};
+    return p;
+}
+
+}  // namespace
+
+TEST(ValidarPrograma, UnHallazgoPorBloqueOrdenadoPorId) {
+    const Programa p = programa_con_fallos();
+    const ErroresValidacion errores = validar_programa(p);
+    EXPECT_EQ(errores.size(), 7u);
+
+    const std::vector<std::vector<std::string>> filas = {
+        {"Q7", "El destino debe ser una variable o arreglo[i]", "Main"},
+        {"a3", "Faltan 2 argumento(s)", "Main"},
+        {"b2", "Tamaño: Expresión vacía", "Main"},
+        {"c4", "Desde: Se esperaba ')'", "suma"},
+        {"d0", "Falta la variable destino", "Doble"},
+        {"k1", "Nombre inválido: ''", "Main"},
+        {"ñ1", "La función '  nada' no existe", "Main"},
+    };
+    nlohmann::json esperado = nlohmann::json::array();
+    for (const auto& f : filas) {
+        esperado.push_back(nlohmann::json{{"bloque", f[0]}, {"error", f[1]}, {"funcion", f[2]}});
+    }
+    const nlohmann::json hallazgos = errores_a_json(errores, p);
+    EXPECT_EQ(hallazgos, esperado);
+    // Keys are written in alphabetical order.
+    EXPECT_EQ(hallazgos[0].dump(),
+              R"({"bloque":"Q7","error":"El destino debe ser una variable o arreglo[i]","funcion":"Main"})");
+
+    const std::vector<std::string> lineas = {
+        "- Q7: El destino debe ser una variable o arreglo[i]",
+        "- a3: Faltan 2 argumento(s)",
+        "- b2: Tamaño: Expresión vacía",
+        "- c4: Desde: Se esperaba ')'",
+        "- d0: Falta la variable destino",
+        "- k1: Nombre inválido: ''",
+        "- ñ1: La función '  nada' no existe",
+    };
+    EXPECT_EQ(errores_a_texto(errores), lineas);
+}
+
+TEST(ValidarPrograma, ProgramaValidoNoDaHallazgos) {
+    Programa p;
+    p.functions = {funcion("Main", {hacer("a", bloque::Para{"i", "1", "10", "", {}}),
+                                    hacer("b", bloque::Comentario{""})})};
+    const ErroresValidacion errores = validar_programa(p);
+    EXPECT_TRUE(errores.empty());
+    EXPECT_EQ(errores_a_json(errores, p), nlohmann::json::array());
+    EXPECT_TRUE(errores_a_texto(errores).empty());
+}
+
+TEST(ValidarPrograma, IdRepetidoGuardaElUltimoVisitadoConHallazgo) {
+    Programa p;
+    p.functions = {funcion("Main", {hacer("r", bloque::Si{"", {hacer("r", bloque::Salida{"", true})}, {}}),
+                                    hacer("r", bloque::Comentario{"bien"})})};
+    const ErroresValidacion errores = validar_programa(p);
+    ASSERT_EQ(errores.size(), 1u);
+    EXPECT_EQ(errores.at("r"), "Expresión: Expresión vacía");
+}
+
+TEST(ErroresAJson, FuncionQueContieneElBloqueOVacia) {
+    Programa p;
+    p.functions = {funcion("Main", {}),
+                   funcion("Otra", {hacer("w", bloque::Mientras{"x", {hacer("n", bloque::Si{"y", {}, {
+                       hacer("hondo", bloque::Salida{"", true})}})}})}),
+                   funcion("Tercera", {hacer("hondo", bloque::Comentario{""})})};
+    ErroresValidacion errores = validar_programa(p);
+    ASSERT_EQ(errores.size(), 1u);
+    errores["desconocido"] = "Falta la variable destino";
+    const nlohmann::json hallazgos = errores_a_json(errores, p);
+    ASSERT_EQ(hallazgos.size(), 2u);
+    EXPECT_EQ(hallazgos[0]["bloque"], "desconocido");
+    EXPECT_EQ(hallazgos[0]["funcion"], "");
+    EXPECT_EQ(hallazgos[1]["bloque"], "hondo");
+    EXPECT_EQ(hallazgos[1]["funcion"], "Otra");
+}
