@@ -1,0 +1,36 @@
+// Evaluation of expressions in the running frame of an interpreter. Runs on
+// the interpreter thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "expr/analizador.hpp"
+#include "expr/valor.hpp"
+#include "interprete/estado.hpp"
+
+namespace tolvani {
+
+// The value of `e`. Calls of user functions go through llamar_funcion and may
+// run whole functions (with their pauses) before this returns.
+ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e);
+
+// The variable `nombre` (compared after Unicode lower-casing) of the running
+// frame; never null on success. The pointer stays valid while the frame lives.
+ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre);
+
+// A position from 0 to tamano - 1; `nombre` is shown in the messages.
+ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,
+                                               std::string_view nombre);
+
+// A block's condition text, which must give a Lógico.
+ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto);
+
+// A for loop's from, to or step text, which must give a number.
+ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto);
+
+// One step of the builtins' generator: advances `estado` and gives r in [0, 1).
+double siguiente_aleatorio(std::uint64_t& estado);
+
+}  // namespace tolvani
