@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "exportar/pseudocodigo.hpp"
+#include "modelo/ejemplos.hpp"
 
 using namespace tolvani;
 
@@ -30,28 +31,6 @@ Programa programa(std::string titulo, std::vector<Funcion> fs) {
     p.title = std::move(titulo);
     p.functions = std::move(fs);
     return p;
-}
-
-// The factorial example, block by block.
-Programa factorial() {
-    Funcion fact = funcion(
-        "Factorial",
-        {hacer(bloque::Declarar{"r", TipoDato::Integer, false, "10"}),
-         hacer(bloque::Si{"n <= 1",
-                          {hacer(bloque::Asignar{"r", "1"})},
-                          {hacer(bloque::Asignar{"r", "n * Factorial(n - 1)"})}})});
-    fact.params = {Param{"n", TipoDato::Integer, false}};
-    fact.returnType = TipoRetorno::Integer;
-    fact.returnVar = "r";
-    return programa(
-        "Factorial",
-        {funcion("Main",
-                 {hacer(bloque::Declarar{"n", TipoDato::Integer, false, "10"}),
-                  hacer(bloque::Entrada{"n", "Número (0 a 12)", true}),
-                  hacer(bloque::Si{"n < 0 or n > 12",
-                                   {hacer(bloque::Salida{"\"Fuera de rango\"", true})},
-                                   {hacer(bloque::Salida{"n & \"! = \" & Factorial(n)", true})}})}),
-         std::move(fact)});
 }
 
 // Lines of Main alone, between the fixed head and tail.
@@ -88,7 +67,7 @@ TEST(Pseudocodigo, EjemploFactorialCompleto) {
         "        r <- n * Factorial(n - 1)\n"
         "    FinSi\n"
         "FinFuncion\n";
-    EXPECT_EQ(pseudocodigo_programa(factorial()), esperado);
+    EXPECT_EQ(pseudocodigo_programa(ejemplo_factorial()), esperado);
 }
 
 TEST(Pseudocodigo, NombreDelAlgoritmoDesdeElTitulo) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "modelo/ejemplos.hpp"
 #include "validacion/validacion.hpp"
 
 using namespace tolvani;
@@ -240,4 +241,10 @@ TEST(ErroresAJson, FuncionQueContieneElBloqueOVacia) {
     EXPECT_EQ(hallazgos[0]["funcion"], "");
     EXPECT_EQ(hallazgos[1]["bloque"], "hondo");
     EXPECT_EQ(hallazgos[1]["funcion"], "Otra");
+}
+
+TEST(ValidarPrograma, LosEjemplosSonValidos) {
+    for (const Ejemplo& e : EJEMPLOS) {
+        EXPECT_TRUE(validar_programa(e.construir()).empty()) << e.id;
+    }
 }
