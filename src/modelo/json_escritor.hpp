@@ -1,0 +1,65 @@
+// JSON writers.
+//
+// EscritorJson writes records directly as text, in the member order the caller
+// gives: pretty (two blanks per level, "key": value, closing brackets on their
+// own lines, "[]" for an empty array, no final line break) or compact (no blank
+// and no line break anywhere). Strings are escaped like nlohmann's dump:
+// quote, backslash, \b \t \n \f \r get a backslash; other bytes below 0x20
+// become \u00xx (lower case); "/", 0x7F and non-ASCII are written as they are.
+//
+// volcar_json dumps generic values (keys in byte order) and never throws on
+// invalid UTF-8 (it is replaced).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tolvani {
+
+// Appends `texto` as a JSON string (with its quotes).
+void escribir_cadena_json(std::string& salida, std::string_view texto);
+
+// Generic value as text: compact, or pretty with an indentation of 2.
+std::string volcar_json(const nlohmann::json& valor, bool bonito);
+
+class EscritorJson {
+public:
+    // `nivel` is the indentation level of the line where writing starts.
+    EscritorJson(std::string& salida, bool bonito, int nivel = 0);
+
+    bool bonito() const { return bonito_; }
+    int nivel() const { return nivel_; }
+
+    void abrir_objeto();
+    void cerrar_objeto();
+    void abrir_arreglo();
+    void cerrar_arreglo();
+    // Starts a member of the open object: separator, line break and
+    // indentation (pretty), the key, ":" and (pretty) a blank.
+    void clave(std::string_view k);
+    // Starts an element of the open array.
+    void elemento();
+    // Whether the innermost open container already has a member/element.
+    bool tiene_miembros() const;
+
+    void cadena(std::string_view s);
+    void booleano(bool b);
+    void entero(std::uint64_t n);
+
+    // Member shorthands.
+    void miembro_cadena(std::string_view k, std::string_view v) { clave(k); cadena(v); }
+    void miembro_booleano(std::string_view k, bool v) { clave(k); booleano(v); }
+
+private:
+    std::string& s_;
+    bool bonito_;
+    int nivel_;
+    std::vector<bool> con_miembros_;
+    void salto();
+};
+
+}  // namespace tolvani
