@@ -62,7 +62,7 @@ struct Variable {
     // Quoted text of `contenido` when it holds a Valor, kept by the
     // interpreter on every store so that a pause need not format it again.
     // Absent means "not known": the pause formats the value itself.
-    std::optional<std::string> texto;
+    mutable std::optional<std::string> texto;
 };
 
 struct Ambito {

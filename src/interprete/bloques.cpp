@@ -1,0 +1,324 @@
+#include "interprete/bloques.hpp"
+
+#include <cmath>
+
+#include "expr/evaluar.hpp"
+#include "interprete/cache.hpp"
+#include "interprete/interno.hpp"
+#include "interprete/llamadas.hpp"
+#include "modelo/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+const char* const SEPARADOR = "  ⇒  ";
+
+FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
+    return FalloEjecucion(rellenar(plantilla, args));
+}
+
+const char* const MSG_DESTINO = "El destino debe ser una variable o una posición de arreglo";
+
+// A stored value and its quoted text (computed once for the trace and the
+// variable's cached text).
+struct Guardado {
+    Valor valor;
+    std::string texto;
+};
+
+Variable* variable_local(Interprete& it, std::string_view nombre) {
+    if (it.pila.empty()) return nullptr;
+    auto& vars = it.pila.back().variables;
+    auto e = vars.find(minusculas(nombre));
+    return e == vars.end() ? nullptr : &e->second;
+}
+
+// Stores `v` into a scalar variable after converting it to its type.
+ResultadoEjecucion<Guardado> guardar_en_variable(Variable& var, const Valor& v) {
+    auto c = convertir_para_asignar(v, var.tipo, rellenar("'{}'", {var.nombre}));
+    if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
+    std::string texto = valor_a_texto_citado(c.valor());
+    guardar_valor(var, c.valor(), texto);
+    return Guardado{std::move(c).valor(), std::move(texto)};
+}
+
+ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, const Valor& valor) {
+    if (const auto* var = destino.como<Expresion::Var>()) {
+        Variable* v = variable_local(it, var->nombre);
+        if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {var->nombre}));
+        if (v->es_arreglo) return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]", {v->nombre, v->nombre}));
+        return guardar_en_variable(*v, valor);
+    }
+    if (const auto* ind = destino.como<Expresion::Indice>()) {
+        const auto* base = ind->base->como<Expresion::Var>();
+        if (!base) return fallar(FalloEjecucion(MSG_DESTINO));
+        auto b = buscar_variable(it, base->nombre);
+        if (!b.ok()) return fallar(std::move(b).error());
+        const Variable& var = *b.valor();
+        const auto* arreglo_var = std::get_if<Arreglo>(&var.contenido);
+        if (!arreglo_var) return fallar(mensaje("'{}' no es un arreglo", {var.nombre}));
+        // The handle and the name are kept: evaluating the index may call
+        // user functions.
+        const Arreglo arreglo = *arreglo_var;
+        const std::string nombre = var.nombre;
+        const TipoDato tipo = var.tipo;
+        auto pos = evaluar_indice(it, *ind->posicion, arreglo.size(), nombre);
+        if (!pos.ok()) return fallar(std::move(pos).error());
+        const std::size_t i = pos.valor();
+        auto c = convertir_para_asignar(
+            valor, tipo, rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))}));
+        if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
+        arreglo[i] = c.valor();
+        elemento_cambiado(it, arreglo, i, c.valor());
+        std::string texto = valor_a_texto_citado(c.valor());
+        return Guardado{std::move(c).valor(), std::move(texto)};
+    }
+    return fallar(FalloEjecucion(MSG_DESTINO));
+}
+
+// The value of a control variable as a double: an Entero converted, any
+// other content 0.
+double valor_control(const Variable& var) {
+    if (const auto* v = std::get_if<Valor>(&var.contenido)) {
+        if (const auto* e = std::get_if<Entero>(v)) return static_cast<double>(*e);
+        if (const auto* r = std::get_if<Real>(v)) return *r;
+    }
+    return 0.0;
+}
+
+Valor valor_para_control(const Variable& var, double x) {
+    if (var.tipo == TipoDato::Integer) return Valor(Entero{entero_saturado(x)});
+    return Valor(Real{x});
+}
+
+#define PROBAR(expr)                                          \
+    do {                                                      \
+        auto r_ = (expr);                                     \
+        if (!r_.ok()) return fallar(std::move(r_).error());   \
+    } while (0)
+
+ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, const bloque::Declarar& d) {
+    PROBAR(pausar_en_bloque(it, b.id));
+    std::int64_t n = 0;
+    if (d.isArray) {
+        auto arbol = analizar_en_cache(it, d.size);
+        if (!arbol.ok()) return fallar(std::move(arbol).error());
+        auto v = evaluar_expresion(it, **arbol);
+        if (!v.ok()) return fallar(std::move(v).error());
+        const auto* e = std::get_if<Entero>(&v.valor());
+        if (!e || *e <= 0)
+            return fallar(mensaje("El tamaño del arreglo debe ser un Entero positivo (se obtuvo {})",
+                                  {valor_a_texto_citado(v.valor())}));
+        if (*e > MAX_ELEMENTOS_ARREGLO)
+            return fallar(mensaje("El tamaño del arreglo supera el máximo de {} elementos",
+                                  {entero_a_texto(MAX_ELEMENTOS_ARREGLO)}));
+        n = *e;
+    }
+    const auto nombres = nombres_en_cache(it, d.names);
+    Ambito& ambito = it.pila.back();
+    for (const std::string& nombre : *nombres) {
+        if (indice_funcion(it, nombre)) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
+        std::string clave = minusculas(nombre);
+        if (ambito.variables.count(clave)) return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
+        Contenido c = d.isArray ? Contenido(Arreglo::nuevo(static_cast<std::size_t>(n))) : Contenido(SinValor{});
+        ambito.variables.emplace(clave, Variable{nombre, std::move(c), d.isArray, d.varType, {}});
+        ambito.orden.push_back(std::move(clave));
+    }
+    std::string lista;
+    for (std::size_t k = 0; k < nombres->size(); ++k) {
+        if (k > 0) lista += ", ";
+        lista += (*nombres)[k];
+    }
+    std::string sufijo = d.isArray ? "[" + entero_a_texto(n) + "]" : std::string();
+    enviar_traza(it, rellenar("Declarar {} {}{}", {nombre_tipo_dato(d.varType), lista, sufijo}), b.id,
+                 TipoTraza::Declaracion);
+    return Hecho{};
+}
+
+ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, const bloque::Asignar& a) {
+    PROBAR(pausar_en_bloque(it, b.id));
+    auto destino = analizar_en_cache(it, a.target);
+    if (!destino.ok()) return fallar(std::move(destino).error());
+    auto expr = analizar_en_cache(it, a.expr);
+    if (!expr.ok()) return fallar(std::move(expr).error());
+    auto v = evaluar_expresion(it, **expr);
+    if (!v.ok()) return fallar(std::move(v).error());
+    auto g = guardar(it, **destino, v.valor());
+    if (!g.ok()) return fallar(std::move(g).error());
+    std::string traza = a.target;
+    traza += " ← ";
+    traza += a.expr;
+    traza += SEPARADOR;
+    traza += g.valor().texto;
+    enviar_traza(it, std::move(traza), b.id, TipoTraza::Asignacion);
+    return Hecho{};
+}
+
+ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, const bloque::Entrada& e) {
+    PROBAR(pausar_en_bloque(it, b.id));
+    auto destino = analizar_en_cache(it, e.target);
+    if (!destino.ok()) return fallar(std::move(destino).error());
+    TipoDato tipo;
+    if (const auto* var = (*destino)->como<Expresion::Var>()) {
+        auto v = buscar_variable(it, var->nombre);
+        if (!v.ok()) return fallar(std::move(v).error());
+        if (v.valor()->es_arreglo)
+            return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]",
+                                  {v.valor()->nombre, v.valor()->nombre}));
+        tipo = v.valor()->tipo;
+    } else if (const auto* ind = (*destino)->como<Expresion::Indice>();
+               ind && ind->base->como<Expresion::Var>()) {
+        auto v = buscar_variable(it, ind->base->como<Expresion::Var>()->nombre);
+        if (!v.ok()) return fallar(std::move(v).error());
+        if (!v.valor()->es_arreglo) return fallar(mensaje("'{}' no es un arreglo", {v.valor()->nombre}));
+        tipo = v.valor()->tipo;
+    } else {
+        return fallar(FalloEjecucion(MSG_DESTINO));
+    }
+    auto valor = solicitar_valor(it, b.id, e.target, e.prompt, tipo, e.required);
+    if (!valor.ok()) return fallar(std::move(valor).error());
+    auto g = guardar(it, **destino, valor.valor());
+    if (!g.ok()) return fallar(std::move(g).error());
+    enviar_traza(it, "Leer " + e.target + SEPARADOR + g.valor().texto, b.id, TipoTraza::Lectura);
+    return Hecho{};
+}
+
+ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const bloque::Salida& s) {
+    PROBAR(pausar_en_bloque(it, b.id));
+    auto expr = analizar_en_cache(it, s.expr);
+    if (!expr.ok()) return fallar(std::move(expr).error());
+    auto v = evaluar_expresion(it, **expr);
+    if (!v.ok()) return fallar(std::move(v).error());
+    it.eventos.enviar(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline});
+    enviar_traza(it, "Escribir " + s.expr + SEPARADOR + valor_a_texto_citado(v.valor()), b.id,
+                 TipoTraza::Escritura);
+    return Hecho{};
+}
+
+ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const Bloque& b, const bloque::Si& s) {
+    PROBAR(pausar_en_bloque(it, b.id));
+    auto c = evaluar_condicion(it, s.cond);
+    if (!c.ok()) return fallar(std::move(c).error());
+    const bool si = c.valor();
+    enviar_traza(it, "¿" + s.cond + "?" + SEPARADOR + (si ? "Verdadero" : "Falso"), b.id, TipoTraza::Decision);
+    return ejecutar_bloques(it, si ? s.yes : s.no);
+}
+
+ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const Bloque& b, const bloque::Mientras& m) {
+    for (;;) {
+        PROBAR(pausar_en_bloque(it, b.id));
+        auto c = evaluar_condicion(it, m.cond);
+        if (!c.ok()) return fallar(std::move(c).error());
+        const bool sigue = c.valor();
+        enviar_traza(it, "Mientras " + m.cond + SEPARADOR + (sigue ? "Verdadero (repite)" : "Falso (sale)"), b.id,
+                     TipoTraza::Decision);
+        if (!sigue) return Hecho{};
+        PROBAR(ejecutar_bloques(it, m.body));
+    }
+}
+
+ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const bloque::HacerMientras& h) {
+    for (;;) {
+        PROBAR(ejecutar_bloques(it, h.body));
+        PROBAR(pausar_en_bloque(it, b.id));
+        auto c = evaluar_condicion(it, h.cond);
+        if (!c.ok()) return fallar(std::move(c).error());
+        const bool sigue = c.valor();
+        enviar_traza(it, "Hacer-Mientras " + h.cond + SEPARADOR + (sigue ? "Verdadero (repite)" : "Falso (sale)"),
+                     b.id, TipoTraza::Decision);
+        if (!sigue) return Hecho{};
+    }
+}
+
+ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const bloque::Para& p) {
+    PROBAR(pausar_en_bloque(it, b.id));
+    auto bv = buscar_variable(it, p.variable);
+    if (!bv.ok()) return fallar(std::move(bv).error());
+    // Frames only grow while the loop runs and map nodes never move, so the
+    // pointer stays valid across the body.
+    Variable* var = bv.valor();
+    if ((var->tipo != TipoDato::Integer && var->tipo != TipoDato::Real) || var->es_arreglo)
+        return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {p.variable}));
+    auto desde = evaluar_numero(it, p.from);
+    if (!desde.ok()) return fallar(std::move(desde).error());
+    auto hasta = evaluar_numero(it, p.to);
+    if (!hasta.ok()) return fallar(std::move(hasta).error());
+    auto paso_r = evaluar_numero(it, recortar(p.step).empty() ? std::string_view("1") : std::string_view(p.step));
+    if (!paso_r.ok()) return fallar(std::move(paso_r).error());
+    const double paso = paso_r.valor();
+    const double fin = hasta.valor();
+    if (paso == 0.0) return fallar(FalloEjecucion("El paso del ciclo Para no puede ser 0"));
+    {
+        Valor inicio = valor_para_control(*var, desde.valor());
+        std::string texto = valor_a_texto_citado(inicio);
+        guardar_valor(*var, std::move(inicio), std::move(texto));
+    }
+    const std::string texto_fin = real_a_texto_compacto(fin);
+    for (;;) {
+        const double v = valor_control(*var);
+        const bool sigue = paso > 0 ? v <= fin : v >= fin;
+        std::string traza = "Para " + p.variable + " = " + valor_a_texto(valor_para_control(*var, v)) + " (hasta " +
+                            texto_fin + ")" + SEPARADOR + (sigue ? "continúa" : "termina");
+        enviar_traza(it, std::move(traza), b.id, TipoTraza::Decision);
+        if (!sigue) return Hecho{};
+        PROBAR(ejecutar_bloques(it, p.body));
+        Valor siguiente = valor_para_control(*var, valor_control(*var) + paso);
+        std::string texto = valor_a_texto_citado(siguiente);
+        guardar_valor(*var, std::move(siguiente), std::move(texto));
+        PROBAR(pausar_en_bloque(it, b.id));
+    }
+}
+
+ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const Bloque& b, const bloque::Llamar& l) {
+    PROBAR(pausar_en_bloque(it, b.id));
+    auto i = indice_funcion(it, l.name);
+    if (!i) return fallar(mensaje("La función '{}' no existe", {l.name}));
+    if (*i == 0) return fallar(FalloEjecucion("No se puede llamar a Main"));
+    auto args = argumentos_en_cache(it, l.args);
+    if (!args.ok()) return fallar(std::move(args).error());
+    auto enlazados = enlazar_argumentos(it, *i, **args);
+    if (!enlazados.ok()) return fallar(std::move(enlazados).error());
+    enviar_traza(it, "Llamar " + l.name + "(" + l.args + ")", b.id, TipoTraza::Llamada);
+    auto r = llamar_funcion(it, *i, std::move(enlazados).valor());
+    if (!r.ok()) return fallar(std::move(r).error());
+    return Hecho{};
+}
+
+#undef PROBAR
+
+}  // namespace
+
+ResultadoEjecucion<Valor> asignar_destino(Interprete& it, const Expresion& destino, const Valor& valor) {
+    auto g = guardar(it, destino, valor);
+    if (!g.ok()) return fallar(std::move(g).error());
+    return std::move(g).valor().valor;
+}
+
+ResultadoEjecucion<Hecho> ejecutar_bloque(Interprete& it, const Bloque& b) {
+    return std::visit(
+        [&](const auto& k) -> ResultadoEjecucion<Hecho> {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, bloque::Declarar>) return ejecutar_declarar(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::Asignar>) return ejecutar_asignar(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::Entrada>) return ejecutar_entrada(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::Salida>) return ejecutar_salida(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::Si>) return ejecutar_si(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::Mientras>) return ejecutar_mientras(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::HacerMientras>) return ejecutar_hacer(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::Para>) return ejecutar_para(it, b, k);
+            else if constexpr (std::is_same_v<K, bloque::Llamar>) return ejecutar_llamar(it, b, k);
+            else return Hecho{};  // a comment neither pauses nor traces
+        },
+        b.tipo);
+}
+
+ResultadoEjecucion<Hecho> ejecutar_bloques(Interprete& it, const std::vector<Bloque>& bloques) {
+    for (const Bloque& b : bloques) {
+        auto r = ejecutar_bloque(it, b);
+        if (!r.ok()) return r;
+    }
+    return Hecho{};
+}
+
+}  // namespace tolvani

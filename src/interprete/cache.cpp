@@ -1,0 +1,109 @@
+#include "interprete/cache.hpp"
+
+#include "expr/lista.hpp"
+#include "interprete/interno.hpp"
+#include "modelo/texto.hpp"
+
+namespace tolvani {
+
+void BorrarCacheInterprete::operator()(CacheInterprete* c) const { delete c; }
+
+CacheInterprete& cache_de(Interprete& it) {
+    if (!it.cache) it.cache.reset(new CacheInterprete());
+    return *it.cache;
+}
+
+namespace {
+template <class M>
+void limitar(M& mapa) {
+    if (mapa.size() >= CacheInterprete::MAXIMO) mapa.clear();
+}
+}  // namespace
+
+ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interprete& it, std::string_view texto) {
+    auto& c = cache_de(it).expresiones;
+    if (auto e = c.find(texto); e != c.end()) return e->second;
+    limitar(c);
+    auto r = analizar_expresion(texto);
+    ResultadoEjecucion<std::shared_ptr<const Expresion>> v =
+        r.ok() ? ResultadoEjecucion<std::shared_ptr<const Expresion>>(
+                     std::make_shared<const Expresion>(std::move(r).valor()))
+               : ResultadoEjecucion<std::shared_ptr<const Expresion>>(fallar(FalloEjecucion(std::move(r).error())));
+    c.emplace(std::string(texto), v);
+    return v;
+}
+
+ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>> argumentos_en_cache(Interprete& it,
+                                                                                     std::string_view texto) {
+    using R = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
+    auto& c = cache_de(it).argumentos;
+    if (auto e = c.find(texto); e != c.end()) return e->second;
+    limitar(c);
+    auto r = analizar_argumentos(texto);
+    R v = r.ok() ? R(std::make_shared<const std::vector<Expresion>>(std::move(r).valor()))
+                 : R(fallar(FalloEjecucion(std::move(r).error())));
+    c.emplace(std::string(texto), v);
+    return v;
+}
+
+std::shared_ptr<const std::vector<std::string>> nombres_en_cache(Interprete& it, std::string_view texto) {
+    auto& c = cache_de(it).nombres;
+    if (auto e = c.find(texto); e != c.end()) return e->second;
+    limitar(c);
+    auto lista = std::make_shared<std::vector<std::string>>();
+    for (auto& pieza : dividir_lista(texto)) {
+        std::string n = recortar(pieza);
+        if (!n.empty()) lista->push_back(std::move(n));
+    }
+    std::shared_ptr<const std::vector<std::string>> v = std::move(lista);
+    c.emplace(std::string(texto), v);
+    return v;
+}
+
+namespace {
+bool mismo_dueno(const std::weak_ptr<std::vector<Elemento>>& w, const std::shared_ptr<std::vector<Elemento>>& p) {
+    return !w.expired() && !w.owner_before(p) && !p.owner_before(w);
+}
+}  // namespace
+
+const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a) {
+    auto& c = cache_de(it);
+    auto& mapa = c.arreglos;
+    const void* clave = a.elementos.get();
+    auto e = mapa.find(clave);
+    if (e != mapa.end() && mismo_dueno(e->second.dueno, a.elementos)) return e->second.textos;
+    if (mapa.size() >= c.umbral_purga) {
+        for (auto i = mapa.begin(); i != mapa.end();) {
+            if (i->second.dueno.expired()) i = mapa.erase(i);
+            else ++i;
+        }
+        c.umbral_purga = std::max<std::size_t>(256, mapa.size() * 2);
+        e = mapa.find(clave);
+    }
+    std::vector<TextosElementos::Texto> textos;
+    textos.reserve(a.size());
+    if (a.elementos)
+        for (const auto& el : *a.elementos)
+            textos.push_back(el ? std::optional<std::string>(valor_a_texto_citado(*el)) : std::nullopt);
+    CacheInterprete::TextosArreglo nuevo{a.elementos, TextosElementos(std::move(textos))};
+    if (e != mapa.end()) {
+        e->second = std::move(nuevo);
+        return e->second.textos;
+    }
+    return mapa.emplace(clave, std::move(nuevo)).first->second.textos;
+}
+
+void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Valor& v) {
+    if (!it.cache) return;
+    auto& mapa = it.cache->arreglos;
+    auto e = mapa.find(a.elementos.get());
+    if (e == mapa.end() || !mismo_dueno(e->second.dueno, a.elementos)) return;  // built afresh when needed
+    e->second.textos.fijar(i, valor_a_texto_citado(v));
+}
+
+void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto) {
+    var.contenido = std::move(v);
+    var.texto = std::move(texto);
+}
+
+}  // namespace tolvani

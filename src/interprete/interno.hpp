@@ -1,0 +1,76 @@
+// Internals shared by the interpreter's source files; not for other modules.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "expr/analizador.hpp"
+#include "interprete/estado.hpp"
+
+namespace tolvani {
+
+struct HashTexto {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct IgualTexto {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+template <class V> using MapaTexto = std::unordered_map<std::string, V, HashTexto, IgualTexto>;
+
+struct CacheInterprete {
+    // Past this many entries a text cache starts afresh (breakpoint
+    // conditions typed by the user can be any number of texts).
+    static constexpr std::size_t MAXIMO = 10000;
+
+    MapaTexto<ResultadoEjecucion<std::shared_ptr<const Expresion>>> expresiones;
+    MapaTexto<ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>> argumentos;
+    MapaTexto<std::shared_ptr<const std::vector<std::string>>> nombres;
+
+    // Function lookup: lower-cased name -> first index, and the exact texts
+    // already asked for.
+    bool funciones_listas = false;
+    MapaTexto<std::size_t> funciones;
+    MapaTexto<std::optional<std::size_t>> funciones_por_texto;
+
+    // Element texts of each live array, keyed by its vector's address; the
+    // weak pointer tells a reused address from the array it was made for.
+    struct TextosArreglo {
+        std::weak_ptr<std::vector<Elemento>> dueno;
+        TextosElementos textos;
+    };
+    std::map<const void*, TextosArreglo> arreglos;
+    std::size_t umbral_purga = 256;
+};
+
+CacheInterprete& cache_de(Interprete& it);
+
+// Quoted texts of an array's elements (built once, then kept up to date).
+const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a);
+// Element i of `a` now holds `v`.
+void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Valor& v);
+
+// Stores a value into a variable, keeping its cached text.
+void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto = std::nullopt);
+
+// The largest array that a declaration may create (bounded so that a run can
+// never exhaust the machine's memory).
+inline constexpr std::int64_t MAX_ELEMENTOS_ARREGLO = 10'000'000;
+
+}  // namespace tolvani
+
+namespace tolvani {
+
+// One input value: sends PedirDato until the answer converts (an empty answer
+// gives the type's default when not required).
+ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& bloque, const std::string& destino,
+                                          const std::string& mensaje, TipoDato tipo, bool requerido);
+
+}  // namespace tolvani
