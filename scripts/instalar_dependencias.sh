@@ -8,7 +8,7 @@ PAQUETES=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-14-dev
   libgtest-dev googletest
-  nlohmann-json3-dev libicu-dev
+  nlohmann-json3-dev libicu-dev libexpat1-dev
   libimgui-dev libglfw3-dev libstb-dev libgl-dev
   libcurl4-openssl-dev
   fonts-liberation2 fonts-dejavu-core

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "diagrama/colores.hpp"
+#include "diagrama/tema.hpp"
+
+using namespace tolvani;
+
+namespace {
+
+Bloque con(TipoBloque t) { return Bloque{"b1", false, "", std::move(t)}; }
+
+std::string repetir(std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+// Leaves the calling thread in the light theme whatever the test did.
+struct TemaClaro {
+    ~TemaClaro() { fijar_tema_oscuro(false); }
+};
+
+}  // namespace
+
+TEST(TextoBloque, LeyendaDeCadaTipo) {
+    struct Caso {
+        const char* nombre;
+        TipoBloque tipo;
+        std::string esperado;
+    };
+    const Caso casos[] = {
+        {"arreglo", bloque::Declarar{"a, b", TipoDato::Integer, true, "10"}, "Entero a, b[10]"},
+        {"escalar", bloque::Declarar{"a, b", TipoDato::Integer, false, "10"}, "Entero a, b"},
+        {"logico", bloque::Declarar{"ok", TipoDato::Boolean, false, ""}, "Lógico ok"},
+        {"real sin recortar", bloque::Declarar{" x ", TipoDato::Real, false, ""}, "Real  x "},
+        {"nombres en blanco", bloque::Declarar{" \t ", TipoDato::String, true, "3"}, ""},
+        {"asignar", bloque::Asignar{"x", "x + 1"}, "x ← x + 1"},
+        {"asignar sin destino", bloque::Asignar{"", "1"}, " ← 1"},
+        {"asignar sin nada", bloque::Asignar{"", ""}, ""},
+        {"entrada", bloque::Entrada{"edad", "¿Edad?", true}, "Leer edad"},
+        {"entrada vacia", bloque::Entrada{"", "¿Edad?", true}, ""},
+        {"salida", bloque::Salida{"\"Hola\"", true}, "Escribir \"Hola\""},
+        {"salida vacia", bloque::Salida{"", true}, ""},
+        {"si", bloque::Si{"a > b", {}, {}}, "a > b"},
+        {"mientras", bloque::Mientras{"i < 3", {}}, "i < 3"},
+        {"hacer", bloque::HacerMientras{"", {}}, ""},
+        {"para sin paso", bloque::Para{"i", "1", "n", "", {}}, "i ← 1 → n"},
+        {"para paso 1", bloque::Para{"i", "1", "n", "1", {}}, "i ← 1 → n"},
+        {"para paso 1 con blancos", bloque::Para{"i", "1", "n", "  1 ", {}}, "i ← 1 → n"},
+        {"para paso 2", bloque::Para{"i", "1", "n", "2", {}}, "i ← 1 → n  paso 2"},
+        {"para paso 1.0", bloque::Para{"i", "1", "n", "1.0", {}}, "i ← 1 → n  paso 1.0"},
+        {"para paso sin recortar", bloque::Para{"i", "1", "n", " -1", {}}, "i ← 1 → n  paso  -1"},
+        {"para sin variable", bloque::Para{"", "1", "n", "2", {}}, ""},
+        {"llamar", bloque::Llamar{"suma", "a, 1"}, "suma(a, 1)"},
+        {"llamar sin nombre", bloque::Llamar{"", "a"}, ""},
+        {"comentario", bloque::Comentario{"nota"}, "nota"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(texto_bloque(con(c.tipo)), c.esperado) << c.nombre;
+}
+
+TEST(TextoBloque, NoMiraLasListasHijas) {
+    Bloque hijo = con(bloque::Asignar{"x", "1"});
+    EXPECT_EQ(texto_bloque(con(bloque::Si{"c", {hijo}, {hijo}})), "c");
+}
+
+TEST(RecortarTexto, CortaEn46EscalaresNoBytes) {
+    struct Caso {
+        std::string entrada, esperado;
+    };
+    const Caso casos[] = {
+        {"", ""},
+        {repetir("a", 46), repetir("a", 46)},
+        {repetir("a", 47), repetir("a", 45) + "…"},
+        {repetir("a", 100), repetir("a", 45) + "…"},
+        {repetir("é", 40), repetir("é", 40)},  // 80 bytes
+        {repetir("é", 46), repetir("é", 46)},
+        {repetir("é", 47), repetir("é", 45) + "…"},
+        {repetir("a", 44) + "←→", repetir("a", 44) + "←→"},
+        {repetir("a", 44) + "←→x", repetir("a", 44) + "←…"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(recortar_texto(c.entrada), c.esperado) << c.entrada;
+}
+
+TEST(Colores, GruposPorTipo) {
+    const std::uint8_t esperados[] = {1, 1, 0, 0, 2, 3, 3, 3, 4, 6};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(grupo_color(static_cast<IndiceTipo>(i)), esperados[i]) << i;
+    EXPECT_EQ(grupo_color(IndiceTipo::HacerMientras), 3);
+    EXPECT_EQ(grupo_color(IndiceTipo::Comentario), 6);
+}
+
+TEST(Colores, ColorDeCadaGrupo) {
+    TemaClaro guardia;
+    const char* claros[] = {"#16a34a", "#0284c7", "#ca8a04", "#ea580c", "#db2777", "#000000", "#5c6660"};
+    for (std::uint8_t g = 0; g < 7; ++g) {
+        EXPECT_EQ(color_hex(color_bloque(g)), claros[g]) << int(g);
+        EXPECT_EQ(color_bloque(g).a, 255);
+    }
+    fijar_tema_oscuro(true);
+    EXPECT_EQ(color_hex(color_bloque(5)), "#26302a");
+    EXPECT_EQ(color_hex(color_bloque(0)), "#16a34a");  // only the terminals follow the theme
+}
+
+TEST(Colores, RellenoClaroYOscuro) {
+    TemaClaro guardia;
+    struct Caso {
+        bool oscuro;
+        std::uint8_t grupo;
+        float x;
+        Color esperado;
+    };
+    const Caso casos[] = {
+        {false, 0, 0.06f, {241, 249, 244, 255}},
+        {false, 0, 0.0f, {255, 255, 255, 255}},
+        {false, 0, 1.0f, {22, 163, 74, 255}},
+        {false, 5, 0.5f, {128, 128, 128, 255}},  // 127.5 rounds away from zero
+        {true, 0, 0.5f, {22, 163, 74, 255}},
+        {true, 0, 0.0f, {18, 25, 20, 255}},
+        {true, 0, 1.0f, {22, 163, 74, 255}},
+        {true, 1, 0.25f, {8, 89, 127, 255}},  // k = 0.6, a channel below the base
+        {true, 5, 1.0f, {0x26, 0x30, 0x2a, 255}},
+    };
+    for (const auto& c : casos) {
+        fijar_tema_oscuro(c.oscuro);
+        Color r = color_relleno(c.grupo, c.x);
+        EXPECT_EQ(r, c.esperado) << c.oscuro << " " << int(c.grupo) << " " << c.x << " -> " << int(r.r)
+                                 << "," << int(r.g) << "," << int(r.b);
+    }
+}
+
+TEST(Tema, CadaHiloTieneSuBandera) {
+    TemaClaro guardia;
+    EXPECT_FALSE(tema_oscuro());
+    fijar_tema_oscuro(true);
+    bool otro_oscuro = true;
+    std::string otro_color;
+    std::thread t([&] {
+        otro_oscuro = tema_oscuro();
+        otro_color = color_hex(color_bloque(5));
+    });
+    t.join();
+    EXPECT_FALSE(otro_oscuro);
+    EXPECT_EQ(otro_color, "#000000");
+    EXPECT_TRUE(tema_oscuro());
+    EXPECT_EQ(color_hex(color_bloque(5)), "#26302a");
+}
