@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "expr/analizador.hpp"
 #include "modelo/texto.hpp"
 
 namespace tolvani {
@@ -10,7 +11,7 @@ namespace {
 
 // Indexes nested deeper than any expression the parser accepts are copied
 // without annotation: a pathological text must not exhaust the stack.
-constexpr int PROFUNDIDAD_MAXIMA = 256;
+constexpr int PROFUNDIDAD_MAXIMA = MAX_ANIDAMIENTO;
 
 // Optional "+", then ASCII digits only (at least one), within 64 bits.
 std::optional<std::uint64_t> leer_indice(std::string_view t) {
@@ -106,7 +107,7 @@ void anotar(std::string_view s, const TablaValores& tabla, int profundidad, std:
         }
         const auto indice = leer_indice(recortar(t));
         if (indice && *indice < valor.elementos.size()) {
-            const std::optional<std::string>& elemento = valor.elementos[*indice];
+            const TextosElementos::Texto& elemento = valor.elementos[static_cast<std::size_t>(*indice)];
             salida.append(elemento ? *elemento : std::string("?"));
         } else {
             salida.append(nombre);
@@ -119,6 +120,16 @@ void anotar(std::string_view s, const TablaValores& tabla, int profundidad, std:
 }
 
 }  // namespace
+
+TablaValores tabla_de_valores(const std::vector<VariableVista>& variables) {
+    TablaValores tabla;
+    tabla.reserve(variables.size());
+    for (const VariableVista& v : variables) {
+        tabla.insert_or_assign(minusculas(v.nombre),
+                               ValorAnotado{v.valor.value_or("?"), v.elementos});
+    }
+    return tabla;
+}
 
 std::string anotar_valores(std::string_view expresion, const TablaValores& tabla) {
     std::string salida;

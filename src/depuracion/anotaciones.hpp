@@ -8,18 +8,25 @@
 #include <unordered_map>
 #include <vector>
 
+#include "interprete/estado.hpp"
+
 namespace tolvani {
 
 struct ValorAnotado {
     // Replaces the variable's name ("?" for a variable without a value).
     std::string texto;
     // One text per array element, absent for an unset element; empty for a
-    // variable that is not an array.
-    std::vector<std::optional<std::string>> elementos;
+    // variable that is not an array. Shared with the pause's snapshot, so
+    // building a table never copies an array.
+    TextosElementos elementos;
 };
 
 // Keyed by the lower-cased variable name.
 using TablaValores = std::unordered_map<std::string, ValorAnotado>;
+
+// The table of one frame of a pause: keyed by the lower-cased name, "?" for
+// a variable without a value, the element texts of arrays as they are.
+TablaValores tabla_de_valores(const std::vector<VariableVista>& variables);
 
 // Names are matched without regard to case; quoted text is never touched;
 // an array is shown only element by element ("v[i]" becomes the element's

@@ -17,7 +17,7 @@ TablaValores tabla_comun() {
     t["b"] = {"4", {}};
     t["i"] = {"2", {}};
     t["nombre"] = {"\"Ana\"", {}};
-    t["v"] = {"[3]", {"7", std::nullopt, "9"}};
+    t["v"] = {"[3]", TextosElementos({"7", std::nullopt, "9"})};
     return t;
 }
 
@@ -72,7 +72,7 @@ TEST(AnotarValores, TablaVaciaDejaElTexto) {
 
 TEST(AnotarValores, IndicesMuyAnidadosNoAgotanLaPila) {
     TablaValores tabla;
-    tabla["v"] = {"[1]", {"0"}};
+    tabla["v"] = {"[1]", TextosElementos({"0"})};
     std::string texto;
     const int niveles = 20000;
     for (int k = 0; k < niveles; ++k) texto += "v[";
@@ -80,4 +80,17 @@ TEST(AnotarValores, IndicesMuyAnidadosNoAgotanLaPila) {
     texto += std::string(niveles, ']');
     const std::string resultado = anotar_valores(texto, tabla);
     EXPECT_FALSE(resultado.empty());
+}
+
+TEST(TablaDeValores, DesdeLasVariablesDeUnaPausa) {
+    std::vector<VariableVista> vistas(3);
+    vistas[0].nombre = "Total";
+    vistas[0].valor = "12";
+    vistas[1].nombre = "sinValor";
+    vistas[2].nombre = "V";
+    vistas[2].valor = "[2]";
+    vistas[2].es_arreglo = true;
+    vistas[2].elementos = TextosElementos({"\"x\"", std::nullopt});
+    const TablaValores tabla = tabla_de_valores(vistas);
+    EXPECT_EQ(anotar_valores("total + SINVALOR & v[0] & v[1] & v", tabla), "12 + ? & \"x\" & ? & v");
 }
