@@ -147,7 +147,10 @@ Resultado<Valor> convertir_para_asignar(const Valor& v, TipoDato tipo, std::stri
 }
 
 std::optional<std::int64_t> leer_entero(std::string_view t) {
-    if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+    if (!t.empty() && t[0] == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && t[0] == '-') return std::nullopt;
+    }
     std::string_view digitos = (!t.empty() && t[0] == '-') ? t.substr(1) : t;
     if (digitos.empty()) return std::nullopt;
     for (char c : digitos)

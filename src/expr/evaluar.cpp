@@ -1,0 +1,276 @@
+#include "expr/evaluar.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "expr/incorporadas.hpp"
+#include "interprete/llamadas.hpp"
+#include "modelo/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+using R = ResultadoEjecucion<Valor>;
+
+constexpr const char* ARREGLO_COMPLETO = "Se esperaba un valor, no un arreglo completo";
+
+Falla<FalloEjecucion> mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
+    return {FalloEjecucion(rellenar(plantilla, args))};
+}
+
+// Three-way order of two values of comparable kinds: -1, 0 or 1. Numbers
+// compare as doubles, and an unordered pair (a NaN) counts as equal.
+int comparar(const Valor& a, const Valor& b) {
+    if (es_numero(a)) {
+        double x = como_double(a), y = como_double(b);
+        return x < y ? -1 : y < x ? 1 : 0;
+    }
+    if (es_cadena(a)) {
+        int c = std::get<Cadena>(a).compare(std::get<Cadena>(b));
+        return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    bool x = std::get<Logico>(a), y = std::get<Logico>(b);
+    return x == y ? 0 : x ? 1 : -1;
+}
+
+bool comparables(const Valor& a, const Valor& b) {
+    return (es_numero(a) && es_numero(b)) || a.index() == b.index();
+}
+
+R aplicar_binaria(Operador op, Valor a, Valor b) {
+    if (op == Operador::Concatenar || (op == Operador::Suma && (es_cadena(a) || es_cadena(b))))
+        return Valor(valor_a_texto(a) + valor_a_texto(b));
+    switch (op) {
+        case Operador::Igual: case Operador::Distinto: case Operador::Menor:
+        case Operador::MenorIgual: case Operador::Mayor: case Operador::MayorIgual: {
+            if (!comparables(a, b))
+                return mensaje("No se puede comparar {} con {}", {nombre_tipo_valor(a), nombre_tipo_valor(b)});
+            int c = comparar(a, b);
+            switch (op) {
+                case Operador::Igual: return Valor(c == 0);
+                case Operador::Distinto: return Valor(c != 0);
+                case Operador::Menor: return Valor(c < 0);
+                case Operador::MenorIgual: return Valor(c <= 0);
+                case Operador::Mayor: return Valor(c > 0);
+                default: return Valor(c >= 0);
+            }
+        }
+        default: break;
+    }
+    if (!es_numero(a) || !es_numero(b))
+        return mensaje("El operador '{}' requiere números (se obtuvo {} y {})",
+                       {simbolo_operador(op), nombre_tipo_valor(a), nombre_tipo_valor(b)});
+    // Entero arithmetic passes through doubles and saturates back.
+    const bool enteros = es_entero(a) && es_entero(b);
+    const double x = como_double(a), y = como_double(b);
+    auto numero = [&](double r, bool entero) { return entero ? Valor(entero_saturado(r)) : Valor(r); };
+    switch (op) {
+        case Operador::Suma: return numero(x + y, enteros);
+        case Operador::Resta: return numero(x - y, enteros);
+        case Operador::Producto: return numero(x * y, enteros);
+        case Operador::Division:
+            if (y == 0.0) return mensaje("División entre cero", {});
+            return Valor(x / y);
+        case Operador::DivEntera:
+            if (y == 0.0) return mensaje("División entre cero", {});
+            return Valor(entero_saturado(x / y));
+        case Operador::Modulo:
+            if (y == 0.0) return mensaje("Módulo entre cero", {});
+            return numero(std::fmod(x, y), enteros);
+        case Operador::Potencia: return numero(std::pow(x, y), enteros && y >= 0);
+        default: return mensaje("El operador '{}' requiere números (se obtuvo {} y {})",
+                                {simbolo_operador(op), nombre_tipo_valor(a), nombre_tipo_valor(b)});
+    }
+}
+
+R evaluar_logica(Interprete& it, const Expresion::Binaria& b) {
+    const char* nombre = b.op == Operador::Y ? "'and' requiere valores Lógicos" : "'or' requiere valores Lógicos";
+    R izq = evaluar_expresion(it, *b.izquierda);
+    if (!izq) return izq;
+    if (!es_logico(*izq)) return mensaje(nombre, {});
+    bool x = std::get<Logico>(*izq);
+    if (b.op == Operador::Y ? !x : x) return izq;
+    R der = evaluar_expresion(it, *b.derecha);
+    if (!der) return der;
+    if (!es_logico(*der)) return mensaje(nombre, {});
+    return der;
+}
+
+R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
+    const auto* var = ix.base->como<Expresion::Var>();
+    if (!var) return mensaje("Sólo se pueden indexar variables", {});
+    auto v = buscar_variable(it, var->nombre);
+    if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
+    Variable* variable = *v;
+    if (const auto* arreglo = std::get_if<Arreglo>(&variable->contenido)) {
+        Arreglo a = *arreglo;  // keeps the vector alive whatever the position does
+        auto p = evaluar_indice(it, *ix.posicion, a.size(), variable->nombre);
+        if (!p) return Falla<FalloEjecucion>{std::move(p).error()};
+        const Elemento& e = a[*p];
+        if (!e) return mensaje("{}[{}] no tiene valor asignado",
+                               {variable->nombre, entero_a_texto(static_cast<std::int64_t>(*p))});
+        return clonar_valor(*e);
+    }
+    if (const auto* valor = std::get_if<Valor>(&variable->contenido); valor && es_cadena(*valor)) {
+        std::string nombre = variable->nombre;
+        std::size_t n = contar_escalares(std::get<Cadena>(*valor));
+        auto p = evaluar_indice(it, *ix.posicion, n, nombre);
+        if (!p) return Falla<FalloEjecucion>{std::move(p).error()};
+        // A called function cannot reach this frame, so the text is unchanged;
+        // look it up again rather than hold a pointer across the call.
+        auto otra = buscar_variable(it, var->nombre);
+        if (!otra) return Falla<FalloEjecucion>{std::move(otra).error()};
+        const auto* s = std::get_if<Valor>(&(*otra)->contenido);
+        if (!s || !es_cadena(*s)) return mensaje("'{}' no es un arreglo", {nombre});
+        const std::string& t = std::get<Cadena>(*s);
+        std::size_t b = 0;
+        for (std::size_t k = 0; k < *p && b < t.size(); ++k) siguiente_escalar(t, b);
+        if (b >= t.size()) return mensaje("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
+                                          {nombre, entero_a_texto(static_cast<std::int64_t>(*p)),
+                                           entero_a_texto(static_cast<std::int64_t>(n)),
+                                           entero_a_texto(static_cast<std::int64_t>(n) - 1)});
+        std::size_t fin = b;
+        siguiente_escalar(t, fin);
+        return Valor(t.substr(b, fin - b));
+    }
+    return mensaje("'{}' no es un arreglo", {variable->nombre});
+}
+
+R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
+    if (auto idx = indice_funcion(it, ll.nombre)) {
+        if (it.en_condicion) return mensaje("En una condición de paro no se pueden llamar funciones propias", {});
+        if (*idx == 0) return mensaje("No se puede llamar a Main", {});
+        const Funcion& f = it.programa.functions[*idx];
+        if (f.returnType == TipoRetorno::None)
+            return mensaje("'{}' no retorna valor; usa un bloque Llamar", {f.name});
+        auto args = enlazar_argumentos(it, *idx, ll.argumentos);
+        if (!args) return Falla<FalloEjecucion>{std::move(args).error()};
+        auto r = llamar_funcion(it, *idx, std::move(args).valor());
+        if (!r) return Falla<FalloEjecucion>{std::move(r).error()};
+        if (auto* v = std::get_if<Valor>(&*r)) return std::move(*v);
+        return mensaje(ARREGLO_COMPLETO, {});
+    }
+    const FuncionIncorporada* fila = buscar_incorporada(minusculas(ll.nombre));
+    if (!fila) return mensaje("La función '{}' no existe", {ll.nombre});
+    if (ll.argumentos.size() != fila->aridad)
+        return mensaje("'{}' espera {} argumento(s)",
+                       {ll.nombre, entero_a_texto(static_cast<std::int64_t>(fila->aridad))});
+    if (fila->nombre == "size") {
+        const auto* var = ll.argumentos[0].como<Expresion::Var>();
+        if (!var) return mensaje("'size' requiere un arreglo", {});
+        auto v = buscar_variable(it, var->nombre);
+        if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
+        if (const auto* a = std::get_if<Arreglo>(&(*v)->contenido))
+            return Valor(static_cast<std::int64_t>(a->size()));
+        return mensaje("'{}' no es un arreglo", {var->nombre});
+    }
+    std::vector<Valor> valores;
+    valores.reserve(ll.argumentos.size());
+    for (const Expresion& e : ll.argumentos) {
+        R v = evaluar_expresion(it, e);
+        if (!v) return v;
+        valores.push_back(std::move(v).valor());
+    }
+    double r = siguiente_aleatorio(it.estado_aleatorio);
+    auto res = fila->funcion(valores, r);
+    if (!res) return Falla<FalloEjecucion>{FalloEjecucion(std::move(res).error())};
+    return std::move(res).valor();
+}
+
+}  // namespace
+
+double siguiente_aleatorio(std::uint64_t& estado) {
+    std::uint64_t x = estado;
+    x ^= x >> 12;
+    x ^= x << 25;
+    x ^= x >> 27;
+    estado = x;
+    return static_cast<double>((x * 2685821657736338717ULL) >> 11) * 0x1p-53;
+}
+
+ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre) {
+    if (!it.pila.empty()) {
+        auto& vars = it.pila.back().variables;
+        auto p = vars.find(minusculas(nombre));
+        if (p != vars.end()) return &p->second;
+    }
+    return mensaje("La variable '{}' no ha sido declarada", {nombre});
+}
+
+ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,
+                                               std::string_view nombre) {
+    R v = evaluar_expresion(it, posicion);
+    if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
+    if (!es_entero(*v)) return mensaje("El índice de '{}' debe ser Entero", {nombre});
+    std::int64_t p = std::get<Entero>(*v);
+    if (p >= 0 && static_cast<std::uint64_t>(p) < tamano) return static_cast<std::size_t>(p);
+    const auto n = static_cast<std::int64_t>(tamano);
+    return mensaje("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
+                   {nombre, entero_a_texto(p), entero_a_texto(n), entero_a_texto(n - 1)});
+}
+
+ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) {
+    switch (e.nodo.index()) {
+        case 0: {
+            const auto& n = std::get<Expresion::Numero>(e.nodo);
+            return n.entero ? Valor(entero_saturado(n.valor)) : Valor(n.valor);
+        }
+        case 1: return Valor(std::get<Expresion::Texto>(e.nodo).texto);
+        case 2: return Valor(std::get<Expresion::LogicoLit>(e.nodo).valor);
+        case 3: {
+            auto v = buscar_variable(it, std::get<Expresion::Var>(e.nodo).nombre);
+            if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
+            const Variable& var = **v;
+            if (const auto* valor = std::get_if<Valor>(&var.contenido)) return clonar_valor(*valor);
+            if (std::holds_alternative<SinValor>(var.contenido))
+                return mensaje("La variable '{}' no tiene valor asignado", {var.nombre});
+            return mensaje(ARREGLO_COMPLETO, {});
+        }
+        case 4: return evaluar_indexado(it, std::get<Expresion::Indice>(e.nodo));
+        case 5: return evaluar_llamada(it, std::get<Expresion::Llamada>(e.nodo));
+        case 6: {
+            const auto& u = std::get<Expresion::Unaria>(e.nodo);
+            R v = evaluar_expresion(it, *u.operando);
+            if (!v) return v;
+            if (u.op == Operador::No) {
+                if (!es_logico(*v)) return mensaje("'not' requiere un valor Lógico", {});
+                return Valor(!std::get<Logico>(*v));
+            }
+            if (const auto* n = std::get_if<Entero>(&*v))  // wraps: -MIN is MIN
+                return Valor(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(*n)));
+            if (const auto* x = std::get_if<Real>(&*v)) return Valor(-*x);
+            return mensaje("'-' requiere un número", {});
+        }
+        default: {
+            const auto& b = std::get<Expresion::Binaria>(e.nodo);
+            if (b.op == Operador::Y || b.op == Operador::O) return evaluar_logica(it, b);
+            R izq = evaluar_expresion(it, *b.izquierda);
+            if (!izq) return izq;
+            R der = evaluar_expresion(it, *b.derecha);
+            if (!der) return der;
+            return aplicar_binaria(b.op, std::move(izq).valor(), std::move(der).valor());
+        }
+    }
+}
+
+ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto) {
+    auto arbol = analizar_expresion(texto);
+    if (!arbol) return Falla<FalloEjecucion>{FalloEjecucion(std::move(arbol).error())};
+    R v = evaluar_expresion(it, *arbol);
+    if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
+    if (const auto* b = std::get_if<Logico>(&*v)) return *b;
+    return mensaje("La condición debe ser Lógica, se obtuvo {} ({})",
+                   {nombre_tipo_valor(*v), valor_a_texto_citado(*v)});
+}
+
+ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
+    auto arbol = analizar_expresion(texto);
+    if (!arbol) return Falla<FalloEjecucion>{FalloEjecucion(std::move(arbol).error())};
+    R v = evaluar_expresion(it, *arbol);
+    if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
+    if (!es_numero(*v)) return mensaje("Se esperaba un número en '{}'", {texto});
+    return como_double(*v);
+}
+
+}  // namespace tolvani
