@@ -1,0 +1,286 @@
+#include "ejecucion/sesion.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "interprete/llamadas.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/texto.hpp"
+
+namespace tolvani {
+
+// ---------------------------------------------------------------------------
+// The interpreter thread
+
+namespace {
+
+constexpr std::size_t PILA_HILO = 256u << 20;  // 268,435,456 bytes
+
+struct ContextoHilo {
+    Emisor<Evento> eventos;
+    Receptor<Comando> comandos;
+    Programa programa;
+    std::optional<std::string> funcion;
+    std::uint64_t semilla;
+};
+
+void* cuerpo_hilo(void* arg) {
+    std::unique_ptr<ContextoHilo> c(static_cast<ContextoHilo*>(arg));
+    pthread_setname_np(pthread_self(), "interprete");
+    try {
+        hilo_ejecucion(std::move(c->eventos), std::move(c->comandos), std::move(c->programa), std::move(c->funcion),
+                       c->semilla);
+    } catch (...) {
+        // Nothing may leave the thread; its channel ends close as the
+        // context goes, and the controller reports the interruption.
+    }
+    return nullptr;
+}
+
+[[noreturn]] void fallo_hilo(int rc) {
+    std::fputs("hilo del intérprete: ", stderr);
+    std::fputs(std::strerror(rc), stderr);
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
+HiloInterprete::HiloInterprete(HiloInterprete&& o) noexcept : hilo_(o.hilo_), activo_(o.activo_) {
+    o.activo_ = false;
+}
+
+HiloInterprete& HiloInterprete::operator=(HiloInterprete&& o) noexcept {
+    if (this != &o) {
+        unir();
+        hilo_ = o.hilo_;
+        activo_ = o.activo_;
+        o.activo_ = false;
+    }
+    return *this;
+}
+
+HiloInterprete HiloInterprete::iniciar(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
+                                       std::optional<std::string> funcion, std::uint64_t semilla) {
+    auto contexto = std::make_unique<ContextoHilo>(
+        ContextoHilo{std::move(eventos), std::move(comandos), std::move(programa), std::move(funcion), semilla});
+    pthread_attr_t atributos;
+    int rc = pthread_attr_init(&atributos);
+    if (rc != 0) fallo_hilo(rc);
+    rc = pthread_attr_setstacksize(&atributos, PILA_HILO);
+    if (rc != 0) fallo_hilo(rc);
+    pthread_t hilo;
+    rc = pthread_create(&hilo, &atributos, cuerpo_hilo, contexto.get());
+    pthread_attr_destroy(&atributos);
+    if (rc != 0) fallo_hilo(rc);
+    contexto.release();  // now owned by the thread
+    static_assert(sizeof(pthread_t) <= sizeof(unsigned long));
+    HiloInterprete h;
+    h.hilo_ = static_cast<unsigned long>(hilo);
+    h.activo_ = true;
+    return h;
+}
+
+void HiloInterprete::unir() {
+    if (!activo_) return;
+    activo_ = false;
+    pthread_join(static_cast<pthread_t>(hilo_), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Sesion
+
+void Sesion::cerrar() {
+    comandos.cerrar();
+    eventos.cerrar();
+    hilo.unir();
+}
+
+Sesion::~Sesion() { cerrar(); }
+
+Sesion& Sesion::operator=(Sesion&& o) noexcept {
+    if (this != &o) {
+        cerrar();
+        comandos = std::move(o.comandos);
+        eventos = std::move(o.eventos);
+        programa = std::move(o.programa);
+        entradas = std::move(o.entradas);
+        consola = std::move(o.consola);
+        traza = std::move(o.traza);
+        pila_actual = std::move(o.pila_actual);
+        pila_anterior = std::move(o.pila_anterior);
+        funcion_inicial = std::move(o.funcion_inicial);
+        posicion = std::move(o.posicion);
+        solicitud = std::move(o.solicitud);
+        error = std::move(o.error);
+        conteo = std::move(o.conteo);
+        resultados = std::move(o.resultados);
+        ramas = std::move(o.ramas);
+        semilla = o.semilla;
+        pasos = o.pasos;
+        linea_abierta = o.linea_abierta;
+        estado = o.estado;
+        hilo = std::move(o.hilo);
+    }
+    return *this;
+}
+
+Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion) {
+    auto [emisor_comandos, receptor_comandos] = crear_canal<Comando>();
+    auto [emisor_eventos, receptor_eventos] = crear_canal<Evento>();
+    Sesion s;
+    s.hilo = HiloInterprete::iniciar(std::move(emisor_eventos), std::move(receptor_comandos),
+                                     clonar_programa(programa), funcion, semilla);
+    s.comandos = std::move(emisor_comandos);
+    s.eventos = std::move(receptor_eventos);
+    s.programa = std::move(programa);
+    s.funcion_inicial = std::move(funcion);
+    s.semilla = semilla;
+    s.estado = EstadoSesion::EnPausa;
+    procesar_eventos(s);
+    return s;
+}
+
+void avanzar_sesion(Sesion& s) {
+    if (s.estado != EstadoSesion::EnPausa) return;
+    s.pila_anterior = std::move(s.pila_actual);
+    s.pila_actual.clear();
+    if (!s.comandos.enviar(comando::Continuar{})) {
+        terminar_con_error(s, "La ejecución se interrumpió", "");
+        return;
+    }
+    procesar_eventos(s);
+}
+
+void enviar_entrada(Sesion& s, std::string texto) {
+    if (s.estado != EstadoSesion::EsperandoEntrada) return;
+    SolicitudEntrada sol = s.solicitud ? std::move(*s.solicitud) : SolicitudEntrada{};
+    s.solicitud.reset();
+    s.entradas.push_back(texto);
+    s.consola.push_back(LineaConsola{texto, sol.bloque, DatosEntrada{sol.destino, sol.mensaje, sol.tipo}, s.pasos,
+                                     TipoLinea::Entrada});
+    s.linea_abierta = false;
+    s.comandos.enviar(comando::Entrada{std::move(texto)});
+    procesar_eventos(s);
+}
+
+namespace {
+
+bool empieza_con(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// The id of the function that holds a pause point: a block of its body, or
+// one of its terminals.
+std::optional<std::string> funcion_de(const Programa& p, const std::string& bloque) {
+    for (std::string_view sufijo : {std::string_view(":start"), std::string_view(":end")}) {
+        if (bloque.size() > sufijo.size() && bloque.compare(bloque.size() - sufijo.size(), sufijo.size(), sufijo) == 0) {
+            const std::string id = bloque.substr(0, bloque.size() - sufijo.size());
+            for (const auto& f : p.functions)
+                if (f.id == id) return id;
+        }
+    }
+    if (auto u = ubicar_bloque_en_programa(p.functions, bloque)) return u->funcion;
+    return std::nullopt;
+}
+
+void aplicar_traza(Sesion& s, evento::Traza&& t) {
+    static constexpr std::string_view FLECHA = "⇒";
+    if (auto k = t.texto.find(FLECHA); k != std::string::npos) {
+        std::string resultado = recortar(std::string_view(t.texto).substr(k + FLECHA.size()));
+        if (t.tipo == TipoTraza::Decision)
+            s.ramas[t.bloque] = empieza_con(resultado, "Verdadero") || empieza_con(resultado, "continúa");
+        auto& r = s.resultados[t.bloque];
+        r.paso = s.pasos;
+        r.texto = std::move(resultado);
+    }
+    const bool recortar_traza = s.traza.size() >= MAX_TRAZA;
+    s.traza.push_back(EntradaTraza{std::move(t.funcion), std::move(t.texto), std::move(t.bloque), s.pasos, t.tipo});
+    if (recortar_traza) s.traza.erase(s.traza.begin(), s.traza.begin() + 1000);
+}
+
+}  // namespace
+
+void procesar_eventos(Sesion& s) {
+    for (;;) {
+        auto e = s.eventos.recibir();
+        if (!e) {
+            terminar_con_error(s, "La ejecución se interrumpió", "");
+            return;
+        }
+        switch (e->index()) {
+            case 0: {  // Pausa
+                auto& p = std::get<evento::Pausa>(*e);
+                s.pasos += 1;
+                s.conteo[p.bloque] += 1;
+                if (!s.posicion) s.posicion.emplace();
+                s.posicion->bloque = p.bloque;
+                s.posicion->funcion = std::move(p.funcion);
+                s.pila_actual = std::move(p.pila);
+                s.estado = EstadoSesion::EnPausa;
+                if (s.pasos >= LIMITE_PASOS)
+                    terminar_con_error(s,
+                                       rellenar("Se alcanzó el límite de {} pasos (¿ciclo infinito?)",
+                                                {entero_a_texto(static_cast<std::int64_t>(LIMITE_PASOS))}),
+                                       p.bloque);
+                return;
+            }
+            case 1: {  // PedirDato
+                auto& sol = std::get<evento::PedirDato>(*e).solicitud;
+                if (sol.error && !s.consola.empty() && s.consola.back().tipo == TipoLinea::Entrada)
+                    s.consola.push_back(LineaConsola{*sol.error, sol.bloque, std::nullopt, s.pasos, TipoLinea::Error});
+                s.solicitud = std::move(sol);
+                s.estado = EstadoSesion::EsperandoEntrada;
+                if (s.pila_actual.empty()) s.pila_actual = s.pila_anterior;
+                return;
+            }
+            case 2: {  // Salida
+                auto& o = std::get<evento::Salida>(*e);
+                if (s.linea_abierta && !s.consola.empty() && s.consola.back().tipo == TipoLinea::Salida)
+                    s.consola.back().texto += o.texto;
+                else
+                    s.consola.push_back(LineaConsola{std::move(o.texto), std::move(o.bloque), std::nullopt, s.pasos,
+                                                     TipoLinea::Salida});
+                s.linea_abierta = !o.salto;
+                break;
+            }
+            case 3:  // Traza
+                aplicar_traza(s, std::move(std::get<evento::Traza>(*e)));
+                break;
+            case 4:  // Fin
+                s.estado = EstadoSesion::Finalizado;
+                s.posicion.reset();
+                s.consola.push_back(LineaConsola{
+                    rellenar("Programa finalizado · {} pasos", {entero_a_texto(static_cast<std::int64_t>(s.pasos))}),
+                    std::nullopt, std::nullopt, s.pasos, TipoLinea::Nota});
+                return;
+            case 5: {  // Error
+                auto& err = std::get<evento::Error>(*e);
+                terminar_con_error(s, err.mensaje, err.bloque);
+                return;
+            }
+            default:  // RespuestaEvaluacion nobody waits for
+                break;
+        }
+    }
+}
+
+void terminar_con_error(Sesion& s, const std::string& mensaje, const std::string& bloque) {
+    s.estado = EstadoSesion::ConError;
+    s.consola.push_back(LineaConsola{mensaje, bloque, std::nullopt, s.pasos, TipoLinea::Error});
+    if (!bloque.empty()) {
+        // The function shown is the one that holds the failing block: after a
+        // call returned inside an expression, the last pause was the callee's
+        // end terminal, which is not where the failure is.
+        std::string funcion;
+        if (auto f = funcion_de(s.programa, bloque)) funcion = std::move(*f);
+        else if (s.posicion) funcion = s.posicion->funcion;
+        s.posicion = PosicionSesion{bloque, std::move(funcion)};
+    }
+    s.error = ErrorSesion{mensaje, bloque};
+}
+
+}  // namespace tolvani

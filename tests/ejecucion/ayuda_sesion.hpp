@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ejecucion/sesion.hpp"
+
+namespace tolvani::prueba {
+
+// Steps the run to its end, answering input requests from `entradas` in
+// order; stops early when it waits for input and none is left.
+inline void correr(Sesion& s, const std::vector<std::string>& entradas = {}) {
+    std::size_t k = 0;
+    for (;;) {
+        if (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+        else if (s.estado == EstadoSesion::EsperandoEntrada && k < entradas.size()) enviar_entrada(s, entradas[k++]);
+        else return;
+    }
+}
+
+inline std::vector<std::string> lineas(const Sesion& s, TipoLinea tipo) {
+    std::vector<std::string> r;
+    for (const auto& l : s.consola)
+        if (l.tipo == tipo) r.push_back(l.texto);
+    return r;
+}
+
+inline std::vector<std::string> trazas(const Sesion& s) {
+    std::vector<std::string> r;
+    for (const auto& t : s.traza) r.push_back(t.texto);
+    return r;
+}
+
+}  // namespace tolvani::prueba
