@@ -1,0 +1,152 @@
+// The editor's whole state and the operations on it that need no window:
+// edits with undo and redo, files, the backup, the notice and the title.
+// Only the interface thread touches it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app/ajustes.hpp"
+#include "app/aviso.hpp"
+#include "app/puertos.hpp"
+#include "app/servicios.hpp"
+#include "diagrama/diagrama.hpp"
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+struct Sesion;
+
+inline constexpr std::size_t MAX_DESHACER = 200;
+// The backup falls due this long after the last edit.
+inline constexpr std::chrono::milliseconds RETRASO_RESPALDO{800};
+
+struct Aplicacion {
+    Puertos puertos;
+
+    // Document and history.
+    Programa programa_actual;
+    std::vector<Programa> pila_deshacer;  // oldest first
+    std::vector<Programa> pila_rehacer;   // newest last
+    std::optional<std::filesystem::path> ruta_actual;
+    bool sucio = false;
+    std::uint64_t revision = 1;
+    std::optional<Instante> respaldo_pendiente;
+    std::string titulo_ventana;
+
+    // Canvas view.
+    IdBloque funcion_visible;
+    float zoom = 1.0f;
+    Punto2 desplazamiento;
+    bool ajustar_pendiente = false;
+    bool centrar_pendiente = true;
+    bool vista_amplia = false;
+    bool seguir_ejecucion = true;
+    bool conteo_por_bloque = true;
+    struct CacheDiagrama {
+        DiagramaFuncion diagrama;
+        IdBloque funcion;
+        std::uint64_t revision = 0;
+    } cache_diagrama;
+    struct CacheValidacion {
+        std::unordered_map<IdBloque, std::string> errores;
+        std::uint64_t revision = 0;
+    } cache_validacion;
+    std::optional<IdBloque> bloque_seleccionado;
+    std::optional<IdBloque> ir_a;
+    std::optional<IdBloque> ultimo_seguido;
+    std::optional<Arrastre> arrastre;
+    std::optional<Bloque> portapapeles;
+
+    // Run. Dropping `sesion` is the only way a run stops.
+    std::shared_ptr<Sesion> sesion;
+    bool corriendo = false;
+    bool paso_a_paso = false;
+    std::optional<IdBloque> correr_desde;
+    Instante ultimo_paso{};
+    std::string texto_entrada;
+    bool enfocar_entrada = false;
+
+    // Window, panels, dialogs and notice.
+    Pestana pestana = Pestana::Variables;
+    std::optional<MenuAbierto> menu_abierto;
+    bool panel_abierto_izq = false;
+    bool panel_abierto_der = false;
+    std::optional<double> cierre_izq;
+    std::optional<double> cierre_der;
+    bool ayuda_abierta = false;
+    std::optional<DialogoBloque> edicion_bloque;
+    std::optional<DialogoFuncion> edicion_funcion;
+    std::optional<DialogoPunto> edicion_punto;
+    std::optional<Confirmacion> confirmacion;
+    std::optional<Aviso> aviso;
+    void* textura_logo = nullptr;    // set by the window layer
+    void* textura_claude = nullptr;  // set by the window layer
+
+    // Settings and assistant.
+    Ajustes ajustes;
+    EstadoAgente estado_agente;
+
+    // The parts of creation that need no window: settings, the program
+    // restored from the backup (else "Mayor de tres"), the assistant's model,
+    // then the start file, if any, through abrir_archivo. The window layer
+    // adds fonts, theme, textures and the stored key.
+    static std::unique_ptr<Aplicacion> crear(Puertos puertos,
+                                             std::optional<std::filesystem::path> archivo_inicial = {});
+
+    Instante ahora() const { return puertos.reloj->ahora(); }
+};
+
+// ---- Notice ----
+void mostrar_aviso(Aplicacion& app, std::string_view texto, TipoAviso tipo);
+// Removes an expired notice; while one shows, asks for a frame within 300 ms.
+void vencer_aviso(Aplicacion& app);
+
+// ---- Window title ----
+// "{title} — {file name or "sin guardar"}{" •" when dirty} · Tolvani".
+std::string titulo_de_ventana(const Aplicacion& app);
+// Sends the title to the window when it differs from the last one sent.
+void actualizar_titulo(Aplicacion& app);
+
+// ---- Edits (every change follows the edit rule) ----
+void detener_ejecucion(Aplicacion& app);
+void guardar_instantanea(Aplicacion& app);
+void marcar_cambio(Aplicacion& app);
+void insertar_bloque(Aplicacion& app, Ubicacion donde, Bloque bloque, bool abrir_editor);
+void insertar_tras_seleccion(Aplicacion& app, Bloque bloque);
+void eliminar_bloque(Aplicacion& app, const IdBloque& id);
+void duplicar_bloque(Aplicacion& app, const IdBloque& id);
+void deshacer(Aplicacion& app);
+void rehacer(Aplicacion& app);
+void ir_a_bloque(Aplicacion& app, const IdBloque& id);
+
+// ---- Files ----
+void pedir_accion(Aplicacion& app, AccionArchivo accion);
+void ejecutar_accion_pendiente(Aplicacion& app, AccionArchivo accion);
+void reemplazar_programa(Aplicacion& app, Programa programa, std::optional<std::filesystem::path> ruta);
+void abrir_archivo(Aplicacion& app, const std::filesystem::path& ruta);
+void guardar_programa(Aplicacion& app, bool guardar_como);
+void exportar_archivo(Aplicacion& app, std::string texto, const std::string& extension,
+                      const std::string& nombre_filtro);
+// The two exports of the file menu. SVG: the visible function's diagram,
+// titled "{program} — {function}", from the layout cache when it is current,
+// else laid out anew with `medidor` (and cached); "svg", "Imagen SVG".
+// Pseudocode: the whole program; "txt", "Texto".
+void exportar_svg(Aplicacion& app, const MedidorTexto& medidor);
+void exportar_pseudocodigo(Aplicacion& app);
+
+// The file name shown for a path: its last component, invalid UTF-8 replaced.
+std::string nombre_mostrado(const std::filesystem::path& ruta);
+
+// ---- Backup ("respaldo.tolvani" in the configuration folder) ----
+// Writes the backup when it is due; otherwise asks for a frame when it falls due.
+void paso_respaldo(Aplicacion& app);
+
+}  // namespace tolvani

@@ -1,0 +1,165 @@
+// Loading, creating, saving and exporting programs, and the confirmation
+// that guards unsaved changes.
+#include "app/aplicacion.hpp"
+#include "app/documento_app.hpp"
+#include "diagrama/svg.hpp"
+#include "exportar/pseudocodigo.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/archivo.hpp"
+#include "modelo/ejemplos.hpp"
+#include "modelo/lectura.hpp"
+#include "modelo/texto.hpp"
+
+namespace tolvani {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const FiltroArchivo FILTRO_TOLVANI{"Tolvani", "tolvani"};
+
+// True when the last component has an extension: a "." after its first
+// character (".perfil" has none; a missing last component or ".." has none).
+bool tiene_extension(const fs::path& ruta) {
+    const std::string nombre = nombre_mostrado(ruta);
+    return !nombre.empty() && nombre.find('.', 1) != std::string::npos;
+}
+
+fs::path con_extension_tolvani(fs::path ruta) {
+    if (tiene_extension(ruta)) return ruta;
+    std::string s = ruta.native();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    fs::path limpia(s);
+    const std::string nombre = nombre_mostrado(limpia);
+    // Nothing to put an extension on: the write itself reports the problem.
+    if (nombre.empty() || nombre == "..") return ruta;
+    limpia += ".tolvani";
+    return limpia;
+}
+
+}  // namespace
+
+void pedir_accion(Aplicacion& app, AccionArchivo accion) {
+    if (std::holds_alternative<accion::EliminarFuncion>(accion) || !app.sucio) {
+        ejecutar_accion_pendiente(app, std::move(accion));
+        return;
+    }
+    app.confirmacion = Confirmacion{
+        "Cambios sin guardar",
+        "¿Descartar los cambios?",
+        "El programa actual tiene cambios que no se han guardado.",
+        "Descartar",
+        std::move(accion),
+        true,
+    };
+}
+
+void ejecutar_accion_pendiente(Aplicacion& app, AccionArchivo accion) {
+    if (std::holds_alternative<accion::Nuevo>(accion)) {
+        reemplazar_programa(app, nuevo_programa(), std::nullopt);
+    } else if (auto* e = std::get_if<accion::Ejemplo>(&accion)) {
+        if (e->indice < EJEMPLOS.size()) reemplazar_programa(app, EJEMPLOS[e->indice].construir(), std::nullopt);
+    } else if (std::holds_alternative<accion::Abrir>(accion)) {
+        if (auto ruta = app.puertos.dialogos->abrir("Abrir programa", FILTRO_TOLVANI)) abrir_archivo(app, *ruta);
+    } else if (auto* r = std::get_if<accion::AbrirRuta>(&accion)) {
+        abrir_archivo(app, r->ruta);
+    } else if (auto* f = std::get_if<accion::EliminarFuncion>(&accion)) {
+        detener_ejecucion(app);
+        guardar_instantanea(app);
+        std::erase_if(app.programa_actual.functions, [&](const Funcion& g) { return g.id == f->funcion; });
+        marcar_cambio(app);
+        bool visible = false;
+        for (const Funcion& g : app.programa_actual.functions) visible = visible || g.id == app.funcion_visible;
+        // Only a deletion of Main could leave no function; the list never offers it.
+        if (!visible && !app.programa_actual.functions.empty())
+            app.funcion_visible = app.programa_actual.functions.front().id;
+    }
+}
+
+void reemplazar_programa(Aplicacion& app, Programa programa, std::optional<fs::path> ruta) {
+    detener_ejecucion(app);
+    app.programa_actual = std::move(programa);
+    app.pila_deshacer.clear();
+    app.pila_rehacer.clear();
+    app.funcion_visible = app.programa_actual.functions.front().id;
+    app.bloque_seleccionado.reset();
+    app.ruta_actual = std::move(ruta);
+    ++app.revision;
+    app.sucio = false;
+    app.centrar_pendiente = true;
+    app.respaldo_pendiente = app.ahora();
+}
+
+void abrir_archivo(Aplicacion& app, const fs::path& ruta) {
+    std::string texto, error;
+    if (!leer_texto_utf8(ruta, texto, error)) {
+        mostrar_aviso(app, error, TipoAviso::Error);
+        return;
+    }
+    auto programa = documento_a_programa(texto, error);
+    if (!programa) {
+        mostrar_aviso(app, error, TipoAviso::Error);
+        return;
+    }
+    reemplazar_programa(app, std::move(*programa), ruta);
+    agregar_reciente(app.ajustes, ruta.string());
+    mostrar_aviso(app, rellenar("Abierto: {}", {nombre_mostrado(ruta)}), TipoAviso::Info);
+}
+
+void guardar_programa(Aplicacion& app, bool guardar_como) {
+    fs::path destino;
+    if (!guardar_como && app.ruta_actual) {
+        destino = *app.ruta_actual;
+    } else {
+        auto elegido = app.puertos.dialogos->guardar(
+            std::string("Guardar programa"), FILTRO_TOLVANI,
+            rellenar("{}.tolvani", {nombre_de_archivo(app.programa_actual.title)}));
+        if (!elegido) return;
+        destino = con_extension_tolvani(std::move(*elegido));
+    }
+    if (auto error = escribir_atomico(destino, programa_a_documento(app.programa_actual), ModoArchivo::Publico)) {
+        mostrar_aviso(app, rellenar("No se pudo guardar: {}", {*error}), TipoAviso::Error);
+        return;
+    }
+    app.sucio = false;
+    agregar_reciente(app.ajustes, destino.string());
+    mostrar_aviso(app, rellenar("Guardado: {}", {nombre_mostrado(destino)}), TipoAviso::Info);
+    app.ruta_actual = std::move(destino);
+}
+
+void exportar_archivo(Aplicacion& app, std::string texto, const std::string& extension,
+                      const std::string& nombre_filtro) {
+    auto ruta = app.puertos.dialogos->guardar(
+        std::nullopt, FiltroArchivo{nombre_filtro, extension},
+        rellenar("{}.{}", {nombre_de_archivo(app.programa_actual.title), extension}));
+    if (!ruta) return;
+    if (auto error = escribir_atomico(*ruta, texto, ModoArchivo::Publico)) {
+        mostrar_aviso(app, rellenar("No se pudo exportar: {}", {*error}), TipoAviso::Error);
+        return;
+    }
+    mostrar_aviso(app, rellenar("Exportado: {}", {nombre_mostrado(*ruta)}), TipoAviso::Info);
+}
+
+void exportar_svg(Aplicacion& app, const MedidorTexto& medidor) {
+    const Funcion* f = nullptr;
+    for (const Funcion& g : app.programa_actual.functions)
+        if (g.id == app.funcion_visible) {
+            f = &g;
+            break;
+        }
+    if (!f) return;
+    auto& cache = app.cache_diagrama;
+    if (cache.funcion != app.funcion_visible || cache.revision != app.revision) {
+        cache.diagrama = diagramar_funcion(*f, medidor);
+        cache.funcion = app.funcion_visible;
+        cache.revision = app.revision;
+    }
+    std::string titulo = rellenar("{} — {}", {app.programa_actual.title, f->name});
+    exportar_archivo(app, diagrama_a_svg(cache.diagrama, titulo), "svg", "Imagen SVG");
+}
+
+void exportar_pseudocodigo(Aplicacion& app) {
+    exportar_archivo(app, pseudocodigo_programa(app.programa_actual), "txt", "Texto");
+}
+
+}  // namespace tolvani

@@ -1,0 +1,15 @@
+#include "app/documento_app.hpp"
+
+#include "modelo/documento.hpp"
+
+namespace tolvani {
+
+std::optional<Programa> documento_a_programa(std::string_view texto, std::string& error) {
+    ProgramaLeido leido = leer_programa(texto);
+    if (!leido.programa) error = std::move(leido.error);
+    return std::move(leido.programa);
+}
+
+std::string programa_a_documento(const Programa& p) { return programa_a_json(p); }
+
+}  // namespace tolvani

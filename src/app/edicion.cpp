@@ -1,0 +1,134 @@
+// The edit rule and the editing operations built on it.
+#include "app/aplicacion.hpp"
+#include "modelo/arbol.hpp"
+
+namespace tolvani {
+
+namespace {
+
+// Keeps `funcion_visible` naming an existing function (a program always has one).
+void reparar_funcion_visible(Aplicacion& app) {
+    const auto& fs = app.programa_actual.functions;
+    for (const Funcion& f : fs)
+        if (f.id == app.funcion_visible) return;
+    if (!fs.empty()) app.funcion_visible = fs.front().id;
+}
+
+// Steps 1 to 3 of the edit rule.
+void antes_de_editar(Aplicacion& app) {
+    detener_ejecucion(app);
+    guardar_instantanea(app);
+}
+
+}  // namespace
+
+void detener_ejecucion(Aplicacion& app) {
+    app.corriendo = false;
+    app.paso_a_paso = false;
+    app.sesion.reset();  // its channels close and the interpreter thread ends by itself
+    app.texto_entrada.clear();
+}
+
+void guardar_instantanea(Aplicacion& app) {
+    app.pila_deshacer.push_back(clonar_programa(app.programa_actual));
+    if (app.pila_deshacer.size() > MAX_DESHACER)
+        app.pila_deshacer.erase(app.pila_deshacer.begin(),
+                                app.pila_deshacer.end() - static_cast<std::ptrdiff_t>(MAX_DESHACER));
+    app.pila_rehacer.clear();
+}
+
+void marcar_cambio(Aplicacion& app) {
+    ++app.revision;
+    app.sucio = true;
+    app.respaldo_pendiente = app.ahora() + RETRASO_RESPALDO;
+}
+
+void insertar_bloque(Aplicacion& app, Ubicacion donde, Bloque bloque, bool abrir_editor) {
+    if (abrir_editor) app.edicion_bloque = DialogoBloque{clonar_bloque(bloque), true};
+    antes_de_editar(app);
+    IdBloque id = bloque.id;
+    std::vector<Bloque> bloques;
+    bloques.push_back(std::move(bloque));
+    insertar_bloques(app.programa_actual.functions, donde, std::move(bloques));
+    marcar_cambio(app);
+    app.bloque_seleccionado = std::move(id);
+}
+
+void insertar_tras_seleccion(Aplicacion& app, Bloque bloque) {
+    std::optional<Ubicacion> donde;
+    if (app.bloque_seleccionado) {
+        auto u = ubicar_bloque_en_programa(app.programa_actual.functions, *app.bloque_seleccionado);
+        if (u && u->funcion == app.funcion_visible) {
+            ++u->indice;
+            donde = std::move(u);
+        }
+    }
+    if (!donde) {
+        std::size_t n = 0;
+        for (const Funcion& f : app.programa_actual.functions)
+            if (f.id == app.funcion_visible) {
+                n = f.body.size();
+                break;
+            }
+        donde = Ubicacion{app.funcion_visible, std::nullopt, n, Rama::Cuerpo};
+    }
+    insertar_bloque(app, std::move(*donde), std::move(bloque), true);
+}
+
+void eliminar_bloque(Aplicacion& app, const IdBloque& id) {
+    antes_de_editar(app);
+    (void)quitar_bloque(app.programa_actual.functions, id);
+    marcar_cambio(app);
+    app.bloque_seleccionado.reset();
+}
+
+void duplicar_bloque(Aplicacion& app, const IdBloque& id) {
+    antes_de_editar(app);
+    auto& fs = app.programa_actual.functions;
+    auto donde = ubicar_bloque_en_programa(fs, id);
+    const Bloque* original = buscar_bloque_en_programa(fs, id);
+    if (donde && original) {
+        Bloque copia = clonar_bloque(*original);
+        renovar_ids(copia);
+        ++donde->indice;
+        std::vector<Bloque> bloques;
+        bloques.push_back(std::move(copia));
+        insertar_bloques(fs, *donde, std::move(bloques));
+    }
+    marcar_cambio(app);
+}
+
+void deshacer(Aplicacion& app) {
+    if (app.pila_deshacer.empty()) return;
+    Programa anterior = std::move(app.pila_deshacer.back());
+    app.pila_deshacer.pop_back();
+    detener_ejecucion(app);
+    app.pila_rehacer.push_back(std::move(app.programa_actual));
+    app.programa_actual = std::move(anterior);
+    reparar_funcion_visible(app);
+    marcar_cambio(app);
+}
+
+void rehacer(Aplicacion& app) {
+    if (app.pila_rehacer.empty()) return;
+    Programa siguiente = std::move(app.pila_rehacer.back());
+    app.pila_rehacer.pop_back();
+    detener_ejecucion(app);
+    app.pila_deshacer.push_back(std::move(app.programa_actual));
+    app.programa_actual = std::move(siguiente);
+    reparar_funcion_visible(app);
+    marcar_cambio(app);
+}
+
+void ir_a_bloque(Aplicacion& app, const IdBloque& id) {
+    for (const Funcion& f : app.programa_actual.functions)
+        if (buscar_bloque(f.body, id)) {
+            app.funcion_visible = f.id;
+            break;
+        }
+    app.bloque_seleccionado = id;
+    app.ultimo_seguido.reset();
+    app.ir_a = id;
+}
+
+}  // namespace tolvani

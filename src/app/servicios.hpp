@@ -1,0 +1,172 @@
+// Types of the application state whose behaviour belongs to the window frame,
+// the dialogs and the assistant. They are declared here, with the state, so
+// that the state is complete; the modules that own them fill in their use.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/puertos.hpp"
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+struct Aplicacion;
+
+// A point in screen pixels.
+struct Punto2 {
+    float x = 0;
+    float y = 0;
+    bool operator==(const Punto2&) const = default;
+};
+
+// ---- Window frame and panels ----
+
+// Tab of the right side bar.
+enum class Pestana : std::uint8_t { Variables = 0, Agente, Traza, Codigo, Referencia };
+
+// The one popup menu of the window.
+namespace menu {
+struct InsertarBloque {
+    Ubicacion ubicacion;
+    Punto2 punto;
+};
+struct Bloque {
+    IdBloque id;  // a terminal id offers only the function editor
+    Punto2 ancla;
+};
+struct Archivo {
+    Punto2 ancla;
+};
+struct Ejemplos {
+    Punto2 ancla;
+};
+}  // namespace menu
+using MenuAbierto = std::variant<menu::InsertarBloque, menu::Bloque, menu::Archivo, menu::Ejemplos>;
+
+// A one-shot action chosen in a menu, run after the menu is drawn.
+using AccionDiferida = std::function<void(Aplicacion&)>;
+
+// What is being dragged: a palette kind or a block of the program.
+namespace arrastre {
+struct Paleta {
+    TipoPaleta tipo;
+};
+struct Bloque {
+    IdBloque id;
+};
+}  // namespace arrastre
+using Arrastre = std::variant<arrastre::Paleta, arrastre::Bloque>;
+
+// ---- Files ----
+
+// An action that may replace or change the current program; the variant
+// index is the action's number.
+namespace accion {
+struct Nuevo {};
+struct Ejemplo {
+    std::size_t indice = 0;  // into EJEMPLOS, below 6
+};
+struct Abrir {};
+struct AbrirRuta {
+    std::filesystem::path ruta;
+};
+struct EliminarFuncion {
+    IdBloque funcion;  // id, not name
+};
+}  // namespace accion
+using AccionArchivo =
+    std::variant<accion::Nuevo, accion::Ejemplo, accion::Abrir, accion::AbrirRuta, accion::EliminarFuncion>;
+
+// ---- Dialogs ----
+
+struct DialogoBloque {
+    Bloque bloque;       // the edited copy
+    bool nuevo = false;  // cancelling a new block withdraws it with deshacer
+};
+
+struct DialogoFuncion {
+    Funcion funcion;      // the edited copy
+    bool nueva = false;
+};
+
+struct DialogoPunto {
+    IdBloque bloque;
+    std::string condicion;
+};
+
+struct Confirmacion {
+    std::string titulo;
+    std::string encabezado;
+    std::string texto;
+    std::string boton;
+    AccionArchivo accion;
+    bool abierta = false;
+};
+
+// ---- Assistant ----
+
+struct ModeloDisponible {
+    std::string id;
+    std::string nombre;
+};
+
+struct ResultadoAccion {
+    std::string texto;    // for the model
+    std::string resumen;  // the transcript line
+    bool es_error = false;
+    bool programa_cambiado = false;
+};
+
+namespace chat {
+struct Texto {
+    std::string texto;
+};
+struct Actividad {
+    std::string resumen;
+    bool es_error = false;
+};
+struct Error {
+    std::string texto;
+};
+}  // namespace chat
+using EntradaChat = std::variant<chat::Texto, chat::Actividad, chat::Error>;
+
+// The message history shared with the turn thread.
+struct Conversacion {
+    std::mutex mutex;
+    nlohmann::json mensajes = nlohmann::json::array();
+};
+
+// The assistant's part of the state. The channel ends of a turn and of the
+// model list are added with the assistant itself.
+struct EstadoAgente {
+    std::vector<EntradaChat> chat;
+    std::string texto_mensaje;
+    std::vector<ModeloDisponible> modelos;
+    std::string modelo;  // the model id used for requests
+    std::string texto_llave;
+    std::optional<std::string> texto_estado;
+    std::optional<std::string> llave;
+    std::optional<std::string> mensaje_llave;
+    bool mostrar_llave = true;  // the key panel is open
+    std::optional<Programa> programa_enviado;
+    std::optional<Programa> copia_revertir;
+    std::optional<Instante> inicio_turno;
+    std::shared_ptr<Conversacion> conversacion = std::make_shared<Conversacion>();
+    std::shared_ptr<std::atomic<bool>> cancelar = std::make_shared<std::atomic<bool>>(false);
+    bool ocupado = false;
+};
+
+}  // namespace tolvani

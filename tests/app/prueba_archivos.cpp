@@ -1,0 +1,318 @@
+#include <sys/stat.h>
+
+#include "entorno.hpp"
+#include "modelo/documento.hpp"
+#include "modelo/ejemplos.hpp"
+
+namespace tolvani::prueba {
+namespace {
+
+using std::chrono::milliseconds;
+
+class Archivos : public EntornoApp {
+protected:
+    void SetUp() override {
+        EntornoApp::SetUp();
+        crear();
+        docs_ = raiz_ / "docs";
+        fs::create_directories(docs_);
+    }
+    void editar() { duplicar_bloque(app(), app().programa_actual.functions[0].body.front().id); }
+    fs::path docs_;
+};
+
+TEST_F(Archivos, NuevoConCambiosPreguntaAntes) {
+    editar();
+    const Programa editado = app().programa_actual;
+    const auto deshacer_antes = app().pila_deshacer.size();
+    pedir_accion(app(), accion::Nuevo{});
+    ASSERT_TRUE(app().confirmacion);
+    const Confirmacion& c = *app().confirmacion;
+    EXPECT_EQ(c.titulo, "Cambios sin guardar");
+    EXPECT_EQ(c.encabezado, "¿Descartar los cambios?");
+    EXPECT_EQ(c.texto, "El programa actual tiene cambios que no se han guardado.");
+    EXPECT_EQ(c.boton, "Descartar");
+    EXPECT_TRUE(c.abierta);
+    EXPECT_TRUE(std::holds_alternative<accion::Nuevo>(c.accion));
+    EXPECT_EQ(app().programa_actual, editado);  // nothing happens before an answer
+
+    // Cancelling drops the action and nothing else.
+    app().confirmacion.reset();
+    EXPECT_EQ(app().programa_actual, editado);
+    EXPECT_TRUE(app().sucio);
+    EXPECT_EQ(app().pila_deshacer.size(), deshacer_antes);
+
+    // "Descartar" runs the action.
+    pedir_accion(app(), accion::Nuevo{});
+    AccionArchivo a = std::move(app().confirmacion->accion);
+    app().confirmacion.reset();
+    ejecutar_accion_pendiente(app(), std::move(a));
+    EXPECT_EQ(app().programa_actual.title, "Programa sin título");
+    EXPECT_FALSE(app().sucio);
+    EXPECT_TRUE(app().pila_deshacer.empty());
+}
+
+TEST_F(Archivos, SinCambiosOAlEliminarUnaFuncionNoPregunta) {
+    pedir_accion(app(), accion::Ejemplo{0});
+    EXPECT_FALSE(app().confirmacion);
+    EXPECT_EQ(app().programa_actual.title, EJEMPLOS[0].construir().title);
+
+    // A function deletion is an ordinary edit: never asks, can be undone.
+    Funcion h = funcion_main({});
+    h.id = "h";
+    h.name = "Otra";
+    app().programa_actual.functions.push_back(h);
+    app().funcion_visible = "h";
+    app().sucio = true;
+    pedir_accion(app(), accion::EliminarFuncion{"h"});
+    EXPECT_FALSE(app().confirmacion);
+    EXPECT_EQ(app().programa_actual.functions.size(), 1u);
+    EXPECT_EQ(app().funcion_visible, app().programa_actual.functions[0].id);
+    deshacer(app());
+    EXPECT_EQ(app().programa_actual.functions.size(), 2u);
+    EXPECT_EQ(app().programa_actual.functions[1], h);
+}
+
+TEST_F(Archivos, ReemplazarInstalaUnProgramaLimpio) {
+    editar();
+    app().bloque_seleccionado = "x";
+    app().centrar_pendiente = false;
+    const auto rev = app().revision;
+    reloj().avanzar(milliseconds(100));
+    pedir_accion(app(), accion::Ejemplo{5});
+    ASSERT_TRUE(app().confirmacion);
+    ejecutar_accion_pendiente(app(), accion::Ejemplo{5});
+    EXPECT_EQ(app().programa_actual.title, EJEMPLOS[5].construir().title);
+    EXPECT_TRUE(app().pila_deshacer.empty() && app().pila_rehacer.empty());
+    EXPECT_EQ(app().funcion_visible, app().programa_actual.functions[0].id);
+    EXPECT_FALSE(app().bloque_seleccionado);
+    EXPECT_FALSE(app().ruta_actual);
+    EXPECT_EQ(app().revision, rev + 1);
+    EXPECT_FALSE(app().sucio);
+    EXPECT_TRUE(app().centrar_pendiente);
+    EXPECT_EQ(app().respaldo_pendiente, reloj().ahora());  // due at once
+}
+
+TEST_F(Archivos, GuardarSinExtensionAgregaTolvani) {
+    dialogos().respuestas.push_back(docs_ / "notas");
+    guardar_programa(app(), false);
+    ASSERT_EQ(dialogos().llamadas.size(), 1u);
+    const auto& ll = dialogos().llamadas[0];
+    EXPECT_TRUE(ll.guardar);
+    EXPECT_EQ(ll.titulo, "Guardar programa");
+    EXPECT_EQ(ll.filtro.nombre, "Tolvani");
+    EXPECT_EQ(ll.filtro.extension, "tolvani");
+    EXPECT_EQ(ll.nombre_propuesto, "Mayor de tres.tolvani");
+
+    const fs::path esperado = docs_ / "notas.tolvani";
+    EXPECT_EQ(leer_archivo(esperado), programa_a_json(app().programa_actual));
+    EXPECT_FALSE(fs::exists(docs_ / "notas"));
+    EXPECT_EQ(app().ruta_actual, esperado);
+    ASSERT_TRUE(app().aviso);
+    EXPECT_EQ(app().aviso->texto, "Guardado: notas.tolvani");
+    EXPECT_EQ(app().aviso->tipo, TipoAviso::Info);
+    EXPECT_EQ(app().ajustes.recientes, std::vector<std::string>{esperado.string()});
+    EXPECT_EQ(leer_ajustes().recientes, app().ajustes.recientes);
+
+    // The next plain save goes to the same path without a dialog.
+    editar();
+    guardar_programa(app(), false);
+    EXPECT_EQ(dialogos().llamadas.size(), 1u);
+    EXPECT_FALSE(app().sucio);
+    EXPECT_EQ(leer_archivo(esperado), programa_a_json(app().programa_actual));
+}
+
+TEST_F(Archivos, ReglaDeLaExtension) {
+    const struct {
+        const char* elegido;
+        const char* escrito;
+    } casos[] = {
+        {"x.json", "x.json"},
+        {".perfil", ".perfil.tolvani"},
+        {"a.b.c", "a.b.c"},
+        {"sin", "sin.tolvani"},
+    };
+    for (const auto& c : casos) {
+        dialogos().respuestas.push_back(docs_ / c.elegido);
+        guardar_programa(app(), true);
+        EXPECT_TRUE(fs::exists(docs_ / c.escrito)) << c.elegido;
+        EXPECT_EQ(app().ruta_actual, docs_ / c.escrito);
+    }
+}
+
+TEST_F(Archivos, GuardarCanceladoNoHaceNada) {
+    editar();
+    guardar_programa(app(), true);
+    EXPECT_TRUE(app().sucio);
+    EXPECT_FALSE(app().aviso);
+    EXPECT_FALSE(app().ruta_actual);
+}
+
+TEST_F(Archivos, UnaEscrituraFallidaConservaLaMarcaYLaRuta) {
+    dialogos().respuestas.push_back(docs_ / "p.tolvani");
+    guardar_programa(app(), false);
+    editar();
+    dialogos().respuestas.push_back(docs_ / "no-existe" / "q.tolvani");
+    guardar_programa(app(), true);
+    ASSERT_TRUE(app().aviso);
+    EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
+    EXPECT_EQ(app().aviso->texto, "No se pudo guardar: No such file or directory");
+    EXPECT_TRUE(app().sucio);
+    EXPECT_EQ(app().ruta_actual, docs_ / "p.tolvani");
+    EXPECT_EQ(app().ajustes.recientes.size(), 1u);
+    EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — p.tolvani • · Tolvani");
+}
+
+TEST_F(Archivos, GuardarEscribeAtomicamenteConPermisosDeDocumento) {
+    const mode_t anterior = ::umask(022);
+    dialogos().respuestas.push_back(docs_ / "p.tolvani");
+    guardar_programa(app(), false);
+    ::umask(anterior);
+    struct stat st {};
+    ASSERT_EQ(::stat((docs_ / "p.tolvani").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs_), fs::directory_iterator()), 1);
+}
+
+TEST_F(Archivos, AbrirUnArchivo) {
+    Programa p = ejemplo_factorial();
+    const fs::path ruta = docs_ / "f.tolvani";
+    escribir_archivo(ruta, programa_a_json(p));
+    editar();
+    app().bloque_seleccionado = "x";
+    reloj().avanzar(milliseconds(5));
+    pedir_accion(app(), accion::AbrirRuta{ruta});
+    ejecutar_accion_pendiente(app(), std::move(app().confirmacion->accion));
+    EXPECT_EQ(app().programa_actual, p);
+    EXPECT_EQ(app().ruta_actual, ruta);
+    EXPECT_FALSE(app().sucio);
+    EXPECT_TRUE(app().pila_deshacer.empty());
+    EXPECT_FALSE(app().bloque_seleccionado);
+    EXPECT_EQ(app().funcion_visible, p.functions[0].id);
+    EXPECT_EQ(app().respaldo_pendiente, reloj().ahora());
+    EXPECT_EQ(app().aviso->texto, "Abierto: f.tolvani");
+    EXPECT_EQ(app().ajustes.recientes, std::vector<std::string>{ruta.string()});
+    deshacer(app());
+    EXPECT_EQ(app().programa_actual, p);  // nothing to undo
+
+    // Opening the same file again keeps one entry at the front.
+    escribir_archivo(docs_ / "g.tolvani", programa_a_json(p));
+    abrir_archivo(app(), docs_ / "g.tolvani");
+    abrir_archivo(app(), ruta);
+    EXPECT_EQ(app().ajustes.recientes,
+              (std::vector<std::string>{ruta.string(), (docs_ / "g.tolvani").string()}));
+}
+
+TEST_F(Archivos, AbrirConDialogo) {
+    const fs::path ruta = docs_ / "s.tolvani";
+    escribir_archivo(ruta, programa_a_json(ejemplo_saludo()));
+    pedir_accion(app(), accion::Abrir{});  // cancelled: nothing
+    EXPECT_EQ(app().programa_actual.title, "Mayor de tres");
+    dialogos().respuestas.push_back(ruta);
+    pedir_accion(app(), accion::Abrir{});
+    EXPECT_EQ(app().ruta_actual, ruta);
+    ASSERT_EQ(dialogos().llamadas.size(), 2u);
+    EXPECT_FALSE(dialogos().llamadas[1].guardar);
+    EXPECT_EQ(dialogos().llamadas[1].titulo, "Abrir programa");
+    EXPECT_EQ(dialogos().llamadas[1].filtro.nombre, "Tolvani");
+}
+
+TEST_F(Archivos, UnArchivoMaloNoCambiaNada) {
+    dialogos().respuestas.push_back(docs_ / "p.tolvani");
+    guardar_programa(app(), false);
+    editar();
+    const Programa antes = app().programa_actual;
+    const auto deshacer_antes = app().pila_deshacer.size();
+    const auto rev = app().revision;
+
+    const struct {
+        const char* nombre;
+        std::string contenido;
+        const char* aviso;
+    } casos[] = {
+        {"json.tolvani", "{\"a\": 1}", "El archivo no es un programa Tolvani válido"},
+        {"roto.tolvani", "{", "El archivo no es un programa Tolvani válido: EOF while parsing an object at line 1 column 1"},
+        {"bin.tolvani", "\xff\xfe", "El archivo no es texto UTF-8 válido"},
+        {"falta.tolvani", "", "No such file or directory"},
+    };
+    for (const auto& c : casos) {
+        if (std::string(c.nombre) != "falta.tolvani") escribir_archivo(docs_ / c.nombre, c.contenido);
+        abrir_archivo(app(), docs_ / c.nombre);
+        ASSERT_TRUE(app().aviso) << c.nombre;
+        EXPECT_EQ(app().aviso->tipo, TipoAviso::Error) << c.nombre;
+        EXPECT_EQ(app().aviso->texto.rfind(c.aviso, 0), 0u) << app().aviso->texto;
+        EXPECT_EQ(app().programa_actual, antes);
+        EXPECT_EQ(app().pila_deshacer.size(), deshacer_antes);
+        EXPECT_EQ(app().ruta_actual, docs_ / "p.tolvani");
+        EXPECT_TRUE(app().sucio);
+        EXPECT_EQ(app().revision, rev);
+    }
+    EXPECT_EQ(app().ajustes.recientes.size(), 1u);
+}
+
+TEST_F(Archivos, Exportar) {
+    editar();
+    app().programa_actual.title = "¿?*";  // nothing usable: "programa"
+    exportar_pseudocodigo(app());  // cancelled
+    EXPECT_FALSE(app().aviso);
+    ASSERT_EQ(dialogos().llamadas.size(), 1u);
+    EXPECT_FALSE(dialogos().llamadas[0].titulo);
+    EXPECT_EQ(dialogos().llamadas[0].filtro.nombre, "Texto");
+    EXPECT_EQ(dialogos().llamadas[0].filtro.extension, "txt");
+    EXPECT_EQ(dialogos().llamadas[0].nombre_propuesto, "programa.txt");
+
+    dialogos().respuestas.push_back(docs_ / "dibujo");  // no extension is added
+    exportar_svg(app(), medidor_estimado());
+    EXPECT_EQ(dialogos().llamadas[1].nombre_propuesto, "programa.svg");
+    EXPECT_EQ(dialogos().llamadas[1].filtro.nombre, "Imagen SVG");
+    const std::string svg = leer_archivo(docs_ / "dibujo");
+    EXPECT_EQ(svg.rfind("<", 0), 0u);
+    EXPECT_NE(svg.find("¿?* — Main"), std::string::npos);
+    EXPECT_EQ(app().aviso->texto, "Exportado: dibujo");
+    EXPECT_EQ(app().cache_diagrama.revision, app().revision);
+    EXPECT_TRUE(app().sucio);
+    EXPECT_FALSE(app().ruta_actual);
+    EXPECT_TRUE(app().ajustes.recientes.empty());
+
+    dialogos().respuestas.push_back(docs_ / "no" / "x.txt");
+    exportar_pseudocodigo(app());
+    EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
+    EXPECT_EQ(app().aviso->texto, "No se pudo exportar: No such file or directory");
+}
+
+TEST_F(Archivos, TituloDeLaVentana) {
+    EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — sin guardar · Tolvani");
+    actualizar_titulo(app());
+    actualizar_titulo(app());  // unchanged: sent once
+    EXPECT_EQ(ventana().titulos, std::vector<std::string>{"Mayor de tres — sin guardar · Tolvani"});
+    editar();
+    EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — sin guardar • · Tolvani");
+
+    dialogos().respuestas.push_back(docs_ / "p.tolvani");
+    guardar_programa(app(), true);
+    EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — p.tolvani · Tolvani");
+    editar();
+    EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — p.tolvani • · Tolvani");
+    actualizar_titulo(app());
+    EXPECT_EQ(ventana().titulos.back(), "Mayor de tres — p.tolvani • · Tolvani");
+
+    // Undo right after a save shows the mark again.
+    guardar_programa(app(), false);
+    EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — p.tolvani · Tolvani");
+    deshacer(app());
+    EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — p.tolvani • · Tolvani");
+}
+
+TEST(NombreMostrado, UltimoComponente) {
+    const struct {
+        const char* ruta;
+        const char* nombre;
+    } casos[] = {
+        {"/a/b/p.tolvani", "p.tolvani"}, {"p", "p"},   {"/a/b/", "b"},     {"/a/b/.", "b"},
+        {"/a/..", ""},                   {"/", ""},    {"", ""},           {"/a/\xff.x", "\xEF\xBF\xBD.x"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(nombre_mostrado(c.ruta), c.nombre) << c.ruta;
+}
+
+}  // namespace
+}  // namespace tolvani::prueba
