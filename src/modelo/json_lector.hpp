@@ -133,6 +133,8 @@ public:
     [[noreturn]] void fallar_en(std::size_t indice, std::string_view mensaje) const;
     // Failing at the last byte read (used for faults found after a value).
     [[noreturn]] void fallar(std::string_view mensaje) const;
+    // Failing at the closing quote of the last key read (a repeated field).
+    [[noreturn]] void fallar_en_clave(std::string_view mensaje) const { fallar_en(fin_clave_, mensaje); }
     // " at line L column C" for a byte index.
     std::string sufijo_posicion(std::size_t indice) const;
     std::size_t posicion() const { return pos_; }
