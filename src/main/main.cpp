@@ -1,11 +1,42 @@
-// Program entry. Until the window exists the executable only offers the
-// command-line modes; starting it any other way says so and exits with 2.
+// Program entry: the command-line modes, else the editor window.
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
+#ifdef TOLVANI_CON_VENTANA
+#include "app/ventana.hpp"
+#endif
+
+namespace {
+
+// The first argument whose extension is exactly "tolvani" (by name only;
+// whether it exists is found out when the editor opens it).
+std::optional<std::filesystem::path> archivo_inicial(const std::vector<std::string>& args) {
+    for (const auto& a : args) {
+        const std::filesystem::path p(a);
+        if (p.extension() == ".tolvani") return p;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
     // A closed output (`tolvani --pseudocodigo x | head`) must end us normally.
     std::signal(SIGPIPE, SIG_IGN);
-    std::fputs("Error: esta versión de Tolvani todavía no tiene ventana; use tolvani --ayuda\n", stderr);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
+    // The command-line front end goes first: when it takes the arguments,
+    // its exit code ends the process and no window opens.
+
+#ifdef TOLVANI_CON_VENTANA
+    return tolvani::ejecutar_ventana(archivo_inicial(args));
+#else
+    (void)archivo_inicial;
+    std::fputs("Error: esta versión de Tolvani se compiló sin ventana; use tolvani --ayuda\n", stderr);
     return 2;
+#endif
 }

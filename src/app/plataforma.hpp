@@ -1,0 +1,89 @@
+// What the window layer hands to the frame, with no GLFW in sight: the keys
+// of one frame counted from the window system's own events, the files
+// dropped on the window, and the plan that decides when the next frame is
+// drawn. Tests build these by hand.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/puertos.hpp"
+
+namespace tolvani {
+
+// One key press (or auto-repeat) as the window system reported it. `tecla`
+// is GLFW's key code (a US key position; the same numbers ImGui's KeysDown
+// uses); `nombre` is what the key writes on the user's layout for printable
+// keys ("+", "z", "ñ"), else empty.
+struct PulsacionTecla {
+    int tecla = 0;
+    int codigo = 0;  // the platform's scan code
+    bool repeticion = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool super = false;
+    std::string nombre;
+};
+
+// The input of one frame that ImGui's own state would lose: a key pressed
+// and released between two frames still counts here.
+struct EntradaMarco {
+    std::vector<PulsacionTecla> pulsaciones;  // in order of arrival
+    std::vector<std::filesystem::path> soltados;
+
+    // Presses of `tecla` in this frame, auto-repeats included unless
+    // `con_repeticion` is false.
+    int veces(int tecla, bool con_repeticion = true) const;
+    // Presses of the key that writes `nombre` on the user's layout (letters
+    // compare without case), for shortcuts such as Ctrl+Plus.
+    int veces_nombre(std::string_view nombre, bool con_repeticion = true) const;
+    bool vacia() const { return pulsaciones.empty() && soltados.empty(); }
+    void limpiar() {
+        pulsaciones.clear();
+        soltados.clear();
+    }
+};
+
+// When to draw the next frame. Frames are drawn when input arrives (and a
+// couple more after it, for widgets that settle on the next frame) or when
+// a requested deadline falls due; otherwise the window sleeps.
+class PlanRepintado {
+public:
+    // Frames owed after any input: a release or an auto-sized window shows
+    // its result one frame later.
+    static constexpr int MARCOS_TRAS_ENTRADA = 2;
+
+    // Input arrived (or the window was asked to wake at once).
+    void hubo_entrada() { debidos_ = MARCOS_TRAS_ENTRADA; }
+    // Another frame is needed no later than `cuando`; the earliest wins.
+    void pedir(Instante cuando);
+
+    enum class Modo : std::uint8_t { Ahora, Hasta, Dormir };
+    struct Espera {
+        Modo modo = Modo::Dormir;
+        Duracion tiempo{};  // for Hasta: how long to wait at most (positive)
+    };
+    // How the loop should wait for events before the next frame.
+    Espera espera(Instante ahora) const;
+    // Whether a frame is to be drawn now (input came, frames are owed, or a
+    // deadline has passed).
+    bool toca_marco(Instante ahora) const;
+    // A frame starts at `ahora`: owed frames and passed deadlines are spent
+    // (requests made while it runs count for the frames after it).
+    void empieza_marco(Instante ahora);
+
+    std::optional<Instante> plazo() const { return plazo_; }
+    int debidos() const { return debidos_; }
+
+private:
+    std::optional<Instante> plazo_;
+    int debidos_ = 1;  // the first frame
+};
+
+}  // namespace tolvani

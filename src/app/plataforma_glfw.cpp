@@ -1,0 +1,220 @@
+#include "app/plataforma_glfw.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <GLFW/glfw3.h>
+
+extern char** environ;
+
+namespace tolvani {
+
+// ---- Input capture ----
+
+CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
+    glfwSetWindowUserPointer(v, this);
+    glfwSetKeyCallback(v, &CapturaGlfw::tecla);
+    glfwSetDropCallback(v, &CapturaGlfw::soltar);
+    // Every other kind of input only wakes the loop.
+    glfwSetCharCallback(v, [](GLFWwindow* w, unsigned int) { actividad(w); });
+    glfwSetMouseButtonCallback(v, [](GLFWwindow* w, int, int, int) { actividad(w); });
+    glfwSetScrollCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
+    glfwSetCursorPosCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
+    glfwSetCursorEnterCallback(v, [](GLFWwindow* w, int) { actividad(w); });
+    glfwSetWindowFocusCallback(v, [](GLFWwindow* w, int) { actividad(w); });
+    glfwSetWindowSizeCallback(v, [](GLFWwindow* w, int, int) { actividad(w); });
+    glfwSetFramebufferSizeCallback(v, [](GLFWwindow* w, int, int) { actividad(w); });
+    glfwSetWindowRefreshCallback(v, [](GLFWwindow* w) { actividad(w); });
+    glfwSetWindowIconifyCallback(v, [](GLFWwindow* w, int) { actividad(w); });
+}
+
+CapturaGlfw::~CapturaGlfw() { glfwSetWindowUserPointer(ventana_, nullptr); }
+
+CapturaGlfw* CapturaGlfw::de(GLFWwindow* v) { return static_cast<CapturaGlfw*>(glfwGetWindowUserPointer(v)); }
+
+void CapturaGlfw::actividad(GLFWwindow* v) {
+    if (CapturaGlfw* c = de(v)) c->actividad_ = true;
+}
+
+void CapturaGlfw::tecla(GLFWwindow* v, int key, int scancode, int action, int mods) {
+    CapturaGlfw* c = de(v);
+    if (c == nullptr) return;
+    c->actividad_ = true;
+    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
+    PulsacionTecla p;
+    p.tecla = key;
+    p.codigo = scancode;
+    p.repeticion = action == GLFW_REPEAT;
+    p.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
+    p.shift = (mods & GLFW_MOD_SHIFT) != 0;
+    p.alt = (mods & GLFW_MOD_ALT) != 0;
+    p.super = (mods & GLFW_MOD_SUPER) != 0;
+    // GLFW's key codes are US positions; the layout's own name of a
+    // printable key is what shortcuts such as Ctrl+Plus must match.
+    if (const char* n = glfwGetKeyName(key, scancode)) p.nombre = n;
+    c->entrada_.pulsaciones.push_back(std::move(p));
+}
+
+void CapturaGlfw::soltar(GLFWwindow* v, int n, const char** rutas) {
+    CapturaGlfw* c = de(v);
+    if (c == nullptr) return;
+    c->actividad_ = true;
+    for (int i = 0; i < n; ++i) {
+        if (rutas[i] != nullptr) c->entrada_.soltados.emplace_back(rutas[i]);
+    }
+}
+
+EntradaMarco CapturaGlfw::tomar() {
+    EntradaMarco e = std::move(entrada_);
+    entrada_.limpiar();
+    return e;
+}
+
+bool CapturaGlfw::tomar_actividad() {
+    const bool a = actividad_;
+    actividad_ = false;
+    return a;
+}
+
+// ---- Window and clipboard ports ----
+
+void VentanaGlfw::poner_titulo(const std::string& titulo) { glfwSetWindowTitle(ventana_, titulo.c_str()); }
+
+void VentanaGlfw::pedir_repintado(Duracion tras) {
+    plan_.pedir(reloj_->ahora() + std::max(tras, Duracion::zero()));
+}
+
+std::string PortapapelesGlfw::leer() {
+    const char* t = glfwGetClipboardString(ventana_);
+    return t != nullptr ? std::string(t) : std::string();
+}
+
+void PortapapelesGlfw::escribir(const std::string& texto) { glfwSetClipboardString(ventana_, texto.c_str()); }
+
+// ---- Native file dialogs ----
+
+namespace {
+
+bool en_path(const std::string& programa) {
+    const char* path = std::getenv("PATH");
+    std::string_view resto = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const auto corte = resto.find(':');
+        std::string dir(resto.substr(0, corte));
+        if (dir.empty()) dir = ".";
+        const std::string ruta = dir + "/" + programa;
+        if (::access(ruta.c_str(), X_OK) == 0) return true;
+        if (corte == std::string_view::npos) return false;
+        resto.remove_prefix(corte + 1);
+    }
+}
+
+}  // namespace
+
+std::optional<ProgramaDialogo> buscar_programa_dialogo() {
+    if (en_path("zenity")) return ProgramaDialogo::Zenity;
+    if (en_path("kdialog")) return ProgramaDialogo::Kdialog;
+    return std::nullopt;
+}
+
+std::vector<std::string> argumentos_dialogo(ProgramaDialogo programa, bool guardar,
+                                            const std::optional<std::string>& titulo, const FiltroArchivo& filtro,
+                                            const std::string& nombre_propuesto) {
+    std::vector<std::string> a;
+    const bool con_filtro = !filtro.extension.empty();
+    if (programa == ProgramaDialogo::Zenity) {
+        a = {"zenity", "--file-selection"};
+        if (guardar) {
+            a.push_back("--save");
+            a.push_back("--confirm-overwrite");
+        }
+        if (titulo) a.push_back("--title=" + *titulo);
+        if (guardar && !nombre_propuesto.empty()) a.push_back("--filename=" + nombre_propuesto);
+        if (con_filtro) a.push_back("--file-filter=" + filtro.nombre + " | *." + filtro.extension);
+    } else {
+        a = {"kdialog"};
+        if (titulo) {
+            a.push_back("--title");
+            a.push_back(*titulo);
+        }
+        a.push_back(guardar ? "--getsavefilename" : "--getopenfilename");
+        a.push_back(guardar && !nombre_propuesto.empty() ? nombre_propuesto : std::string("."));
+        if (con_filtro) a.push_back(filtro.nombre + " (*." + filtro.extension + ")");
+    }
+    return a;
+}
+
+std::optional<SalidaProceso> ejecutar_proceso(const std::vector<std::string>& argumentos) {
+    if (argumentos.empty()) return std::nullopt;
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0) return std::nullopt;
+
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+
+    std::vector<char*> argv;
+    argv.reserve(argumentos.size() + 1);
+    for (const auto& s : argumentos) argv.push_back(const_cast<char*>(s.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    ::close(tubo[1]);
+    if (rc != 0) {
+        ::close(tubo[0]);
+        return std::nullopt;
+    }
+
+    SalidaProceso r;
+    char buf[4096];
+    while (true) {
+        const ssize_t n = ::read(tubo[0], buf, sizeof buf);
+        if (n > 0) {
+            r.salida.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(tubo[0]);
+    int estado = 0;
+    while (::waitpid(pid, &estado, 0) < 0) {
+        if (errno != EINTR) return r;
+    }
+    r.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+    return r;
+}
+
+std::optional<std::filesystem::path> ruta_de_dialogo(const SalidaProceso& s) {
+    if (s.estado != 0) return std::nullopt;  // 1: cancelled
+    std::string t = s.salida;
+    if (!t.empty() && t.back() == '\n') t.pop_back();
+    if (t.empty()) return std::nullopt;
+    return std::filesystem::path(t);
+}
+
+std::optional<std::filesystem::path> DialogosSistema::abrir(const std::string& titulo,
+                                                            const FiltroArchivo& filtro) {
+    if (!programa_) return std::nullopt;
+    auto s = ejecutar_proceso(argumentos_dialogo(*programa_, false, titulo, filtro, {}));
+    if (!s) return std::nullopt;
+    return ruta_de_dialogo(*s);
+}
+
+std::optional<std::filesystem::path> DialogosSistema::guardar(const std::optional<std::string>& titulo,
+                                                              const FiltroArchivo& filtro,
+                                                              const std::string& nombre_propuesto) {
+    if (!programa_) return std::nullopt;
+    auto s = ejecutar_proceso(argumentos_dialogo(*programa_, true, titulo, filtro, nombre_propuesto));
+    if (!s) return std::nullopt;
+    return ruta_de_dialogo(*s);
+}
+
+}  // namespace tolvani

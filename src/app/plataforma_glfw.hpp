@@ -1,0 +1,112 @@
+// The real ports and the input capture of the editor window, on GLFW. Only
+// the window layer includes this; the frame logic sees the ports and
+// EntradaMarco.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/plataforma.hpp"
+#include "app/puertos.hpp"
+
+struct GLFWwindow;
+
+namespace tolvani {
+
+// Collects, between two frames, what the window system reports: key
+// presses with their repeats and layout names, dropped files, and whether
+// any input at all arrived (which wakes the repaint plan). Its callbacks are
+// installed before ImGui's backend, which chains them.
+class CapturaGlfw {
+public:
+    explicit CapturaGlfw(GLFWwindow* ventana);
+    ~CapturaGlfw();
+    CapturaGlfw(const CapturaGlfw&) = delete;
+    CapturaGlfw& operator=(const CapturaGlfw&) = delete;
+
+    // Hands over the input gathered since the last call.
+    EntradaMarco tomar();
+    // Whether any input arrived since the last call (and resets it).
+    bool tomar_actividad();
+
+private:
+    static CapturaGlfw* de(GLFWwindow* v);
+    static void tecla(GLFWwindow* v, int key, int scancode, int action, int mods);
+    static void soltar(GLFWwindow* v, int n, const char** rutas);
+    static void actividad(GLFWwindow* v);
+
+    GLFWwindow* ventana_;
+    EntradaMarco entrada_;
+    bool actividad_ = false;
+};
+
+// The Ventana port on a GLFW window: the title goes to the window, repaint
+// requests to the plan of the window's loop.
+class VentanaGlfw final : public Ventana {
+public:
+    VentanaGlfw(GLFWwindow* v, PlanRepintado& plan, std::shared_ptr<Reloj> reloj)
+        : ventana_(v), plan_(plan), reloj_(std::move(reloj)) {}
+    void poner_titulo(const std::string& titulo) override;
+    void pedir_repintado(Duracion tras) override;
+
+private:
+    GLFWwindow* ventana_;
+    PlanRepintado& plan_;
+    std::shared_ptr<Reloj> reloj_;
+};
+
+class PortapapelesGlfw final : public Portapapeles {
+public:
+    explicit PortapapelesGlfw(GLFWwindow* v) : ventana_(v) {}
+    std::string leer() override;
+    void escribir(const std::string& texto) override;
+
+private:
+    GLFWwindow* ventana_;
+};
+
+// ---- Native file dialogs: zenity, else kdialog ----
+
+enum class ProgramaDialogo : std::uint8_t { Zenity, Kdialog };
+
+// The first of zenity and kdialog found on PATH.
+std::optional<ProgramaDialogo> buscar_programa_dialogo();
+
+// The argument vector (program name first) for one dialog.
+std::vector<std::string> argumentos_dialogo(ProgramaDialogo programa, bool guardar,
+                                            const std::optional<std::string>& titulo, const FiltroArchivo& filtro,
+                                            const std::string& nombre_propuesto);
+
+// Runs `argumentos` (looked up on PATH, no shell), standard input on
+// /dev/null, and returns its exit status and standard output; absent when
+// it could not be started.
+struct SalidaProceso {
+    int estado = -1;  // exit code; -1 when killed by a signal
+    std::string salida;
+};
+std::optional<SalidaProceso> ejecutar_proceso(const std::vector<std::string>& argumentos);
+
+// The path printed by a dialog that ended with `salida` (absent for a
+// cancelled dialog or an empty answer).
+std::optional<std::filesystem::path> ruta_de_dialogo(const SalidaProceso& salida);
+
+// The DialogosArchivo port with zenity or kdialog. Without either, every
+// dialog answers "cancelled" and `disponible()` is false, so the interface
+// can offer its own path field.
+class DialogosSistema final : public DialogosArchivo {
+public:
+    DialogosSistema() : programa_(buscar_programa_dialogo()) {}
+    bool disponible() const { return programa_.has_value(); }
+    std::optional<std::filesystem::path> abrir(const std::string& titulo, const FiltroArchivo& filtro) override;
+    std::optional<std::filesystem::path> guardar(const std::optional<std::string>& titulo,
+                                                 const FiltroArchivo& filtro,
+                                                 const std::string& nombre_propuesto) override;
+
+private:
+    std::optional<ProgramaDialogo> programa_;
+};
+
+}  // namespace tolvani

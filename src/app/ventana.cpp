@@ -1,0 +1,182 @@
+#include "app/ventana.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#define GL_SILENCE_DEPRECATION
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <stb_image.h>
+
+#include "app/aplicacion.hpp"
+#include "app/plataforma.hpp"
+#include "app/plataforma_glfw.hpp"
+#include "app/ventana_marco.hpp"
+#include "estilo/fuentes.hpp"
+#include "estilo/recursos.hpp"
+#include "estilo/tema.hpp"
+
+namespace tolvani {
+
+namespace {
+
+// GLFW's last error, for the "Error: …" line.
+std::string g_error_glfw;
+
+void al_error_glfw(int, const char* descripcion) { g_error_glfw = descripcion != nullptr ? descripcion : ""; }
+
+int fallar(const char* respaldo) {
+    const std::string& t = g_error_glfw.empty() ? std::string(respaldo) : g_error_glfw;
+    std::fprintf(stderr, "Error: %s\n", t.c_str());
+    return 1;
+}
+
+// A decoded RGBA picture (8 bits per channel, rows top to bottom).
+struct Imagen {
+    int ancho = 0;
+    int alto = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> pixeles{nullptr, stbi_image_free};
+};
+
+Imagen decodificar(std::span<const unsigned char> datos) {
+    Imagen im;
+    int canales = 0;
+    im.pixeles.reset(stbi_load_from_memory(datos.data(), static_cast<int>(datos.size()), &im.ancho, &im.alto,
+                                           &canales, 4));
+    return im;
+}
+
+// Registers a picture as a texture: linear filtering, clamped edges, no
+// mipmaps, straight alpha.
+GLuint cargar_imagen(const Imagen& im) {
+    if (!im.pixeles) return 0;
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, im.ancho, im.alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, im.pixeles.get());
+    return t;
+}
+
+// Waits for events as the repaint plan says: not at all when a frame is
+// due, up to the next deadline, or until input arrives.
+void esperar(const PlanRepintado& plan, Instante ahora) {
+    const PlanRepintado::Espera e = plan.espera(ahora);
+    switch (e.modo) {
+        case PlanRepintado::Modo::Ahora:
+            glfwPollEvents();
+            break;
+        case PlanRepintado::Modo::Hasta: {
+            const double s = std::chrono::duration<double>(e.tiempo).count();
+            if (s > 0.0) {
+                glfwWaitEventsTimeout(s);
+            } else {
+                glfwPollEvents();
+            }
+            break;
+        }
+        case PlanRepintado::Modo::Dormir:
+            glfwWaitEvents();
+            break;
+    }
+}
+
+}  // namespace
+
+int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
+    glfwSetErrorCallback(al_error_glfw);
+    if (glfwInit() != GLFW_TRUE) return fallar("no se pudo iniciar el sistema de ventanas");
+
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, "tolvani");
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "tolvani");
+    GLFWwindow* ventana = glfwCreateWindow(ANCHO_INICIAL, ALTO_INICIAL, TITULO_INICIAL, nullptr, nullptr);
+    if (ventana == nullptr) {
+        const int rc = fallar("no se pudo crear la ventana");
+        glfwTerminate();
+        return rc;
+    }
+    glfwSetWindowSizeLimits(ventana, ANCHO_MINIMO, ALTO_MINIMO, GLFW_DONT_CARE, GLFW_DONT_CARE);
+
+    // The window icon and the logo texture are the same embedded picture.
+    const Imagen logo = decodificar(recursos::logo_png());
+    if (logo.pixeles) {
+        GLFWimage icono{logo.ancho, logo.alto, logo.pixeles.get()};
+        glfwSetWindowIcon(ventana, 1, &icono);
+    }
+    glfwMakeContextCurrent(ventana);
+    glfwSwapInterval(1);
+
+    // Our callbacks go in before ImGui's backend, which chains them.
+    auto captura = std::make_unique<CapturaGlfw>(ventana);
+
+    IMGUI_CHECKVERSION();
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    if (!ImGui_ImplGlfw_InitForOpenGL(ventana, true) || !ImGui_ImplOpenGL3_Init("#version 130")) {
+        ImGui::DestroyContext(ctx);
+        glfwDestroyWindow(ventana);
+        const int rc = fallar("no se pudo iniciar OpenGL");
+        glfwTerminate();
+        return rc;
+    }
+
+    PlanRepintado plan;
+    auto reloj = std::make_shared<RelojSistema>();
+    Puertos puertos{reloj, std::make_shared<DialogosSistema>(), std::make_shared<PortapapelesGlfw>(ventana),
+                    std::make_shared<VentanaGlfw>(ventana, plan, reloj)};
+
+    {
+        std::unique_ptr<Aplicacion> app = Aplicacion::crear(std::move(puertos), std::move(archivo_inicial));
+        instalar_fuentes(io);
+        aplicar_tema(ctx, app->ajustes.oscuro);
+        const GLuint textura_logo = cargar_imagen(logo);
+        app->textura_logo = reinterpret_cast<void*>(static_cast<std::uintptr_t>(textura_logo));
+
+        while (glfwWindowShouldClose(ventana) == GLFW_FALSE) {
+            esperar(plan, reloj->ahora());
+            if (captura->tomar_actividad()) plan.hubo_entrada();
+            const Instante ahora = reloj->ahora();
+            if (!plan.toca_marco(ahora)) continue;
+            plan.empieza_marco(ahora);
+
+            const EntradaMarco entrada = captura->tomar();
+            ImGui_ImplOpenGL3_NewFrame();
+            ImGui_ImplGlfw_NewFrame();
+            ImGui::NewFrame();
+            actualizar(*app, entrada);
+            ImGui::Render();
+
+            int ancho = 0, alto = 0;
+            glfwGetFramebufferSize(ventana, &ancho, &alto);
+            glViewport(0, 0, ancho, alto);
+            const ImVec4 fondo = a_vec4(color_fondo());
+            glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            glfwSwapBuffers(ventana);
+        }
+
+        // Textures go before the GL context.
+        if (textura_logo != 0) glDeleteTextures(1, &textura_logo);
+    }
+
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(ctx);
+    captura.reset();
+    glfwDestroyWindow(ventana);
+    glfwTerminate();
+    return 0;
+}
+
+}  // namespace tolvani

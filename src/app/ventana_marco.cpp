@@ -1,0 +1,250 @@
+#include "app/ventana_marco.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include <imgui_internal.h>
+
+#include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
+
+namespace tolvani {
+
+namespace {
+
+constexpr ImGuiWindowFlags BANDERAS_PANEL =
+    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
+    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing;
+
+// One fixed panel of the window: fill color_fondo, square corners, no
+// stroke, its content inside the given inner margins.
+template <typename Contenido>
+void panel(const char* nombre, const Rectangulo& r, Margenes m, Contenido&& contenido) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + r.pos.x, vp->Pos.y + r.pos.y));
+    ImGui::SetNextWindowSize(r.tamano);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, a_vec4(color_fondo()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const bool visible = ImGui::Begin(nombre, nullptr, BANDERAS_PANEL);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+    if (visible) {
+        ImGui::SetCursorPos(ImVec2(m.izq, m.arriba));
+        const ImVec2 interior(std::max(1.0f, r.tamano.x - m.izq - m.der),
+                              std::max(1.0f, r.tamano.y - m.arriba - m.abajo));
+        if (ImGui::BeginChild("##contenido", interior, false,
+                              ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings)) {
+            contenido();
+        }
+        ImGui::EndChild();
+    }
+    ImGui::End();
+}
+
+// ---- Places that the window frame, the canvas, the menus and the dialogs
+// fill in; each is called at its step of the frame. ----
+
+void barra_superior(Aplicacion&) {}
+void barra_estado(Aplicacion&) {}
+void panel_izquierdo(Aplicacion&) {}
+void marco_panel_derecho(Aplicacion&) {}
+void riel_lateral(Aplicacion&, bool /*derecho*/) {}
+void panel_flotante(Aplicacion&, bool /*derecho*/, const Rectangulo& /*riel*/) {}
+void panel_central(Aplicacion&) {}
+void construir_menus(const MenuAbierto&, Aplicacion&, AccionDiferida&) {}
+void mostrar_dialogos(Aplicacion&) {}
+
+// The popup menu: taken out of the state while it is drawn, put back unless
+// a row's action ran, a press fell outside it, or Esc was pressed.
+void menu_emergente(Aplicacion& app, const EntradaMarco& entrada) {
+    if (!app.menu_abierto) return;
+    MenuAbierto menu = std::move(*app.menu_abierto);
+    app.menu_abierto.reset();
+
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const char* nombre = "##menu_emergente";
+    ImVec2 tam_previo(0.0f, 0.0f);
+    if (ImGuiWindow* w = ImGui::FindWindowByName(nombre)) tam_previo = w->Size;
+    const ImVec2 pos = posicion_menu(menu, tam_previo, vp->Size);
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + pos.x, vp->Pos.y + pos.y));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+    AccionDiferida accion;
+    bool sobre = false;
+    if (ImGui::Begin(nombre, nullptr, banderas)) {
+        ImGuiWindow* w = ImGui::GetCurrentWindow();
+        ImGui::BringWindowToDisplayFront(w);
+        marco_con_sombra(ImGui::GetWindowDrawList(), w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y),
+                         6.0f, color_superficie(), color_borde());
+        construir_menus(menu, app, accion);
+        sobre = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows |
+                                       ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor();
+
+    if (accion) {
+        accion(app);
+        return;
+    }
+    const ImGuiIO& io = ImGui::GetIO();
+    bool pulsado_fuera = false;
+    for (bool c : io.MouseClicked) pulsado_fuera = pulsado_fuera || (c && !sobre);
+    const bool esc = entrada.veces(ImGui::GetKeyIndex(ImGuiKey_Escape)) > 0;
+    if (pulsado_fuera || esc) return;
+    // A menu opened meanwhile is replaced by this one, as it was first.
+    app.menu_abierto = std::move(menu);
+}
+
+// The label that follows the pointer while something is dragged.
+void etiqueta_de_arrastre(Aplicacion& app) {
+    if (!app.arrastre) return;
+    const ImGuiIO& io = ImGui::GetIO();
+    if (!ImGui::IsAnyMouseDown()) {
+        app.arrastre.reset();
+        return;
+    }
+    if (!ImGui::IsMousePosValid(&io.MousePos)) return;
+    // GLFW 3.3 has no grabbing hand; the pointing hand stands for it.
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    etiqueta_arrastre(texto_arrastre(*app.arrastre, io.KeyAlt), io.MousePos);
+}
+
+// Requests of the widgets (hover texts) and of a text field's caret.
+void pedir_marcos_de_widgets(Aplicacion& app) {
+    std::optional<double> s = tomar_marco_pedido();
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (ImGui::GetIO().WantTextInput && ImGui::GetIO().ConfigInputTextCursorBlink) {
+        // ImGui shows the caret for 0.8 s of every 1.2 s.
+        const float t = std::fmod(std::max(0.0f, g.InputTextState.CursorAnim), 1.2f);
+        const double falta = (t <= 0.8f ? 0.8f - t : 1.2f - t) + 0.01;
+        if (!s || falta < *s) s = falta;
+    }
+    if (s) {
+        app.puertos.ventana->pedir_repintado(
+            std::chrono::duration_cast<Duracion>(std::chrono::duration<double>(*s)));
+    }
+}
+
+}  // namespace
+
+DisposicionPaneles disponer_paneles(ImVec2 pantalla, bool vista_amplia, bool fijo_izq, bool fijo_der) {
+    DisposicionPaneles d;
+    d.superior = {ImVec2(0.0f, 0.0f), ImVec2(pantalla.x, ALTO_BARRA_SUPERIOR)};
+    d.estado = {ImVec2(0.0f, pantalla.y - ALTO_BARRA_ESTADO), ImVec2(pantalla.x, ALTO_BARRA_ESTADO)};
+    const float arriba = ALTO_BARRA_SUPERIOR;
+    const float alto = std::max(0.0f, pantalla.y - ALTO_BARRA_SUPERIOR - ALTO_BARRA_ESTADO);
+    float izq = 0.0f;
+    float der = pantalla.x;
+    if (!vista_amplia) {
+        const float ancho_izq = fijo_izq ? ANCHO_PANEL_IZQ : ANCHO_RIEL;
+        const float ancho_der = fijo_der ? ANCHO_PANEL_DER : ANCHO_RIEL;
+        d.izquierdo = Rectangulo{ImVec2(0.0f, arriba), ImVec2(ancho_izq, alto)};
+        d.derecho = Rectangulo{ImVec2(pantalla.x - ancho_der, arriba), ImVec2(ancho_der, alto)};
+        izq = ancho_izq;
+        der = pantalla.x - ancho_der;
+        d.margen_centro = {6.0f, 6.0f, 0.0f, 4.0f};
+    } else {
+        d.margen_centro = {16.0f, 16.0f, 0.0f, 4.0f};
+    }
+    d.centro = {ImVec2(izq, arriba), ImVec2(std::max(0.0f, der - izq), alto)};
+    return d;
+}
+
+std::string texto_arrastre(const Arrastre& a, bool alt) {
+    if (const auto* p = std::get_if<arrastre::Paleta>(&a)) return nombre_tipo_paleta(p->tipo);
+    return alt ? "Copiar bloque" : "Mover bloque";
+}
+
+ImVec2 posicion_menu(const MenuAbierto& m, ImVec2 tamano_menu, ImVec2 pantalla) {
+    ImVec2 p = std::visit(
+        [](const auto& v) -> ImVec2 {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, menu::InsertarBloque>) {
+                return ImVec2(v.punto.x - 170.0f, v.punto.y + 14.0f);
+            } else {
+                return ImVec2(v.ancla.x, v.ancla.y);
+            }
+        },
+        m);
+    // Kept inside the window: moved back from the right and bottom edges
+    // first, so a menu larger than the window still starts at its corner.
+    p.x = std::max(0.0f, std::min(p.x, pantalla.x - tamano_menu.x));
+    p.y = std::max(0.0f, std::min(p.y, pantalla.y - tamano_menu.y));
+    return p;
+}
+
+void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
+    // 1. Theme: a change of the setting takes effect here, on the next frame.
+    if (tema_oscuro() != app.ajustes.oscuro) aplicar_tema(ImGui::GetCurrentContext(), app.ajustes.oscuro);
+
+    // 2-3. The model list and the assistant's events are taken here.
+
+    // 4. Keyboard shortcuts, held back while a dialog is open.
+    const bool dialogo = app.edicion_bloque || app.edicion_funcion || app.edicion_punto || app.confirmacion;
+    (void)dialogo;
+
+    // 5. Dropped program files, every frame.
+    // 6. Automatic stepping while `corriendo`.
+
+    // 7. Backup when due.
+    paso_respaldo(app);
+    // 8. Window title, sent only when it changes.
+    actualizar_titulo(app);
+    // 9. Notice expiry.
+    vencer_aviso(app);
+
+    // 10. Panels: the bars first so they span the whole width.
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    const DisposicionPaneles d =
+        disponer_paneles(vp->Size, app.vista_amplia, app.ajustes.fijo_izq, app.ajustes.fijo_der);
+    panel("##barra_superior", d.superior, {16, 16, 12, 6}, [&] { barra_superior(app); });
+    panel("##barra_estado", d.estado, {20, 20, 2, 8}, [&] { barra_estado(app); });
+    if (d.izquierdo) {
+        panel("##panel_izquierdo", *d.izquierdo, {16, 6, 0, 4}, [&] {
+            if (app.ajustes.fijo_izq) {
+                panel_izquierdo(app);
+            } else {
+                riel_lateral(app, false);
+            }
+        });
+        if (!app.ajustes.fijo_izq) panel_flotante(app, false, *d.izquierdo);
+    }
+    if (d.derecho) {
+        panel("##panel_derecho", *d.derecho, {6, 16, 0, 4}, [&] {
+            if (app.ajustes.fijo_der) {
+                marco_panel_derecho(app);
+            } else {
+                riel_lateral(app, true);
+            }
+        });
+        if (!app.ajustes.fijo_der) panel_flotante(app, true, *d.derecho);
+    }
+    panel("##centro", d.centro, d.margen_centro, [&] { panel_central(app); });
+
+    // 11. Popup menu.
+    menu_emergente(app, entrada);
+    // 12. Dialogs.
+    mostrar_dialogos(app);
+    // 13. Drag label.
+    etiqueta_de_arrastre(app);
+    // 14. Notice, above everything.
+    if (app.aviso) aviso_flotante(app.aviso->texto, app.aviso->tipo == TipoAviso::Error);
+
+    // The pointing hand over anything that reacts to the pointer.
+    if (ImGui::IsAnyItemHovered() && ImGui::GetMouseCursor() == ImGuiMouseCursor_Arrow) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    }
+    pedir_marcos_de_widgets(app);
+}
+
+}  // namespace tolvani

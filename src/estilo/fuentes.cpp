@@ -1,0 +1,190 @@
+#include "estilo/fuentes.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "estilo/iconos.hpp"
+#include "estilo/recursos.hpp"
+
+namespace tolvani {
+
+namespace {
+
+// Symbols the interface writes beyond Latin-1, besides the icons: general
+// punctuation (— … • · “ ”), arrows (← → ⇒ ↵ ⇧), the minus sign, ⌘ ⌥ ⌫,
+// ⚙, ✓ and the replacement character.
+constexpr const char* SIMBOLOS =
+    "–—‘’‚“”„†•…‰‹›←↑→↓↵⇐⇒⇧−≠≤≥⌘⌥⌫⚙✓✔✕✗�";
+
+// What the atlas reads from while it lives: the file bytes (ImGui keeps
+// pointers into them, not copies) and the glyph ranges.
+struct Registro {
+    std::vector<char> regular, negrita, simbolos, simbolos_negrita;
+    ImVector<ImWchar> rangos_texto;
+    ImVector<ImWchar> rangos_iconos;
+    std::map<std::pair<int, int>, ImFont*> fuentes;  // (family, size * 4)
+};
+
+Registro& registro() {
+    static Registro r;
+    return r;
+}
+
+int clave_tamano(float t) { return static_cast<int>(std::lround(t * 4.0f)); }
+
+std::vector<char> leer_todo(const std::optional<std::filesystem::path>& ruta) {
+    if (!ruta) return {};
+    std::ifstream f(*ruta, std::ios::binary);
+    if (!f) return {};
+    std::vector<char> datos((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (!f.good() && !f.eof()) return {};
+    return datos;
+}
+
+std::optional<std::filesystem::path> primero_existente(std::initializer_list<const char*> rutas) {
+    for (const char* r : rutas) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(r, ec)) return std::filesystem::path(r);
+    }
+    return std::nullopt;
+}
+
+ImFontConfig configuracion(float tamano, bool mezclar) {
+    ImFontConfig c;
+    c.FontDataOwnedByAtlas = false;  // our buffers and the embedded icons outlive the atlas
+    c.SizePixels = tamano;
+    c.MergeMode = mezclar;
+    c.OversampleH = 2;
+    c.OversampleV = 1;
+    return c;
+}
+
+ImFont* agregar(ImFontAtlas& atlas, const std::vector<char>& datos, float tamano, bool mezclar,
+                const ImWchar* rangos) {
+    ImFontConfig c = configuracion(tamano, mezclar);
+    return atlas.AddFontFromMemoryTTF(const_cast<char*>(datos.data()), static_cast<int>(datos.size()), tamano,
+                                      &c, rangos);
+}
+
+ImFont* agregar_iconos(ImFontAtlas& atlas, bool relleno, float tamano, bool mezclar, const ImWchar* rangos) {
+    auto datos = relleno ? recursos::iconos_relleno() : recursos::iconos_regular();
+    ImFontConfig c = configuracion(tamano, mezclar);
+    // Icons sit on the text's line: no advance tweaks, just the glyphs.
+    return atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(datos.data()), static_cast<int>(datos.size()),
+                                      tamano, &c, rangos);
+}
+
+}  // namespace
+
+ArchivosFuentes buscar_fuentes_sistema() {
+    ArchivosFuentes a;
+    a.regular = primero_existente({"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                                   "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"});
+    a.negrita = primero_existente({"/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf",
+                                   "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"});
+    a.simbolos = primero_existente({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    a.simbolos_negrita = primero_existente({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    return a;
+}
+
+InformeFuentes instalar_fuentes(ImGuiIO& io) { return instalar_fuentes(io, buscar_fuentes_sistema()); }
+
+InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
+    ImFontAtlas& atlas = *io.Fonts;
+    atlas.Clear();
+    io.FontDefault = nullptr;
+
+    Registro& r = registro();
+    r.fuentes.clear();
+    r.regular = leer_todo(archivos.regular);
+    r.negrita = leer_todo(archivos.negrita);
+    // A regular face is never paired with another bold one: both or neither.
+    InformeFuentes informe;
+    informe.texto_liberation = !r.regular.empty() && !r.negrita.empty();
+    if (!informe.texto_liberation) {
+        r.regular.clear();
+        r.negrita.clear();
+    }
+    r.simbolos = leer_todo(archivos.simbolos);
+    r.simbolos_negrita = leer_todo(archivos.simbolos_negrita);
+    if (r.simbolos_negrita.empty()) r.simbolos_negrita = r.simbolos;
+    informe.simbolos = !r.simbolos.empty();
+
+    r.rangos_texto.clear();
+    r.rangos_iconos.clear();
+    {
+        ImFontGlyphRangesBuilder b;
+        b.AddRanges(atlas.GetGlyphRangesDefault());
+        static const ImWchar latino_extendido[] = {0x0100, 0x017F, 0};
+        b.AddRanges(latino_extendido);
+        b.AddText(SIMBOLOS);
+        b.BuildRanges(&r.rangos_texto);
+    }
+    {
+        ImFontGlyphRangesBuilder b;
+        for (char16_t c : ICONOS_USADOS) b.AddChar(static_cast<ImWchar>(c));
+        b.BuildRanges(&r.rangos_iconos);
+    }
+
+    auto cadena_texto = [&](bool negrita, float t) -> ImFont* {
+        ImFont* f = nullptr;
+        if (informe.texto_liberation) {
+            f = agregar(atlas, negrita ? r.negrita : r.regular, t, false, r.rangos_texto.Data);
+        } else {
+            ImFontConfig c;
+            c.SizePixels = t;
+            f = atlas.AddFontDefault(&c);
+        }
+        if (informe.simbolos) {
+            agregar(atlas, negrita ? r.simbolos_negrita : r.simbolos, t, true, r.rangos_texto.Data);
+        }
+        agregar_iconos(atlas, false, t, true, r.rangos_iconos.Data);
+        return f;
+    };
+
+    for (float t : TAMANOS_TEXTO) {
+        r.fuentes[{static_cast<int>(Familia::Proporcional), clave_tamano(t)}] = cadena_texto(false, t);
+    }
+    for (float t : TAMANOS_TEXTO) {
+        r.fuentes[{static_cast<int>(Familia::Negrita), clave_tamano(t)}] = cadena_texto(true, t);
+    }
+    for (float t : TAMANOS_ICONOS) {
+        r.fuentes[{static_cast<int>(Familia::Iconos), clave_tamano(t)}] =
+            agregar_iconos(atlas, false, t, false, r.rangos_iconos.Data);
+        r.fuentes[{static_cast<int>(Familia::IconosRelleno), clave_tamano(t)}] =
+            agregar_iconos(atlas, true, t, false, r.rangos_iconos.Data);
+    }
+
+    atlas.TexDesiredWidth = 4096;
+    atlas.Build();
+    io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
+    return informe;
+}
+
+ImFont* fuente(Familia familia, float tamano) {
+    const auto& mapa = registro().fuentes;
+    const int f = static_cast<int>(familia);
+    auto it = mapa.find({f, clave_tamano(tamano)});
+    if (it != mapa.end()) return it->second;
+    IM_ASSERT(mapa.empty() && "tamaño de fuente no horneado");
+    // Nearest baked size of the family.
+    ImFont* mejor = nullptr;
+    int distancia = 0;
+    for (const auto& [clave, ptr] : mapa) {
+        if (clave.first != f) continue;
+        const int d = std::abs(clave.second - clave_tamano(tamano));
+        if (mejor == nullptr || d < distancia) {
+            mejor = ptr;
+            distancia = d;
+        }
+    }
+    return mejor;
+}
+
+}  // namespace tolvani

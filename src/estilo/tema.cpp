@@ -1,0 +1,121 @@
+#include "estilo/tema.hpp"
+
+namespace tolvani {
+
+namespace {
+
+// Shadow opacity of the look in force on this thread (the style is per
+// context, but only the interface thread draws).
+thread_local std::uint8_t g_alfa_sombra = 35;
+
+ImU32 par(std::uint32_t oscuro, std::uint32_t claro) { return rgb(tema_oscuro() ? oscuro : claro); }
+
+}  // namespace
+
+ImU32 color_fondo() { return par(0x0a0e0b, 0xf2f3f2); }
+ImU32 color_superficie() { return par(0x121914, 0xffffff); }
+ImU32 color_borde() { return par(0x2a342e, 0xd5dad7); }
+ImU32 color_texto() { return par(0xe6ece8, 0x0a0d0b); }
+ImU32 color_texto_tenue() { return par(0x9ba7a0, 0x5c6660); }
+ImU32 color_pista() { return par(0x5e6a63, 0x9aa49e); }
+ImU32 color_realce() { return par(0x18241c, 0xeef6f0); }
+ImU32 color_seleccion() { return par(0x10341d, 0xd3f9de); }
+ImU32 color_lienzo() { return par(0x0e1410, 0xfafbfa); }
+ImU32 color_aviso() { return par(0x26302a, 0x000000); }
+ImU32 color_error() { return par(0xef4444, 0xb91c1c); }
+ImU32 color_cursor_texto() { return tema_oscuro() ? rgb(0x4ade80) : color_texto(); }
+
+ImVec4 a_vec4(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
+
+std::uint8_t alfa_sombra() { return g_alfa_sombra; }
+
+void estilo_tema(bool oscuro, std::uint8_t sombra, ImGuiStyle& s) {
+    // The roles read the calling thread's flag; make sure they answer for
+    // the look being built even when called on its own.
+    const bool antes = tema_oscuro();
+    fijar_tema_oscuro(oscuro);
+
+    s = ImGuiStyle();
+    if (oscuro) {
+        ImGui::StyleColorsDark(&s);
+    } else {
+        ImGui::StyleColorsLight(&s);
+    }
+    ImVec4* c = s.Colors;
+
+    // Windows and popups. Panels are windows too; the frame gives them
+    // color_fondo itself.
+    c[ImGuiCol_WindowBg] = a_vec4(color_superficie());
+    c[ImGuiCol_PopupBg] = a_vec4(color_superficie());
+    c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_Border] = a_vec4(color_borde());
+    c[ImGuiCol_BorderShadow] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_Separator] = a_vec4(color_borde());
+    c[ImGuiCol_SeparatorHovered] = a_vec4(color_texto());
+    c[ImGuiCol_SeparatorActive] = a_vec4(color_texto());
+    s.WindowBorderSize = 1.0f;
+    s.PopupBorderSize = 1.0f;
+    s.WindowRounding = 6.0f;
+    s.PopupRounding = 6.0f;
+    s.ChildRounding = 6.0f;
+    g_alfa_sombra = sombra;
+
+    // Faint background (striped rows).
+    c[ImGuiCol_TableRowBgAlt] = a_vec4(color_realce());
+
+    // Text, hints, selection.
+    c[ImGuiCol_Text] = a_vec4(color_texto());
+    c[ImGuiCol_TextDisabled] = a_vec4(color_pista());
+    c[ImGuiCol_TextSelectedBg] = a_vec4(color_seleccion());
+    c[ImGuiCol_NavHighlight] = a_vec4(ACENTO);
+
+    // Widgets: check boxes, combos and buttons share the surface fill; a
+    // pressed button takes the highlight. Text fields switch to color_fondo
+    // inside their own scope (EstiloCampo).
+    c[ImGuiCol_FrameBg] = a_vec4(color_superficie());
+    c[ImGuiCol_FrameBgHovered] = a_vec4(color_superficie());
+    c[ImGuiCol_FrameBgActive] = a_vec4(color_superficie());
+    c[ImGuiCol_Button] = a_vec4(color_superficie());
+    c[ImGuiCol_ButtonHovered] = a_vec4(color_superficie());
+    c[ImGuiCol_ButtonActive] = a_vec4(color_realce());
+    c[ImGuiCol_Header] = a_vec4(color_realce());
+    c[ImGuiCol_HeaderHovered] = a_vec4(color_realce());
+    c[ImGuiCol_HeaderActive] = a_vec4(color_realce());
+    c[ImGuiCol_CheckMark] = a_vec4(color_texto());
+    c[ImGuiCol_SliderGrab] = a_vec4(color_texto());
+    c[ImGuiCol_SliderGrabActive] = a_vec4(color_texto());
+    c[ImGuiCol_Tab] = a_vec4(color_superficie());
+    c[ImGuiCol_TabHovered] = a_vec4(color_realce());
+    c[ImGuiCol_TabActive] = a_vec4(color_realce());
+    c[ImGuiCol_TabUnfocused] = a_vec4(color_superficie());
+    c[ImGuiCol_TabUnfocusedActive] = a_vec4(color_realce());
+    c[ImGuiCol_ScrollbarBg] = ImVec4(0, 0, 0, 0);
+    c[ImGuiCol_MenuBarBg] = a_vec4(color_fondo());
+    c[ImGuiCol_TitleBg] = a_vec4(color_fondo());
+    c[ImGuiCol_TitleBgActive] = a_vec4(color_fondo());
+    c[ImGuiCol_TitleBgCollapsed] = a_vec4(color_fondo());
+    c[ImGuiCol_ModalWindowDimBg] = ImVec4(0, 0, 0, 120.0f / 255.0f);
+    s.FrameBorderSize = 1.0f;
+    s.FrameRounding = 4.0f;
+    s.GrabRounding = 4.0f;
+    s.TabRounding = 4.0f;
+    s.ScrollbarRounding = 4.0f;
+
+    // Spacing. Widgets are at least 30 high: with 13.5-point text that is
+    // a vertical frame padding of 8.25 (the same look as a 5-point margin
+    // centred in 30 points).
+    s.ItemSpacing = ImVec2(8.0f, 8.0f);
+    s.FramePadding = ImVec2(12.0f, (30.0f - 13.5f) / 2.0f);
+
+    fijar_tema_oscuro(antes);
+}
+
+void aplicar_tema(ImGuiContext* ctx, bool oscuro) {
+    ImGuiContext* previo = ImGui::GetCurrentContext();
+    if (ctx != nullptr) ImGui::SetCurrentContext(ctx);
+    fijar_tema_oscuro(oscuro);
+    estilo_tema(oscuro, oscuro ? 110 : 35, ImGui::GetStyle());
+    if (ctx != nullptr) ImGui::SetCurrentContext(previo);
+}
+
+}  // namespace tolvani

@@ -1,0 +1,309 @@
+#include "estilo/widgets.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "app/texto_atajo.hpp"
+#include "estilo/tema.hpp"
+
+namespace tolvani {
+
+namespace {
+
+thread_local std::optional<double> g_marco_pedido;
+
+ImVec2 suma(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
+
+// Whole pixels: AddRect strokes look crisp only on them.
+ImVec2 entero(ImVec2 p) { return ImVec2(std::floor(p.x), std::floor(p.y)); }
+
+// The colour with the current style alpha applied (disabled widgets fade).
+ImU32 con_alfa(ImU32 c) { return ImGui::GetColorU32(a_vec4(c)); }
+
+ImVec2 medir(ImFont* f, float tamano, std::string_view texto, float envoltura = 0.0f) {
+    const char* b = texto.data();
+    const char* e = texto.data() + texto.size();
+    if (f == nullptr) f = ImGui::GetFont();
+    ImVec2 t = f->CalcTextSizeA(tamano, FLT_MAX, envoltura, b, e);
+    return ImVec2(std::ceil(t.x), std::ceil(t.y));
+}
+
+void texto_en(ImDrawList* dl, ImFont* f, float tamano, ImVec2 pos, ImU32 col, std::string_view texto,
+              float envoltura = 0.0f) {
+    if (f == nullptr) f = ImGui::GetFont();
+    dl->AddText(f, tamano, pos, col, texto.data(), texto.data() + texto.size(), envoltura);
+}
+
+// Fill and border of one of our buttons, by state.
+void marco_boton(ImDrawList* dl, ImVec2 a, ImVec2 b, bool destacado, bool sobre, bool activo) {
+    ImU32 relleno = destacado ? color_texto() : (activo ? color_realce() : color_superficie());
+    ImU32 borde = (destacado || sobre || activo) ? color_texto() : color_borde();
+    dl->AddRectFilled(a, b, con_alfa(relleno), 4.0f);
+    dl->AddRect(a, b, con_alfa(borde), 4.0f, 0, 1.0f);
+}
+
+}  // namespace
+
+// ---- Hover texts ----
+
+bool RetrasoAyuda::actualizar(ImGuiID id, bool sobre, double ahora) {
+    if (!sobre) {
+        if (id == id_) id_ = 0;
+        return false;
+    }
+    if (id != id_) {
+        id_ = id;
+        desde_ = ahora;
+    }
+    return ahora - desde_ >= RETRASO_AYUDA;
+}
+
+std::optional<double> RetrasoAyuda::falta(double ahora) const {
+    if (id_ == 0) return std::nullopt;
+    const double f = RETRASO_AYUDA - (ahora - desde_);
+    if (f <= 0.0) return std::nullopt;
+    return f;
+}
+
+RetrasoAyuda& retraso_ayuda() {
+    thread_local RetrasoAyuda r;
+    return r;
+}
+
+bool ayuda_emergente(std::string_view texto) {
+    const bool sobre = ImGui::IsItemHovered();
+    ImGuiID id = ImGui::GetItemID();
+    if (id == 0) {
+        // Items without an id (plain texts): their rectangle names them.
+        const ImVec2 a = ImGui::GetItemRectMin();
+        const float r[2] = {a.x, a.y};
+        const char* b = reinterpret_cast<const char*>(r);
+        id = ImGui::GetID(b, b + sizeof r);
+    }
+    const double ahora = ImGui::GetTime();
+    const bool mostrar = retraso_ayuda().actualizar(id, sobre, ahora);
+    if (sobre && !mostrar) {
+        if (auto f = retraso_ayuda().falta(ahora)) pedir_marco_en(*f);
+    }
+    if (mostrar) {
+        const std::string t = texto_atajo(texto);
+        ImGui::BeginTooltip();
+        ImGui::TextUnformatted(t.data(), t.data() + t.size());
+        ImGui::EndTooltip();
+    }
+    return mostrar;
+}
+
+// ---- Repaint requests ----
+
+void pedir_marco_en(double segundos) {
+    segundos = std::max(0.0, segundos);
+    if (!g_marco_pedido || segundos < *g_marco_pedido) g_marco_pedido = segundos;
+}
+
+std::optional<double> tomar_marco_pedido() {
+    auto r = g_marco_pedido;
+    g_marco_pedido.reset();
+    return r;
+}
+
+// ---- Buttons ----
+
+BotonTema boton_tema(std::string_view texto, bool destacado) {
+    BotonTema b;
+    b.texto = std::string(texto);
+    b.destacado = destacado;
+    return b;
+}
+
+ImVec2 BotonTema::tamano() const {
+    const ImVec2 t = medir(fuente(Familia::Proporcional, tamano_texto), tamano_texto, texto);
+    return ImVec2(std::max(minimo.x, t.x + 2.0f * relleno_x), std::max(minimo.y, t.y + 10.0f));
+}
+
+Interaccion BotonTema::mostrar() const {
+    ImFont* f = fuente(Familia::Proporcional, tamano_texto);
+    const ImVec2 tam = tamano();
+    const ImVec2 t = medir(f, tamano_texto, texto);
+    const ImVec2 a = entero(ImGui::GetCursorScreenPos());
+
+    Interaccion r;
+    ImGui::PushID(texto.data(), texto.data() + texto.size());
+    r.pulsado = ImGui::InvisibleButton("##boton", tam);
+    r.sobre = ImGui::IsItemHovered();
+    r.activo = ImGui::IsItemActive();
+    ImGui::PopID();
+
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 b = suma(a, tam);
+    marco_boton(dl, a, b, destacado, r.sobre, r.activo);
+    const ImU32 col = destacado ? color_superficie() : color_texto();
+    texto_en(dl, f, tamano_texto, entero(ImVec2(a.x + (tam.x - t.x) / 2.0f, a.y + (tam.y - t.y) / 2.0f)),
+             con_alfa(col), texto);
+    if (r.sobre) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return r;
+}
+
+Interaccion boton_icono(const char* icono, std::string_view ayuda, bool relleno) {
+    const Familia fam = relleno ? Familia::IconosRelleno : Familia::Iconos;
+    ImFont* f = fuente(fam, TAM_ICONO_BOTON);
+    const std::string_view glifo(icono);
+    const ImVec2 t = medir(f, TAM_ICONO_BOTON, glifo);
+    const ImVec2 tam(std::max(LADO_BOTON_ICONO, t.x + 8.0f), std::max(LADO_BOTON_ICONO, t.y + 8.0f));
+    const ImVec2 a = entero(ImGui::GetCursorScreenPos());
+
+    Interaccion r;
+    ImGui::PushID(icono);
+    ImGui::PushID(ayuda.data(), ayuda.data() + ayuda.size());
+    r.pulsado = ImGui::InvisibleButton("##icono", tam);
+    r.sobre = ImGui::IsItemHovered();
+    r.activo = ImGui::IsItemActive();
+    ayuda_emergente(ayuda);
+    ImGui::PopID();
+    ImGui::PopID();
+
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    marco_boton(dl, a, suma(a, tam), false, r.sobre, r.activo);
+    texto_en(dl, f, TAM_ICONO_BOTON, entero(ImVec2(a.x + (tam.x - t.x) / 2.0f, a.y + (tam.y - t.y) / 2.0f)),
+             con_alfa(color_texto()), glifo);
+    if (r.sobre) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return r;
+}
+
+// ---- Text field ----
+
+EstiloCampo::EstiloCampo() {
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, a_vec4(color_fondo()));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, a_vec4(color_fondo()));
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, a_vec4(color_fondo()));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(12.0f, 8.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4.0f);
+}
+
+EstiloCampo::~EstiloCampo() {
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(3);
+}
+
+void borde_campo(bool sobre, bool con_foco) {
+    const ImVec2 a = ImGui::GetItemRectMin();
+    const ImVec2 b = ImGui::GetItemRectMax();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (con_foco) {
+        dl->AddRect(a, b, con_alfa(ACENTO), 4.0f, 0, GROSOR_BORDE_SELECCION);
+    } else if (sobre) {
+        dl->AddRect(a, b, con_alfa(color_borde()), 4.0f, 0, 1.0f);
+    }
+}
+
+Interaccion campo_texto(std::string& texto, std::string_view etiqueta, std::string_view pista, float tamano) {
+    ConFuente cf(Familia::Proporcional, tamano);
+    EstiloCampo estilo;
+    const std::string id = "##" + std::string(etiqueta);
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    Interaccion r;
+    if (pista.empty()) {
+        r.cambiado = ImGui::InputText(id.c_str(), &texto);
+    } else {
+        const std::string p(pista);
+        r.cambiado = ImGui::InputTextWithHint(id.c_str(), p.c_str(), &texto);
+    }
+    r.sobre = ImGui::IsItemHovered();
+    r.activo = ImGui::IsItemActive();
+    r.foco_ganado = ImGui::IsItemActivated();
+    r.foco_perdido = ImGui::IsItemDeactivated();
+    // A one-line field gives up the keyboard on Enter.
+    r.enter = r.foco_perdido && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false));
+    r.pulsado = r.enter;
+    borde_campo(r.sobre, r.activo);
+    return r;
+}
+
+// ---- Floating labels ----
+
+float ancho_envoltura_aviso(float ancho_pantalla) { return std::min(ANCHO_MAX_AVISO, ancho_pantalla); }
+
+CajaAviso caja_aviso(ImVec2 pantalla, ImVec2 texto) {
+    const ImVec2 tam(texto.x + 32.0f, texto.y + 20.0f);
+    return {entero(ImVec2((pantalla.x - tam.x) / 2.0f, pantalla.y - ALTURA_AVISO - tam.y)), tam};
+}
+
+namespace {
+
+// A framed, non-interactive window on the tooltip layer (above every other
+// window), placed exactly; its text is drawn white.
+void etiqueta_flotante(const char* nombre, ImVec2 pos, ImVec2 tam, ImVec2 margen, ImU32 relleno, ImFont* f,
+                       float tamano, std::string_view texto, float envoltura) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(tam);
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, a_vec4(relleno));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margen);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 4.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
+    const ImGuiWindowFlags banderas = ImGuiWindowFlags_Tooltip | ImGuiWindowFlags_NoDecoration |
+                                      ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoNav |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoMove;
+    if (ImGui::Begin(nombre, nullptr, banderas)) {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+        texto_en(ImGui::GetWindowDrawList(), f, tamano, ImVec2(pos.x + margen.x, pos.y + margen.y), BLANCO, texto,
+                 envoltura);
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(4);
+    ImGui::PopStyleColor();
+}
+
+}  // namespace
+
+void aviso_flotante(std::string_view texto, bool es_error) {
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+    ImFont* f = fuente(Familia::Proporcional, TAM_TEXTO_AVISO);
+    const float envoltura = ancho_envoltura_aviso(vp->Size.x);
+    const ImVec2 t = medir(f, TAM_TEXTO_AVISO, texto, envoltura);
+    CajaAviso c = caja_aviso(vp->Size, t);
+    c.pos = suma(c.pos, vp->Pos);
+    etiqueta_flotante("##aviso", c.pos, c.tamano, ImVec2(16.0f, 10.0f), es_error ? color_error() : color_aviso(), f,
+                      TAM_TEXTO_AVISO, texto, envoltura);
+}
+
+void etiqueta_arrastre(std::string_view texto, ImVec2 puntero) {
+    constexpr float tam_texto = 13.0f;
+    ImFont* f = fuente(Familia::Proporcional, tam_texto);
+    const ImVec2 t = medir(f, tam_texto, texto);
+    const ImVec2 margen(12.0f, 7.0f);
+    etiqueta_flotante("##arrastre", entero(suma(puntero, ImVec2(12.0f, 12.0f))),
+                      ImVec2(t.x + 2.0f * margen.x, t.y + 2.0f * margen.y), margen, color_aviso(), f, tam_texto,
+                      texto, 0.0f);
+}
+
+}  // namespace tolvani
+
+namespace tolvani {
+
+void marco_con_sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImU32 relleno, ImU32 borde) {
+    dl->PushClipRectFullScreen();
+    // The blur as stacked rings, each a little wider and fainter; together
+    // they add up to about the shadow's opacity under the frame.
+    constexpr int capas = 8;
+    const float paso = SOMBRA_DIFUMINADO / 2.0f / capas;
+    const float alfa_capa = static_cast<float>(alfa_sombra()) / capas;
+    for (int i = capas; i >= 1; --i) {
+        const float e = paso * static_cast<float>(i);
+        dl->AddRectFilled(ImVec2(a.x - e, a.y - e + SOMBRA_DESPLAZAMIENTO_Y),
+                          ImVec2(b.x + e, b.y + e + SOMBRA_DESPLAZAMIENTO_Y),
+                          IM_COL32(0, 0, 0, static_cast<int>(alfa_capa)), radio + e);
+    }
+    dl->AddRectFilled(a, b, relleno, radio);
+    dl->AddRect(a, b, borde, radio, 0, 1.0f);
+    dl->PopClipRect();
+}
+
+}  // namespace tolvani
