@@ -206,6 +206,34 @@ Caja terminal(std::string id, std::string texto, float x, float ancho, float y0)
     return c;
 }
 
+struct Cuenta {
+    std::size_t cajas = 0, huecos = 0, trazos = 0;
+};
+
+// How many elements placing the list will append, so the result's vectors
+// are allocated once (a long function otherwise spends most of its time
+// moving trazos while they grow).
+void contar(const ListaDiagrama& l, Cuenta& c) {
+    c.huecos += l.nodos.size() + 1;
+    c.trazos += l.nodos.size() + 1;
+    c.cajas += l.nodos.size();
+    for (const NodoDiagrama& n : l.nodos) {
+        if (const auto* e = std::get_if<estructura::RepeticionPrevia>(&n.estructura)) {
+            c.trazos += 8;
+            contar(e->cuerpo, c);
+        } else if (const auto* e = std::get_if<estructura::RepeticionPosterior>(&n.estructura)) {
+            c.trazos += 7;
+            contar(e->cuerpo, c);
+        } else if (const auto* e = std::get_if<estructura::Bifurcacion>(&n.estructura)) {
+            c.trazos += 7;
+            contar(e->no, c);
+            contar(e->si, c);
+        } else {
+            c.trazos += 1;
+        }
+    }
+}
+
 }  // namespace
 
 float ancho_texto_estimado(std::string_view texto) {
@@ -278,6 +306,12 @@ DiagramaFuncion diagramar_funcion(const Funcion& f, const MedidorTexto& medidor)
     const float wE = mayor(medidor.ancho(final_) + 40.0f, 120.0f);
     const ListaDiagrama cuerpo = diagramar_lista(f.body, std::nullopt, Rama::Cuerpo, medidor);
     const float x = mayor(cuerpo.izquierda, wS / 2.0f, wE / 2.0f) + 60.0f;
+
+    Cuenta cuenta;
+    contar(cuerpo, cuenta);
+    d.cajas.reserve(cuenta.cajas + 2);
+    d.huecos.reserve(cuenta.huecos);
+    d.trazos.reserve(cuenta.trazos + 1);
 
     d.cajas.push_back(terminal(id_inicio(f.id), cabeza, x, wS, 60.0f));
     colocar_lista(d, f.id, cuerpo, x, 102.0f);
