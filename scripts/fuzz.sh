@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of build-fuzz for SECONDS seconds each, starting
+# from the seed corpus in tests/fuzz/corpus/<name>/ (copied, never changed).
+# Fails when a fuzzer finds a crash, a hang or a leak.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SEGUNDOS="${1:-30}"
+RAIZ="$PWD"
+DIR="${TOLVANI_DIR_FUZZ:-build-fuzz}/tests/fuzz"
+shopt -s nullglob
+binarios=("$DIR"/fuzz_*)
+if [ ${#binarios[@]} -eq 0 ]; then
+  echo "no fuzzers in $DIR (build with -DTOLVANI_FUZZ=ON first)" >&2
+  exit 1
+fi
+for bin in "${binarios[@]}"; do
+  [ -x "$bin" ] || continue
+  nombre="$(basename "$bin")"
+  semillas="$RAIZ/tests/fuzz/corpus/${nombre#fuzz_}"
+  trabajo="$(mktemp -d)"
+  mkdir -p "$trabajo/corpus"
+  [ -d "$semillas" ] && cp "$semillas"/* "$trabajo/corpus/" 2>/dev/null || true
+  echo "== $nombre ($SEGUNDOS s)"
+  if ! (cd "$trabajo" && "$RAIZ/$bin" -max_total_time="$SEGUNDOS" -timeout=10 -rss_limit_mb=2048 \
+          -max_len=65536 -print_final_stats=1 corpus >"$trabajo/registro.txt" 2>&1); then
+    tail -n 60 "$trabajo/registro.txt" >&2
+    echo "$nombre found a fault; artefacts in $trabajo" >&2
+    exit 1
+  fi
+  grep -E "stat::number_of_executed_units|Done" "$trabajo/registro.txt" || true
+  rm -rf "$trabajo"
+done
