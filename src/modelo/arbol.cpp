@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "expr/lista.hpp"
+#include "modelo/json_escritor.hpp"
+#include "modelo/registro_bloque.hpp"
 #include "modelo/texto.hpp"
 
 namespace tolvani {
@@ -208,6 +210,18 @@ std::vector<std::string> nombres_visibles(const Funcion& f) {
     for (const auto& p : f.params) nombres.push_back(p.name);
     nombres_declarados(f.body, nombres);
     return nombres;
+}
+
+void bloques_a_texto(const std::vector<Bloque>& lista, std::string& texto) {
+    recorrer_bloques(lista, [&texto](const Bloque& b) {
+        texto.push_back(' ');
+        // The kind alone: no id and no breakpoint members of its own, while the
+        // child lists inside it carry complete records.
+        EscritorJson w(texto, false);
+        w.abrir_objeto();
+        escribir_miembros_tipo(w, b.tipo);
+        w.cerrar_objeto();
+    });
 }
 
 std::string nombre_de_archivo(std::string_view titulo) {

@@ -463,3 +463,37 @@ TEST(NombreDeArchivo, ConservaLetrasCifrasBlancosGuionesYSubrayados) {
     };
     for (const auto& c : casos) EXPECT_EQ(nombre_de_archivo(c.titulo), c.esperado) << c.titulo;
 }
+
+TEST(BloquesATexto, UnObjetoCompactoPorBloqueEnElOrdenDelRecorrido) {
+    std::string texto = "previo";
+    bloques_a_texto({}, texto);
+    EXPECT_EQ(texto, "previo");
+
+    auto c = com("c1");
+    c.como<bloque::Comentario>()->text = "di \"hola\"\n";
+    c.breakpoint = true;
+    c.breakpointCondition = "x > 1";
+    texto.clear();
+    bloques_a_texto(L(c), texto);
+    EXPECT_EQ(texto, R"( {"type":"comment","text":"di \"hola\"\n"})");
+
+    auto hijo = dec("d1", "a, b");
+    hijo.breakpoint = true;
+    auto b_si = si("s1", L(hijo), {});
+    b_si.breakpointCondition = "a";
+    texto = "x";
+    bloques_a_texto(L(b_si, llamada("k1", "Suma")), texto);
+    EXPECT_EQ(texto,
+              "x"
+              R"( {"type":"if","cond":"x","yes":[{"id":"d1","breakpoint":true,"type":"declare",)"
+              R"("names":"a, b","varType":"Integer","isArray":false,"size":"10"}],"no":[]})"
+              R"( {"type":"declare","names":"a, b","varType":"Integer","isArray":false,"size":"10"})"
+              R"( {"type":"call","name":"Suma","args":""})");
+
+    texto.clear();
+    bloques_a_texto(L(para("p1", {}), mientras("w1", L(com("c2")))), texto);
+    EXPECT_EQ(texto,
+              R"( {"type":"for","variable":"i","from":"1","to":"3","step":"1","body":[]})"
+              R"( {"type":"while","cond":"x","body":[{"id":"c2","type":"comment","text":"c"}]})"
+              R"( {"type":"comment","text":"c"})");
+}

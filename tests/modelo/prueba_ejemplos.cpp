@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modelo/arbol.hpp"
+#include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 
 using namespace tolvani;
@@ -224,4 +225,15 @@ TEST(Ejemplos, ConstructoresComunes) {
     EXPECT_EQ(m.returnType, TipoRetorno::None);
     EXPECT_TRUE(m.returnVar.empty());
     EXPECT_NE(funcion_main({}).id, m.id);
+}
+
+TEST(Ejemplos, PasanPorElDocumentoSinCambios) {
+    for (const auto& e : EJEMPLOS) {
+        const Programa p = e.construir();
+        const std::string texto = programa_a_json(p);
+        const ProgramaLeido leido = leer_programa(texto);
+        ASSERT_TRUE(leido.programa.has_value()) << e.id << ": " << leido.error;
+        EXPECT_EQ(*leido.programa, p) << e.id;
+        EXPECT_EQ(programa_a_json(*leido.programa), texto) << e.id;
+    }
 }
