@@ -18,11 +18,10 @@
 #include "app/puertos.hpp"
 #include "app/servicios.hpp"
 #include "diagrama/diagrama.hpp"
+#include "ejecucion/sesion.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
-
-struct Sesion;
 
 inline constexpr std::size_t MAX_DESHACER = 200;
 // The backup falls due this long after the last edit.
@@ -66,7 +65,7 @@ struct Aplicacion {
     std::optional<Bloque> portapapeles;
 
     // Run. Dropping `sesion` is the only way a run stops.
-    std::shared_ptr<Sesion> sesion;
+    std::optional<Sesion> sesion;
     bool corriendo = false;
     bool paso_a_paso = false;
     std::optional<IdBloque> correr_desde;

@@ -25,7 +25,7 @@ void antes_de_editar(Aplicacion& app) {
 void detener_ejecucion(Aplicacion& app) {
     app.corriendo = false;
     app.paso_a_paso = false;
-    app.sesion.reset();  // its channels close and the interpreter thread ends by itself
+    app.sesion.reset();  // dropping the run is what stops it
     app.texto_entrada.clear();
 }
 

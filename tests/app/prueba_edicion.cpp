@@ -51,11 +51,9 @@ protected:
     const std::vector<Bloque>& rama_no() {
         return buscar_bloque(app().programa_actual.functions[0].body, "si")->como<bloque::Si>()->no;
     }
-    // A run that notices when the state drops it.
-    void simular_ejecucion(bool& soltada) {
-        static int marcador;
-        app().sesion = std::shared_ptr<Sesion>(reinterpret_cast<Sesion*>(&marcador),
-                                               [&soltada](Sesion*) { soltada = true; });
+    // A run (an idle one: no interpreter thread behind it).
+    void simular_ejecucion() {
+        app().sesion.emplace();
         app().corriendo = true;
         app().paso_a_paso = true;
         app().texto_entrada = "42";
@@ -96,12 +94,10 @@ TEST_F(EntornoApp, ElModeloGuardadoSeUsaAlIniciar) {
 }
 
 TEST_F(Edicion, LaReglaDeEdicionDetieneLaEjecucionYMarcaElCambio) {
-    bool soltada = false;
-    simular_ejecucion(soltada);
+    simular_ejecucion();
     const Programa antes = app().programa_actual;
     const auto rev = app().revision;
     eliminar_bloque(app(), "fin");
-    EXPECT_TRUE(soltada);
     EXPECT_FALSE(app().sesion);
     EXPECT_FALSE(app().corriendo);
     EXPECT_FALSE(app().paso_a_paso);
@@ -150,12 +146,11 @@ TEST_F(Edicion, DeshacerYRehacer) {
 }
 
 TEST_F(Edicion, DeshacerConListaVaciaNoHaceNada) {
-    bool soltada = false;
-    simular_ejecucion(soltada);
+    simular_ejecucion();
     const auto rev = app().revision;
     deshacer(app());
     rehacer(app());
-    EXPECT_FALSE(soltada);
+    EXPECT_TRUE(app().sesion);
     EXPECT_TRUE(app().corriendo);
     EXPECT_FALSE(app().sucio);
     EXPECT_EQ(app().revision, rev);
@@ -165,10 +160,10 @@ TEST_F(Edicion, DeshacerConListaVaciaNoHaceNada) {
 TEST_F(Edicion, DeshacerDetieneLaEjecucionYMarcaSucio) {
     eliminar_bloque(app(), "fin");
     app().sucio = false;  // as after a save
-    bool soltada = false;
-    simular_ejecucion(soltada);
+    simular_ejecucion();
     deshacer(app());
-    EXPECT_TRUE(soltada);
+    EXPECT_FALSE(app().sesion);
+    EXPECT_FALSE(app().corriendo);
     EXPECT_TRUE(app().sucio);
     app().sucio = false;
     rehacer(app());
