@@ -4,6 +4,7 @@
 #include <string>
 
 #include "expr/incorporadas.hpp"
+#include "interprete/cache.hpp"
 #include "interprete/llamadas.hpp"
 #include "modelo/texto.hpp"
 
@@ -255,9 +256,11 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
 }
 
 ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto) {
-    auto arbol = analizar_expresion(texto);
-    if (!arbol) return Falla<FalloEjecucion>{FalloEjecucion(std::move(arbol).error())};
-    R v = evaluar_expresion(it, *arbol);
+    // Through the run's cache: loop conditions are evaluated again on every turn.
+    auto arbol = analizar_en_cache(it, texto);
+    if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
+    std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive even if the cache is cleared
+    R v = evaluar_expresion(it, *e);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     if (const auto* b = std::get_if<Logico>(&*v)) return *b;
     return mensaje("La condición debe ser Lógica, se obtuvo {} ({})",
@@ -265,9 +268,11 @@ ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view text
 }
 
 ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
-    auto arbol = analizar_expresion(texto);
-    if (!arbol) return Falla<FalloEjecucion>{FalloEjecucion(std::move(arbol).error())};
-    R v = evaluar_expresion(it, *arbol);
+    // Through the run's cache: loop conditions are evaluated again on every turn.
+    auto arbol = analizar_en_cache(it, texto);
+    if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
+    std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive even if the cache is cleared
+    R v = evaluar_expresion(it, *e);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     if (!es_numero(*v)) return mensaje("Se esperaba un número en '{}'", {texto});
     return como_double(*v);

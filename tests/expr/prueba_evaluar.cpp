@@ -2,10 +2,12 @@
 
 #include <clocale>
 #include <string>
+#include <thread>
 
 #include "expr/evaluar.hpp"
 #include "expr/incorporadas.hpp"
 #include "modelo/texto.hpp"
+#include "modelo/tipos.hpp"
 
 using namespace tolvani;
 
@@ -394,4 +396,40 @@ TEST(Incorporadas, RealesConLocaleDeComa) {
         {"1.5 + 1", "Real 2.5"},
     });
     std::setlocale(LC_ALL, guardado.c_str());
+}
+
+TEST(Evaluar, LlamadaAFuncionPropiaOcultaLaIncorporada) {
+    Entorno e;
+    auto [emisor_ev, receptor_ev] = crear_canal<Evento>();
+    auto [emisor_cmd, receptor_cmd] = crear_canal<Comando>();
+    e.it.eventos = std::move(emisor_ev);
+    e.it.comandos = std::move(receptor_cmd);
+    // A controller that lets every pause go on.
+    std::thread controlador([rx = std::move(receptor_ev), tx = std::move(emisor_cmd)]() mutable {
+        while (auto ev = rx.recibir())
+            if (std::holds_alternative<evento::Pausa>(*ev)) tx.enviar(comando::Continuar{});
+    });
+
+    Funcion f;
+    f.id = "abs00001";
+    f.name = "Abs";
+    f.params = {Param{"n", TipoDato::Integer, false}};
+    f.returnType = TipoRetorno::Integer;
+    f.returnVar = "r";
+    Bloque declarar = nuevo_bloque(TipoPaleta::Declarar);
+    declarar.como<bloque::Declarar>()->names = "r";
+    Bloque asignar = nuevo_bloque(TipoPaleta::Asignar);
+    asignar.como<bloque::Asignar>()->target = "r";
+    asignar.como<bloque::Asignar>()->expr = "n * 10";
+    f.body = {declarar, asignar};
+    e.it.programa.functions.push_back(f);
+
+    const std::uint64_t semilla = e.it.estado_aleatorio;
+    EXPECT_EQ(e.eval("ABS(-4) + 1"), "Entero -39");
+    EXPECT_EQ(e.it.estado_aleatorio, semilla);  // a user function is no builtin call
+    EXPECT_EQ(e.eval("abs(1, 2)"), "!'Abs' espera 1 argumento(s) pero recibió 2");
+    EXPECT_EQ(e.it.pila.size(), 1u);
+
+    e.it.eventos.cerrar();
+    controlador.join();
 }
