@@ -1,0 +1,157 @@
+// Steps per second of the interpreter and its session on four workloads,
+// stepped exactly as the run without a window steps them.
+//
+//   bench_interprete            runs the .tolvani programs of bench/interprete/programas
+//   bench_interprete --escribir writes those programs from the builders below
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ejecucion/sesion.hpp"
+#include "modelo/documento.hpp"
+
+using namespace tolvani;
+
+namespace {
+
+int siguiente_id = 0;
+Bloque hacer(TipoBloque t) {
+    Bloque b;
+    char id[16];
+    std::snprintf(id, sizeof id, "k%07d", ++siguiente_id);
+    b.id = id;
+    b.tipo = std::move(t);
+    return b;
+}
+Bloque declarar(std::string n, TipoDato t = TipoDato::Integer, std::string tam = "") {
+    return hacer(bloque::Declarar{std::move(n), t, !tam.empty(), tam.empty() ? "10" : tam});
+}
+Bloque asignar(std::string d, std::string e) { return hacer(bloque::Asignar{std::move(d), std::move(e)}); }
+Bloque escribir(std::string e) { return hacer(bloque::Salida{std::move(e), true}); }
+Bloque si(std::string c, std::vector<Bloque> y, std::vector<Bloque> n = {}) {
+    return hacer(bloque::Si{std::move(c), std::move(y), std::move(n)});
+}
+Bloque mientras(std::string c, std::vector<Bloque> b) { return hacer(bloque::Mientras{std::move(c), std::move(b)}); }
+Bloque para(std::string v, std::string d, std::string h, std::vector<Bloque> b) {
+    return hacer(bloque::Para{std::move(v), std::move(d), std::move(h), "", std::move(b)});
+}
+Funcion funcion(std::string id, std::string nombre, std::vector<Param> ps, TipoRetorno r, std::string rv,
+                std::vector<Bloque> cuerpo) {
+    return Funcion{std::move(id), std::move(nombre), std::move(ps), r, std::move(rv), std::move(cuerpo)};
+}
+Programa programa(std::string titulo, std::vector<Funcion> fs) {
+    Programa p;
+    p.title = std::move(titulo);
+    p.author = "bench";
+    p.functions = std::move(fs);
+    return p;
+}
+
+Programa primos() {
+    return programa("Primos hasta 20000",
+                    {funcion("main0001", "Main", {}, TipoRetorno::None, "",
+                             {declarar("n, d, c"), asignar("c", "0"),
+                              para("n", "2", "20000",
+                                   {asignar("d", "2"), mientras("d * d <= n and n mod d != 0", {asignar("d", "d + 1")}),
+                                    si("d * d > n", {asignar("c", "c + 1")})}),
+                              escribir("\"Primos: \" & c")})});
+}
+
+Programa fibonacci() {
+    Funcion fib = funcion("fib00001", "Fib", {Param{"n", TipoDato::Integer, false}}, TipoRetorno::Integer, "r",
+                          {declarar("r"), si("n < 2", {asignar("r", "n")}, {asignar("r", "Fib(n - 1) + Fib(n - 2)")})});
+    return programa("Fibonacci recursivo",
+                    {funcion("main0001", "Main", {}, TipoRetorno::None, "", {escribir("\"Fib(20) = \" & Fib(20)")}),
+                     std::move(fib)});
+}
+
+Programa ciclos() {
+    return programa("Ciclos anidados",
+                    {funcion("main0001", "Main", {}, TipoRetorno::None, "",
+                             {declarar("i, j, s"), asignar("s", "0"),
+                              para("i", "1", "300", {para("j", "1", "300", {asignar("s", "s + i * j")})}),
+                              escribir("\"Suma: \" & s")})});
+}
+
+// 1000 elements: the 150 largest first, then the rest in order. Bubble sort
+// with an early exit needs 151 passes (about 700 000 steps).
+Programa burbuja() {
+    return programa(
+        "Burbuja de 1000",
+        {funcion("main0001", "Main", {}, TipoRetorno::None, "",
+                 {declarar("a", TipoDato::Integer, "1000"), declarar("i, j, t, n, pasadas"),
+                  declarar("cambio", TipoDato::Boolean), asignar("n", "1000"),
+                  para("i", "0", "n - 1", {asignar("a[i]", "(i + 850) mod 1000")}), asignar("pasadas", "0"),
+                  asignar("cambio", "verdadero"), asignar("i", "0"),
+                  mientras("cambio",
+                           {asignar("cambio", "falso"), asignar("pasadas", "pasadas + 1"),
+                            para("j", "0", "n - 2 - i",
+                                 {si("a[j] > a[j + 1]", {asignar("t", "a[j]"), asignar("a[j]", "a[j + 1]"),
+                                                         asignar("a[j + 1]", "t"), asignar("cambio", "verdadero")})}),
+                            asignar("i", "i + 1")}),
+                  escribir("\"Pasadas: \" & pasadas & \", \" & a[0] & \" \" & a[500] & \" \" & a[999]")})});
+}
+
+struct Carga {
+    const char* archivo;
+    Programa (*construir)();
+    const char* esperado;
+};
+
+const Carga CARGAS[] = {
+    {"primos.tolvani", primos, "Primos: 2262"},
+    {"fibonacci.tolvani", fibonacci, "Fib(20) = 6765"},
+    {"ciclos.tolvani", ciclos, "Suma: 2038522500"},
+    {"burbuja.tolvani", burbuja, "Pasadas: 151, 0 500 999"},
+};
+
+std::string leer(const std::filesystem::path& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path dir = TOLVANI_DIR_BENCH;
+    if (argc > 1 && std::strcmp(argv[1], "--escribir") == 0) {
+        for (const auto& c : CARGAS) {
+            std::ofstream f(dir / c.archivo, std::ios::binary);
+            f << programa_a_json(c.construir()) << "\n";
+        }
+        return 0;
+    }
+    int fallos = 0;
+    std::printf("%-20s %10s %10s %14s %12s\n", "carga", "pasos", "segundos", "pasos/segundo", "µs/paso");
+    for (const auto& c : CARGAS) {
+        auto leido = leer_programa(leer(dir / c.archivo));
+        if (!leido.programa) {
+            std::printf("%s: %s\n", c.archivo, leido.error.c_str());
+            ++fallos;
+            continue;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        Sesion s = iniciar_sesion(std::move(*leido.programa), 12345);
+        while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+        const double seg = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::string salida;
+        for (const auto& l : s.consola)
+            if (l.tipo == TipoLinea::Salida) salida = l.texto;
+        const bool bien = s.estado == EstadoSesion::Finalizado && salida == c.esperado;
+        if (!bien) {
+            ++fallos;
+            std::printf("%s: se esperaba \"%s\", se obtuvo \"%s\" (%s)\n", c.archivo, c.esperado, salida.c_str(),
+                        s.error ? s.error->mensaje.c_str() : "sin error");
+        }
+        std::printf("%-20s %10llu %10.3f %14.0f %12.3f\n", c.archivo, static_cast<unsigned long long>(s.pasos), seg,
+                    s.pasos / seg, seg * 1e6 / s.pasos);
+    }
+    return fallos == 0 ? 0 : 1;
+}
