@@ -1,0 +1,183 @@
+#include "cli/linea_de_comandos.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+#include "cli/bucle_mcp.hpp"
+#include "cli/sin_ventana.hpp"
+#include "expr/lista.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/documento.hpp"
+#include "modelo/json_escritor.hpp"
+#include "modelo/lectura.hpp"
+#include "modelo/texto.hpp"
+#include "validacion/validacion.hpp"
+#include "exportar/pseudocodigo.hpp"
+
+namespace tolvani {
+
+const char* const TEXTO_USO =
+    "tolvani [archivo.tolvani]                abre la aplicación\n"
+    "  --validar ARCHIVO                      revisa el diagrama (JSON)\n"
+    "  --ejecutar ARCHIVO [--entradas \"a,b\"] [--funcion NOMBRE] [--max-pasos N]   lo ejecuta sin ventana (JSON);\n"
+    "                                         con --funcion corre sólo esa función (sus parámetros van primero en --entradas)\n"
+    "  --pseudocodigo ARCHIVO                 imprime el pseudocódigo\n"
+    "  --mcp                                  servidor MCP por stdio (para IAs)\n";
+
+namespace {
+
+constexpr std::uint64_t MAX_PASOS_POR_OMISION = 20000;
+
+void imprimir(std::ostream& salida, const nlohmann::json& valor, bool bonito) {
+    salida << volcar_json(valor, bonito) << '\n';
+    salida.flush();
+}
+
+nlohmann::json reporte_de_falla(const std::string& mensaje) {
+    return {{"errores", nlohmann::json::array({{{"error", mensaje}}})}, {"valido", false}};
+}
+
+// Findings as JSON objects, stable-sorted by their "bloque" text in byte order.
+nlohmann::json errores_ordenados(const Programa& programa) {
+    nlohmann::json lista = errores_a_json(validar_programa(programa), programa);
+    std::vector<nlohmann::json> v(lista.begin(), lista.end());
+    auto clave = [](const nlohmann::json& j) -> const std::string* {
+        auto it = j.find("bloque");
+        return (it != j.end() && it->is_string()) ? &it->get_ref<const std::string&>() : nullptr;
+    };
+    std::stable_sort(v.begin(), v.end(), [&](const nlohmann::json& a, const nlohmann::json& b) {
+        const std::string* ka = clave(a);
+        const std::string* kb = clave(b);
+        if (!kb) return false;
+        if (!ka) return true;
+        return ka->compare(*kb) < 0;
+    });
+    return nlohmann::json(std::move(v));
+}
+
+int modo_ejecutar(const Programa& programa, const nlohmann::json& errores,
+                  const std::vector<std::string>& args, std::ostream& salida) {
+    if (!errores.empty()) {
+        imprimir(salida, {{"errores", errores}, {"valido", false}}, true);
+        return 1;
+    }
+    std::vector<std::string> entradas;
+    std::optional<std::string> funcion;
+    std::uint64_t limite = MAX_PASOS_POR_OMISION;
+    for (std::size_t i = 2; i < args.size();) {
+        const std::string& a = args[i];
+        bool hay_valor = i + 1 < args.size();
+        if (a == "--funcion") {
+            funcion = hay_valor ? std::optional<std::string>(args[i + 1]) : std::nullopt;
+            i += 2;
+        } else if (a == "--max-pasos") {
+            if (hay_valor) {
+                if (auto n = leer_max_pasos(args[i + 1])) limite = *n;
+            }
+            i += 2;
+        } else if (a == "--entradas") {
+            entradas = hay_valor ? leer_entradas(args[i + 1]) : std::vector<std::string>{};
+            i += 2;
+        } else {
+            i += 1;
+        }
+    }
+    if (funcion && !buscar_funcion(programa.functions, *funcion)) {
+        imprimir(salida, reporte_de_falla(rellenar("No existe la función '{}'", {*funcion})), false);
+        return 1;
+    }
+    nlohmann::json reporte = ejecutar_sin_ventana(programa, entradas, limite, funcion);
+    bool terminado = reporte["estado"] == "terminado";
+    imprimir(salida, reporte, true);
+    return terminado ? 0 : 1;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> leer_max_pasos(const std::string& texto) {
+    std::string_view s = texto;
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    for (char c : s)
+        if (c < '0' || c > '9') return std::nullopt;
+    std::uint64_t n = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+std::vector<std::string> leer_entradas(const std::string& texto) {
+    std::vector<std::string> r;
+    for (const std::string& pieza : dividir_lista(texto)) {
+        std::string t = recortar(pieza);
+        if (contar_escalares(t) >= 2 && (t.front() == '\'' || t.front() == '"') && t.back() == t.front())
+            t = t.substr(1, t.size() - 2);
+        r.push_back(std::move(t));
+    }
+    return r;
+}
+
+nlohmann::json lista_funciones_cli(const std::vector<Funcion>& funciones) {
+    nlohmann::json r = nlohmann::json::array();
+    for (const Funcion& f : funciones) {
+        r.push_back({{"bloques", contar_bloques(f.body)},
+                     {"nombre", f.name},
+                     {"parametros", f.params.size()}});
+    }
+    return r;
+}
+
+std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& args, std::istream& entrada,
+                                              std::ostream& salida, std::ostream& errores) {
+    if (args.empty()) return std::nullopt;
+    const std::string& modo = args[0];
+    if (modo == "--mcp") return ejecutar_servidor_mcp(entrada, salida, errores);
+    if (modo == "--help" || modo == "--ayuda") {
+        salida << TEXTO_USO;
+        salida.flush();
+        return 0;
+    }
+    if (modo != "--validar" && modo != "--ejecutar" && modo != "--pseudocodigo") return std::nullopt;
+
+    if (args.size() < 2) {
+        errores << "Falta el archivo .tolvani (tolvani --ayuda)\n";
+        errores.flush();
+        return 2;
+    }
+    const std::string& ruta = args[1];
+    std::string texto, error;
+    if (!leer_texto_utf8(ruta, texto, error)) {
+        imprimir(salida, reporte_de_falla(rellenar("No se pudo leer {}: {}", {ruta, error})), false);
+        return 1;
+    }
+    auto leido = leer_programa(texto);
+    if (!leido.programa) {
+        imprimir(salida, reporte_de_falla(leido.error), false);
+        return 1;
+    }
+    const Programa& programa = *leido.programa;
+    nlohmann::json hallazgos = errores_ordenados(programa);
+
+    if (modo == "--pseudocodigo") {
+        salida << pseudocodigo_programa(programa) << '\n';
+        salida.flush();
+        return 0;
+    }
+    if (modo == "--validar") {
+        bool valido = hallazgos.empty();
+        imprimir(salida,
+                 {{"errores", hallazgos},
+                  {"funciones", lista_funciones_cli(programa.functions)},
+                  {"valido", valido}},
+                 true);
+        return valido ? 0 : 1;
+    }
+    return modo_ejecutar(programa, hallazgos, args, salida);
+}
+
+std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& args) {
+    return ejecutar_linea_de_comandos(args, std::cin, std::cout, std::cerr);
+}
+
+}  // namespace tolvani

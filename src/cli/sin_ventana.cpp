@@ -1,0 +1,103 @@
+#include "cli/sin_ventana.hpp"
+
+#include <charconv>
+
+#include "ejecucion/sesion.hpp"
+#include "modelo/arbol.hpp"
+
+namespace tolvani {
+
+std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto) {
+    char buf[24];
+    auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, paso);
+    std::string numero(buf, fin);
+    if (numero.size() < 3) numero.insert(0, 3 - numero.size(), '0');
+    return numero + " " + funcion + " · " + texto;
+}
+
+namespace {
+
+const char* texto_estado(EstadoSesion e) {
+    switch (e) {
+        case EstadoSesion::EnPausa: return "limite_de_pasos";
+        case EstadoSesion::EsperandoEntrada: return "faltan_entradas";
+        case EstadoSesion::Finalizado: return "terminado";
+        case EstadoSesion::ConError: break;
+    }
+    return "error";
+}
+
+const char* texto_tipo_linea(TipoLinea t) {
+    switch (t) {
+        case TipoLinea::Salida: return "salida";
+        case TipoLinea::Entrada: return "entrada";
+        case TipoLinea::Nota: return "sistema";
+        case TipoLinea::Error: break;
+    }
+    return "error";
+}
+
+nlohmann::json texto_o_nulo(const std::optional<std::string>& t) {
+    return t ? nlohmann::json(*t) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
+                                    std::uint64_t limite, const std::optional<std::string>& funcion) {
+    std::optional<IdBloque> inicio;
+    if (funcion) {
+        if (const Funcion* f = buscar_funcion(programa.functions, *funcion)) inicio = f->id;
+    }
+    Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio);
+    std::size_t usadas = 0;
+    while (sesion.pasos < limite) {
+        if (sesion.estado == EstadoSesion::EnPausa) {
+            avanzar_sesion(sesion);
+        } else if (sesion.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
+            enviar_entrada(sesion, entradas[usadas]);
+            ++usadas;
+        } else {
+            break;
+        }
+    }
+
+    nlohmann::json salida = nlohmann::json::array();
+    nlohmann::json consola = nlohmann::json::array();
+    for (const LineaConsola& l : sesion.consola) {
+        if (l.tipo == TipoLinea::Salida) salida.push_back(l.texto);
+        consola.push_back({{"texto", l.texto}, {"tipo", texto_tipo_linea(l.tipo)}});
+    }
+    nlohmann::json traza = nlohmann::json::array();
+    for (const EntradaTraza& e : sesion.traza) traza.push_back(texto_traza(e.paso, e.funcion, e.texto));
+
+    nlohmann::json variables = nlohmann::json::array();
+    if (!sesion.pila_actual.empty()) {
+        for (const VariableVista& v : sesion.pila_actual.back().variables) {
+            nlohmann::json elementos = nlohmann::json::array();
+            for (const auto& e : v.elementos) elementos.push_back(texto_o_nulo(e));
+            variables.push_back({{"elementos", std::move(elementos)},
+                                 {"nombre", v.nombre},
+                                 {"valor", texto_o_nulo(v.valor)}});
+        }
+    }
+    nlohmann::json error = nullptr;
+    if (sesion.error) error = {{"bloque", sesion.error->bloque}, {"mensaje", sesion.error->mensaje}};
+    nlohmann::json pide = nullptr;
+    if (sesion.estado == EstadoSesion::EsperandoEntrada && sesion.solicitud) {
+        pide = {{"mensaje", sesion.solicitud->mensaje},
+                {"tipo", nombre_tipo_dato(sesion.solicitud->tipo)},
+                {"variable", sesion.solicitud->destino}};
+    }
+    return {{"consola", std::move(consola)},
+            {"entradas_usadas", usadas},
+            {"error", std::move(error)},
+            {"estado", texto_estado(sesion.estado)},
+            {"pasos", sesion.pasos},
+            {"pide", std::move(pide)},
+            {"salida", std::move(salida)},
+            {"traza", std::move(traza)},
+            {"variables_finales", std::move(variables)}};
+}
+
+}  // namespace tolvani

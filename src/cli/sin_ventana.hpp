@@ -1,0 +1,24 @@
+// A run without a window, stepped on the calling thread, and its JSON report.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+// Runs `programa` (a copy) with the seed 12345, feeding `entradas` in order,
+// until it ends, needs an input that is not there, or reaches `limite` steps.
+// Returns the run report (ReporteEjecucion); never fails.
+nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
+                                    std::uint64_t limite, const std::optional<std::string>& funcion);
+
+// "{:03} {} · {}": the step zero-padded to at least three digits.
+std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto);
+
+}  // namespace tolvani
