@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/puertos.hpp"
+#include "interprete/canal.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -143,15 +144,49 @@ struct Error {
 }  // namespace chat
 using EntradaChat = std::variant<chat::Texto, chat::Actividad, chat::Error>;
 
+// What a turn thread sends to the interface thread; `Fin` is always last.
+namespace evento_agente {
+struct Texto {
+    std::string texto;
+};
+struct Actividad {
+    std::string resumen;
+    bool es_error = false;
+};
+struct Estado {
+    std::optional<std::string> texto;  // absent clears the status line
+};
+struct Error {
+    std::string texto;
+};
+struct LlamadaHerramienta {
+    Emisor<ResultadoAccion> respuesta;  // one reply
+    std::string nombre;
+    nlohmann::json entrada;
+};
+struct Fin {};
+}  // namespace evento_agente
+using EventoAgente = std::variant<evento_agente::Texto, evento_agente::Actividad, evento_agente::Estado,
+                                  evento_agente::Error, evento_agente::LlamadaHerramienta, evento_agente::Fin>;
+
+// The one result of a model-list fetch: a failure text, or the key it was
+// fetched with and the list.
+struct ModelosRecibidos {
+    std::string llave;
+    std::vector<ModeloDisponible> modelos;
+};
+using ResultadoModelos = std::variant<std::string, ModelosRecibidos>;
+
 // The message history shared with the turn thread.
 struct Conversacion {
     std::mutex mutex;
     nlohmann::json mensajes = nlohmann::json::array();
 };
 
-// The assistant's part of the state. The channel ends of a turn and of the
-// model list are added with the assistant itself.
+// The assistant's part of the state.
 struct EstadoAgente {
+    std::optional<Receptor<EventoAgente>> receptor_turno;
+    std::optional<Receptor<ResultadoModelos>> receptor_modelos;
     std::vector<EntradaChat> chat;
     std::string texto_mensaje;
     std::vector<ModeloDisponible> modelos;
