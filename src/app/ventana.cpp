@@ -29,7 +29,7 @@ std::string g_error_glfw;
 
 void al_error_glfw(int, const char* descripcion) { g_error_glfw = descripcion != nullptr ? descripcion : ""; }
 
-int fallar(const char* respaldo) {
+int error_de_ventana(const char* respaldo) {
     const std::string& t = g_error_glfw.empty() ? std::string(respaldo) : g_error_glfw;
     std::fprintf(stderr, "Error: %s\n", t.c_str());
     return 1;
@@ -93,13 +93,13 @@ void esperar(const PlanRepintado& plan, Instante ahora) {
 
 int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     glfwSetErrorCallback(al_error_glfw);
-    if (glfwInit() != GLFW_TRUE) return fallar("no se pudo iniciar el sistema de ventanas");
+    if (glfwInit() != GLFW_TRUE) return error_de_ventana("no se pudo iniciar el sistema de ventanas");
 
     glfwWindowHintString(GLFW_X11_CLASS_NAME, "tolvani");
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, "tolvani");
     GLFWwindow* ventana = glfwCreateWindow(ANCHO_INICIAL, ALTO_INICIAL, TITULO_INICIAL, nullptr, nullptr);
     if (ventana == nullptr) {
-        const int rc = fallar("no se pudo crear la ventana");
+        const int rc = error_de_ventana("no se pudo crear la ventana");
         glfwTerminate();
         return rc;
     }
@@ -125,7 +125,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     if (!ImGui_ImplGlfw_InitForOpenGL(ventana, true) || !ImGui_ImplOpenGL3_Init("#version 130")) {
         ImGui::DestroyContext(ctx);
         glfwDestroyWindow(ventana);
-        const int rc = fallar("no se pudo iniciar OpenGL");
+        const int rc = error_de_ventana("no se pudo iniciar OpenGL");
         glfwTerminate();
         return rc;
     }

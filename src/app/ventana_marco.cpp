@@ -29,8 +29,9 @@ void panel(const char* nombre, const Rectangulo& r, Margenes m, Contenido&& cont
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));  // the 30-point status bar
     const bool visible = ImGui::Begin(nombre, nullptr, BANDERAS_PANEL);
-    ImGui::PopStyleVar(3);
+    ImGui::PopStyleVar(4);
     ImGui::PopStyleColor();
     if (visible) {
         ImGui::SetCursorPos(ImVec2(m.izq, m.arriba));

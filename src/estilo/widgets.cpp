@@ -59,13 +59,14 @@ bool RetrasoAyuda::actualizar(ImGuiID id, bool sobre, double ahora) {
         id_ = id;
         desde_ = ahora;
     }
-    return ahora - desde_ >= RETRASO_AYUDA;
+    // The small allowance keeps "exactly 0.35 s" due despite rounding.
+    return ahora - desde_ >= RETRASO_AYUDA - 1e-9;
 }
 
 std::optional<double> RetrasoAyuda::falta(double ahora) const {
     if (id_ == 0) return std::nullopt;
     const double f = RETRASO_AYUDA - (ahora - desde_);
-    if (f <= 0.0) return std::nullopt;
+    if (f <= 1e-9) return std::nullopt;
     return f;
 }
 

@@ -1,0 +1,59 @@
+// An ImGui context with no window and no renderer, for driving the
+// interface in tests: the frame logic runs as in the window.
+#pragma once
+
+#include <functional>
+
+#include <imgui.h>
+
+#include "estilo/fuentes.hpp"
+
+namespace tolvani::prueba {
+
+class ImGuiSinVentana {
+public:
+    explicit ImGuiSinVentana(bool con_fuentes = true) {
+        ctx_ = ImGui::CreateContext();
+        ImGui::SetCurrentContext(ctx_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.DisplaySize = ImVec2(1440.0f, 900.0f);
+        io.DeltaTime = 1.0f / 60.0f;
+        io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+        // Key codes as the GLFW backend maps them.
+        io.KeyMap[ImGuiKey_Tab] = 258;
+        io.KeyMap[ImGuiKey_LeftArrow] = 263;
+        io.KeyMap[ImGuiKey_RightArrow] = 262;
+        io.KeyMap[ImGuiKey_UpArrow] = 265;
+        io.KeyMap[ImGuiKey_DownArrow] = 264;
+        io.KeyMap[ImGuiKey_Backspace] = 259;
+        io.KeyMap[ImGuiKey_Delete] = 261;
+        io.KeyMap[ImGuiKey_Enter] = 257;
+        io.KeyMap[ImGuiKey_Escape] = 256;
+        io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
+        if (con_fuentes) instalar_fuentes(io);
+        unsigned char* pixeles = nullptr;
+        int w = 0, h = 0;
+        io.Fonts->GetTexDataAsRGBA32(&pixeles, &w, &h);
+        io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(1));
+    }
+    ~ImGuiSinVentana() { ImGui::DestroyContext(ctx_); }
+    ImGuiSinVentana(const ImGuiSinVentana&) = delete;
+    ImGuiSinVentana& operator=(const ImGuiSinVentana&) = delete;
+
+    ImGuiContext* ctx() const { return ctx_; }
+
+    // One frame `dt` seconds after the previous one.
+    void marco(const std::function<void()>& cuerpo, float dt = 1.0f / 60.0f) {
+        ImGui::GetIO().DeltaTime = dt;
+        ImGui::NewFrame();
+        cuerpo();
+        ImGui::Render();
+    }
+
+private:
+    ImGuiContext* ctx_ = nullptr;
+};
+
+}  // namespace tolvani::prueba

@@ -1,0 +1,211 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include "app/aplicacion.hpp"
+#include "app/puertos_falsos.hpp"
+#include "app/ventana_marco.hpp"
+#include "estilo/tema.hpp"
+#include "imgui_sin_ventana.hpp"
+
+namespace tolvani {
+namespace {
+
+using std::chrono::milliseconds;
+
+// The editor's frame on a windowless ImGui, with fake ports and a fresh
+// configuration folder.
+class Marco : public ::testing::Test {
+protected:
+    void SetUp() override {
+        raiz_ = std::filesystem::temp_directory_path() /
+                ("tolvani-marco-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(raiz_);
+        std::filesystem::create_directories(raiz_);
+        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
+        fijar_tema_oscuro(false);
+        app_ = Aplicacion::crear(puertos_.puertos());
+        aplicar_tema(imgui_.ctx(), app_->ajustes.oscuro);
+    }
+    void TearDown() override {
+        fijar_tema_oscuro(false);
+        std::filesystem::remove_all(raiz_);
+    }
+
+    void marco(const EntradaMarco& e = {}, float dt = 1.0f / 60.0f) {
+        imgui_.marco([&] { actualizar(*app_, e); }, dt);
+    }
+    static bool ventana_activa(const char* nombre) {
+        ImGuiWindow* w = ImGui::FindWindowByName(nombre);
+        return w != nullptr && w->Active;
+    }
+
+    std::filesystem::path raiz_;
+    prueba::ImGuiSinVentana imgui_;
+    PuertosFalsos puertos_;
+    std::unique_ptr<Aplicacion> app_;
+};
+
+TEST_F(Marco, ElPrimerMarcoPoneElTituloYLosDemasNoLoRepiten) {
+    marco();
+    ASSERT_EQ(puertos_.ventana->titulos.size(), 1u);
+    EXPECT_EQ(puertos_.ventana->titulos[0], "Mayor de tres — sin guardar · Tolvani");
+    marco();
+    EXPECT_EQ(puertos_.ventana->titulos.size(), 1u);
+}
+
+TEST_F(Marco, ElAvisoSeVeHasta32sYPideMarcosCada300ms) {
+    marco();
+    EXPECT_TRUE(puertos_.ventana->repintados.empty());  // idle: nothing asked
+    mostrar_aviso(*app_, "Guardado: x.tolvani", TipoAviso::Info);
+    marco();
+    EXPECT_TRUE(ventana_activa("##aviso"));  // drawn in the frame it was set
+    ASSERT_FALSE(puertos_.ventana->repintados.empty());
+    EXPECT_EQ(puertos_.ventana->repintados.back(), REPINTADO_AVISO);
+
+    puertos_.reloj->avanzar(milliseconds(3200));
+    marco();
+    EXPECT_TRUE(app_->aviso);
+    EXPECT_TRUE(ventana_activa("##aviso"));
+    puertos_.reloj->avanzar(std::chrono::nanoseconds(1));
+    puertos_.ventana->repintados.clear();
+    marco();
+    EXPECT_FALSE(app_->aviso);
+    EXPECT_FALSE(ventana_activa("##aviso"));
+    EXPECT_TRUE(puertos_.ventana->repintados.empty());
+}
+
+TEST_F(Marco, UnAvisoNuevoReemplazaAlAnteriorYCuentaDesdeElSuyo) {
+    mostrar_aviso(*app_, "uno", TipoAviso::Info);
+    puertos_.reloj->avanzar(milliseconds(3000));
+    mostrar_aviso(*app_, "dos", TipoAviso::Error);
+    puertos_.reloj->avanzar(milliseconds(3000));
+    marco();
+    ASSERT_TRUE(app_->aviso);
+    EXPECT_EQ(app_->aviso->texto, "dos");
+}
+
+TEST_F(Marco, ElCambioDeTemaSeAplicaEnElMarcoSiguiente) {
+    marco();
+    EXPECT_FALSE(tema_oscuro());
+    imgui_.marco([&] {
+        actualizar(*app_, {});
+        app_->ajustes.oscuro = true;  // the menu's theme action, during a frame
+    });
+    EXPECT_FALSE(tema_oscuro());
+    marco();
+    EXPECT_TRUE(tema_oscuro());
+    EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Text]), rgb(0xe6ece8));
+    ImGuiWindow* barra = ImGui::FindWindowByName("##barra_superior");
+    ASSERT_NE(barra, nullptr);
+    EXPECT_EQ(barra->DrawList->CmdBuffer.Size > 0, true);
+}
+
+TEST_F(Marco, LosPanelesOcupanSuLugar) {
+    marco();
+    struct Caso {
+        const char* nombre;
+        ImVec2 pos, tam;
+    };
+    const Caso casos[] = {
+        {"##barra_superior", {0, 0}, {1440, 58}},
+        {"##barra_estado", {0, 870}, {1440, 30}},
+        {"##panel_izquierdo", {0, 58}, {268, 812}},
+        {"##panel_derecho", {1040, 58}, {400, 812}},
+        {"##centro", {268, 58}, {772, 812}},
+    };
+    for (const auto& c : casos) {
+        ImGuiWindow* w = ImGui::FindWindowByName(c.nombre);
+        ASSERT_NE(w, nullptr) << c.nombre;
+        EXPECT_EQ(w->Pos.x, c.pos.x) << c.nombre;
+        EXPECT_EQ(w->Pos.y, c.pos.y) << c.nombre;
+        EXPECT_EQ(w->Size.x, c.tam.x) << c.nombre;
+        EXPECT_EQ(w->Size.y, c.tam.y) << c.nombre;
+    }
+}
+
+TEST(DisponerPaneles, RielesYVistaAmplia) {
+    const ImVec2 p(1440, 900);
+    auto d = disponer_paneles(p, false, true, false);
+    ASSERT_TRUE(d.izquierdo && d.derecho);
+    EXPECT_EQ(d.izquierdo->tamano.x, 268.0f);
+    EXPECT_EQ(d.derecho->tamano.x, 58.0f);
+    EXPECT_EQ(d.derecho->pos.x, 1382.0f);
+    EXPECT_EQ(d.centro.tamano.x, 1440.0f - 268.0f - 58.0f);
+    EXPECT_EQ(d.margen_centro.izq, 6.0f);
+
+    d = disponer_paneles(p, true, true, true);
+    EXPECT_FALSE(d.izquierdo);
+    EXPECT_FALSE(d.derecho);
+    EXPECT_EQ(d.centro.pos.x, 0.0f);
+    EXPECT_EQ(d.centro.tamano.x, 1440.0f);
+    EXPECT_EQ(d.margen_centro.izq, 16.0f);
+    EXPECT_EQ(d.margen_centro.der, 16.0f);
+}
+
+TEST(TextoArrastre, NombresDePaletaYBloques) {
+    EXPECT_EQ(texto_arrastre(arrastre::Paleta{TipoPaleta::Declarar}, false), "Declarar");
+    EXPECT_EQ(texto_arrastre(arrastre::Paleta{TipoPaleta::HacerMientras}, true), "Hacer-Mientras");
+    EXPECT_EQ(texto_arrastre(arrastre::Paleta{TipoPaleta::Comentario}, false), "Comentario");
+    EXPECT_EQ(texto_arrastre(arrastre::Bloque{IdBloque{}}, false), "Mover bloque");
+    EXPECT_EQ(texto_arrastre(arrastre::Bloque{IdBloque{}}, true), "Copiar bloque");
+}
+
+TEST(PosicionMenu, InsercionDesplazadaYDentroDeLaVentana) {
+    const ImVec2 pantalla(1440, 900);
+    ImVec2 p = posicion_menu(menu::InsertarBloque{{}, {500, 300}}, ImVec2(200, 100), pantalla);
+    EXPECT_EQ(p.x, 330.0f);
+    EXPECT_EQ(p.y, 314.0f);
+    p = posicion_menu(menu::Archivo{{1400, 880}}, ImVec2(200, 100), pantalla);
+    EXPECT_EQ(p.x, 1240.0f);
+    EXPECT_EQ(p.y, 800.0f);
+    p = posicion_menu(menu::InsertarBloque{{}, {100, 10}}, ImVec2(200, 100), pantalla);
+    EXPECT_EQ(p.x, 0.0f);
+}
+
+TEST_F(Marco, ElMenuSeCierraConEscOConUnaPulsacionFuera) {
+    app_->menu_abierto = menu::Archivo{{100, 100}};
+    marco();
+    EXPECT_TRUE(app_->menu_abierto);  // stays while nothing happens
+    EXPECT_TRUE(ventana_activa("##menu_emergente"));
+
+    EntradaMarco esc;
+    esc.pulsaciones.push_back({256, 9, false, false, false, false, false, ""});
+    marco(esc);
+    EXPECT_FALSE(app_->menu_abierto);
+
+    app_->menu_abierto = menu::Archivo{{100, 100}};
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(900, 500);
+    marco();
+    io.MouseDown[0] = true;
+    marco();
+    io.MouseDown[0] = false;
+    EXPECT_FALSE(app_->menu_abierto);
+}
+
+TEST_F(Marco, ElArrastreTerminaCuandoNoHayBotonPulsado) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = ImVec2(600, 400);
+    io.MouseDown[0] = true;
+    marco();
+    app_->arrastre = arrastre::Paleta{TipoPaleta::Si};
+    marco();
+    EXPECT_TRUE(app_->arrastre);
+    ImGuiWindow* w = ImGui::FindWindowByName("##arrastre");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->Active);
+    EXPECT_EQ(w->Pos.x, 612.0f);
+    EXPECT_EQ(w->Pos.y, 412.0f);
+    io.MouseDown[0] = false;
+    marco();
+    EXPECT_FALSE(app_->arrastre);
+    EXPECT_FALSE(ventana_activa("##arrastre"));
+}
+
+}  // namespace
+}  // namespace tolvani

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "app/plataforma.hpp"
+#include "app/plataforma_glfw.hpp"
+
+namespace tolvani {
+namespace {
+
+using std::chrono::milliseconds;
+
+TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
+    EntradaMarco e;
+    e.pulsaciones.push_back({290, 0, false, false, true, false, false, ""});   // F1
+    e.pulsaciones.push_back({93, 35, false, true, false, false, false, "+"});  // ']' key writing '+'
+    e.pulsaciones.push_back({93, 35, true, true, false, false, false, "+"});
+    e.pulsaciones.push_back({90, 52, false, true, false, false, false, "Z"});
+    EXPECT_EQ(e.veces(290), 1);
+    EXPECT_EQ(e.veces(93), 2);
+    EXPECT_EQ(e.veces(93, false), 1);
+    EXPECT_EQ(e.veces(91), 0);
+    EXPECT_EQ(e.veces_nombre("+"), 2);
+    EXPECT_EQ(e.veces_nombre("+", false), 1);
+    EXPECT_EQ(e.veces_nombre("z"), 1);
+    EXPECT_EQ(e.veces_nombre(""), 0);
+    EXPECT_FALSE(e.vacia());
+    e.limpiar();
+    EXPECT_TRUE(e.vacia());
+}
+
+TEST(PlanRepintado, ElPrimerMarcoYLosQueSiguenALaEntrada) {
+    const Instante t0{std::chrono::hours(1)};
+    PlanRepintado p;
+    EXPECT_EQ(p.espera(t0).modo, PlanRepintado::Modo::Ahora);
+    p.empieza_marco(t0);
+    // Idle with no timers: sleep until input.
+    EXPECT_EQ(p.espera(t0).modo, PlanRepintado::Modo::Dormir);
+    EXPECT_FALSE(p.toca_marco(t0 + std::chrono::seconds(2)));
+    p.hubo_entrada();
+    for (int i = 0; i < PlanRepintado::MARCOS_TRAS_ENTRADA; ++i) {
+        ASSERT_TRUE(p.toca_marco(t0));
+        p.empieza_marco(t0);
+    }
+    EXPECT_FALSE(p.toca_marco(t0));
+}
+
+TEST(PlanRepintado, GanaElPlazoMasCercanoYSeCumpleATiempo) {
+    const Instante t0{std::chrono::hours(1)};
+    PlanRepintado p;
+    p.empieza_marco(t0);
+    // Requests made while that frame ran.
+    p.pedir(t0 + milliseconds(300));
+    p.pedir(t0 + milliseconds(80));
+    p.pedir(t0 + milliseconds(150));
+    const auto e = p.espera(t0);
+    EXPECT_EQ(e.modo, PlanRepintado::Modo::Hasta);
+    EXPECT_EQ(e.tiempo, milliseconds(80));
+    EXPECT_FALSE(p.toca_marco(t0 + milliseconds(79)));
+    EXPECT_TRUE(p.toca_marco(t0 + milliseconds(80)));
+    p.empieza_marco(t0 + milliseconds(80));
+    EXPECT_EQ(p.espera(t0 + milliseconds(80)).modo, PlanRepintado::Modo::Dormir);
+}
+
+TEST(PlanRepintado, UnPedidoInmediatoDuranteElMarcoDaOtroMarco) {
+    const Instante t0{std::chrono::hours(1)};
+    PlanRepintado p;
+    p.empieza_marco(t0);
+    p.pedir(t0);  // "at once" (stepping at the instant speed)
+    EXPECT_EQ(p.espera(t0).modo, PlanRepintado::Modo::Ahora);
+}
+
+TEST(Dialogos, ArgumentosDeZenityYKdialog) {
+    const FiltroArchivo f{"Tolvani", "tolvani"};
+    using V = std::vector<std::string>;
+    EXPECT_EQ(argumentos_dialogo(ProgramaDialogo::Zenity, false, std::string("Abrir programa"), f, ""),
+              (V{"zenity", "--file-selection", "--title=Abrir programa", "--file-filter=Tolvani | *.tolvani"}));
+    EXPECT_EQ(argumentos_dialogo(ProgramaDialogo::Zenity, true, std::nullopt, f, "Mayor de tres.tolvani"),
+              (V{"zenity", "--file-selection", "--save", "--confirm-overwrite", "--filename=Mayor de tres.tolvani",
+                 "--file-filter=Tolvani | *.tolvani"}));
+    EXPECT_EQ(argumentos_dialogo(ProgramaDialogo::Kdialog, false, std::string("Abrir"), f, ""),
+              (V{"kdialog", "--title", "Abrir", "--getopenfilename", ".", "Tolvani (*.tolvani)"}));
+    EXPECT_EQ(argumentos_dialogo(ProgramaDialogo::Kdialog, true, std::nullopt, FiltroArchivo{"Imagen SVG", "svg"},
+                                 "a; rm -rf ~.svg"),
+              (V{"kdialog", "--getsavefilename", "a; rm -rf ~.svg", "Imagen SVG (*.svg)"}));
+}
+
+TEST(Dialogos, LaRutaSaleDeLaSalidaDelProcesoSinShell) {
+    // Blanks and shell characters reach the program as one argument.
+    auto s = ejecutar_proceso({"printf", "%s\n", "/tmp/a b; $(x).tolvani"});
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->estado, 0);
+    EXPECT_EQ(ruta_de_dialogo(*s), std::filesystem::path("/tmp/a b; $(x).tolvani"));
+
+    auto cancelado = ejecutar_proceso({"false"});
+    ASSERT_TRUE(cancelado);
+    EXPECT_EQ(cancelado->estado, 1);
+    EXPECT_FALSE(ruta_de_dialogo(*cancelado));
+    EXPECT_FALSE(ruta_de_dialogo(SalidaProceso{0, "\n"}));
+
+    EXPECT_FALSE(ejecutar_proceso({"no-existe-este-programa-tolvani"}));
+    EXPECT_FALSE(ejecutar_proceso({}));
+}
+
+}  // namespace
+}  // namespace tolvani

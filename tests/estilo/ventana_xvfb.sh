@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The editor window under a virtual X server of its own: title, initial and
+# minimum size, icon, the light and dark top bar, an idle window that draws
+# nothing, and the error without a display. Usage: ventana_xvfb.sh <tolvani>
+set -uo pipefail
+
+TOLVANI=${1:?uso: ventana_xvfb.sh <ruta de tolvani>}
+for p in Xvfb xprop xwininfo xdotool import convert; do
+  command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
+done
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fallos=0
+terminar() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap terminar EXIT
+falla() { echo "FALLA: $*"; fallos=$((fallos + 1)); }
+bien() { echo "bien: $*"; }
+
+# 1. No display: "Error: …" on stderr and exit code 1.
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$TMP/sin" "$TOLVANI" >"$TMP/out" 2>"$TMP/err"
+rc=$?
+if [ "$rc" -eq 1 ] && head -c 7 "$TMP/err" | grep -qx 'Error: '; then
+  bien "sin pantalla: $(head -1 "$TMP/err")"
+else
+  falla "sin pantalla: código $rc, stderr: $(head -c 200 "$TMP/err")"
+fi
+
+# Our own X server on a free display number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+[ -s "$TMP/display" ] || { echo "FALLA: Xvfb no arrancó"; exit 1; }
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+# Starts the editor with a configuration folder; sets APID and WID.
+arrancar() {
+  XDG_CONFIG_HOME="$1" "$TOLVANI" >"$TMP/app.out" 2>&1 &
+  APID=$!
+  WID=""
+  for _ in $(seq 100); do
+    WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
+    if [ -n "$WID" ] && xprop -id "$WID" _NET_WM_NAME 2>/dev/null | grep -q 'sin guardar'; then break; fi
+    sleep 0.1
+  done
+  [ -n "$WID" ]
+}
+parar() { kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""; }
+
+# The colour of one pixel of the screen, after a move that draws a frame.
+pixel() {
+  xdotool mousemove 700 450 mousemove 702 452
+  sleep 0.5
+  import -window root "$TMP/shot.png"
+  convert "$TMP/shot.png" -format "%[pixel:p{$1,$2}]" info:
+}
+
+# 2. Fresh configuration: title, sizes, icon, light top bar.
+mkdir -p "$TMP/claro"
+if arrancar "$TMP/claro"; then
+  titulo=$(xprop -id "$WID" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//')
+  [ "$titulo" = "Mayor de tres — sin guardar · Tolvani" ] && bien "título: $titulo" || falla "título: $titulo"
+  xprop -id "$WID" WM_NORMAL_HINTS | grep -q 'minimum size: 1100 by 700' \
+    && bien "tamaño mínimo 1100 × 700" || falla "tamaño mínimo: $(xprop -id "$WID" WM_NORMAL_HINTS)"
+  geo=$(xwininfo -id "$WID")
+  ancho=$(echo "$geo" | sed -n 's/^ *Width: //p')
+  alto=$(echo "$geo" | sed -n 's/^ *Height: //p')
+  [ "$ancho" = 1440 ] && [ "$alto" = 900 ] && bien "tamaño inicial 1440 × 900" || falla "tamaño inicial $ancho × $alto"
+  x0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left X: *//p')
+  y0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  icono=$(xprop -id "$WID" -notype 32c _NET_WM_ICON)
+  [[ "$icono" == "_NET_WM_ICON = 256, 256, "* ]] \
+    && bien "icono de 256 × 256" || falla "sin icono"
+  c=$(pixel $((x0 + 700)) $((y0 + 20)))
+  [ "$c" = "srgb(242,243,242)" ] && bien "barra superior clara $c" || falla "barra superior clara: $c"
+
+  # 3. Idle with no timers: no frame, so (almost) no processor time.
+  sleep 1
+  t1=$(awk '{print $14 + $15}' "/proc/$APID/stat")
+  sleep 2
+  t2=$(awk '{print $14 + $15}' "/proc/$APID/stat")
+  [ $((t2 - t1)) -le 2 ] && bien "en reposo: $((t2 - t1)) ticks en 2 s" || falla "en reposo gasta $((t2 - t1)) ticks en 2 s"
+  parar
+else
+  falla "la ventana no apareció: $(head -c 300 "$TMP/app.out")"
+fi
+
+# 4. The saved dark theme is there from the first frame.
+mkdir -p "$TMP/oscuro/tolvani"
+cat >"$TMP/oscuro/tolvani/ajustes.json" <<'JSON'
+{
+  "modelo": "",
+  "recientes": [],
+  "velocidad": 1,
+  "fijo_izq": true,
+  "fijo_der": true,
+  "depurar": true,
+  "consola_min": false,
+  "oscuro": true
+}
+JSON
+if arrancar "$TMP/oscuro"; then
+  geo=$(xwininfo -id "$WID")
+  x0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left X: *//p')
+  y0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left Y: *//p')
+  c=$(pixel $((x0 + 700)) $((y0 + 20)))
+  [ "$c" = "srgb(10,14,11)" ] && bien "barra superior oscura $c" || falla "barra superior oscura: $c"
+  parar
+else
+  falla "la ventana oscura no apareció"
+fi
+
+[ "$fallos" -eq 0 ]
