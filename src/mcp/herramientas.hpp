@@ -1,0 +1,36 @@
+// The ten tools of the protocol server, run inside one project folder.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tolvani {
+
+// What one tool call gave: the result value, or the failure text (then
+// `valor` is null). The request handler wraps it with
+// mcp_resultado_herramienta(r.fallo() ? nlohmann::json(*r.error) : std::move(r.valor), r.fallo()).
+struct SalidaHerramienta {
+    nlohmann::json valor;
+    std::optional<std::string> error;
+    bool fallo() const { return error.has_value(); }
+};
+
+// Runs the tool `nombre` with `argumentos` (any JSON value; members are found
+// only in an object) for the project at `raiz` (canonical). Returns when the
+// tool has finished; never throws.
+SalidaHerramienta mcp_herramienta(std::string_view nombre, const nlohmann::json& argumentos,
+                                  const std::filesystem::path& raiz);
+
+// "No se pudo escribir: {}" / "No se pudo abrir Tolvani: {}" with the system's text.
+std::string error_escritura(std::string_view texto_sistema);
+std::string error_abrir_app(std::string_view texto_sistema);
+
+// Tests only: the executable that tolvani_abrir starts instead of the running
+// program (nothing: /proc/self/exe again).
+void fijar_ejecutable_abrir(std::optional<std::filesystem::path> ejecutable);
+
+}  // namespace tolvani

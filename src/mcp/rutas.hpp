@@ -1,0 +1,61 @@
+// Paths of the project and the program arguments of the protocol tools.
+// Every path argument passes through mcp_ruta_en_proyecto before the file
+// system is touched, so no tool reads or writes outside the project root.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "modelo/documento.hpp"
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+// A value, or the Spanish failure text.
+template <class T>
+struct ResultadoMcp {
+    std::optional<T> valor;
+    std::string error;  // set when `valor` is empty
+    explicit operator bool() const { return valor.has_value(); }
+};
+
+// The path argument resolved inside the canonical project root, or
+// "La ruta '{}' está fuera del proyecto ({})." Symbolic links are followed
+// as far as the path exists; a path below a link whose folders do not exist
+// yet is refused like any other way out.
+ResultadoMcp<std::filesystem::path> mcp_ruta_en_proyecto(const std::filesystem::path& raiz,
+                                                         std::string_view argumento);
+
+// The program from "programa" (an object, or a text holding one) or else the
+// file named by "ruta".
+ProgramaLeido mcp_cargar_programa(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+
+// The "funcion" argument: nothing (run from Main), the stored name of the
+// function it names, or "No existe la función '{}'".
+ResultadoMcp<std::optional<std::string>> mcp_argumento_funcion(const std::vector<Funcion>& funciones,
+                                                               const nlohmann::json& argumentos);
+
+// Appends the ".tolvani" files of `carpeta` and its folders down to six
+// levels below, sorted by path component by component. Never fails.
+void listar_programas(const std::filesystem::path& carpeta, std::vector<std::filesystem::path>& rutas,
+                      unsigned profundidad);
+
+// The elements of a JSON array as texts (other values: compact JSON); any
+// other value gives an empty list.
+std::vector<std::string> lista_de_textos(const nlohmann::json& valor);
+
+// The whole file as UTF-8 text, refusing anything but a regular file (a FIFO
+// never blocks) and a symbolic link as the last component. On failure
+// returns false with the system's text in `error`.
+bool leer_archivo_proyecto(const std::filesystem::path& ruta, std::string& texto, std::string& error);
+
+// `ruta` without the root's components in front, joined with "/" (the whole
+// path when it does not start with the root).
+std::filesystem::path ruta_relativa(const std::filesystem::path& raiz, const std::filesystem::path& ruta);
+
+}  // namespace tolvani
