@@ -1,6 +1,7 @@
 #include "app/plataforma.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "modelo/texto.hpp"
 
@@ -36,5 +37,19 @@ void PlanRepintado::empieza_marco(Instante ahora) {
     if (debidos_ > 0) --debidos_;
     if (plazo_ && *plazo_ <= ahora) plazo_.reset();
 }
+
+namespace {
+std::atomic<bool> g_despertar{false};
+std::atomic<void (*)()> g_despertador{nullptr};
+}  // namespace
+
+void despertar_interfaz() {
+    g_despertar.store(true);
+    if (auto f = g_despertador.load()) f();
+}
+
+bool tomar_despertar() { return g_despertar.exchange(false); }
+
+void fijar_despertador(void (*despertador)()) { g_despertador.store(despertador); }
 
 }  // namespace tolvani

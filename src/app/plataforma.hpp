@@ -86,4 +86,13 @@ private:
     int debidos_ = 1;  // the first frame
 };
 
+// Wakes the window loop from any thread (a worker that has just sent on a
+// channel calls it), so the next frame drains the channel without waiting
+// for input. Without a window it only leaves the flag set.
+void despertar_interfaz();
+// Taken by the window loop: whether someone asked to wake it (and resets it).
+bool tomar_despertar();
+// The window layer's way to break its wait (thread-safe); null for none.
+void fijar_despertador(void (*despertador)());
+
 }  // namespace tolvani

@@ -131,6 +131,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     }
 
     PlanRepintado plan;
+    fijar_despertador([] { glfwPostEmptyEvent(); });
     auto reloj = std::make_shared<RelojSistema>();
     Puertos puertos{reloj, std::make_shared<DialogosSistema>(), std::make_shared<PortapapelesGlfw>(ventana),
                     std::make_shared<VentanaGlfw>(ventana, plan, reloj)};
@@ -144,7 +145,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
 
         while (glfwWindowShouldClose(ventana) == GLFW_FALSE) {
             esperar(plan, reloj->ahora());
-            if (captura->tomar_actividad()) plan.hubo_entrada();
+            if (captura->tomar_actividad() || tomar_despertar()) plan.hubo_entrada();
             const Instante ahora = reloj->ahora();
             if (!plan.toca_marco(ahora)) continue;
             plan.empieza_marco(ahora);
@@ -170,6 +171,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
         if (textura_logo != 0) glDeleteTextures(1, &textura_logo);
     }
 
+    fijar_despertador(nullptr);
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     ImGui::DestroyContext(ctx);

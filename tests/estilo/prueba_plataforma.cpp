@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "app/plataforma.hpp"
@@ -98,6 +100,27 @@ TEST(Dialogos, LaRutaSaleDeLaSalidaDelProcesoSinShell) {
 
     EXPECT_FALSE(ejecutar_proceso({"no-existe-este-programa-tolvani"}));
     EXPECT_FALSE(ejecutar_proceso({}));
+}
+
+}  // namespace
+}  // namespace tolvani
+
+namespace tolvani {
+namespace {
+
+int g_llamadas = 0;
+
+TEST(Despertar, DejaLaMarcaYLlamaAlDespertadorDesdeOtroHilo) {
+    tomar_despertar();
+    fijar_despertador([] { ++g_llamadas; });
+    std::thread([] { despertar_interfaz(); }).join();
+    EXPECT_EQ(g_llamadas, 1);
+    EXPECT_TRUE(tomar_despertar());
+    EXPECT_FALSE(tomar_despertar());
+    fijar_despertador(nullptr);
+    despertar_interfaz();
+    EXPECT_EQ(g_llamadas, 1);
+    EXPECT_TRUE(tomar_despertar());
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot of the editor window under a virtual X
+# server (software OpenGL), with a fresh configuration: docs/captura.png.
+# Usage: scripts/captura.sh [ruta de tolvani] [salida.png] [--oscuro]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+TOLVANI=${1:-build/src/main/tolvani}
+SALIDA=${2:-docs/captura.png}
+OSCURO=false
+[ "${3:-}" = "--oscuro" ] && OSCURO=true
+for p in Xvfb xdotool import; do
+  command -v "$p" >/dev/null || { echo "Falta $p (scripts/instalar_dependencias.sh lo instala)" >&2; exit 1; }
+done
+[ -x "$TOLVANI" ] || { echo "No existe $TOLVANI: compile primero (scripts/compilar.sh)" >&2; exit 1; }
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fin() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap fin EXIT
+
+if $OSCURO; then
+  mkdir -p "$TMP/config/tolvani"
+  printf '{\n  "oscuro": true\n}' >"$TMP/config/tolvani/ajustes.json"
+fi
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" >"$TMP/salida.txt" 2>&1 &
+APID=$!
+WID=""
+for _ in $(seq 100); do
+  WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
+  [ -n "$WID" ] && break
+  sleep 0.1
+done
+[ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
+
+# The window draws only on input: a small move brings a settled frame.
+sleep 1
+xdotool mousemove 700 450 mousemove 702 452
+sleep 1
+mkdir -p "$(dirname "$SALIDA")"
+import -window "$WID" "$SALIDA"
+echo "Captura: $SALIDA"
