@@ -1,15 +1,168 @@
 #include "mcp/atender.hpp"
 
+#include <string>
+#include <string_view>
+
+#include "mcp/catalogo.hpp"
+#include "mcp/herramientas.hpp"
+#include "mcp/prompts.hpp"
+#include "mcp/recursos.hpp"
+
 namespace tolvani {
 
-// Minimal handler until the protocol methods land: every request gets
-// "method not supported", notifications get nothing.
-std::optional<nlohmann::json> mcp_atender(const nlohmann::json& mensaje, const std::filesystem::path&) {
-    if (!mensaje.is_object() || !mensaje.contains("id")) return std::nullopt;
-    std::string metodo = mensaje.value("method", "");
-    return nlohmann::json{{"error", {{"code", -32601}, {"message", "Método no soportado: " + metodo}}},
-                          {"id", mensaje["id"]},
-                          {"jsonrpc", "2.0"}};
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::string_view VERSION_PROPIA = "2025-11-25";
+constexpr std::string_view VERSIONES_ACEPTADAS[] = {"2025-11-25", "2025-06-18", "2025-03-26", "2024-11-05"};
+
+constexpr std::string_view INSTRUCCIONES =
+    "Tolvani convierte lógica en diagramas de flujo estructurados (.tolvani) que una persona ejecuta paso a "
+    "paso. Antes de generar tu primer diagrama, llama a tolvani_guia (o lee el recurso tolvani://guia): explica "
+    "el formato, los bloques, las expresiones y cómo auditar código. Flujo recomendado: generar el programa → "
+    "tolvani_validar → tolvani_probar_casos con casos felices, de error y de límite → tolvani_guardar en la "
+    "carpeta diagramas/ → tolvani_abrir si la persona quiere verlo. Los archivos sólo se leen y escriben "
+    "dentro de la carpeta del proyecto.";
+
+constexpr std::string_view URI_GUIA = "tolvani://guia";
+constexpr std::string_view URI_ESQUEMA = "tolvani://esquema";
+constexpr std::string_view TIPO_GUIA = "text/markdown";
+constexpr std::string_view TIPO_ESQUEMA = "application/schema+json";
+
+// The outcome of one method: its result, or a JSON-RPC error.
+struct Respuesta {
+    json resultado;
+    bool es_error = false;
+    int codigo = 0;
+    std::string mensaje;
+};
+
+Respuesta exito(json resultado) { return {std::move(resultado), false, 0, {}}; }
+Respuesta fallo(int codigo, std::string mensaje) { return {json(), true, codigo, std::move(mensaje)}; }
+
+// Looks a member up only when the container is an object.
+const json* miembro(const json& contenedor, std::string_view clave) {
+    if (!contenedor.is_object()) return nullptr;
+    auto it = contenedor.find(clave);
+    return it == contenedor.end() ? nullptr : &*it;
+}
+
+// The member's text, or nothing when absent or not a text.
+const std::string* texto_de(const json& contenedor, std::string_view clave) {
+    const json* v = miembro(contenedor, clave);
+    return v != nullptr && v->is_string() ? v->get_ptr<const std::string*>() : nullptr;
+}
+
+Respuesta inicializar(const json& params) {
+    std::string_view version = VERSION_PROPIA;
+    if (const std::string* pedida = texto_de(params, "protocolVersion")) {
+        for (std::string_view v : VERSIONES_ACEPTADAS)
+            if (*pedida == v) version = v;
+    }
+    const json sin_cambios = {{"listChanged", false}};
+    return exito({
+        {"protocolVersion", version},
+        {"capabilities", {{"tools", sin_cambios}, {"resources", sin_cambios}, {"prompts", sin_cambios}}},
+        {"serverInfo", {{"name", "tolvani"}, {"title", "Tolvani"}, {"version", "0.2.0"}}},
+        {"instructions", INSTRUCCIONES},
+    });
+}
+
+Respuesta llamar_herramienta(const json& params, const std::filesystem::path& raiz) {
+    const std::string* dado = texto_de(params, "name");
+    const std::string nombre = dado != nullptr ? *dado : std::string();
+    const json* args = miembro(params, "arguments");
+    const json argumentos = args != nullptr ? *args : json::object();
+
+    // The list is the single source of the tool names; built afresh each call.
+    bool existe = false;
+    for (const json& fila : mcp_lista_herramientas()) {
+        const std::string* n = texto_de(fila, "name");
+        if (n != nullptr && *n == nombre) {
+            existe = true;
+            break;
+        }
+    }
+    if (!existe) return fallo(-32602, "Herramienta desconocida: " + nombre);
+
+    SalidaHerramienta salida = mcp_herramienta(nombre, argumentos, raiz);
+    if (salida.fallo()) return exito(mcp_resultado_herramienta(json(*salida.error), true));
+    return exito(mcp_resultado_herramienta(std::move(salida.valor), false));
+}
+
+json fila_recurso(std::string_view uri, std::string_view nombre, std::string_view titulo, std::string_view tipo) {
+    return {{"uri", uri}, {"name", nombre}, {"title", titulo}, {"mimeType", tipo}};
+}
+
+Respuesta leer_recurso(const json& params) {
+    const std::string* uri = texto_de(params, "uri");
+    if (uri != nullptr && *uri == URI_ESQUEMA)
+        return exito({{"contents", json::array({{{"uri", URI_ESQUEMA},
+                                                 {"mimeType", TIPO_ESQUEMA},
+                                                 {"text", ESQUEMA_PROGRAMA}}})}});
+    if (uri != nullptr && *uri == URI_GUIA)
+        return exito(
+            {{"contents", json::array({{{"uri", URI_GUIA}, {"mimeType", TIPO_GUIA}, {"text", GUIA_IA}}})}});
+    return fallo(-32002, "Recurso no encontrado");
+}
+
+Respuesta obtener_prompt(const json& params) {
+    const std::string* nombre = texto_de(params, "name");
+    const json* argumentos = miembro(params, "arguments");
+    static const json sin_argumentos = json::object();
+    if (nombre == nullptr) return fallo(-32602, "Prompt desconocido");
+    std::optional<json> r = mcp_obtener_prompt(*nombre, argumentos != nullptr ? *argumentos : sin_argumentos);
+    if (!r) return fallo(-32602, "Prompt desconocido");
+    return exito(std::move(*r));
+}
+
+Respuesta despachar(const std::string& metodo, const json& params, const std::filesystem::path& raiz) {
+    if (metodo == "ping") return exito(json::object());
+    if (metodo == "initialize") return inicializar(params);
+    if (metodo == "tools/list") return exito({{"tools", mcp_lista_herramientas()}});
+    if (metodo == "tools/call") return llamar_herramienta(params, raiz);
+    if (metodo == "resources/list")
+        return exito({{"resources", json::array({
+                                        fila_recurso(URI_GUIA, "guia", "Guía de Tolvani para IA", TIPO_GUIA),
+                                        fila_recurso(URI_ESQUEMA, "esquema", "JSON Schema de .tolvani",
+                                                     TIPO_ESQUEMA),
+                                    })}});
+    if (metodo == "resources/read") return leer_recurso(params);
+    if (metodo == "resources/templates/list") return exito({{"resourceTemplates", json::array()}});
+    if (metodo == "prompts/list") return exito({{"prompts", mcp_lista_prompts()}});
+    if (metodo == "prompts/get") return obtener_prompt(params);
+    return fallo(-32601, "Método no soportado: " + metodo);
+}
+
+}  // namespace
+
+std::optional<nlohmann::json> mcp_atender(const nlohmann::json& mensaje, const std::filesystem::path& raiz) {
+    // A message without "id" is never executed, whatever its method.
+    const json* id = miembro(mensaje, "id");
+    if (id == nullptr) return std::nullopt;
+
+    const std::string* dado = texto_de(mensaje, "method");
+    const std::string metodo = dado != nullptr ? *dado : std::string();
+    const json* p = miembro(mensaje, "params");
+    static const json params_vacios = json::object();
+    const json& params = p != nullptr ? *p : params_vacios;
+
+    Respuesta r;
+    try {
+        r = despachar(metodo, params, raiz);
+    } catch (const std::exception& e) {
+        // Nothing below should throw; should it, the client still gets a reply
+        // and the server keeps serving.
+        r = fallo(-32603, std::string("Error interno: ") + e.what());
+    }
+
+    json respuesta = {{"id", *id}, {"jsonrpc", "2.0"}};
+    if (r.es_error)
+        respuesta["error"] = {{"code", r.codigo}, {"message", std::move(r.mensaje)}};
+    else
+        respuesta["result"] = std::move(r.resultado);
+    return respuesta;
 }
 
 }  // namespace tolvani
