@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/linea_de_comandos.hpp"
+
 #ifdef TOLVANI_CON_VENTANA
 #include "app/ventana.hpp"
 #endif
@@ -30,7 +32,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
 
     // The command-line front end goes first: when it takes the arguments,
-    // its exit code ends the process and no window opens.
+    // its exit code ends the process and no window opens. Attaching the
+    // parent's console is a Windows matter: nothing to do here.
+    if (auto codigo = tolvani::ejecutar_linea_de_comandos(args)) {
+        std::fflush(stdout);
+        return *codigo;
+    }
 
 #ifdef TOLVANI_CON_VENTANA
     return tolvani::ejecutar_ventana(archivo_inicial(args));

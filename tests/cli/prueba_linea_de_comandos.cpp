@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/linea_de_comandos.hpp"
+#include "modelo/documento.hpp"
+#include "modelo/ejemplos.hpp"
+#include "modelo/json_lector.hpp"
+
+using namespace tolvani;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string DATOS = std::string(TOLVANI_DIR_PRUEBAS) + "/cli/datos/";
+
+struct Salida {
+    std::optional<int> codigo;
+    std::string out, err;
+    nlohmann::json json() const { return *leer_json(out); }
+};
+
+Salida correr(std::vector<std::string> args, const std::string& entrada = "") {
+    std::istringstream in(entrada);
+    std::ostringstream out, err;
+    Salida s;
+    s.codigo = ejecutar_linea_de_comandos(args, in, out, err);
+    s.out = out.str();
+    s.err = err.str();
+    return s;
+}
+
+}  // namespace
+
+TEST(Despacho, SoloLasPalabrasExactasSonModos) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {}, {"--VALIDAR", "x"}, {"-validar", "x"}, {"--"}, {"x.tolvani", "--validar"}, {"--otra"}}) {
+        auto s = correr(args);
+        EXPECT_FALSE(s.codigo.has_value()) << (args.empty() ? "" : args[0]);
+        EXPECT_TRUE(s.out.empty());
+    }
+}
+
+TEST(Despacho, AyudaImprimeElTextoDeUsoExacto) {
+    for (const char* palabra : {"--ayuda", "--help"}) {
+        auto s = correr({palabra, "ignorado"});
+        EXPECT_EQ(s.codigo, 0);
+        EXPECT_EQ(s.out, TEXTO_USO);
+    }
+    EXPECT_EQ(std::string(TEXTO_USO).size(), 501u);
+}
+
+TEST(ModosDeArchivo, FaltaElArchivoYArchivosIlegibles) {
+    for (const char* modo : {"--validar", "--ejecutar", "--pseudocodigo"}) {
+        auto s = correr({modo});
+        EXPECT_EQ(s.codigo, 2);
+        EXPECT_EQ(s.err, "Falta el archivo .tolvani (tolvani --ayuda)\n");
+        EXPECT_TRUE(s.out.empty());
+    }
+    auto s = correr({"--validar", DATOS + "vacio.tolvani"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.out,
+              "{\"errores\":[{\"error\":\"El archivo no es un programa Tolvani válido: EOF while parsing "
+              "a value at line 1 column 0\"}],\"valido\":false}\n");
+
+    s = correr({"--validar", DATOS + "no_existe.tolvani"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.json()["errores"][0]["error"],
+              "No se pudo leer " + DATOS + "no_existe.tolvani: No such file or directory");
+}
+
+TEST(Validar, HallazgosOrdenadosPorBloqueConSusFunciones) {
+    auto s = correr({"--validar", DATOS + "hallazgos.tolvani"});
+    EXPECT_EQ(s.codigo, 1);
+    auto j = s.json();
+    ASSERT_EQ(j["errores"].size(), 2u);
+    EXPECT_EQ(j["errores"][0]["bloque"], "Z1");
+    EXPECT_EQ(j["errores"][1]["bloque"], "a1");
+    EXPECT_EQ(j["funciones"], nlohmann::json::parse(R"([{"bloques":2,"nombre":"Main","parametros":0}])"));
+    EXPECT_EQ(j["valido"], false);
+    // Pretty, members in byte order, one final line break.
+    EXPECT_EQ(s.out.rfind("{\n  \"errores\": [", 0), 0u);
+    EXPECT_EQ(s.out.back(), '\n');
+
+    auto v = correr({"--validar", DATOS + "hola.tolvani"});
+    EXPECT_EQ(v.codigo, 0);
+    EXPECT_EQ(v.out,
+              "{\n  \"errores\": [],\n  \"funciones\": [\n    {\n      \"bloques\": 1,\n      \"nombre\": "
+              "\"Main\",\n      \"parametros\": 0\n    }\n  ],\n  \"valido\": true\n}\n");
+}
+
+TEST(Ejecutar, HolaTerminaEnTresPasos) {
+    auto s = correr({"--ejecutar", DATOS + "hola.tolvani"});
+    EXPECT_EQ(s.codigo, 0);
+    auto j = s.json();
+    EXPECT_EQ(j["estado"], "terminado");
+    EXPECT_EQ(j["pasos"], 3);
+    EXPECT_EQ(j["traza"], nlohmann::json::array({"002 Main · Escribir \"Hola\"  ⇒  \"Hola\""}));
+    EXPECT_EQ(j["salida"], nlohmann::json::array({"Hola"}));
+    EXPECT_TRUE(j["pide"].is_null());
+    EXPECT_TRUE(j["error"].is_null());
+}
+
+TEST(Ejecutar, EntradasRechazadasYFaltantes) {
+    auto s = correr({"--ejecutar", DATOS + "doble.tolvani", "--entradas", "abc,21"});
+    EXPECT_EQ(s.codigo, 0);
+    auto j = s.json();
+    EXPECT_EQ(j["entradas_usadas"], 2);
+    EXPECT_EQ(j["salida"], nlohmann::json::array({"42"}));
+    EXPECT_EQ(j["consola"][0], nlohmann::json({{"texto", "abc"}, {"tipo", "entrada"}}));
+    EXPECT_EQ(j["consola"][1],
+              nlohmann::json({{"texto", "Se esperaba un número Entero (ej. 42)"}, {"tipo", "error"}}));
+
+    s = correr({"--ejecutar", DATOS + "doble.tolvani"});
+    EXPECT_EQ(s.codigo, 1);
+    j = s.json();
+    EXPECT_EQ(j["estado"], "faltan_entradas");
+    EXPECT_EQ(j["pide"], nlohmann::json({{"mensaje", "Un número"}, {"tipo", "Entero"}, {"variable", "n"}}));
+    EXPECT_EQ(j["variables_finales"][0]["nombre"], "n");
+    EXPECT_TRUE(j["variables_finales"][0]["valor"].is_null());
+}
+
+TEST(Ejecutar, LimiteDePasosFuncionSolaYFuncionDesconocida) {
+    auto s = correr({"--ejecutar", DATOS + "ciclo.tolvani", "--max-pasos", "5"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.json()["pasos"], 5);
+    EXPECT_EQ(s.json()["estado"], "limite_de_pasos");
+
+    s = correr({"--ejecutar", DATOS + "suma.tolvani", "--funcion", "suma", "--entradas", "2,3"});
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_EQ(s.json()["salida"], nlohmann::json::array({"suma(2, 3) = 5"}));
+
+    s = correr({"--ejecutar", DATOS + "suma.tolvani", "--funcion", "noexiste"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"No existe la función 'noexiste'\"}],\"valido\":false}\n");
+
+    // Findings win before any option is looked at.
+    s = correr({"--ejecutar", DATOS + "hallazgos.tolvani", "--funcion", "noexiste"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_FALSE(s.json().contains("funciones"));
+    EXPECT_EQ(s.json()["errores"].size(), 2u);
+}
+
+TEST(Ejecutar, OpcionesRepetidasYValoresRaros) {
+    // The last option wins; an option at the end clears its value.
+    auto s = correr({"--ejecutar", DATOS + "doble.tolvani", "--entradas", "4", "--entradas"});
+    EXPECT_EQ(s.json()["estado"], "faltan_entradas");
+    s = correr({"--ejecutar", DATOS + "suma.tolvani", "--funcion", "suma", "--funcion"});
+    EXPECT_EQ(s.json()["salida"], nlohmann::json::array({"3"}));
+    s = correr({"--ejecutar", DATOS + "ciclo.tolvani", "--max-pasos", "7", "--max-pasos", "abc"});
+    EXPECT_EQ(s.json()["pasos"], 7);
+    s = correr({"--ejecutar", DATOS + "ciclo.tolvani", "--max-pasos", "0"});
+    EXPECT_EQ(s.json()["pasos"], 1);  // no step taken after the first stop
+}
+
+TEST(Opciones, MaxPasos) {
+    struct Caso { const char* texto; std::optional<std::uint64_t> valor; };
+    const Caso casos[] = {{"0", 0},       {"+7", 7},   {"abc", std::nullopt}, {"-5", std::nullopt},
+                          {"+", std::nullopt}, {"", std::nullopt}, {" 5", std::nullopt},
+                          {"18446744073709551615", 18446744073709551615ull},
+                          {"18446744073709551616", std::nullopt}};
+    for (const auto& c : casos) EXPECT_EQ(leer_max_pasos(c.texto), c.valor) << c.texto;
+}
+
+TEST(Opciones, Entradas) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(leer_entradas(""), (V{""}));
+    EXPECT_EQ(leer_entradas("a,"), (V{"a", ""}));
+    EXPECT_EQ(leer_entradas(" 'x, y' , \"x, y\""), (V{"x, y", "x, y"}));
+    EXPECT_EQ(leer_entradas("'"), (V{"'"}));
+    EXPECT_EQ(leer_entradas("f(1, 2), [3,4]"), (V{"f(1, 2)", "[3,4]"}));
+    EXPECT_EQ(leer_entradas("''"), (V{""}));
+}
+
+TEST(Pseudocodigo, SeImprimeAunConHallazgos) {
+    auto s = correr({"--pseudocodigo", DATOS + "hallazgos.tolvani"});
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_EQ(s.out.rfind("Algoritmo ", 0), 0u);
+    // The pseudocode text ends with its own line break; printing adds one more.
+    EXPECT_EQ(s.out.substr(s.out.size() - 3), "o\n\n");
+}
+
+TEST(Ejemplos, CadaEjemploDaSuResultadoDocumentado) {
+    struct Caso { const char* id; const char* entradas; std::vector<std::string> salida; };
+    const Caso casos[] = {
+        {"factorial", "5", {"5! = 120"}},
+        {"factorial", "13", {"Fuera de rango"}},
+        {"promedio", "3,8,,10", {"Promedio: 6.0"}},
+        {"fibonacci", "5", {"0 1 1 2 3 "}},
+    };
+    fs::path dir = fs::temp_directory_path() / ("tolvani-cli-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const auto& c : casos) {
+        const Ejemplo* e = nullptr;
+        for (const auto& x : EJEMPLOS)
+            if (x.id == c.id) e = &x;
+        ASSERT_NE(e, nullptr) << c.id;
+        fs::path archivo = dir / (std::string(c.id) + ".tolvani");
+        std::ofstream(archivo) << programa_a_json(e->construir());
+        auto s = correr({"--ejecutar", archivo.string(), "--entradas", c.entradas});
+        EXPECT_EQ(s.codigo, 0) << c.id << s.out;
+        auto salida = s.json()["salida"];
+        ASSERT_GE(salida.size(), c.salida.size()) << c.id;
+        EXPECT_EQ(salida.back(), c.salida.back()) << c.id;
+    }
+    fs::remove_all(dir);
+}
