@@ -40,8 +40,14 @@ bool comparables(const Valor& a, const Valor& b) {
 }
 
 R aplicar_binaria(Operador op, Valor a, Valor b) {
-    if (op == Operador::Concatenar || (op == Operador::Suma && (es_cadena(a) || es_cadena(b))))
-        return Valor(valor_a_texto(a) + valor_a_texto(b));
+    if (op == Operador::Concatenar || (op == Operador::Suma && (es_cadena(a) || es_cadena(b)))) {
+        std::string x = es_cadena(a) ? std::move(std::get<Cadena>(a)) : valor_a_texto(a);
+        std::string y = es_cadena(b) ? std::move(std::get<Cadena>(b)) : valor_a_texto(b);
+        if (x.size() + y.size() > MAX_BYTES_CADENA)
+            return mensaje(MSG_CADENA_DEMASIADO_LARGA, {entero_a_texto(static_cast<std::int64_t>(MAX_BYTES_CADENA))});
+        x += y;
+        return Valor(std::move(x));
+    }
     switch (op) {
         case Operador::Igual: case Operador::Distinto: case Operador::Menor:
         case Operador::MenorIgual: case Operador::Mayor: case Operador::MayorIgual: {

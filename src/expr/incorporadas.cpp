@@ -138,16 +138,23 @@ Resultado<Valor> f_substring(Args a, double) {
     return Valor(t.substr(b, fin - b));
 }
 
+// Case mapping can lengthen a text (ß becomes SS).
+Resultado<Valor> acotada(std::string t) {
+    if (t.size() > MAX_BYTES_CADENA)
+        return fallar(rellenar(MSG_CADENA_DEMASIADO_LARGA, {entero_a_texto(static_cast<std::int64_t>(MAX_BYTES_CADENA))}));
+    return Valor(std::move(t));
+}
+
 Resultado<Valor> f_upper(Args a, double) {
     auto s = texto(a[0], "upper");
     if (!s) return fallar(std::move(s).error());
-    return Valor(mayusculas(**s));
+    return acotada(mayusculas(**s));
 }
 
 Resultado<Valor> f_lower(Args a, double) {
     auto s = texto(a[0], "lower");
     if (!s) return fallar(std::move(s).error());
-    return Valor(minusculas(**s));
+    return acotada(minusculas(**s));
 }
 
 Resultado<Valor> f_tochar(Args a, double) {

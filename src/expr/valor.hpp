@@ -2,6 +2,7 @@
 // display texts and the two conversions that carry the language's type rules.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -101,6 +102,12 @@ std::string real_a_texto(double x);
 std::string real_a_texto_compacto(double x);
 std::string valor_a_texto(const Valor& v);
 std::string valor_a_texto_citado(const Valor& v);  // a Cadena inside double quotes
+
+// The longest text a run may build (concatenation, upper, lower), so that
+// no program can exhaust the machine's memory; beyond it the run ends with
+// MSG_CADENA_DEMASIADO_LARGA filled with the bound.
+inline constexpr std::size_t MAX_BYTES_CADENA = std::size_t{64} << 20;
+inline constexpr const char* MSG_CADENA_DEMASIADO_LARGA = "La cadena resultante supera el máximo de {} bytes";
 
 // Truncation toward zero with saturation to the 64-bit range, NaN giving 0.
 std::int64_t entero_saturado(double x);

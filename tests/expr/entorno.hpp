@@ -1,0 +1,57 @@
+// Test fixture: one running frame of Main in which texts are evaluated.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "expr/evaluar.hpp"
+#include "modelo/texto.hpp"
+
+namespace tolvani::prueba {
+
+// One running frame of Main with a few variables; evaluates texts in it.
+class Entorno {
+public:
+    Interprete it;
+
+    Entorno() {
+        Funcion main;
+        main.id = "main0001";
+        main.name = "Main";
+        it.programa.functions.push_back(main);
+        it.pila.emplace_back();
+        it.pila.back().llamada = 1;
+        it.estado_aleatorio = 12345 | 1;
+    }
+
+    void declarar(const std::string& nombre, Contenido c, TipoDato tipo = TipoDato::Integer) {
+        Ambito& a = it.pila.back();
+        std::string clave = minusculas(nombre);
+        a.orden.push_back(clave);
+        Variable v;
+        v.nombre = nombre;
+        v.es_arreglo = std::holds_alternative<Arreglo>(c);
+        v.contenido = std::move(c);
+        v.tipo = tipo;
+        a.variables[clave] = std::move(v);
+    }
+
+    void funcion(const std::string& nombre, TipoRetorno r) {
+        Funcion f;
+        f.id = "f" + std::to_string(it.programa.functions.size());
+        f.name = nombre;
+        f.returnType = r;
+        it.programa.functions.push_back(f);
+    }
+
+    // "Kind text", or "!" and the message.
+    std::string eval(std::string_view texto) {
+        auto arbol = analizar_expresion(texto);
+        if (!arbol) return "!" + arbol.error();
+        auto r = evaluar_expresion(it, *arbol);
+        if (!r) return "!" + r.error().mensaje;
+        return std::string(nombre_tipo_valor(*r)) + " " + valor_a_texto(*r);
+    }
+};
+
+}  // namespace tolvani::prueba
