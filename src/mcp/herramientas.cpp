@@ -1,16 +1,481 @@
 #include "mcp/herramientas.hpp"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <unicode/uchar.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "cli/sin_ventana.hpp"
+#include "diagrama/diagrama.hpp"
+#include "diagrama/svg.hpp"
+#include "exportar/pseudocodigo.hpp"
+#include "mcp/recursos.hpp"
+#include "mcp/reporte_validacion.hpp"
+#include "mcp/rutas.hpp"
+#include "modelo/archivo.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/documento.hpp"
+#include "modelo/json_escritor.hpp"
 #include "modelo/texto.hpp"
+#include "validacion/validacion.hpp"
+
+extern char** environ;
 
 namespace tolvani {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+constexpr std::uint64_t PASOS_POR_OMISION = 20000;
+constexpr std::uint64_t PASOS_MAXIMOS = 1000000;
+
+SalidaHerramienta exito(json valor) { return {std::move(valor), std::nullopt}; }
+SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
+
+std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
+
+const json* miembro(const json& argumentos, std::string_view clave) {
+    if (!argumentos.is_object()) return nullptr;
+    auto it = argumentos.find(clave);
+    return it == argumentos.end() ? nullptr : &*it;
+}
+
+const std::string* miembro_texto(const json& argumentos, std::string_view clave) {
+    const json* m = miembro(argumentos, clave);
+    return m && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
+}
+
+// File names need not be UTF-8; a JSON text must be.
+std::string texto_unicode(std::string_view s) {
+    if (es_utf8_valido(s)) return std::string(s);
+    std::string r;
+    for (std::size_t i = 0; i < s.size();) agregar_utf8(r, siguiente_escalar(s, i));
+    return r;
+}
+
+std::string relativa(const fs::path& raiz, const fs::path& ruta) {
+    return texto_unicode(ruta_relativa(raiz, ruta).string());
+}
+
+std::optional<std::string> falla_si_invalido(const json& reporte) {
+    const json* v = miembro(reporte, "valido");
+    if (v && v->is_boolean() && v->get<bool>()) return std::nullopt;
+    return volcar_json(reporte, true);
+}
+
+// Creates the missing folders above `archivo`, one level at a time, each
+// checked to be a real folder (never a link planted on the way).
+std::optional<std::string> crear_carpetas(const fs::path& archivo) {
+    std::vector<fs::path> faltan;
+    for (fs::path p = archivo.parent_path(); p.has_relative_path(); p = p.parent_path()) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0) break;
+        faltan.push_back(p);
+    }
+    for (auto it = faltan.rbegin(); it != faltan.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) return texto_errno(errno);
+        struct stat st {};
+        if (::lstat(it->c_str(), &st) != 0) return texto_errno(errno);
+        if (!S_ISDIR(st.st_mode)) return texto_errno(ENOTDIR);
+    }
+    return std::nullopt;
+}
+
+// ---- tolvani_guia -----------------------------------------------------------
+
+std::string seccion_de_guia(std::string_view guia, const json& argumentos) {
+    const std::string* seccion = miembro_texto(argumentos, "seccion");
+    if (!seccion || recortar(*seccion).empty()) return std::string(guia);
+    const std::string buscado = minusculas(*seccion);
+
+    std::vector<std::string_view> piezas;
+    std::size_t inicio = 0;
+    for (;;) {
+        std::size_t corte = guia.find("\n## ", inicio);
+        if (corte == std::string_view::npos) {
+            piezas.push_back(guia.substr(inicio));
+            break;
+        }
+        piezas.push_back(guia.substr(inicio, corte - inicio));
+        inicio = corte + 4;
+    }
+    for (std::string_view pieza : piezas) {
+        std::string_view linea = pieza.substr(0, pieza.find('\n'));
+        if (linea.size() < pieza.size() && linea.ends_with('\r')) linea.remove_suffix(1);
+        if (minusculas(linea).find(buscado) != std::string::npos) return "## " + std::string(pieza);
+    }
+    return std::string(guia);
+}
+
+// ---- tolvani_ejecutar / tolvani_probar_casos -------------------------------
+
+std::uint64_t limite_de_pasos(const json& argumentos) {
+    const json* m = miembro(argumentos, "max_pasos");
+    if (!m) return PASOS_POR_OMISION;
+    if (m->is_number_unsigned()) return std::min<std::uint64_t>(m->get<std::uint64_t>(), PASOS_MAXIMOS);
+    if (m->is_number_integer() && m->get<std::int64_t>() >= 0)
+        return std::min<std::uint64_t>(static_cast<std::uint64_t>(m->get<std::int64_t>()), PASOS_MAXIMOS);
+    return PASOS_POR_OMISION;
+}
+
+// Non-printable per Unicode (separators but the blank, controls, format,
+// private use, surrogates, unassigned).
+bool imprimible(char32_t c) {
+    if (c == U' ') return true;
+    switch (u_charType(static_cast<UChar32>(c))) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_SURROGATE:
+        case U_PRIVATE_USE_CHAR:
+        case U_UNASSIGNED:
+        case U_SPACE_SEPARATOR:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+            return false;
+        default:
+            return true;
+    }
+}
+
+// A text in double quotes, escaped so that invisible and combining
+// characters can be told apart in a failure message.
+std::string citar(std::string_view s) {
+    static const char hex[] = "0123456789abcdef";
+    std::string r = "\"";
+    for (char32_t c : a_escalares(s)) {
+        switch (c) {
+            case U'"': r += "\\\""; continue;
+            case U'\\': r += "\\\\"; continue;
+            case U'\n': r += "\\n"; continue;
+            case U'\r': r += "\\r"; continue;
+            case U'\t': r += "\\t"; continue;
+            case U'\0': r += "\\0"; continue;
+            default: break;
+        }
+        if (!imprimible(c) || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_GRAPHEME_EXTEND)) {
+            std::string h;
+            std::uint32_t v = c;
+            do {
+                h.insert(h.begin(), hex[v & 0xF]);
+                v >>= 4;
+            } while (v != 0);
+            r += "\\u{" + h + "}";
+        } else {
+            agregar_utf8(r, c);
+        }
+    }
+    r += '"';
+    return r;
+}
+
+std::string citar_lista(const std::vector<std::string>& lineas) {
+    std::string r = "[";
+    for (std::size_t i = 0; i < lineas.size(); ++i) {
+        if (i > 0) r += ", ";
+        r += citar(lineas[i]);
+    }
+    r += ']';
+    return r;
+}
+
+json resultado_caso(const Programa& programa, const json& caso, const std::optional<std::string>& funcion) {
+    static const json nulo;
+    const json& c = caso.is_object() ? caso : nulo;
+    const json* entradas = miembro(c, "entradas");
+    json reporte = ejecutar_sin_ventana(programa, lista_de_textos(entradas ? *entradas : nulo),
+                                        PASOS_POR_OMISION, funcion);
+
+    const json* salida_j = miembro(reporte, "salida");
+    const std::vector<std::string> salida = lista_de_textos(salida_j ? *salida_j : nulo);
+    const std::string* estado_p = miembro_texto(reporte, "estado");
+    const std::string estado = estado_p ? *estado_p : std::string();
+
+    json fallas = json::array();
+    if (const json* esperada_j = miembro(c, "salida_esperada"); esperada_j && esperada_j->is_array()) {
+        const std::vector<std::string> esperada = lista_de_textos(*esperada_j);
+        if (esperada != salida)
+            fallas.push_back(rellenar("salida {} ≠ esperada {}", {citar_lista(salida), citar_lista(esperada)}));
+    }
+    const json* contiene_j = miembro(c, "contiene");
+    for (const std::string& t : lista_de_textos(contiene_j ? *contiene_j : nulo)) {
+        bool hallado = false;
+        for (const std::string& l : salida)
+            if (l.find(t) != std::string::npos) {
+                hallado = true;
+                break;
+            }
+        if (!hallado) fallas.push_back(rellenar("la salida no contiene {}", {citar(t)}));
+    }
+    const std::string* esperado_p = miembro_texto(c, "estado_esperado");
+    const std::string esperado = esperado_p ? *esperado_p : std::string("terminado");
+    if (esperado != estado) {
+        std::string detalle;
+        if (const json* error = miembro(reporte, "error"); error && error->is_object())
+            if (const std::string* m = miembro_texto(*error, "mensaje")) detalle = rellenar(" ({})", {*m});
+        fallas.push_back(rellenar("estado '{}'{} ≠ esperado '{}'", {estado, detalle, esperado}));
+    }
+
+    const json* nombre = miembro(c, "nombre");
+    const json* pasos = miembro(reporte, "pasos");
+    const bool pasa = fallas.empty();
+    return {{"caso", nombre ? *nombre : json()},
+            {"estado", estado},
+            {"fallas", std::move(fallas)},
+            {"pasa", pasa},
+            {"pasos", pasos ? *pasos : json()},
+            {"salida", salida}};
+}
+
+// ---- tolvani_abrir ------------------------------------------------------------
+
+std::mutex mutex_ejecutable;
+std::optional<fs::path> ejecutable_sustituto;
+
+std::optional<fs::path> ejecutable_propio(std::string& error) {
+    {
+        std::lock_guard<std::mutex> l(mutex_ejecutable);
+        if (ejecutable_sustituto) return ejecutable_sustituto;
+    }
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        error = ec.message();
+        return std::nullopt;
+    }
+    return p;
+}
+
+// Starts `ejecutable ruta` in a session of its own, with its standard
+// streams on the null device; a detached thread reaps it so no zombie stays.
+std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs::path& ruta) {
+    posix_spawn_file_actions_t acciones;
+    posix_spawnattr_t atributos;
+    if (int e = posix_spawn_file_actions_init(&acciones)) return texto_errno(e);
+    if (int e = posix_spawnattr_init(&atributos)) {
+        posix_spawn_file_actions_destroy(&acciones);
+        return texto_errno(e);
+    }
+    int e = 0;
+    for (int fd : {0, 1, 2}) {
+        if (e == 0) e = posix_spawn_file_actions_addopen(&acciones, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    }
+    if (e == 0) e = posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    if (e == 0) {
+        std::string a0 = ejecutable.string();
+        std::string a1 = ruta.string();
+        std::vector<char*> argv = {a0.data(), a1.data(), nullptr};
+        e = posix_spawn(&pid, a0.c_str(), &acciones, &atributos, argv.data(), environ);
+    }
+    posix_spawn_file_actions_destroy(&acciones);
+    posix_spawnattr_destroy(&atributos);
+    if (e != 0) return texto_errno(e);
+    std::thread([pid] {
+        int estado = 0;
+        while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return std::nullopt;
+}
+
+// ---- the tools ----------------------------------------------------------------
+
+SalidaHerramienta guia(const json& args) { return exito(seccion_de_guia(GUIA_IA, args)); }
+
+SalidaHerramienta validar(const fs::path& raiz, const json& args) {
+    ProgramaLeido p = mcp_cargar_programa(raiz, args);
+    if (!p.programa) return falla(std::move(p.error));
+    return exito(mcp_reporte_validacion(*p.programa));
+}
+
+SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
+    ProgramaLeido p = mcp_cargar_programa(raiz, args);
+    if (!p.programa) return falla(std::move(p.error));
+    if (auto t = falla_si_invalido(mcp_reporte_validacion(*p.programa))) return falla(std::move(*t));
+    const json* entradas = miembro(args, "entradas");
+    std::vector<std::string> lista = entradas ? lista_de_textos(*entradas) : std::vector<std::string>{};
+    const std::uint64_t limite = limite_de_pasos(args);
+    auto funcion = mcp_argumento_funcion(p.programa->functions, args);
+    if (!funcion) return falla(std::move(funcion.error));
+    return exito(ejecutar_sin_ventana(*p.programa, lista, limite, *funcion.valor));
+}
+
+SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
+    ProgramaLeido p = mcp_cargar_programa(raiz, args);
+    if (!p.programa) return falla(std::move(p.error));
+    if (auto t = falla_si_invalido(mcp_reporte_validacion(*p.programa))) return falla(std::move(*t));
+    const json* casos = miembro(args, "casos");
+    if (!casos || !casos->is_array() || casos->empty()) return falla("Falta 'casos'.");
+    auto funcion = mcp_argumento_funcion(p.programa->functions, args);
+    if (!funcion) return falla(std::move(funcion.error));
+    json resultados = json::array();
+    std::uint64_t pasan = 0;
+    for (const json& caso : *casos) {
+        json r = resultado_caso(*p.programa, caso, *funcion.valor);
+        if (r["pasa"].get<bool>()) ++pasan;
+        resultados.push_back(std::move(r));
+    }
+    const std::uint64_t total = casos->size();
+    return exito({{"pasan", pasan}, {"resultados", std::move(resultados)}, {"total", total}});
+}
+
+SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
+    ProgramaLeido p = mcp_cargar_programa(raiz, args);
+    if (!p.programa) return falla(std::move(p.error));
+    const std::string* ruta_arg = miembro_texto(args, "ruta");
+    if (!ruta_arg) return falla("Falta 'ruta'.");
+    auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg, ".tolvani");
+    if (!ruta) return falla(std::move(ruta.error));
+    json reporte = mcp_reporte_validacion(*p.programa);
+    const json* forzar = miembro(args, "forzar");
+    const bool forzado = forzar && forzar->is_boolean() && forzar->get<bool>();
+    if (auto t = falla_si_invalido(reporte); t && !forzado)
+        return falla(rellenar(
+            "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}", {*t}));
+    if (auto e = crear_carpetas(*ruta.valor)) return falla(std::move(*e));
+    if (auto e = escribir_atomico(*ruta.valor, programa_a_json(*p.programa), ModoArchivo::Publico))
+        return falla(error_escritura(*e));
+    return exito({{"errores", std::move(reporte["errores"])},
+                  {"guardado", relativa(raiz, *ruta.valor)},
+                  {"valido", std::move(reporte["valido"])}});
+}
+
+SalidaHerramienta leer(const fs::path& raiz, const json& args) {
+    ProgramaLeido p = mcp_cargar_programa(raiz, args);
+    if (!p.programa) return falla(std::move(p.error));
+    const Programa& pr = *p.programa;
+    json valor = {{"author", pr.author},
+                  {"description", pr.description},
+                  {"format", pr.format},
+                  {"title", pr.title},
+                  {"version", pr.version}};
+    campo_funciones_a_valor(valor, pr.functions);
+    return exito({{"programa", std::move(valor)}, {"validacion", mcp_reporte_validacion(pr)}});
+}
+
+SalidaHerramienta listar(const fs::path& raiz, const json& args) {
+    fs::path carpeta = raiz;
+    if (const std::string* c = miembro_texto(args, "carpeta")) {
+        auto r = mcp_ruta_en_proyecto(raiz, *c);
+        if (!r) return falla(std::move(r.error));
+        carpeta = std::move(*r.valor);
+    }
+    std::vector<fs::path> rutas;
+    listar_programas(carpeta, rutas, 0, raiz);
+    json diagramas = json::array();
+    for (const fs::path& ruta : rutas) {
+        const std::string rel = relativa(raiz, ruta);
+        std::string texto, error;
+        // The file itself, links resolved (the listing kept only those inside).
+        std::error_code ec;
+        fs::path real = fs::canonical(ruta, ec);
+        bool leido = false;
+        if (ec) {
+            error = ec.message();
+        } else {
+            leido = leer_archivo_proyecto(real, texto, error);
+        }
+        if (!leido) {
+            diagramas.push_back({{"error", error}, {"ruta", rel}});
+            continue;
+        }
+        ProgramaLeido p = leer_programa(texto);
+        if (!p.programa) {
+            diagramas.push_back({{"error", p.error}, {"ruta", rel}});
+            continue;
+        }
+        diagramas.push_back({{"funciones", p.programa->functions.size()},
+                             {"ruta", rel},
+                             {"titulo", p.programa->title},
+                             {"valido", validar_programa(*p.programa).empty()}});
+    }
+    return exito({{"diagramas", std::move(diagramas)}});
+}
+
+SalidaHerramienta pseudocodigo(const fs::path& raiz, const json& args) {
+    ProgramaLeido p = mcp_cargar_programa(raiz, args);
+    if (!p.programa) return falla(std::move(p.error));
+    return exito(pseudocodigo_programa(*p.programa));
+}
+
+SalidaHerramienta svg(const fs::path& raiz, const json& args) {
+    ProgramaLeido p = mcp_cargar_programa(raiz, args);
+    if (!p.programa) return falla(std::move(p.error));
+    const Programa& pr = *p.programa;
+    const Funcion* f = nullptr;
+    if (const std::string* nombre = miembro_texto(args, "funcion")) {
+        f = buscar_funcion(pr.functions, *nombre);
+        if (!f) return falla(rellenar("No existe la función '{}'", {*nombre}));
+    } else if (!pr.functions.empty()) {
+        f = &pr.functions.front();
+    } else {
+        return falla(rellenar("No existe la función '{}'", {"Main"}));
+    }
+    DiagramaFuncion d = diagramar_funcion(*f, medidor_estimado());
+    const std::string* salida = miembro_texto(args, "salida");
+    if (!salida) return falla("Falta 'salida'.");
+    auto ruta = mcp_ruta_en_proyecto(raiz, *salida, ".svg");
+    if (!ruta) return falla(std::move(ruta.error));
+    if (auto e = crear_carpetas(*ruta.valor)) return falla(std::move(*e));
+    const std::string titulo = rellenar("{} — {}", {pr.title, f->name});
+    if (auto e = escribir_atomico(*ruta.valor, diagrama_a_svg(d, titulo), ModoArchivo::Publico))
+        return falla(std::move(*e));
+    return exito({{"guardado", relativa(raiz, *ruta.valor)}});
+}
+
+SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
+    const std::string* ruta_arg = miembro_texto(args, "ruta");
+    if (!ruta_arg) return falla("Falta 'ruta'.");
+    auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg);
+    if (!ruta) return falla(std::move(ruta.error));
+    struct stat st {};
+    if (::stat(ruta.valor->c_str(), &st) != 0) return falla(rellenar("No existe {}", {ruta.valor->string()}));
+    std::string error;
+    std::optional<fs::path> ejecutable = ejecutable_propio(error);
+    if (!ejecutable) return falla(std::move(error));
+    if (auto e = iniciar_proceso(*ejecutable, *ruta.valor)) return falla(error_abrir_app(*e));
+    return exito({{"abierto", relativa(raiz, *ruta.valor)}});
+}
+
+}  // namespace
 
 std::string error_escritura(std::string_view t) { return rellenar("No se pudo escribir: {}", {t}); }
 std::string error_abrir_app(std::string_view t) { return rellenar("No se pudo abrir Tolvani: {}", {t}); }
 
-void fijar_ejecutable_abrir(std::optional<std::filesystem::path>) {}
+void fijar_ejecutable_abrir(std::optional<fs::path> ejecutable) {
+    std::lock_guard<std::mutex> l(mutex_ejecutable);
+    ejecutable_sustituto = std::move(ejecutable);
+}
 
-SalidaHerramienta mcp_herramienta(std::string_view nombre, const nlohmann::json&, const std::filesystem::path&) {
-    return {nullptr, rellenar("Herramienta desconocida: {}", {nombre})};
+SalidaHerramienta mcp_herramienta(std::string_view nombre, const json& argumentos, const fs::path& raiz) {
+    try {
+        if (nombre == "tolvani_guia") return guia(argumentos);
+        if (nombre == "tolvani_validar") return validar(raiz, argumentos);
+        if (nombre == "tolvani_ejecutar") return ejecutar(raiz, argumentos);
+        if (nombre == "tolvani_probar_casos") return probar_casos(raiz, argumentos);
+        if (nombre == "tolvani_guardar") return guardar(raiz, argumentos);
+        if (nombre == "tolvani_leer") return leer(raiz, argumentos);
+        if (nombre == "tolvani_listar") return listar(raiz, argumentos);
+        if (nombre == "tolvani_pseudocodigo") return pseudocodigo(raiz, argumentos);
+        if (nombre == "tolvani_svg") return svg(raiz, argumentos);
+        if (nombre == "tolvani_abrir") return abrir(raiz, argumentos);
+    } catch (const std::exception& e) {
+        // Out of memory and the like: the server goes on.
+        return falla(e.what());
+    }
+    return falla(rellenar("Herramienta desconocida: {}", {nombre}));
 }
 
 }  // namespace tolvani

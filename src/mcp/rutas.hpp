@@ -30,6 +30,12 @@ struct ResultadoMcp {
 // yet is refused like any other way out.
 ResultadoMcp<std::filesystem::path> mcp_ruta_en_proyecto(const std::filesystem::path& raiz,
                                                          std::string_view argumento);
+// Same, for a file to be written: the extension (".tolvani", ".svg") is set
+// on the lexical path first, then the result is checked. The root itself
+// ("", ".") then names a file beside the project and is refused.
+ResultadoMcp<std::filesystem::path> mcp_ruta_en_proyecto(const std::filesystem::path& raiz,
+                                                         std::string_view argumento,
+                                                         std::string_view extension);
 
 // The program from "programa" (an object, or a text holding one) or else the
 // file named by "ruta".
@@ -44,6 +50,9 @@ ResultadoMcp<std::optional<std::string>> mcp_argumento_funcion(const std::vector
 // levels below, sorted by path component by component. Never fails.
 void listar_programas(const std::filesystem::path& carpeta, std::vector<std::filesystem::path>& rutas,
                       unsigned profundidad);
+// Same, never following a symbolic link that leads out of `raiz`.
+void listar_programas(const std::filesystem::path& carpeta, std::vector<std::filesystem::path>& rutas,
+                      unsigned profundidad, const std::filesystem::path& raiz);
 
 // The elements of a JSON array as texts (other values: compact JSON); any
 // other value gives an empty list.
