@@ -1,0 +1,68 @@
+// A temporary project folder for the protocol tool tests: the root "proj"
+// (canonical), a sibling "proj2" whose name begins with the root's, and an
+// outside folder "fuera", all under one temporary folder removed at the end.
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tolvani::prueba {
+
+class ProyectoTemporal {
+public:
+    ProyectoTemporal() {
+        std::string plantilla = (std::filesystem::temp_directory_path() / "tolvani-mcp-XXXXXX").string();
+        base_ = std::filesystem::canonical(::mkdtemp(plantilla.data()));
+        raiz_ = base_ / "proj";
+        std::filesystem::create_directories(raiz_);
+        std::filesystem::create_directories(base_ / "proj2");
+        std::filesystem::create_directories(base_ / "fuera");
+    }
+    ~ProyectoTemporal() {
+        std::error_code ec;
+        std::filesystem::remove_all(base_, ec);
+    }
+    ProyectoTemporal(const ProyectoTemporal&) = delete;
+    ProyectoTemporal& operator=(const ProyectoTemporal&) = delete;
+
+    const std::filesystem::path& base() const { return base_; }
+    const std::filesystem::path& raiz() const { return raiz_; }
+    std::filesystem::path fuera() const { return base_ / "fuera"; }
+
+    // Writes `texto` at `relativa` below the root, creating folders.
+    void escribir(const std::string& relativa, const std::string& texto) const {
+        std::filesystem::path p = raiz_ / relativa;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << texto;
+    }
+
+    static std::string leer(const std::filesystem::path& p) {
+        std::ifstream f(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+
+    // Every entry below the base folder outside the root (to check that
+    // nothing was written outside).
+    std::vector<std::filesystem::path> fuera_del_proyecto() const {
+        std::vector<std::filesystem::path> r;
+        for (auto it = std::filesystem::recursive_directory_iterator(base_);
+             it != std::filesystem::recursive_directory_iterator(); ++it) {
+            if (it->path() == raiz_) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            r.push_back(it->path());
+        }
+        return r;
+    }
+
+private:
+    std::filesystem::path base_;
+    std::filesystem::path raiz_;
+};
+
+}  // namespace tolvani::prueba
