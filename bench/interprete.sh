@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 raiz=$PWD
-if grep -q '^add_subdirectory(bench)' CMakeLists.txt; then
+if grep -q 'add_subdirectory(bench)' CMakeLists.txt; then
   fuente=$raiz
   construccion=build-bench
 else
