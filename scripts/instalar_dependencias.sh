@@ -14,13 +14,16 @@ PAQUETES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb x11-utils xdotool imagemagick
   python3 python3-jsonschema
-  nodejs npm
 )
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 faltan=()
+# Node.js and npm may come from another packaging of Node; ask Debian only
+# when the commands themselves are missing.
+if ! command -v node >/dev/null 2>&1; then PAQUETES+=(nodejs); fi
+if ! command -v npm >/dev/null 2>&1; then PAQUETES+=(npm); fi
 for p in "${PAQUETES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     faltan+=("$p")
