@@ -1,0 +1,475 @@
+// The ten protocol tools, called directly on a temporary project folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "mcp/herramientas.hpp"
+#include "mcp/recursos.hpp"
+#include "mcp/rutas.hpp"
+#include "modelo/documento.hpp"
+#include "modelo/json_escritor.hpp"
+#include "proyecto_temporal.hpp"
+
+namespace tolvani {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using prueba::ProyectoTemporal;
+
+const char* const HOLA = R"J({"format": "tolvani", "version": 1, "title": "Hola", "functions": [
+  {"id": "fmain001", "name": "Main", "body": [
+    {"id": "b1", "type": "output", "expr": "\"Hola\"", "newline": true}]}]})J";
+
+const char* const DOBLE = R"J({"title": "Doble", "functions": [
+  {"id": "fmain001", "name": "Main", "body": [
+    {"id": "b1", "type": "declare", "names": "n", "varType": "Integer", "isArray": false, "size": ""},
+    {"id": "b2", "type": "input", "target": "n", "prompt": "Un número", "required": true},
+    {"id": "b3", "type": "output", "expr": "n * 2", "newline": true}]}]})J";
+
+// Findings in "a1" and "Z1" (Z1 sorts first: capitals before small letters),
+// and one nested in a loop inside an if of a second function.
+const char* const HALLAZGOS = R"J({"title": "Con errores", "functions": [
+  {"id": "fmain001", "name": "Main", "body": [
+    {"id": "a1", "type": "output", "expr": "", "newline": true},
+    {"id": "Z1", "type": "assign", "target": "", "expr": "1"}]},
+  {"id": "f2", "name": "Otra", "params": [{"name": "x", "type": "Real", "isArray": false},
+                                          {"name": "y", "type": "Real", "isArray": false}],
+   "returnType": "Real", "returnVar": "x", "body": [
+    {"id": "i1", "type": "if", "cond": "x > 0", "yes": [
+      {"id": "w1", "type": "while", "cond": "x > 0", "body": [
+        {"id": "m9", "type": "output", "expr": "(", "newline": true}]}], "no": []}]}]})J";
+
+const char* const CICLO = R"J({"title": "Ciclo", "functions": [
+  {"id": "fmain001", "name": "Main", "body": [
+    {"id": "w1", "type": "while", "cond": "verdadero", "body": [
+      {"id": "c1", "type": "comment", "text": "sin fin"}]}]}]})J";
+
+const char* const DIVIDE = R"J({"title": "Divide", "functions": [
+  {"id": "fmain001", "name": "Main", "body": [
+    {"id": "b1", "type": "output", "expr": "\"antes\"", "newline": true},
+    {"id": "b2", "type": "output", "expr": "1 / 0", "newline": true}]}]})J";
+
+const char* const SUMA = R"J({"title": "Suma", "functions": [
+  {"id": "f1", "name": "Main", "body": [{"id": "m1", "type": "output", "expr": "suma(1, 2)", "newline": true}]},
+  {"id": "f2", "name": "suma", "params": [{"name": "a", "type": "Integer", "isArray": false},
+                                          {"name": "b", "type": "Integer", "isArray": false}],
+   "returnType": "Integer", "returnVar": "r", "body": [
+    {"id": "s1", "type": "declare", "names": "r", "varType": "Integer", "isArray": false, "size": ""},
+    {"id": "s2", "type": "assign", "target": "r", "expr": "a + b"}]}]})J";
+
+json prog(const char* texto) { return json::parse(texto); }
+
+class Herramientas : public ::testing::Test {
+protected:
+    ProyectoTemporal p;
+    const fs::path& raiz() { return p.raiz(); }
+
+    SalidaHerramienta llamar(std::string_view nombre, const json& args) {
+        return mcp_herramienta(nombre, args, raiz());
+    }
+    json bien(std::string_view nombre, const json& args) {
+        SalidaHerramienta s = llamar(nombre, args);
+        EXPECT_FALSE(s.fallo()) << nombre << " " << args.dump() << ": " << s.error.value_or("");
+        return s.valor;
+    }
+    std::string mal(std::string_view nombre, const json& args) {
+        SalidaHerramienta s = llamar(nombre, args);
+        EXPECT_TRUE(s.fallo()) << nombre << " " << args.dump() << " -> " << s.valor.dump();
+        return s.error.value_or("");
+    }
+    std::string fuera_de(const std::string& arg) {
+        return "La ruta '" + arg + "' está fuera del proyecto (" + raiz().string() + ").";
+    }
+    // Every entry of the root, relative (nothing written by a refused call).
+    std::vector<std::string> contenido() {
+        std::vector<std::string> r;
+        for (auto& e : fs::recursive_directory_iterator(raiz())) r.push_back(ruta_relativa(raiz(), e.path()).string());
+        std::sort(r.begin(), r.end());
+        return r;
+    }
+};
+
+TEST_F(Herramientas, NombreDesconocido) {
+    EXPECT_EQ(mal("tolvani_nada", json::object()), "Herramienta desconocida: tolvani_nada");
+    EXPECT_EQ(mal("Tolvani_guia", json::object()), "Herramienta desconocida: Tolvani_guia");
+}
+
+// ---- tolvani_guia ----------------------------------------------------------------
+
+TEST_F(Herramientas, Guia) {
+    const std::string guia(GUIA_IA);
+    const std::size_t s4 = guia.find("\n## 4. Expresiones");
+    ASSERT_NE(s4, std::string::npos);
+    const std::size_t s5 = guia.find("\n## ", s4 + 1);
+    const std::string seccion4 = guia.substr(s4 + 1, s5 - s4 - 1);
+    const std::string inicio = "## " + guia.substr(0, guia.find("\n## "));
+
+    struct Caso {
+        json args;
+        std::string esperado;
+    } casos[] = {
+        {{{"seccion", "expresiones"}}, seccion4},
+        {{{"seccion", "EXPRESIONES"}}, seccion4},
+        {{{"seccion", "4."}}, seccion4},
+        {{{"seccion", "zzz"}}, guia},
+        {{{"seccion", " \t"}}, guia},
+        {{{"seccion", 4}}, guia},
+        {json::object(), guia},
+        {nullptr, guia},
+        {{{"seccion", "guía"}}, inicio},
+        {{{"seccion", "Expresiones "}}, guia},  // the blank is searched too
+    };
+    for (const Caso& c : casos) {
+        json r = bien("tolvani_guia", c.args);
+        ASSERT_TRUE(r.is_string());
+        EXPECT_EQ(r.get<std::string>(), c.esperado) << c.args.dump();
+    }
+}
+
+// ---- tolvani_validar and the validation report ------------------------------------------
+
+TEST_F(Herramientas, ValidarRechazaRutasFuera) {
+    EXPECT_EQ(mal("tolvani_validar", {{"ruta", "../proj2/a.tolvani"}}), fuera_de("../proj2/a.tolvani"));
+    const std::string hermana = (p.base() / "proj2" / "a.tolvani").string();
+    std::ofstream(hermana) << HOLA;
+    EXPECT_EQ(mal("tolvani_validar", {{"ruta", hermana}}), fuera_de(hermana));
+}
+
+TEST_F(Herramientas, ReporteDeValidacion) {
+    json r = bien("tolvani_validar", {{"programa", prog(HALLAZGOS)}});
+    EXPECT_EQ(r.size(), 3u);
+    EXPECT_EQ(r["valido"], false);
+    ASSERT_EQ(r["errores"].size(), 3u);
+    EXPECT_EQ(r["errores"][0]["bloque"], "Z1");
+    EXPECT_EQ(r["errores"][1]["bloque"], "a1");
+    EXPECT_EQ(r["errores"][2]["bloque"], "m9");
+    EXPECT_EQ(r["errores"][0]["funcion"], "Main");
+    EXPECT_EQ(r["errores"][2]["funcion"], "Otra");
+    EXPECT_EQ(r["funciones"], json::parse(R"([{"nombre": "Main", "parametros": 0, "retorna": "None"},
+                                              {"nombre": "Otra", "parametros": 2, "retorna": "Real"}])"));
+
+    p.escribir("hola.tolvani", HOLA);
+    r = bien("tolvani_validar", {{"ruta", "hola.tolvani"}});
+    EXPECT_EQ(r, json::parse(R"({"errores": [], "funciones": [{"nombre": "Main", "parametros": 0,
+                                  "retorna": "None"}], "valido": true})"));
+}
+
+// ---- tolvani_guardar -------------------------------------------------------------------
+
+TEST_F(Herramientas, GuardarCreaCarpetasYEscribeElDocumento) {
+    json r = bien("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "diagramas/nuevo/login"}});
+    EXPECT_EQ(volcar_json(r, false), R"({"errores":[],"guardado":"diagramas/nuevo/login.tolvani","valido":true})");
+    const std::string escrito = ProyectoTemporal::leer(raiz() / "diagramas/nuevo/login.tolvani");
+    ProgramaLeido leido = leer_programa(escrito);
+    ASSERT_TRUE(leido.programa) << leido.error;
+    EXPECT_EQ(escrito, programa_a_json(*leido.programa));
+    EXPECT_NE(escrito.back(), '\n');
+
+    // Only "ruta": the file is read, validated and written back in the layout.
+    p.escribir("compacto.tolvani", json::parse(HOLA).dump());
+    r = bien("tolvani_guardar", {{"ruta", "compacto.tolvani"}});
+    EXPECT_EQ(r["guardado"], "compacto.tolvani");
+    EXPECT_EQ(ProyectoTemporal::leer(raiz() / "compacto.tolvani"), escrito);
+}
+
+TEST_F(Herramientas, GuardarRechazaDestinosSinArchivo) {
+    for (const char* ruta : {"", ".", "  ", "sub/.."}) {
+        EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", ruta}}), fuera_de(ruta));
+    }
+    EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}}), "Falta 'ruta'.");
+    EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", 5}}), "Falta 'ruta'.");
+    EXPECT_TRUE(contenido().empty());
+    EXPECT_TRUE(p.fuera_del_proyecto().size() == 2u);  // proj2 and fuera, both empty
+    EXPECT_FALSE(fs::exists(p.base() / "proj.tolvani"));
+}
+
+TEST_F(Herramientas, GuardarConHallazgos) {
+    const json h = prog(HALLAZGOS);
+    const std::string error = mal("tolvani_guardar", {{"programa", h}, {"ruta", "a.tolvani"}});
+    const std::string cabeza =
+        "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n";
+    ASSERT_EQ(error.substr(0, cabeza.size()), cabeza);
+    json reporte = bien("tolvani_validar", {{"programa", h}});
+    EXPECT_EQ(error.substr(cabeza.size()), volcar_json(reporte, true));
+    for (json forzar : {json("true"), json(1), json(false), json(nullptr)})
+        mal("tolvani_guardar", {{"programa", h}, {"ruta", "a.tolvani"}, {"forzar", forzar}});
+    EXPECT_TRUE(contenido().empty());
+
+    json r = bien("tolvani_guardar", {{"programa", h}, {"ruta", "a.tolvani"}, {"forzar", true}});
+    EXPECT_EQ(r["valido"], false);
+    EXPECT_EQ(r["errores"], reporte["errores"]);
+    EXPECT_TRUE(fs::is_regular_file(raiz() / "a.tolvani"));
+}
+
+TEST_F(Herramientas, GuardarFallosDelSistema) {
+    p.escribir("archivo", "x");
+    EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "archivo/sub/a"}}), "Not a directory");
+    fs::create_directories(raiz() / "carpeta.tolvani");
+    EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "carpeta"}}),
+              "No se pudo escribir: Is a directory");
+}
+
+TEST_F(Herramientas, EscrituraNuncaSaleDelProyecto) {
+    const fs::path fuera = p.fuera();
+    std::ofstream(fuera / "secreto.tolvani") << "no tocar";
+    fs::create_symlink(fuera, raiz() / "sal");
+    fs::create_symlink(fuera / "secreto.tolvani", raiz() / "secreto.tolvani");
+    fs::create_symlink(fuera / "nuevo.tolvani", raiz() / "nuevo.tolvani");
+    fs::create_symlink(fuera / "nada", raiz() / "colgante");
+    fs::create_symlink(fuera / "img.svg", raiz() / "img.svg");
+    fs::create_directories(raiz() / "a" / "b");
+    fs::create_symlink("../../../fuera", raiz() / "a" / "b" / "hondo");
+
+    const std::vector<std::string> comunes = {"sal/a",    "sal/x/y/z/a",       "colgante/a",  "colgante/x/y/a",
+                                              "a/b/hondo/a", "a/b/hondo/n1/n2/a", "../proj2/a", "../proj2",
+                                              "/tmp/a"};
+    for (const std::string& ruta : comunes) {
+        EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", ruta}, {"forzar", true}}),
+                  fuera_de(ruta));
+        EXPECT_EQ(mal("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", ruta}}), fuera_de(ruta));
+    }
+    for (const char* ruta : {"secreto", "secreto.tolvani", "nuevo"})
+        EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", ruta}}), fuera_de(ruta));
+    EXPECT_EQ(mal("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", "img"}}), fuera_de("img"));
+    EXPECT_EQ(ProyectoTemporal::leer(fuera / "secreto.tolvani"), "no tocar");
+    std::vector<fs::path> afuera = p.fuera_del_proyecto();
+    std::sort(afuera.begin(), afuera.end());
+    EXPECT_EQ(afuera, (std::vector<fs::path>{fuera, fuera / "secreto.tolvani", p.base() / "proj2"}))
+        << "nothing new outside the root";
+
+    // Reading through a path that comes back inside is fine.
+    p.escribir("diagramas/hola.tolvani", HOLA);
+    json r = bien("tolvani_leer", {{"ruta", "x/../diagramas/hola.tolvani"}});
+    EXPECT_EQ(r["programa"]["title"], "Hola");
+}
+
+TEST_F(Herramientas, LeerNoSeDetieneEnUnaTuberia) {
+    ASSERT_EQ(::mkfifo((raiz() / "tubo.tolvani").c_str(), 0600), 0);
+    EXPECT_EQ(mal("tolvani_leer", {{"ruta", "tubo.tolvani"}}),
+              "No se pudo leer " + (raiz() / "tubo.tolvani").string() + ": No es un archivo regular");
+    json r = bien("tolvani_listar", json::object());
+    EXPECT_EQ(r, json::parse(R"({"diagramas": [{"error": "No es un archivo regular", "ruta": "tubo.tolvani"}]})"));
+}
+
+// ---- tolvani_leer --------------------------------------------------------------------------
+
+TEST_F(Herramientas, Leer) {
+    p.escribir("h.tolvani", HALLAZGOS);
+    json r = bien("tolvani_leer", {{"ruta", "h.tolvani"}});
+    EXPECT_EQ(r["validacion"]["valido"], false);
+    const json& prog_v = r["programa"];
+    EXPECT_EQ(prog_v["version"], 1);
+    EXPECT_EQ(prog_v["format"], "tolvani");
+    EXPECT_EQ(prog_v["functions"][1]["body"][0]["yes"][0]["body"][0]["id"], "m9");
+    for (const char* k : {"author", "description", "format", "functions", "title", "version"})
+        EXPECT_TRUE(prog_v.contains(k)) << k;
+    // "programa" wins over "ruta".
+    r = bien("tolvani_leer", {{"programa", prog(HOLA)}, {"ruta", "h.tolvani"}});
+    EXPECT_EQ(r["programa"]["title"], "Hola");
+    EXPECT_EQ(mal("tolvani_leer", json::object()), "Falta 'programa' (objeto JSON) o 'ruta' (archivo .tolvani).");
+}
+
+// ---- tolvani_ejecutar ----------------------------------------------------------------------
+
+TEST_F(Herramientas, EjecutarLimiteDePasos) {
+    struct Caso {
+        json max;
+        std::uint64_t pasos;
+    } casos[] = {
+        {2.5, 20000}, {-1, 20000}, {"7", 20000}, {1e3, 20000}, {nullptr, 20000}, {7, 7}, {json(7u), 7},
+        {0, 1},  // no step is taken; the run counts its start pause when it begins
+    };
+    for (const Caso& c : casos) {
+        json args = {{"programa", prog(CICLO)}, {"max_pasos", c.max}};
+        json r = bien("tolvani_ejecutar", args);
+        EXPECT_EQ(r["estado"], "limite_de_pasos") << c.max.dump();
+        EXPECT_EQ(r["pasos"], c.pasos) << c.max.dump();
+    }
+    json r = bien("tolvani_ejecutar", {{"programa", prog(CICLO)}});
+    EXPECT_EQ(r["pasos"], 20000);
+}
+
+TEST_F(Herramientas, Ejecutar) {
+    json r = bien("tolvani_ejecutar", {{"programa", prog(DOBLE)}, {"entradas", {21}}});
+    EXPECT_EQ(r["estado"], "terminado");
+    EXPECT_EQ(r["salida"], json::array({"42"}));
+    EXPECT_EQ(r["entradas_usadas"], 1);
+    r = bien("tolvani_ejecutar", {{"programa", prog(DOBLE)}});
+    EXPECT_EQ(r["estado"], "faltan_entradas");
+
+    for (const char* f : {"MAIN", " ", ""}) {
+        r = bien("tolvani_ejecutar", {{"programa", prog(SUMA)}, {"funcion", f}});
+        EXPECT_EQ(r["salida"], json::array({"3"})) << f;
+    }
+    r = bien("tolvani_ejecutar", {{"programa", prog(SUMA)}, {"funcion", " SUMA "}, {"entradas", {"4", "5"}}});
+    EXPECT_EQ(r["estado"], "terminado");
+    ASSERT_FALSE(r["salida"].empty());
+    EXPECT_NE(r["salida"].back().get<std::string>().find("= 9"), std::string::npos) << r["salida"].dump();
+    EXPECT_EQ(mal("tolvani_ejecutar", {{"programa", prog(SUMA)}, {"funcion", " noexiste "}}),
+              "No existe la función 'noexiste'");
+}
+
+TEST_F(Herramientas, NoEjecutaUnProgramaConHallazgos) {
+    const json h = prog(HALLAZGOS);
+    const std::string reporte = volcar_json(bien("tolvani_validar", {{"programa", h}}), true);
+    EXPECT_EQ(reporte.substr(0, 13), "{\n  \"errores\"");
+    EXPECT_EQ(mal("tolvani_ejecutar", {{"programa", h}}), reporte);
+    EXPECT_EQ(mal("tolvani_probar_casos", {{"programa", h}, {"casos", {json::object()}}}), reporte);
+}
+
+// ---- tolvani_probar_casos ------------------------------------------------------------------
+
+TEST_F(Herramientas, ProbarCasos) {
+    json casos = json::parse(R"J([
+      {"nombre": "pasa", "entradas": ["21"], "salida_esperada": ["42"], "contiene": ["4"]},
+      {"nombre": "otra salida", "entradas": [5], "salida_esperada": ["11", "a\"b\\c\n"], "contiene": ["7", "x\u0301\u00a0\t"]},
+      {"entradas": []},
+      {"nombre": 7, "entradas": ["1"], "salida_esperada": [], "estado_esperado": "faltan_entradas"},
+      "no es objeto"
+    ])J");
+    json r = bien("tolvani_probar_casos", {{"programa", prog(DOBLE)}, {"casos", casos}});
+    EXPECT_EQ(r["total"], 5);
+    EXPECT_EQ(r["pasan"], 1);
+    const json& res = r["resultados"];
+    ASSERT_EQ(res.size(), 5u);
+
+    EXPECT_EQ(res[0], json::parse(R"({"caso": "pasa", "estado": "terminado", "fallas": [], "pasa": true,
+                                       "pasos": )" + res[0]["pasos"].dump() + R"(, "salida": ["42"]})"));
+    EXPECT_EQ(res[1]["salida"], json::array({"10"}));
+    EXPECT_EQ(res[1]["fallas"], json::array({
+                                    R"(salida ["10"] ≠ esperada ["11", "a\"b\\c\n"])",
+                                    R"(la salida no contiene "7")",
+                                    "la salida no contiene \"x\\u{301}\\u{a0}\\t\"",
+                                }));
+    EXPECT_EQ(res[2]["caso"], nullptr);
+    EXPECT_EQ(res[2]["fallas"], json::array({"estado 'faltan_entradas' ≠ esperado 'terminado'"}));
+    // An empty expected output passes only without output lines.
+    EXPECT_EQ(res[3]["caso"], 7);
+    EXPECT_EQ(res[3]["fallas"], json::array({R"(salida ["2"] ≠ esperada [])",
+                                             "estado 'terminado' ≠ esperado 'faltan_entradas'"}));
+    EXPECT_EQ(res[4]["caso"], nullptr);
+    EXPECT_EQ(res[4]["estado"], "faltan_entradas");
+}
+
+TEST_F(Herramientas, ProbarCasosConErrorYFuncion) {
+    json r = bien("tolvani_probar_casos",
+                  {{"programa", prog(DIVIDE)}, {"casos", {{{"nombre", "e"}, {"entradas", json::array()}}}}});
+    const json& caso = r["resultados"][0];
+    EXPECT_EQ(caso["estado"], "error");
+    EXPECT_EQ(caso["salida"], json::array({"antes"}));
+    ASSERT_EQ(caso["fallas"].size(), 1u);
+    const std::string falla = caso["fallas"][0];
+    EXPECT_EQ(falla.substr(0, 15), "estado 'error' ");
+    EXPECT_NE(falla.find(") ≠ esperado 'terminado'"), std::string::npos) << falla;
+
+    r = bien("tolvani_probar_casos", {{"programa", prog(SUMA)},
+                                      {"funcion", "suma"},
+                                      {"casos", {{{"nombre", "2+3"}, {"entradas", {2, 3}}, {"contiene", {"5"}}}}}});
+    EXPECT_EQ(r["pasan"], 1) << r.dump();
+
+    for (json c : {json(nullptr), json::array(), json::object(), json("x")})
+        EXPECT_EQ(mal("tolvani_probar_casos", {{"programa", prog(SUMA)}, {"casos", c}}), "Falta 'casos'.");
+    EXPECT_EQ(mal("tolvani_probar_casos", {{"programa", prog(SUMA)}, {"funcion", "nada"}, {"casos", {1}}}),
+              "No existe la función 'nada'");
+}
+
+// ---- tolvani_listar ------------------------------------------------------------------------
+
+TEST_F(Herramientas, Listar) {
+    p.escribir("a.tolvani", HOLA);
+    p.escribir("a/b.tolvani", HALLAZGOS);
+    p.escribir("roto.tolvani", "{no json");
+    p.escribir(".git/c.tolvani", HOLA);
+    p.escribir("target/d.tolvani", HOLA);
+    p.escribir("node_modules/e.tolvani", HOLA);
+    p.escribir("f.TOLVANI", HOLA);
+    std::ofstream(p.fuera() / "x.tolvani") << HOLA;
+    fs::create_symlink(p.fuera(), raiz() / "sal");
+    fs::create_symlink(p.fuera() / "x.tolvani", raiz() / "x.tolvani");
+
+    json r = bien("tolvani_listar", json::object());
+    json esperado = json::parse(R"({"diagramas": [
+        {"funciones": 2, "ruta": "a/b.tolvani", "titulo": "Con errores", "valido": false},
+        {"funciones": 1, "ruta": "a.tolvani", "titulo": "Hola", "valido": true},
+        {"error": "El archivo no es un programa Tolvani válido: key must be a string at line 1 column 2",
+         "ruta": "roto.tolvani"}]})");
+    EXPECT_EQ(r, esperado) << r.dump(2);
+
+    r = bien("tolvani_listar", {{"carpeta", "a"}});
+    EXPECT_EQ(r["diagramas"].size(), 1u);
+    EXPECT_EQ(r["diagramas"][0]["ruta"], "a/b.tolvani");
+    EXPECT_EQ(bien("tolvani_listar", {{"carpeta", "no-existe"}}), json::parse(R"({"diagramas": []})"));
+    EXPECT_EQ(bien("tolvani_listar", {{"carpeta", "a.tolvani"}}), json::parse(R"({"diagramas": []})"));
+    EXPECT_EQ(mal("tolvani_listar", {{"carpeta", "sal"}}), fuera_de("sal"));
+    EXPECT_EQ(mal("tolvani_listar", {{"carpeta", ".."}}), fuera_de(".."));
+}
+
+// ---- tolvani_pseudocodigo and tolvani_svg ----------------------------------------------
+
+TEST_F(Herramientas, Pseudocodigo) {
+    json r = bien("tolvani_pseudocodigo", {{"programa", prog(HALLAZGOS)}});
+    ASSERT_TRUE(r.is_string());
+    EXPECT_NE(r.get<std::string>().find("Algoritmo"), std::string::npos);
+}
+
+TEST_F(Herramientas, Svg) {
+    json r = bien("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", "img/main"}});
+    EXPECT_EQ(r, json::parse(R"({"guardado": "img/main.svg"})"));
+    const std::string svg = ProyectoTemporal::leer(raiz() / "img/main.svg");
+    EXPECT_NE(svg.find("<title>Hola — Main</title>"), std::string::npos);
+
+    r = bien("tolvani_svg", {{"programa", prog(SUMA)}, {"salida", "s.png"}, {"funcion", " SUMA "}});
+    EXPECT_EQ(r["guardado"], "s.svg");
+    EXPECT_NE(ProyectoTemporal::leer(raiz() / "s.svg").find("<title>Suma — suma</title>"), std::string::npos);
+
+    EXPECT_EQ(mal("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", "x"}, {"funcion", " nada "}}),
+              "No existe la función ' nada '");
+    EXPECT_EQ(mal("tolvani_svg", {{"programa", prog(HOLA)}}), "Falta 'salida'.");
+    EXPECT_EQ(mal("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", ""}}), fuera_de(""));
+}
+
+// ---- tolvani_abrir -------------------------------------------------------------------------
+
+struct SinSustituto {
+    ~SinSustituto() { fijar_ejecutable_abrir(std::nullopt); }
+};
+
+TEST_F(Herramientas, AbrirArchivoQueNoExiste) {
+    EXPECT_EQ(mal("tolvani_abrir", {{"ruta", "nada.tolvani"}}), "No existe " + (raiz() / "nada.tolvani").string());
+    EXPECT_EQ(mal("tolvani_abrir", json::object()), "Falta 'ruta'.");
+    EXPECT_EQ(mal("tolvani_abrir", {{"ruta", "../proj2"}}), fuera_de("../proj2"));
+}
+
+TEST_F(Herramientas, AbrirIniciaElProgramaYNoDejaZombi) {
+    SinSustituto restaurar;
+    // A stand-in for the editor that leaves a mark beside the file it is given.
+    const fs::path marca = p.base() / "editor.sh";
+    std::ofstream(marca) << "#!/bin/sh\necho \"$1\" > \"$1.abierto\"\necho salida\n";
+    fs::permissions(marca, fs::perms::owner_all);
+    fijar_ejecutable_abrir(marca);
+    p.escribir("d/hola.tolvani", HOLA);
+
+    const auto antes = std::chrono::steady_clock::now();
+    json r = bien("tolvani_abrir", {{"ruta", "d/hola.tolvani"}});
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::seconds(5));
+    EXPECT_EQ(r, json::parse(R"({"abierto": "d/hola.tolvani"})"));
+
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(ProyectoTemporal::leer(raiz() / "d/hola.tolvani.abierto"), (raiz() / "d/hola.tolvani").string() + "\n");
+    // The child was reaped by the server itself: nothing is left to wait for.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+
+    fijar_ejecutable_abrir(p.base() / "no-existe");
+    EXPECT_EQ(mal("tolvani_abrir", {{"ruta", "d"}}), "No se pudo abrir Tolvani: No such file or directory");
+}
+
+}  // namespace
+}  // namespace tolvani
