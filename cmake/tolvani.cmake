@@ -9,6 +9,9 @@ function(tolvani_modulo nombre)
     target_link_libraries(tolvani_${nombre} PUBLIC tolvani_${d})
   endforeach()
   target_link_libraries(tolvani_${nombre} PUBLIC ${A_LIBS})
+  # Core modules call each other in cycles (cli <-> mcp, expr <-> interprete):
+  # repeat the static libraries enough times for the linker to resolve them.
+  set_property(TARGET tolvani_${nombre} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   if(A_EDITOR)
     target_link_libraries(tolvani_editor INTERFACE tolvani_${nombre})
   else()

@@ -11,9 +11,11 @@
 
 namespace tolvani {
 
-bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error) {
+bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
+                     bool cualquier_archivo) {
     texto.clear();
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open: opening a FIFO with no writer must not wait.
+    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | (cualquier_archivo ? 0 : O_NONBLOCK));
     if (fd < 0) {
         error = std::strerror(errno);
         return false;
@@ -22,6 +24,11 @@ bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std:
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         error = std::strerror(EISDIR);
+        return false;
+    }
+    if (!cualquier_archivo && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "no es un archivo regular";
         return false;
     }
     char buf[65536];
