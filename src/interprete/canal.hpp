@@ -17,7 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,32 +33,93 @@ bool hay_varias_cpu();
 // One CPU relax instruction (pause on x86, yield on ARM, nothing elsewhere).
 void relajar_cpu();
 
+// A lock for the few instructions of a queue push or pop. A futex-backed
+// mutex makes the two sides of a run fall into the kernel whenever they touch
+// the queue at the same moment, which is every step.
+class Cerrojo {
+public:
+    void lock() {
+        while (ocupado_.exchange(true, std::memory_order_acquire)) {
+            while (ocupado_.load(std::memory_order_relaxed)) relajar_cpu();
+        }
+    }
+    void unlock() { ocupado_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> ocupado_{false};
+};
+
+// A growable ring of slots. Unlike std::deque it keeps its storage once
+// grown, so the steady back-and-forth of a run allocates nothing here, and
+// no block is allocated by one thread and freed by the other.
+template <class T>
+class Anillo {
+public:
+    bool empty() const { return cuantos_ == 0; }
+    void push_back(T v) {
+        if (cuantos_ == ranuras_.size()) crecer();
+        ranuras_[(inicio_ + cuantos_) % ranuras_.size()].emplace(std::move(v));
+        ++cuantos_;
+    }
+    T sacar_frente() {
+        auto& r = ranuras_[inicio_];
+        T v(std::move(*r));
+        r.reset();
+        inicio_ = (inicio_ + 1) % ranuras_.size();
+        --cuantos_;
+        return v;
+    }
+    void swap(Anillo& o) noexcept {
+        ranuras_.swap(o.ranuras_);
+        std::swap(inicio_, o.inicio_);
+        std::swap(cuantos_, o.cuantos_);
+    }
+
+private:
+    void crecer() {
+        std::vector<std::optional<T>> nuevas(ranuras_.empty() ? 8 : ranuras_.size() * 2);
+        for (std::size_t i = 0; i < cuantos_; ++i)
+            nuevas[i] = std::move(ranuras_[(inicio_ + i) % ranuras_.size()]);
+        ranuras_.swap(nuevas);
+        inicio_ = 0;
+    }
+    std::vector<std::optional<T>> ranuras_;
+    std::size_t inicio_ = 0;
+    std::size_t cuantos_ = 0;
+};
+
 template <class T>
 struct Estado {
-    std::mutex m;
-    std::condition_variable cv;
-    std::deque<T> cola;
+    Cerrojo cola_cerrojo;
+    Anillo<T> cola;                          // guarded by cola_cerrojo
     std::atomic<std::size_t> pendientes{0};  // queue length, readable without the lock
     std::atomic<bool> emisor_vivo{true};
     std::atomic<bool> receptor_vivo{true};
-    bool receptor_dormido = false;  // guarded by m
 
-    void cerrar_emisor() {
-        {
-            std::lock_guard<std::mutex> g(m);
-            emisor_vivo.store(false, std::memory_order_release);
-        }
+    // Parking. The receiver announces itself in `dormido` before its last look
+    // at `pendientes`; the sender looks at `dormido` after counting its
+    // message. Both sequentially consistent, so one of them sees the other.
+    std::mutex m;
+    std::condition_variable cv;
+    std::atomic<bool> dormido{false};
+
+    void despertar() {
+        { std::lock_guard<std::mutex> g(m); }
         cv.notify_all();
     }
+    void cerrar_emisor() {
+        emisor_vivo.store(false, std::memory_order_seq_cst);
+        despertar();
+    }
     void cerrar_receptor() {
-        std::deque<T> descartados;
+        Anillo<T> descartados;
+        receptor_vivo.store(false, std::memory_order_seq_cst);
         {
-            std::lock_guard<std::mutex> g(m);
-            receptor_vivo.store(false, std::memory_order_release);
+            std::lock_guard<Cerrojo> g(cola_cerrojo);
             descartados.swap(cola);
             pendientes.store(0, std::memory_order_release);
         }
-        cv.notify_all();
+        despertar();
         // The dropped messages are destroyed outside the lock.
     }
 };
@@ -86,15 +147,14 @@ public:
     // this end is closed.
     bool enviar(T valor) {
         if (!e_) return false;
-        bool despertar;
+        auto& e = *e_;
+        if (!e.receptor_vivo.load(std::memory_order_acquire)) return false;
         {
-            std::lock_guard<std::mutex> g(e_->m);
-            if (!e_->receptor_vivo.load(std::memory_order_relaxed)) return false;
-            e_->cola.push_back(std::move(valor));
-            e_->pendientes.fetch_add(1, std::memory_order_release);
-            despertar = e_->receptor_dormido;
+            std::lock_guard<detalle_canal::Cerrojo> g(e.cola_cerrojo);
+            e.cola.push_back(std::move(valor));
         }
-        if (despertar) e_->cv.notify_one();
+        e.pendientes.fetch_add(1, std::memory_order_seq_cst);
+        if (e.dormido.load(std::memory_order_seq_cst)) e.despertar();
         return true;
     }
 
@@ -136,27 +196,25 @@ public:
         auto& e = *e_;
         if (e.pendientes.load(std::memory_order_acquire) == 0 && detalle_canal::hay_varias_cpu())
             esperar_girando();
-        std::unique_lock<std::mutex> g(e.m);
-        while (e.cola.empty() && e.emisor_vivo.load(std::memory_order_relaxed)) {
-            e.receptor_dormido = true;
-            e.cv.wait(g);
-            e.receptor_dormido = false;
+        if (e.pendientes.load(std::memory_order_acquire) == 0) {
+            std::unique_lock<std::mutex> g(e.m);
+            e.dormido.store(true, std::memory_order_seq_cst);
+            while (e.pendientes.load(std::memory_order_seq_cst) == 0 &&
+                   e.emisor_vivo.load(std::memory_order_seq_cst))
+                e.cv.wait(g);
+            e.dormido.store(false, std::memory_order_relaxed);
         }
-        if (e.cola.empty()) return std::nullopt;
-        std::optional<T> r(std::move(e.cola.front()));
-        e.cola.pop_front();
-        e.pendientes.fetch_sub(1, std::memory_order_relaxed);
-        return r;
+        return intentar_recibir();
     }
 
     // Takes a queued message without waiting; nullopt when none is queued.
     std::optional<T> intentar_recibir() {
         if (!e_) return std::nullopt;
-        std::lock_guard<std::mutex> g(e_->m);
-        if (e_->cola.empty()) return std::nullopt;
-        std::optional<T> r(std::move(e_->cola.front()));
-        e_->cola.pop_front();
-        e_->pendientes.fetch_sub(1, std::memory_order_relaxed);
+        auto& e = *e_;
+        std::lock_guard<detalle_canal::Cerrojo> g(e.cola_cerrojo);
+        if (e.cola.empty()) return std::nullopt;
+        std::optional<T> r(e.cola.sacar_frente());
+        e.pendientes.fetch_sub(1, std::memory_order_relaxed);
         return r;
     }
 
@@ -171,24 +229,21 @@ public:
     }
 
 private:
-    // Polls for about 20 µs, then yields a few times, before the caller parks.
+    // Polls for up to 50 µs before the caller parks: a step of the other side
+    // usually ends well within that, and parking costs two system calls.
     void esperar_girando() {
         auto& e = *e_;
         auto listo = [&] {
             return e.pendientes.load(std::memory_order_acquire) != 0 ||
                    !e.emisor_vivo.load(std::memory_order_acquire);
         };
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
         for (;;) {
             for (int i = 0; i < 64; ++i) {
                 if (listo()) return;
                 detalle_canal::relajar_cpu();
             }
             if (std::chrono::steady_clock::now() >= limite) break;
-        }
-        for (int i = 0; i < 4; ++i) {
-            if (listo()) return;
-            std::this_thread::yield();
         }
     }
 
