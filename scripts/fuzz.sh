@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of build-fuzz for SECONDS seconds each, starting
+# Runs every libFuzzer target of build-asan (or $TOLVANI_DIR_FUZZ) for SECONDS seconds each, starting
 # from the seed corpus in tests/fuzz/corpus/<name>/ (copied, never changed).
 # Fails when a fuzzer finds a crash, a hang or a leak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SEGUNDOS="${1:-30}"
 RAIZ="$PWD"
-DIR="${TOLVANI_DIR_FUZZ:-build-fuzz}/tests/fuzz"
+DIR="${TOLVANI_DIR_FUZZ:-build-asan}/tests/fuzz"
 shopt -s nullglob
 binarios=("$DIR"/fuzz_*)
 if [ ${#binarios[@]} -eq 0 ]; then

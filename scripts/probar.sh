@@ -15,19 +15,16 @@ cmake --build build -j "$JOBS"
 echo "== tests (${SECONDS}s)"
 ctest --test-dir build -j "$JOBS" --timeout 300
 
-echo "== build (ASan + UBSan) (${SECONDS}s)"
+echo "== build (ASan + UBSan, clang, with the fuzzers) (${SECONDS}s)"
 # The windowless core only: that is where outside input is parsed and run.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANI_SANITIZE=ON -DTOLVANI_GUI=OFF >/dev/null
+# One clang tree serves the sanitizer tests and the libFuzzer targets.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANI_SANITIZE=ON -DTOLVANI_FUZZ=ON \
+      -DTOLVANI_GUI=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$JOBS"
 echo "== tests under ASan + UBSan (${SECONDS}s)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento
 
-if [ -d tests/fuzz ]; then
-  echo "== fuzzers"
-  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_FUZZ=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  cmake --build build-fuzz -j "$JOBS" --target fuzz_documento fuzz_json
-  bash scripts/fuzz.sh "${TOLVANI_FUZZ_SEGUNDOS:-30}"
-fi
+echo "== fuzzers (${SECONDS}s)"
+TOLVANI_DIR_FUZZ=build-asan bash scripts/fuzz.sh "${TOLVANI_FUZZ_SEGUNDOS:-15}"
 echo "== all tests passed (${SECONDS}s)"

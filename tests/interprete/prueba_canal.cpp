@@ -41,7 +41,7 @@ TEST(Canal, ExtremoMovidoNoCierraNada) {
 TEST(Canal, CierreDespiertaAlReceptorDormido) {
     auto [tx, rx] = crear_canal<int>();
     std::optional<int> recibido = 1;
-    std::thread t([&] { recibido = rx.recibir(); });
+    std::thread t([&, &rx = rx] { recibido = rx.recibir(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it park
     tx.cerrar();
     t.join();
