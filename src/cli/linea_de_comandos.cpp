@@ -147,7 +147,7 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
     }
     const std::string& ruta = args[1];
     std::string texto, error;
-    if (!leer_texto_utf8(ruta, texto, error, /*cualquier_archivo=*/true)) {
+    if (!leer_texto_utf8(ruta, texto, error, {.cualquier_archivo = true})) {
         imprimir(salida, reporte_de_falla(rellenar("No se pudo leer {}: {}", {ruta, error})), false);
         return 1;
     }

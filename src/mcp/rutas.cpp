@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "modelo/arbol.hpp"
+#include "modelo/lectura.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/texto.hpp"
@@ -71,7 +72,6 @@ std::optional<fs::path> canonica_por_ancestro(const fs::path& p) {
     }
 }
 
-std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
 
 }  // namespace
 
@@ -120,46 +120,7 @@ ResultadoMcp<fs::path> mcp_ruta_en_proyecto(const fs::path& raiz, std::string_vi
 }
 
 bool leer_archivo_proyecto(const fs::path& ruta, std::string& texto, std::string& error) {
-    texto.clear();
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = texto_errno(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        error = texto_errno(errno);
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? texto_errno(EISDIR) : std::string("No es un archivo regular");
-        ::close(fd);
-        return false;
-    }
-    int banderas = ::fcntl(fd, F_GETFL);
-    if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = texto_errno(errno);
-            ::close(fd);
-            texto.clear();
-            return false;
-        }
-        if (n == 0) break;
-        texto.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!es_utf8_valido(texto)) {
-        texto.clear();
-        error = "El archivo no es texto UTF-8 válido";
-        return false;
-    }
-    return true;
+    return leer_texto_utf8(ruta, texto, error, {.cualquier_archivo = false, .sin_enlaces = true});
 }
 
 ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos) {

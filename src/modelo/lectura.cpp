@@ -5,40 +5,48 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <system_error>
 
 #include "modelo/texto.hpp"
 
 namespace tolvani {
 
+namespace {
+std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
+}  // namespace
+
 bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
-                     bool cualquier_archivo) {
+                     OpcionesLectura opciones) {
     texto.clear();
+    int banderas = O_RDONLY | O_CLOEXEC;
     // Non-blocking open: opening a FIFO with no writer must not wait.
-    int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | (cualquier_archivo ? 0 : O_NONBLOCK));
+    if (!opciones.cualquier_archivo) banderas |= O_NONBLOCK;
+    if (opciones.sin_enlaces) banderas |= O_NOFOLLOW;
+    int fd = ::open(ruta.c_str(), banderas);
     if (fd < 0) {
-        error = std::strerror(errno);
+        error = texto_errno(errno);
         return false;
     }
+    auto fallar = [&](std::string mensaje) {
+        error = std::move(mensaje);
+        texto.clear();
+        ::close(fd);
+        return false;
+    };
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        error = std::strerror(EISDIR);
-        return false;
-    }
-    if (!cualquier_archivo && !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "no es un archivo regular";
-        return false;
+    if (::fstat(fd, &st) != 0) return fallar(texto_errno(errno));
+    if (S_ISDIR(st.st_mode)) return fallar(texto_errno(EISDIR));
+    if (!opciones.cualquier_archivo) {
+        if (!S_ISREG(st.st_mode)) return fallar("No es un archivo regular");
+        int estado = ::fcntl(fd, F_GETFL);
+        if (estado >= 0) ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK);
     }
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error = std::strerror(errno);
-            ::close(fd);
-            return false;
+            return fallar(texto_errno(errno));
         }
         if (n == 0) break;
         texto.append(buf, static_cast<std::size_t>(n));

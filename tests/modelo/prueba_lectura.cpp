@@ -41,5 +41,5 @@ TEST_F(Lectura, UnaFifoSinEscritorNoBloquea) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string texto, error;
     EXPECT_FALSE(leer_texto_utf8(fifo, texto, error));
-    EXPECT_EQ(error, "no es un archivo regular");
+    EXPECT_EQ(error, "No es un archivo regular");
 }
