@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/instalar_dependencias.sh
 bash scripts/compilar.sh
-exec ./build/tolvani "$@"
+exec ./build/src/main/tolvani "$@"
