@@ -189,7 +189,14 @@ TEST(Ejemplos, CadaEjemploDaSuResultadoDocumentado) {
         {"factorial", "13", {"Fuera de rango"}},
         {"promedio", "3,8,,10", {"Promedio: 6.0"}},
         {"fibonacci", "5", {"0 1 1 2 3 "}},
+        {"saludo", "Ana", {"Hola, Ana!"}},
+        {"mayor", "3,9,5", {"El mayor es 9"}},
+        {"mayor", "7,7,2", {"El mayor es 7"}},
+        // Guessing 1, 2, 3 ... finds the secret; the count is the secret itself.
+        {"adivina", "", {}},
     };
+    std::string del_1_al_100;
+    for (int i = 1; i <= 100; ++i) del_1_al_100 += (i > 1 ? "," : "") + std::to_string(i);
     fs::path dir = fs::temp_directory_path() / ("tolvani-cli-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     for (const auto& c : casos) {
@@ -199,10 +206,16 @@ TEST(Ejemplos, CadaEjemploDaSuResultadoDocumentado) {
         ASSERT_NE(e, nullptr) << c.id;
         fs::path archivo = dir / (std::string(c.id) + ".tolvani");
         std::ofstream(archivo) << programa_a_json(e->construir());
-        auto s = correr({"--ejecutar", archivo.string(), "--entradas", c.entradas});
+        const bool adivina = std::string(c.id) == "adivina";
+        auto s = correr({"--ejecutar", archivo.string(), "--entradas", adivina ? del_1_al_100 : c.entradas});
         EXPECT_EQ(s.codigo, 0) << c.id << s.out;
         auto salida = s.json()["salida"];
-        ASSERT_GE(salida.size(), c.salida.size()) << c.id;
+        ASSERT_FALSE(salida.empty()) << c.id;
+        if (adivina) {
+            const std::string n = std::to_string(s.json()["entradas_usadas"].get<int>());
+            EXPECT_EQ(salida.back(), "¡Correcto en " + n + " intentos!") << s.out;
+            continue;
+        }
         EXPECT_EQ(salida.back(), c.salida.back()) << c.id;
     }
     fs::remove_all(dir);
