@@ -257,6 +257,19 @@ TEST_F(Herramientas, LeerNoSeDetieneEnUnaTuberia) {
     EXPECT_EQ(r, json::parse(R"({"diagramas": [{"error": "No es un archivo regular", "ruta": "tubo.tolvani"}]})"));
 }
 
+TEST_F(Herramientas, EscribirSobreUnaTuberiaNoSeDetiene) {
+    // Opening a FIFO to write would wait for a reader forever; the file is
+    // replaced instead, and the server answers.
+    ASSERT_EQ(::mkfifo((raiz() / "tubo.tolvani").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((raiz() / "tubo.svg").c_str(), 0600), 0);
+    json r = bien("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "tubo"}});
+    EXPECT_EQ(r["guardado"], "tubo.tolvani");
+    EXPECT_TRUE(fs::is_regular_file(raiz() / "tubo.tolvani"));
+    r = bien("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", "tubo"}});
+    EXPECT_EQ(r["guardado"], "tubo.svg");
+    EXPECT_TRUE(fs::is_regular_file(raiz() / "tubo.svg"));
+}
+
 // ---- tolvani_leer --------------------------------------------------------------------------
 
 TEST_F(Herramientas, Leer) {
