@@ -91,6 +91,21 @@ TEST_F(ServidorMcp, SinEntradaSoloEscribeElRotulo) {
     EXPECT_EQ(s.errores, "tolvani-mcp 0.2.0 · proyecto: " + raiz_.string() + "\n");
 }
 
+TEST_F(ServidorMcp, RaizVaciaEsLaCarpetaActual) {
+    // An empty TOLVANI_RAIZ counts as unset: the working folder is the root.
+    const fs::path antes = fs::current_path();
+    fs::current_path(raiz_);
+    for (bool vacia : {true, false}) {
+        if (vacia)
+            ::setenv("TOLVANI_RAIZ", "", 1);
+        else
+            ::unsetenv("TOLVANI_RAIZ");
+        Sesion s = servir("");
+        EXPECT_EQ(s.errores, "tolvani-mcp 0.2.0 · proyecto: " + raiz_.string() + "\n") << vacia;
+    }
+    fs::current_path(antes);
+}
+
 TEST_F(ServidorMcp, LineasYSusRespuestas) {
     struct Caso {
         const char* nombre;
