@@ -463,17 +463,18 @@ TEST_F(Herramientas, AbrirIniciaElProgramaYNoDejaZombi) {
     SinSustituto restaurar;
     // A stand-in for the editor that leaves a mark beside the file it is given.
     const fs::path marca = p.base() / "editor.sh";
-    std::ofstream(marca) << "#!/bin/sh\necho \"$1\" > \"$1.abierto\"\necho salida\n";
+    // It lingers a moment, as the editor would stay open: the answer must not wait for it.
+    std::ofstream(marca) << "#!/bin/sh\nsleep 1\necho \"$1\" > \"$1.abierto\"\necho salida\n";
     fs::permissions(marca, fs::perms::owner_all);
     fijar_ejecutable_abrir(marca);
     p.escribir("d/hola.tolvani", HOLA);
 
     const auto antes = std::chrono::steady_clock::now();
     json r = bien("tolvani_abrir", {{"ruta", "d/hola.tolvani"}});
-    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::milliseconds(900));
     EXPECT_EQ(r, json::parse(R"({"abierto": "d/hola.tolvani"})"));
 
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(ProyectoTemporal::leer(raiz() / "d/hola.tolvani.abierto"), (raiz() / "d/hola.tolvani").string() + "\n");
     // The child was reaped by the server itself: nothing is left to wait for.
     errno = 0;
