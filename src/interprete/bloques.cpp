@@ -190,7 +190,7 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
-    it.eventos.enviar(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline});
+    it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline});
     enviar_traza(it, "Escribir " + s.expr + SEPARADOR + valor_a_texto_citado(v.valor()), b.id,
                  TipoTraza::Escritura);
     return Hecho{};

@@ -8,8 +8,8 @@
 // The two threads of a run take turns on every step, so a plain mutex and
 // condition variable hand-off (tens of microseconds across cores) would
 // dominate the step cost. The receiver therefore spins for a few microseconds
-// on an atomic count before it parks, and the sender notifies only a parked
-// receiver. Spinning is done only when two or more CPUs are available: on a
+// on the next place's published flag before it parks, and the sender
+// notifies only a parked receiver. Spinning is done only when two or more CPUs are available: on a
 // single CPU it would steal the time slice of the very thread it waits for.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 #include <memory>
 #include <mutex>
@@ -33,94 +34,136 @@ bool hay_varias_cpu();
 // One CPU relax instruction (pause on x86, yield on ARM, nothing elsewhere).
 void relajar_cpu();
 
-// A lock for the few instructions of a queue push or pop. A futex-backed
-// mutex makes the two sides of a run fall into the kernel whenever they touch
-// the queue at the same moment, which is every step.
-class Cerrojo {
-public:
-    void lock() {
-        while (ocupado_.exchange(true, std::memory_order_acquire)) {
-            while (ocupado_.load(std::memory_order_relaxed)) relajar_cpu();
-        }
-    }
-    void unlock() { ocupado_.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> ocupado_{false};
-};
-
-// A growable ring of slots. Unlike std::deque it keeps its storage once
-// grown, so the steady back-and-forth of a run allocates nothing here, and
-// no block is allocated by one thread and freed by the other.
+// One message place. The flag shares its cache line with the start of the
+// message, so that the receiver learns of a message and reads it with one
+// transfer between cores.
 template <class T>
-class Anillo {
-public:
-    bool empty() const { return cuantos_ == 0; }
-    void push_back(T v) {
-        if (cuantos_ == ranuras_.size()) crecer();
-        ranuras_[(inicio_ + cuantos_) % ranuras_.size()].emplace(std::move(v));
-        ++cuantos_;
-    }
-    T sacar_frente() {
-        auto& r = ranuras_[inicio_];
-        T v(std::move(*r));
-        r.reset();
-        inicio_ = (inicio_ + 1) % ranuras_.size();
-        --cuantos_;
-        return v;
-    }
-    void swap(Anillo& o) noexcept {
-        ranuras_.swap(o.ranuras_);
-        std::swap(inicio_, o.inicio_);
-        std::swap(cuantos_, o.cuantos_);
-    }
-
-private:
-    void crecer() {
-        std::vector<std::optional<T>> nuevas(ranuras_.empty() ? 8 : ranuras_.size() * 2);
-        for (std::size_t i = 0; i < cuantos_; ++i)
-            nuevas[i] = std::move(ranuras_[(inicio_ + i) % ranuras_.size()]);
-        ranuras_.swap(nuevas);
-        inicio_ = 0;
-    }
-    std::vector<std::optional<T>> ranuras_;
-    std::size_t inicio_ = 0;
-    std::size_t cuantos_ = 0;
+struct alignas(64) Ranura {
+    std::atomic<bool> lista{false};  // published; set by the sender, never cleared while in use
+    std::optional<T> valor;          // written by the sender before the flag, emptied by the receiver
 };
 
+// A run of places. The queue is a chain of them: the sender fills one after
+// the other and links a new one when the last is full; the receiver follows
+// and hands each emptied one back for reuse, so the steady back-and-forth of
+// a run allocates nothing.
+template <class T>
+struct Segmento {
+    static constexpr std::size_t N = 32;
+    Ranura<T> ranuras[N];
+    std::atomic<Segmento*> siguiente{nullptr};
+};
+
+// Shared state of one channel. The queue needs no lock: each side owns its
+// own cursor and the two meet only at the published flag of each place (a
+// lock word touched by both sides costs a round trip between cores on every
+// message, and a run sends two messages per step). Fields are grouped by the
+// side that writes them, one cache line each.
 template <class T>
 struct Estado {
-    Cerrojo cola_cerrojo;
-    Anillo<T> cola;                          // guarded by cola_cerrojo
-    std::atomic<std::size_t> pendientes{0};  // queue length, readable without the lock
-    std::atomic<bool> emisor_vivo{true};
-    std::atomic<bool> receptor_vivo{true};
+    using Seg = Segmento<T>;
 
+    Estado() : cola_seg(new Seg), cabeza_seg(cola_seg) {}
+    ~Estado() {
+        // Both ends are gone: what was sent and never taken goes with its place.
+        for (Seg* s = cabeza_seg; s;) {
+            Seg* sig = s->siguiente.load(std::memory_order_relaxed);
+            delete s;
+            s = sig;
+        }
+        delete reciclado.load(std::memory_order_relaxed);
+    }
+    Estado(const Estado&) = delete;
+    Estado& operator=(const Estado&) = delete;
+
+    // The sender's side.
+    alignas(64) Seg* cola_seg;
+    std::size_t cola_i = 0;
+    std::vector<Ranura<T>*> sin_publicar;  // written, flag not yet set, in order
+
+    // The receiver's side.
+    alignas(64) Seg* cabeza_seg;
+    std::size_t cabeza_i = 0;
+
+    // An emptied segment handed back by the receiver for the sender to reuse.
+    alignas(64) std::atomic<Seg*> reciclado{nullptr};
+
+    // Written only at closure and parking.
+    alignas(64) std::atomic<bool> emisor_vivo{true};
+    std::atomic<bool> receptor_vivo{true};
     // Parking. The receiver announces itself in `dormido` before its last look
-    // at `pendientes`; the sender looks at `dormido` after counting its
-    // message. Both sequentially consistent, so one of them sees the other.
+    // for a message; the sender looks at `dormido` after publishing. Both
+    // sequentially consistent, so one of them sees the other.
+    std::atomic<bool> dormido{false};
     std::mutex m;
     std::condition_variable cv;
-    std::atomic<bool> dormido{false};
 
     void despertar() {
         { std::lock_guard<std::mutex> g(m); }
         cv.notify_all();
     }
+
+    // Sender: writes a message into the next place without publishing it.
+    void escribir(T v) {
+        if (cola_i == Seg::N) {
+            Seg* nuevo = reciclado.exchange(nullptr, std::memory_order_acquire);
+            if (!nuevo) nuevo = new Seg;
+            cola_seg->siguiente.store(nuevo, std::memory_order_seq_cst);
+            cola_seg = nuevo;
+            cola_i = 0;
+        }
+        Ranura<T>& r = cola_seg->ranuras[cola_i++];
+        r.valor.emplace(std::move(v));
+        sin_publicar.push_back(&r);
+    }
+    // Sender: makes the written messages visible and wakes a parked receiver.
+    void publicar() {
+        if (sin_publicar.empty()) return;
+        const std::size_t n = sin_publicar.size();
+        for (std::size_t k = 0; k + 1 < n; ++k) sin_publicar[k]->lista.store(true, std::memory_order_release);
+        sin_publicar[n - 1]->lista.store(true, std::memory_order_seq_cst);
+        sin_publicar.clear();
+        if (dormido.load(std::memory_order_seq_cst)) despertar();
+    }
+
+    // Receiver: the next published place, or null.
+    Ranura<T>* siguiente_lista(std::memory_order orden) {
+        if (cabeza_i == Seg::N) {
+            Seg* sig = cabeza_seg->siguiente.load(orden);
+            if (!sig) return nullptr;
+            Seg* usado = cabeza_seg;
+            cabeza_seg = sig;
+            cabeza_i = 0;
+            // Every place of `usado` was emptied; clear it for reuse.
+            for (auto& r : usado->ranuras) r.lista.store(false, std::memory_order_relaxed);
+            usado->siguiente.store(nullptr, std::memory_order_relaxed);
+            delete reciclado.exchange(usado, std::memory_order_acq_rel);
+        }
+        Ranura<T>& r = cabeza_seg->ranuras[cabeza_i];
+        return r.lista.load(orden) ? &r : nullptr;
+    }
+    // Receiver: takes the next published message.
+    std::optional<T> tomar() {
+        Ranura<T>* r = siguiente_lista(std::memory_order_acquire);
+        if (!r) return std::nullopt;
+        std::optional<T> v(std::move(r->valor));
+        r->valor.reset();
+        ++cabeza_i;
+        return v;
+    }
+
     void cerrar_emisor() {
+        publicar();
         emisor_vivo.store(false, std::memory_order_seq_cst);
         despertar();
     }
     void cerrar_receptor() {
-        Anillo<T> descartados;
         receptor_vivo.store(false, std::memory_order_seq_cst);
-        {
-            std::lock_guard<Cerrojo> g(cola_cerrojo);
-            descartados.swap(cola);
-            pendientes.store(0, std::memory_order_release);
+        // The messages already published are dropped now; any the sender
+        // still slips in go when the state goes.
+        while (tomar()) {
         }
         despertar();
-        // The dropped messages are destroyed outside the lock.
     }
 };
 
@@ -143,19 +186,31 @@ public:
     }
     ~Emisor() { cerrar(); }
 
-    // Queues the message; false (message dropped) when the receiver is gone or
-    // this end is closed.
+    // Publishes the messages held back by `enviar_despues`, then this one;
+    // false (messages dropped) when the receiver is gone or this end is closed.
     bool enviar(T valor) {
-        if (!e_) return false;
-        auto& e = *e_;
-        if (!e.receptor_vivo.load(std::memory_order_acquire)) return false;
-        {
-            std::lock_guard<detalle_canal::Cerrojo> g(e.cola_cerrojo);
-            e.cola.push_back(std::move(valor));
-        }
-        e.pendientes.fetch_add(1, std::memory_order_seq_cst);
-        if (e.dormido.load(std::memory_order_seq_cst)) e.despertar();
+        if (!enviar_despues(std::move(valor))) return false;
+        e_->publicar();
         return true;
+    }
+
+    // Holds the message back: it is published, in order, with the next
+    // `enviar` or `publicar`, or when this end closes. One publication for
+    // several messages costs the receiver one hand-off.
+    bool enviar_despues(T valor) {
+        if (!e_ || !e_->receptor_vivo.load(std::memory_order_acquire)) return false;
+        e_->escribir(std::move(valor));
+        return true;
+    }
+
+    // Publishes the held-back messages; false when the receiver is gone.
+    bool publicar() {
+        if (!e_) return false;
+        // Looked at before publishing: a receiver that takes the messages and
+        // goes right away must not turn them into a failure.
+        const bool vivo = e_->receptor_vivo.load(std::memory_order_acquire);
+        e_->publicar();
+        return vivo;
     }
 
     // Whether the receiving end still exists.
@@ -189,33 +244,26 @@ public:
     }
     ~Receptor() { cerrar(); }
 
-    // Blocks until a message arrives; nullopt once the sender is gone and the
-    // queue is empty (or this end is closed).
+    // Blocks until a message arrives; nullopt once the sender is gone and
+    // everything it published was taken (or this end is closed).
     std::optional<T> recibir() {
         if (!e_) return std::nullopt;
         auto& e = *e_;
-        if (e.pendientes.load(std::memory_order_acquire) == 0 && detalle_canal::hay_varias_cpu())
-            esperar_girando();
-        if (e.pendientes.load(std::memory_order_acquire) == 0) {
+        if (!hay_mensaje(std::memory_order_acquire) && detalle_canal::hay_varias_cpu()) esperar_girando();
+        if (!hay_mensaje(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> g(e.m);
             e.dormido.store(true, std::memory_order_seq_cst);
-            while (e.pendientes.load(std::memory_order_seq_cst) == 0 &&
-                   e.emisor_vivo.load(std::memory_order_seq_cst))
+            while (!hay_mensaje(std::memory_order_seq_cst) && e.emisor_vivo.load(std::memory_order_seq_cst))
                 e.cv.wait(g);
             e.dormido.store(false, std::memory_order_relaxed);
         }
-        return intentar_recibir();
+        return e.tomar();
     }
 
-    // Takes a queued message without waiting; nullopt when none is queued.
+    // Takes a published message without waiting; nullopt when none is.
     std::optional<T> intentar_recibir() {
         if (!e_) return std::nullopt;
-        auto& e = *e_;
-        std::lock_guard<detalle_canal::Cerrojo> g(e.cola_cerrojo);
-        if (e.cola.empty()) return std::nullopt;
-        std::optional<T> r(e.cola.sacar_frente());
-        e.pendientes.fetch_sub(1, std::memory_order_relaxed);
-        return r;
+        return e_->tomar();
     }
 
     // Whether the sending end still exists (queued messages may remain either way).
@@ -229,13 +277,14 @@ public:
     }
 
 private:
+    bool hay_mensaje(std::memory_order orden) const { return e_->siguiente_lista(orden) != nullptr; }
+
     // Polls for up to 50 µs before the caller parks: a step of the other side
     // usually ends well within that, and parking costs two system calls.
     void esperar_girando() {
         auto& e = *e_;
         auto listo = [&] {
-            return e.pendientes.load(std::memory_order_acquire) != 0 ||
-                   !e.emisor_vivo.load(std::memory_order_acquire);
+            return hay_mensaje(std::memory_order_acquire) || !e.emisor_vivo.load(std::memory_order_acquire);
         };
         const auto limite = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
         for (;;) {
