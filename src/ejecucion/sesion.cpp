@@ -148,12 +148,16 @@ Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<st
 
 void avanzar_sesion(Sesion& s) {
     if (s.estado != EstadoSesion::EnPausa) return;
+    // The snapshot two pauses old is let go only once the interpreter runs
+    // again, off the hand-off's path.
+    PilaVista soltar = std::move(s.pila_anterior);
     s.pila_anterior = std::move(s.pila_actual);
     s.pila_actual.clear();
     if (!s.comandos.enviar(comando::Continuar{})) {
         terminar_con_error(s, "La ejecución se interrumpió", "");
         return;
     }
+    soltar.clear();
     procesar_eventos(s);
 }
 

@@ -94,8 +94,8 @@ struct Sesion {
     std::vector<std::string> entradas;
     std::vector<LineaConsola> consola;
     std::vector<EntradaTraza> traza;  // at most MAX_TRAZA entries
-    std::vector<AmbitoVista> pila_actual;
-    std::vector<AmbitoVista> pila_anterior;
+    PilaVista pila_actual;    // variables at the current pause
+    PilaVista pila_anterior;  // and at the one before
     std::optional<std::string> funcion_inicial;
     std::optional<PosicionSesion> posicion;
     std::optional<SolicitudEntrada> solicitud;

@@ -40,6 +40,11 @@ bool TextosElementos::operator==(const TextosElementos& o) const {
     return true;
 }
 
+const PilaVista::Niveles& PilaVista::vacia() {
+    static const Niveles ninguno;
+    return ninguno;
+}
+
 namespace {
 // True when `p` is held here alone. The acquire fence pairs with the release
 // of the last other owner (possibly on the controller's thread), so the

@@ -93,6 +93,8 @@ public:
     const Texto& operator[](std::size_t i) const { return (*(*trozos_)[i / TROZO])[i % TROZO]; }
     std::vector<Texto> a_vector() const;
     bool operator==(const TextosElementos& o) const;
+    // True when both share the same storage (equal without looking).
+    bool comparte(const TextosElementos& o) const { return trozos_ == o.trozos_ && n_ == o.n_; }
 
     // Replaces element i; copies only the chunk (and the chunk list) when a
     // snapshot still shares them.
@@ -142,6 +144,37 @@ struct AmbitoVista {
     bool operator==(const AmbitoVista&) const = default;
 };
 
+// The variables of every call level at one pause, first call first. An
+// immutable snapshot that copies share, so handing it from the interpreter to
+// its controller and keeping the previous one costs no copy. Read it like a
+// constant vector of AmbitoVista.
+class PilaVista {
+public:
+    using Niveles = std::vector<AmbitoVista>;
+    using const_iterator = Niveles::const_iterator;
+
+    PilaVista() = default;
+    explicit PilaVista(std::shared_ptr<const Niveles> niveles) : n_(std::move(niveles)) {}
+    explicit PilaVista(Niveles niveles) : n_(std::make_shared<const Niveles>(std::move(niveles))) {}
+
+    const Niveles& niveles() const { return n_ ? *n_ : vacia(); }
+    operator const Niveles&() const { return niveles(); }
+
+    bool empty() const { return niveles().empty(); }
+    std::size_t size() const { return niveles().size(); }
+    const AmbitoVista& operator[](std::size_t i) const { return niveles()[i]; }
+    const AmbitoVista& front() const { return niveles().front(); }
+    const AmbitoVista& back() const { return niveles().back(); }
+    const_iterator begin() const { return niveles().begin(); }
+    const_iterator end() const { return niveles().end(); }
+    void clear() { n_.reset(); }
+    bool operator==(const PilaVista& o) const { return n_ == o.n_ || niveles() == o.niveles(); }
+
+private:
+    static const Niveles& vacia();
+    std::shared_ptr<const Niveles> n_;
+};
+
 struct SolicitudEntrada {
     std::string bloque;
     std::string destino;
@@ -174,7 +207,7 @@ namespace evento {
 struct Pausa {
     std::string bloque;
     std::string funcion;  // id of the running function
-    std::vector<AmbitoVista> pila;
+    PilaVista pila;
 };
 struct PedirDato {
     SolicitudEntrada solicitud;

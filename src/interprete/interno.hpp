@@ -48,6 +48,13 @@ struct CacheInterprete {
     };
     std::map<const void*, TextosArreglo> arreglos;
     std::size_t umbral_purga = 256;
+
+    // Snapshots of the frames already sent with pauses. One that nobody else
+    // holds any more is filled again in place for a later pause, so a pause
+    // allocates nothing and the controller never frees what this thread
+    // allocated.
+    std::vector<std::shared_ptr<PilaVista::Niveles>> instantaneas;
+    std::size_t siguiente_instantanea = 0;
 };
 
 CacheInterprete& cache_de(Interprete& it);

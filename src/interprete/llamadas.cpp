@@ -1,5 +1,6 @@
 #include "interprete/llamadas.hpp"
 
+#include <atomic>
 #include <new>
 #include <stdexcept>
 
@@ -65,41 +66,90 @@ void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, 
     it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo});
 }
 
-std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& ambito) {
-    std::vector<VariableVista> vista;
-    vista.reserve(ambito.orden.size());
+namespace {
+
+// Fills `v` with the pause view of `var`, reusing the storage it already has.
+void llenar_vista(Interprete& it, const Variable& var, VariableVista& v) {
+    v.nombre = var.nombre;
+    v.tipo = var.tipo;
+    if (const auto* valor = std::get_if<Valor>(&var.contenido)) {
+        if (!var.texto) var.texto = valor_a_texto_citado(*valor);
+        v.valor = *var.texto;
+        v.elementos = TextosElementos();
+        v.es_arreglo = false;
+    } else if (const auto* arreglo = std::get_if<Arreglo>(&var.contenido)) {
+        const TextosElementos& textos = textos_arreglo(it, *arreglo);
+        if (!v.elementos.comparte(textos)) v.elementos = textos;
+        if (!v.valor) v.valor.emplace();
+        v.valor->assign("[");
+        *v.valor += entero_a_texto(static_cast<std::int64_t>(arreglo->size()));
+        *v.valor += ']';
+        v.es_arreglo = true;
+    } else {
+        v.valor.reset();
+        v.elementos = TextosElementos();
+        v.es_arreglo = var.es_arreglo;
+    }
+}
+
+void llenar_variables(Interprete& it, const Ambito& ambito, std::vector<VariableVista>& vista) {
+    std::size_t n = 0;
     for (const auto& clave : ambito.orden) {
         auto e = ambito.variables.find(clave);
         if (e == ambito.variables.end()) continue;
-        const Variable& var = e->second;
-        VariableVista v;
-        v.nombre = var.nombre;
-        v.tipo = var.tipo;
-        if (const auto* valor = std::get_if<Valor>(&var.contenido)) {
-            if (!var.texto) var.texto = valor_a_texto_citado(*valor);
-            v.valor = *var.texto;
-            v.es_arreglo = false;
-        } else if (const auto* arreglo = std::get_if<Arreglo>(&var.contenido)) {
-            v.elementos = textos_arreglo(it, *arreglo);
-            v.valor = "[" + entero_a_texto(static_cast<std::int64_t>(arreglo->size())) + "]";
-            v.es_arreglo = true;
-        } else {
-            v.es_arreglo = var.es_arreglo;
-        }
-        vista.push_back(std::move(v));
+        if (n == vista.size()) vista.emplace_back();
+        llenar_vista(it, e->second, vista[n]);
+        ++n;
     }
+    vista.erase(vista.begin() + static_cast<std::ptrdiff_t>(n), vista.end());
+}
+
+// More snapshots than the controller keeps (the current and the previous
+// pause), so that one is usually free again when the next pause comes.
+constexpr std::size_t MAX_INSTANTANEAS = 4;
+
+PilaVista instantanea_pila(Interprete& it) {
+    auto& c = cache_de(it);
+    auto& reserva = c.instantaneas;
+    std::shared_ptr<PilaVista::Niveles>* libre = nullptr;
+    for (std::size_t k = 0; k < reserva.size() && !libre; ++k) {
+        auto& candidata = reserva[(c.siguiente_instantanea + k) % reserva.size()];
+        if (candidata.use_count() == 1) libre = &candidata;
+    }
+    if (libre) {
+        // Pairs with the release of the last other owner (possibly the
+        // controller's thread), so the snapshot may be written in place.
+        std::atomic_thread_fence(std::memory_order_acquire);
+    } else if (reserva.size() < MAX_INSTANTANEAS) {
+        libre = &reserva.emplace_back(std::make_shared<PilaVista::Niveles>());
+    } else {
+        // Someone keeps all of them: the oldest stays theirs.
+        libre = &reserva[c.siguiente_instantanea % reserva.size()];
+        *libre = std::make_shared<PilaVista::Niveles>();
+    }
+    c.siguiente_instantanea = static_cast<std::size_t>(libre - reserva.data()) + 1;
+    auto& niveles = **libre;
+    niveles.resize(it.pila.size());
+    std::size_t k = 0;
+    for (const auto& a : it.pila) {
+        AmbitoVista& vista = niveles[k++];
+        vista.funcion = it.programa.functions[a.funcion].name;
+        vista.llamada = a.llamada;
+        llenar_variables(it, a, vista.variables);
+    }
+    return PilaVista(std::shared_ptr<const PilaVista::Niveles>(*libre));
+}
+
+}  // namespace
+
+std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& ambito) {
+    std::vector<VariableVista> vista;
+    vista.reserve(ambito.orden.size());
+    llenar_variables(it, ambito, vista);
     return vista;
 }
 
 namespace {
-
-std::vector<AmbitoVista> instantanea_pila(Interprete& it) {
-    std::vector<AmbitoVista> pila;
-    pila.reserve(it.pila.size());
-    for (const auto& a : it.pila)
-        pila.push_back(AmbitoVista{it.programa.functions[a.funcion].name, instantanea_variables(it, a), a.llamada});
-    return pila;
-}
 
 // The answer to a breakpoint condition, evaluated in the running frame
 // without disturbing the program's random sequence.
