@@ -39,14 +39,17 @@ for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -1 "$TMP/display")"
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# Starts the editor with a configuration folder; sets APID and WID.
+# Starts the editor with a configuration folder, waiting for a title that
+# holds the given text, and more arguments; sets APID and WID.
 arrancar() {
-  XDG_CONFIG_HOME="$1" "$TOLVANI" >"$TMP/app.out" 2>&1 &
+  local config=$1 espera=${2:-sin guardar}
+  shift; [ $# -gt 0 ] && shift
+  XDG_CONFIG_HOME="$config" "$TOLVANI" "$@" >"$TMP/app.out" 2>&1 &
   APID=$!
   WID=""
   for _ in $(seq 100); do
     WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
-    if [ -n "$WID" ] && xprop -id "$WID" _NET_WM_NAME 2>/dev/null | grep -q 'sin guardar'; then break; fi
+    if [ -n "$WID" ] && xprop -id "$WID" _NET_WM_NAME 2>/dev/null | grep -qF "$espera"; then break; fi
     sleep 0.1
   done
   [ -n "$WID" ]
@@ -114,6 +117,18 @@ if arrancar "$TMP/oscuro"; then
   parar
 else
   falla "la ventana oscura no apareció"
+fi
+
+# 5. A program file among the arguments is opened at start; a mode word
+# after it does not take the command-line road.
+mkdir -p "$TMP/archivo"
+printf '%s' '{"format": "tolvani", "version": 1, "title": "Inicial", "functions": [{"id": "f1", "name": "Main", "body": []}]}' >"$TMP/inicial.tolvani"
+if arrancar "$TMP/archivo" "inicial.tolvani" "$TMP/inicial.tolvani" --validar; then
+  titulo=$(xprop -id "$WID" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//')
+  [ "$titulo" = "Inicial — inicial.tolvani · Tolvani" ] && bien "archivo inicial: $titulo" || falla "archivo inicial: $titulo"
+  parar
+else
+  falla "la ventana con archivo inicial no apareció: $(head -c 300 "$TMP/app.out")"
 fi
 
 [ "$fallos" -eq 0 ]
