@@ -142,8 +142,9 @@ TEST(Anidamiento, ExpresionMuyProfundaDaElMensajeDeAnidamiento) {
 
 namespace {
 
-// One faulty block of each kind, plus valid ones, spread over two functions
-// and nested inside loops and branches.
+// One faulty block of each kind of finding, plus valid ones, spread over
+// three functions and nested inside loops and branches. Some faulty blocks
+// hold more than one fault, and a faulty loop holds a faulty block.
 Programa programa_con_fallos() {
     Programa p;
     p.title = "Fallos";
@@ -151,6 +152,7 @@ Programa programa_con_fallos() {
         "Main",
         {hacer("k1", bloque::Declarar{"a,", TipoDato::Integer, false, ""}),
          hacer("b2", bloque::Declarar{"v", TipoDato::Integer, true, " "}),
+         hacer("e6", bloque::Declarar{" \t", TipoDato::Integer, true, "((("}),
          hacer("ok1", bloque::Comentario{"nota"}),
          hacer("z9", bloque::Mientras{"verdadero",
                                       {hacer("m5", bloque::Si{"x > 0",
@@ -159,11 +161,16 @@ Programa programa_con_fallos() {
          hacer("ñ1", bloque::Llamar{"  nada", ""}),
          hacer("a3", bloque::Llamar{"Doble", ""}),
          hacer("ok3", bloque::Llamar{"SUMA", "1, 2"}),
-         hacer("ok4", bloque::Para{"i", "1", "2", "", {}})});
+         hacer("ok4", bloque::Para{"i", "1", "2", "", {}}),
+         hacer("Z0", bloque::HacerMientras{"x <", {hacer("R2", bloque::Salida{"", false})}}),
+         hacer("g2", bloque::Entrada{"x | y", "", true})});
     Funcion suma = funcion("suma", {hacer("c4", bloque::Para{"i", "(1", "*", "", {}}),
-                                    hacer("ok5", bloque::Asignar{"a[i + 1]", "b"})},
+                                    hacer("ok5", bloque::Asignar{"a[i + 1]", "b"}),
+                                    hacer("h8", bloque::Para{"", "(", "", "0 0", {}}),
+                                    hacer("f1", bloque::Llamar{"\u3000", "1,"})},
                            {Param{"a", TipoDato::Integer, true}, Param{"b", TipoDato::Integer, false}});
-    Funcion doble = funcion("Doble", {hacer("d0", bloque::Entrada{" ", "", true})},
+    Funcion doble = funcion("Doble", {hacer("d0", bloque::Entrada{" ", "", true}),
+                                      hacer("i4", bloque::Llamar{"suma", "1, 'x"})},
                             {Param{"x", TipoDato::Real, false}, Param{"y", TipoDato::Real, false}});
     p.functions = {std::move(main), std::move(suma), std::move(doble)};
     return p;
@@ -174,14 +181,21 @@ Programa programa_con_fallos() {
 TEST(ValidarPrograma, UnHallazgoPorBloqueOrdenadoPorId) {
     const Programa p = programa_con_fallos();
     const ErroresValidacion errores = validar_programa(p);
-    EXPECT_EQ(errores.size(), 7u);
+    EXPECT_EQ(errores.size(), 14u);
 
     const std::vector<std::vector<std::string>> filas = {
         {"Q7", "El destino debe ser una variable o arreglo[i]", "Main"},
+        {"R2", "Expresión: Expresión vacía", "Main"},
+        {"Z0", "Condición: Expresión incompleta", "Main"},
         {"a3", "Faltan 2 argumento(s)", "Main"},
         {"b2", "Tamaño: Expresión vacía", "Main"},
         {"c4", "Desde: Se esperaba ')'", "suma"},
         {"d0", "Falta la variable destino", "Doble"},
+        {"e6", "Falta el nombre de la variable", "Main"},
+        {"f1", "Falta el nombre de la función", "suma"},
+        {"g2", "Carácter inesperado '|'", "Main"},
+        {"h8", "Falta la variable de control", "suma"},
+        {"i4", "Cadena sin cerrar (posición 2)", "Doble"},
         {"k1", "Nombre inválido: ''", "Main"},
         {"ñ1", "La función '  nada' no existe", "Main"},
     };
@@ -195,16 +209,10 @@ TEST(ValidarPrograma, UnHallazgoPorBloqueOrdenadoPorId) {
     EXPECT_EQ(hallazgos[0].dump(),
               R"({"bloque":"Q7","error":"El destino debe ser una variable o arreglo[i]","funcion":"Main"})");
 
-    const std::vector<std::string> lineas = {
-        "- Q7: El destino debe ser una variable o arreglo[i]",
-        "- a3: Faltan 2 argumento(s)",
-        "- b2: Tamaño: Expresión vacía",
-        "- c4: Desde: Se esperaba ')'",
-        "- d0: Falta la variable destino",
-        "- k1: Nombre inválido: ''",
-        "- ñ1: La función '  nada' no existe",
-    };
+    std::vector<std::string> lineas;
+    for (const auto& f : filas) lineas.push_back("- " + f[0] + ": " + f[1]);
     EXPECT_EQ(errores_a_texto(errores), lineas);
+    EXPECT_EQ(errores_a_texto(errores).front(), "- Q7: El destino debe ser una variable o arreglo[i]");
 }
 
 TEST(ValidarPrograma, ProgramaValidoNoDaHallazgos) {
