@@ -14,6 +14,7 @@ PAQUETES=(
   fonts-liberation2 fonts-dejavu-core
   xvfb x11-utils xdotool imagemagick
   python3 python3-jsonschema
+  locales
 )
 
 SUDO=""
@@ -35,6 +36,16 @@ if [ "${#faltan[@]}" -gt 0 ]; then
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${faltan[@]}"
 fi
+
+# The tests check that numbers and letter case do not follow the process
+# locale; they need a comma-decimal locale and the Turkish one to prove it.
+presentes="$(locale -a 2>/dev/null || true)"
+for l in de_DE tr_TR; do
+  if ! grep -qix "${l}\.utf-\?8" <<<"$presentes"; then
+    echo "Generando el locale $l.UTF-8"
+    $SUDO localedef -i "$l" -c -f UTF-8 "$l.UTF-8" || echo "Aviso: no se pudo generar $l.UTF-8"
+  fi
+done
 
 # npm assets (icon fonts, protocol test client), pinned by the lock files.
 for dir in recursos/npm tests/e2e; do
