@@ -252,6 +252,17 @@ TEST(Documento, AnidamientoDeBloques) {
     std::string e = error_de(anidado(62, true));
     EXPECT_EQ(e.rfind(NO_VALIDO + ": recursion limit exceeded at line ", 0), 0u) << e;
     EXPECT_NE(error_de(anidado(200, true)).find("recursion limit exceeded"), std::string::npos);
+
+    // Unknown members are skipped under the same limit, in both forms: the
+    // skipping must not recurse without bound either.
+    const std::string hondo(100000, '[');
+    EXPECT_EQ(error_de(R"({"x": )" + hondo), NO_VALIDO + ": recursion limit exceeded at line 1 column 133");
+    const std::string bloque = R"({"functions":[{"name":"M","body":[{"type":"comment","zz":)";
+    EXPECT_EQ(error_de(bloque + hondo), NO_VALIDO + ": recursion limit exceeded at line 1 column 180");
+    // Five levels above the member: 122 more still read.
+    EXPECT_TRUE(leer_programa(bloque + std::string(122, '[') + std::string(122, ']') + "}]}]}").programa);
+    EXPECT_EQ(error_de(R"(["tolvani",1,"","","",[["a","M",[],"None","",[{"type":"comment","zz":)" + hondo),
+              NO_VALIDO + ": recursion limit exceeded at line 1 column 192");
 }
 
 TEST(Documento, FormaDeValor) {
