@@ -103,7 +103,7 @@ private:
             Operador op = static_cast<Operador>(cod);
             Parcial der = op == Operador::Potencia ? anidado(poder) : operadores(poder + 1);
             int a = altura_de({izq.altura, der.altura});
-            Expresion::Binaria b{Caja<Expresion>(std::move(izq.e)), Caja<Expresion>(std::move(der.e)), op};
+            Expresion::Binaria b{NodoHijo<Expresion>(std::move(izq.e)), NodoHijo<Expresion>(std::move(der.e)), op};
             izq = Parcial{Expresion{std::move(b)}, a};
         }
     }
@@ -116,7 +116,7 @@ private:
             Parcial o = anidado(cod == 1 ? 7 : 3);
             int a = altura_de({o.altura});
             Operador op = cod == 1 ? Operador::Resta : Operador::No;
-            return Parcial{Expresion{Expresion::Unaria{Caja<Expresion>(std::move(o.e)), op}}, a};
+            return Parcial{Expresion{Expresion::Unaria{NodoHijo<Expresion>(std::move(o.e)), op}}, a};
         }
         Parcial r;
         switch (t.tipo) {
@@ -172,7 +172,7 @@ private:
             Parcial p = anidado(0);
             esperar_simbolo(']');
             int a = altura_de({r.altura, p.altura});
-            Expresion::Indice ix{Caja<Expresion>(std::move(r.e)), Caja<Expresion>(std::move(p.e))};
+            Expresion::Indice ix{NodoHijo<Expresion>(std::move(r.e)), NodoHijo<Expresion>(std::move(p.e))};
             r = Parcial{Expresion{std::move(ix)}, a};
         }
         return r;

@@ -38,17 +38,17 @@ std::uint8_t codigo_operador(const Token& t);
 const char* simbolo_operador(Operador op);
 
 // Deep-copying owner of one child node.
-template <class T> class Caja {
+template <class T> class NodoHijo {
 public:
-    Caja() = default;
-    explicit Caja(T v) : p_(std::make_unique<T>(std::move(v))) {}
-    Caja(const Caja& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
-    Caja(Caja&&) noexcept = default;
-    Caja& operator=(const Caja& o) {
+    NodoHijo() = default;
+    explicit NodoHijo(T v) : p_(std::make_unique<T>(std::move(v))) {}
+    NodoHijo(const NodoHijo& o) : p_(o.p_ ? std::make_unique<T>(*o.p_) : nullptr) {}
+    NodoHijo(NodoHijo&&) noexcept = default;
+    NodoHijo& operator=(const NodoHijo& o) {
         if (this != &o) p_ = o.p_ ? std::make_unique<T>(*o.p_) : nullptr;
         return *this;
     }
-    Caja& operator=(Caja&&) noexcept = default;
+    NodoHijo& operator=(NodoHijo&&) noexcept = default;
     T& operator*() const { return *p_; }
     T* operator->() const { return p_.get(); }
     T* get() const { return p_.get(); }
@@ -74,20 +74,20 @@ struct Expresion {
         std::string nombre;  // as written
     };
     struct Indice {
-        Caja<Expresion> base;
-        Caja<Expresion> posicion;
+        NodoHijo<Expresion> base;
+        NodoHijo<Expresion> posicion;
     };
     struct Llamada {
         std::string nombre;  // as written
         std::vector<Expresion> argumentos;
     };
     struct Unaria {
-        Caja<Expresion> operando;
+        NodoHijo<Expresion> operando;
         Operador op;  // Resta or No
     };
     struct Binaria {
-        Caja<Expresion> izquierda;
-        Caja<Expresion> derecha;
+        NodoHijo<Expresion> izquierda;
+        NodoHijo<Expresion> derecha;
         Operador op;
     };
     using Nodo = std::variant<Numero, Texto, LogicoLit, Var, Indice, Llamada, Unaria, Binaria>;
