@@ -12,6 +12,15 @@
 
 namespace tolvani::prueba {
 
+// A program with a function of two parameters, shared by the tool tests.
+inline const char* const SUMA = R"J({"title": "Suma", "functions": [
+  {"id": "f1", "name": "Main", "body": [{"id": "m1", "type": "output", "expr": "suma(1, 2)", "newline": true}]},
+  {"id": "f2", "name": "suma", "params": [{"name": "a", "type": "Integer", "isArray": false},
+                                          {"name": "b", "type": "Integer", "isArray": false}],
+   "returnType": "Integer", "returnVar": "r", "body": [
+    {"id": "s1", "type": "declare", "names": "r", "varType": "Integer", "isArray": false, "size": ""},
+    {"id": "s2", "type": "assign", "target": "r", "expr": "a + b"}]}]})J";
+
 class ProyectoTemporal {
 public:
     ProyectoTemporal() {

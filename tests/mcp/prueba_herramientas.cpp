@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using prueba::ProyectoTemporal;
+using prueba::SUMA;
 
 const char* const HOLA = R"J({"format": "tolvani", "version": 1, "title": "Hola", "functions": [
   {"id": "fmain001", "name": "Main", "body": [
@@ -54,14 +55,6 @@ const char* const DIVIDE = R"J({"title": "Divide", "functions": [
   {"id": "fmain001", "name": "Main", "body": [
     {"id": "b1", "type": "output", "expr": "\"antes\"", "newline": true},
     {"id": "b2", "type": "output", "expr": "1 / 0", "newline": true}]}]})J";
-
-const char* const SUMA = R"J({"title": "Suma", "functions": [
-  {"id": "f1", "name": "Main", "body": [{"id": "m1", "type": "output", "expr": "suma(1, 2)", "newline": true}]},
-  {"id": "f2", "name": "suma", "params": [{"name": "a", "type": "Integer", "isArray": false},
-                                          {"name": "b", "type": "Integer", "isArray": false}],
-   "returnType": "Integer", "returnVar": "r", "body": [
-    {"id": "s1", "type": "declare", "names": "r", "varType": "Integer", "isArray": false, "size": ""},
-    {"id": "s2", "type": "assign", "target": "r", "expr": "a + b"}]}]})J";
 
 json prog(const char* texto) { return json::parse(texto); }
 

@@ -13,20 +13,13 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using prueba::ProyectoTemporal;
+using prueba::SUMA;
 
 const char* const HOLA = R"({
   "format": "tolvani", "version": 1, "title": "Hola",
   "functions": [{"id": "fmain001", "name": "Main", "body": [
     {"id": "b1", "type": "output", "expr": "\"Hola\"", "newline": true}]}]
 })";
-
-const char* const SUMA = R"J({"title": "Suma", "functions": [
-  {"id": "f1", "name": "Main", "body": [{"id": "m1", "type": "output", "expr": "suma(1, 2)", "newline": true}]},
-  {"id": "f2", "name": "suma", "params": [{"name": "a", "type": "Integer", "isArray": false},
-                                          {"name": "b", "type": "Integer", "isArray": false}],
-   "returnType": "Integer", "returnVar": "r", "body": [
-    {"id": "s1", "type": "declare", "names": "r", "varType": "Integer", "isArray": false, "size": ""},
-    {"id": "s2", "type": "assign", "target": "r", "expr": "a + b"}]}]})J";
 
 std::string fuera_de(const std::string& arg, const fs::path& raiz) {
     return "La ruta '" + arg + "' está fuera del proyecto (" + raiz.string() + ").";
