@@ -1,6 +1,5 @@
 #include "cli/linea_de_comandos.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <iostream>
 
@@ -38,22 +37,10 @@ nlohmann::json reporte_de_falla(const std::string& mensaje) {
     return {{"errores", nlohmann::json::array({{{"error", mensaje}}})}, {"valido", false}};
 }
 
-// Findings as JSON objects, stable-sorted by their "bloque" text in byte order.
+// Findings as JSON objects; errores_a_json already lists them by block id in
+// byte order, the order every report shows.
 nlohmann::json errores_ordenados(const Programa& programa) {
-    nlohmann::json lista = errores_a_json(validar_programa(programa), programa);
-    std::vector<nlohmann::json> v(lista.begin(), lista.end());
-    auto clave = [](const nlohmann::json& j) -> const std::string* {
-        auto it = j.find("bloque");
-        return (it != j.end() && it->is_string()) ? &it->get_ref<const std::string&>() : nullptr;
-    };
-    std::stable_sort(v.begin(), v.end(), [&](const nlohmann::json& a, const nlohmann::json& b) {
-        const std::string* ka = clave(a);
-        const std::string* kb = clave(b);
-        if (!kb) return false;
-        if (!ka) return true;
-        return ka->compare(*kb) < 0;
-    });
-    return nlohmann::json(std::move(v));
+    return errores_a_json(validar_programa(programa), programa);
 }
 
 int modo_ejecutar(const Programa& programa, const nlohmann::json& errores,

@@ -1,6 +1,5 @@
 #include "mcp/reporte_validacion.hpp"
 
-#include <algorithm>
 #include <string>
 
 #include "modelo/documento.hpp"
@@ -12,19 +11,8 @@ using nlohmann::json;
 
 nlohmann::json mcp_reporte_validacion(const Programa& programa) {
     const ErroresValidacion errores = validar_programa(programa);
+    // Listed by block id in byte order, so a client sees a stable list.
     json hallazgos = errores_a_json(errores, programa);
-    // Byte order of the block ids, so a client sees a stable list.
-    auto clave = [](const json& h) -> const std::string* {
-        auto b = h.find("bloque");
-        return b != h.end() && b->is_string() ? &b->get_ref<const std::string&>() : nullptr;
-    };
-    std::stable_sort(hallazgos.begin(), hallazgos.end(), [&](const json& a, const json& b) {
-        const std::string* ka = clave(a);
-        const std::string* kb = clave(b);
-        if (!kb) return false;
-        if (!ka) return true;
-        return ka->compare(*kb) < 0;
-    });
 
     json funciones = json::array();
     for (const Funcion& f : programa.functions) {
