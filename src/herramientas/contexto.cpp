@@ -7,7 +7,7 @@
 #include "modelo/documento.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/registro_bloque.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
 namespace tolvani {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "ejecucion/sesion.hpp"
-#include "expr/lista.hpp"
+#include "texto/lista.hpp"
 #include "expr/valor.hpp"
 #include "herramientas/contexto.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/registro_bloque.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
 namespace tolvani {
