@@ -1,5 +1,7 @@
 #include "herramientas/definiciones.hpp"
 
+#include "modelo/tipos.hpp"
+
 namespace tolvani {
 
 namespace {
@@ -7,6 +9,14 @@ namespace {
 using json = nlohmann::json;
 
 json tipo(const char* t) { return {{"type", t}}; }
+
+// A text property whose values are the given names, in their order.
+template <std::size_t N>
+json enumeracion(const std::array<std::string_view, N>& nombres) {
+    json valores = json::array();
+    for (std::string_view n : nombres) valores.push_back(n);
+    return {{"type", "string"}, {"enum", std::move(valores)}};
+}
 
 json con_descripcion(const char* t, const char* descripcion) { return {{"type", t}, {"description", descripcion}}; }
 
@@ -30,7 +40,7 @@ json definiciones_herramientas() {
         {"type", "object"},
         {"properties",
          {{"name", tipo("string")},
-          {"type", {{"type", "string"}, {"enum", {"Integer", "Real", "String", "Boolean"}}}},
+          {"type", enumeracion(NOMBRES_TIPO_DATO)},
           {"isArray", tipo("boolean")}}},
         {"required", {"name", "type"}}};
 
@@ -45,7 +55,7 @@ json definiciones_herramientas() {
         "para cambios grandes o para construir un programa desde cero. Main no puede tener parámetros ni retorno.",
         {{"name", con_descripcion("string", "Nombre de la función (Main para la principal).")},
          {"params", {{"type", "array"}, {"items", parametro}}},
-         {"returnType", {{"type", "string"}, {"enum", {"None", "Integer", "Real", "String", "Boolean"}}}},
+         {"returnType", enumeracion(NOMBRES_TIPO_RETORNO)},
          {"returnVar",
           con_descripcion("string", "Variable local cuyo valor se retorna (debe declararse en el cuerpo).")},
          {"body", lista_de_bloques}},
