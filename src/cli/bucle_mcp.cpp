@@ -34,8 +34,6 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr const char* MSG_SIN_MEMORIA = "Memoria insuficiente para continuar la ejecución";
-
 json error_sin_id(int codigo, const std::string& mensaje) {
     return {{"error", {{"code", codigo}, {"message", mensaje}}}, {"id", nullptr}, {"jsonrpc", "2.0"}};
 }
@@ -178,7 +176,7 @@ std::vector<std::string> atender_linea(std::string_view linea, const std::filesy
     try {
         return atender_linea_o_lanzar(linea, raiz);
     } catch (const std::bad_alloc&) {
-        return {volcar_json(error_sin_id(-32603, MSG_SIN_MEMORIA), false)};
+        return {volcar_json(error_sin_id(-32603, MENSAJE_SIN_MEMORIA), false)};
     } catch (const std::exception& e) {
         return {volcar_json(error_sin_id(-32603, std::string("Error interno: ") + e.what()), false)};
     }

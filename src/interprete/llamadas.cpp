@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t MAX_MARCOS = 400;
 
 const char* const MSG_DESBORDAMIENTO = "Desbordamiento de pila: más de {} llamadas anidadas (¿recursión infinita?)";
-const char* const MSG_SIN_MEMORIA = "Memoria insuficiente para continuar la ejecución";
+const char* const MSG_SIN_MEMORIA = MENSAJE_SIN_MEMORIA;
 
 FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
     return FalloEjecucion(rellenar(plantilla, args));

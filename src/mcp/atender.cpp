@@ -7,6 +7,7 @@
 #include "mcp/herramientas.hpp"
 #include "mcp/prompts.hpp"
 #include "mcp/recursos.hpp"
+#include "modelo/texto.hpp"
 
 namespace tolvani {
 
@@ -151,6 +152,8 @@ std::optional<nlohmann::json> mcp_atender(const nlohmann::json& mensaje, const s
     Respuesta r;
     try {
         r = despachar(metodo, params, raiz);
+    } catch (const std::bad_alloc&) {
+        r = fallo(-32603, MENSAJE_SIN_MEMORIA);
     } catch (const std::exception& e) {
         // Nothing below should throw; should it, the client still gets a reply
         // and the server keeps serving.
