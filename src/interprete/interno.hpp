@@ -55,6 +55,10 @@ struct CacheInterprete {
     // allocated.
     std::vector<std::shared_ptr<PilaVista::Niveles>> instantaneas;
     std::size_t siguiente_instantanea = 0;
+
+    // Bytes charged to the run's memory budget since it last counted what
+    // it holds (see reservar_memoria).
+    std::size_t memoria_cargada = 0;
 };
 
 CacheInterprete& cache_de(Interprete& it);
@@ -66,6 +70,13 @@ void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Va
 
 // Stores a value into a variable, keeping its cached text.
 void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto = std::nullopt);
+
+// Charges `bytes` that the run is about to hold to its memory budget; the
+// failure "Memoria insuficiente para continuar la ejecución" when that would
+// pass it (counted afresh from the frames before refusing).
+std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes);
+// The bytes the run's variables hold: texts, and arrays with their elements.
+std::size_t memoria_retenida(const Interprete& it);
 
 // The largest array that a declaration may create (bounded so that a run can
 // never exhaust the machine's memory).

@@ -284,6 +284,8 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
             auto c = convertir_para_asignar(*valor, p.type, rellenar("el parámetro '{}'", {p.name}));
             if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
             arg = std::move(c).valor();
+            if (const auto* t = std::get_if<Cadena>(&std::get<Valor>(arg)))
+                if (auto falla = reservar_memoria(it, 2 * t->size())) return fallar(std::move(*falla));
         }
         std::string clave = minusculas(p.name);
         ambito.orden.push_back(clave);

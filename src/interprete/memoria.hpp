@@ -1,0 +1,19 @@
+// The memory budget of one run: the bytes that its arrays and texts hold.
+// Linux overcommits, so a program that asks for too much is not refused by
+// the allocator: it is stopped here, with "Memoria insuficiente para
+// continuar la ejecución" on the block that asked, long before the machine
+// runs short.
+#pragma once
+
+#include <cstddef>
+
+namespace tolvani {
+
+inline constexpr std::size_t PRESUPUESTO_MEMORIA_EJECUCION = std::size_t{1} << 30;  // 1 GiB
+
+// The budget that runs started from now on use (PRESUPUESTO_MEMORIA_EJECUCION
+// unless changed); tests and benchmarks set a smaller one.
+std::size_t presupuesto_memoria();
+void fijar_presupuesto_memoria(std::size_t bytes);
+
+}  // namespace tolvani
