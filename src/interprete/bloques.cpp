@@ -54,8 +54,8 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         Variable* v = variable_local(it, var->nombre);
         if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {var->nombre}));
         if (v->es_arreglo) return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]", {v->nombre, v->nombre}));
-        // The text and its quoted form, both kept by the variable.
-        if (auto f = reservar_memoria(it, 2 * texto_retenido(valor))) return fallar(std::move(*f));
+        // The text, its quoted form kept by the variable, and the trace line.
+        if (auto f = reservar_memoria(it, 3 * texto_retenido(valor))) return fallar(std::move(*f));
         return guardar_en_variable(*v, valor);
     }
     if (const auto* ind = destino.como<Expresion::Indice>()) {
@@ -77,7 +77,7 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         auto c = convertir_para_asignar(
             valor, tipo, rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))}));
         if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-        if (auto f = reservar_memoria(it, 2 * texto_retenido(c.valor()))) return fallar(std::move(*f));
+        if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
         arreglo[i] = c.valor();
         elemento_cambiado(it, arreglo, i, c.valor());
         std::string texto = valor_a_texto_citado(c.valor());
@@ -202,6 +202,7 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
+    if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
     it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline});
     enviar_traza(it, "Escribir " + s.expr + SEPARADOR + valor_a_texto_citado(v.valor()), b.id,
                  TipoTraza::Escritura);

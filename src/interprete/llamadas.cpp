@@ -61,6 +61,7 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
 void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo) {
     std::string funcion;
     if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
+    anotar_traza(it, texto.size());
     // Published with the next pause (or whatever stops the run next), so a
     // step costs the controller one hand-off.
     it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo});

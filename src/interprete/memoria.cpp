@@ -23,8 +23,9 @@ std::size_t bytes_de(const Valor& v) {
 std::size_t presupuesto_memoria() { return presupuesto.load(std::memory_order_relaxed); }
 void fijar_presupuesto_memoria(std::size_t bytes) { presupuesto.store(bytes, std::memory_order_relaxed); }
 
-std::size_t memoria_retenida(const Interprete& it) {
-    std::size_t total = 0;
+std::size_t memoria_retenida(Interprete& it) {
+    const CacheInterprete& c = cache_de(it);
+    std::size_t total = c.memoria_salida + c.bytes_trazas;
     std::unordered_set<const void*> arreglos;  // shared by reference: counted once
     for (const Ambito& a : it.pila) {
         for (const auto& [clave, v] : a.variables) {
@@ -40,6 +41,22 @@ std::size_t memoria_retenida(const Interprete& it) {
         }
     }
     return total;
+}
+
+std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes) {
+    if (auto f = reservar_memoria(it, 2 * bytes)) return f;
+    cache_de(it).memoria_salida += bytes;
+    return std::nullopt;
+}
+
+void anotar_traza(Interprete& it, std::size_t bytes) {
+    CacheInterprete& c = cache_de(it);
+    c.trazas.push_back(bytes);
+    c.bytes_trazas += bytes;
+    if (c.trazas.size() > TRAZAS_RETENIDAS) {
+        c.bytes_trazas -= c.trazas.front();
+        c.trazas.pop_front();
+    }
 }
 
 std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes) {

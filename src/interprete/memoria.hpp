@@ -11,6 +11,10 @@ namespace tolvani {
 
 inline constexpr std::size_t PRESUPUESTO_MEMORIA_EJECUCION = std::size_t{1} << 30;  // 1 GiB
 
+// Trace lines a controller keeps at most (the session's MAX_TRAZA): the run
+// counts the last ones it sent as held.
+inline constexpr std::size_t TRAZAS_RETENIDAS = 5000;
+
 // The budget that runs started from now on use (PRESUPUESTO_MEMORIA_EJECUCION
 // unless changed); tests and benchmarks set a smaller one.
 std::size_t presupuesto_memoria();

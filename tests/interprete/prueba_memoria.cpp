@@ -56,8 +56,9 @@ TEST_F(Memoria, ArreglosQuePasanElPresupuestoTerminanLaEjecucion) {
 }
 
 TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
-    // 1 MiB texts, each kept with its quoted form by the variable.
-    std::vector<Bloque> cuerpo = texto_de(20);
+    // 512 KiB texts: each kept with its quoted form by the variable, and in
+    // the trace line of its assignment.
+    std::vector<Bloque> cuerpo = texto_de(19);
     cuerpo.push_back(declarar("t1, t2, t3, t4, t5, t6", TipoDato::String));
     for (int k = 1; k <= 6; ++k) cuerpo.push_back(asignar("t" + std::to_string(k), "s"));
     Sesion mal = correr_programa(programa(cuerpo));
@@ -65,25 +66,45 @@ TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
     EXPECT_EQ(mal.error->mensaje, SIN_MEMORIA);
 
     // The same texts stored in array elements.
-    cuerpo = texto_de(20);
+    cuerpo = texto_de(19);
     cuerpo.push_back(declarar("v", TipoDato::String, "6"));
     cuerpo.push_back(para("k", "0", "5", "1", {asignar("v[k]", "s")}));
     mal = correr_programa(programa(cuerpo));
     EXPECT_EQ(mal.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
 
     // Two of them fit.
-    cuerpo = texto_de(20);
+    cuerpo = texto_de(19);
     cuerpo.push_back(declarar("t1, t2", TipoDato::String));
     cuerpo.push_back(asignar("t1", "s"));
     cuerpo.push_back(asignar("t2", "s"));
-    EXPECT_EQ(correr_programa(programa(cuerpo)).estado, EstadoSesion::Finalizado);
+    Sesion bien = correr_programa(programa(cuerpo));
+    EXPECT_EQ(bien.estado, EstadoSesion::Finalizado) << (bien.error ? bien.error->mensaje : "");
+}
+
+// The run counts the trace lines its controller keeps.
+static_assert(TRAZAS_RETENIDAS == MAX_TRAZA);
+
+TEST_F(Memoria, LoEscritoCuentaPorqueLaConsolaLoGuarda) {
+    std::vector<Bloque> cuerpo = texto_de(20);
+    Bloque escribir_s = escribir("s");
+    const std::string id = escribir_s.id;
+    cuerpo.push_back(para("k", "1", "40", "1", {escribir_s}));
+    Sesion s = correr_programa(programa(cuerpo));
+    ASSERT_EQ(s.estado, EstadoSesion::ConError);
+    EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
+    EXPECT_EQ(s.error->bloque, id);
+    // Small lines, many of them: far below the budget.
+    cuerpo = {declarar("k"), para("k", "1", "20000", "1", {escribir("k")})};
+    s = correr_programa(programa(cuerpo));
+    EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
 }
 
 TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
-    // The same variable given a 1 MiB text forty times: only the last is held.
-    std::vector<Bloque> cuerpo = texto_de(20);
+    // The same variable given a 256 KiB text twelve times: only the last is
+    // held (with the twelve trace lines), though the charges pass the budget.
+    std::vector<Bloque> cuerpo = texto_de(18);
     cuerpo.push_back(declarar("t", TipoDato::String));
-    cuerpo.push_back(para("k", "1", "40", "1", {asignar("t", "s + \"\""), asignar("t", "\"\""), asignar("t", "s")}));
+    cuerpo.push_back(para("k", "1", "12", "1", {asignar("t", "s"), asignar("t", "\"\"")}));
     Sesion s = correr_programa(programa(cuerpo));
     EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
 
@@ -95,7 +116,7 @@ TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
     // A text handed down a chain of calls is held once per level.
     auto g = funcion("G", {Param{"p", TipoDato::String, false}, Param{"n", TipoDato::Integer, false}},
                      TipoRetorno::None, "", {si("n > 0", {llamar("G", "p, n - 1")})});
-    cuerpo = texto_de(20);
+    cuerpo = texto_de(18);
     cuerpo.push_back(llamar("G", "s, 100"));
     s = correr_programa(programa(cuerpo, {g}));
     EXPECT_EQ(s.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
