@@ -140,7 +140,7 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
     return lineas;
 }
 
-enum class Lectura { Linea, Larga, Fin };
+enum class Lectura { Linea, Larga, SinMemoria, Fin };
 
 // One line of at most `maximo` bytes, without its line feed. A longer line is
 // read to its end and dropped.
@@ -148,7 +148,7 @@ Lectura leer_linea(std::istream& entrada, std::string& linea, std::size_t maximo
     linea.clear();
     std::streambuf* b = entrada.rdbuf();
     if (b == nullptr || !entrada.good()) return Lectura::Fin;
-    bool algo = false, larga = false;
+    bool algo = false, larga = false, sin_memoria = false;
     for (;;) {
         int c = b->sbumpc();
         if (c == std::char_traits<char>::eof()) {
@@ -165,8 +165,17 @@ Lectura leer_linea(std::istream& entrada, std::string& linea, std::size_t maximo
             linea.shrink_to_fit();
             continue;
         }
-        linea.push_back(static_cast<char>(c));
+        try {
+            linea.push_back(static_cast<char>(c));
+        } catch (const std::bad_alloc&) {
+            // The rest of the line is read and dropped, like a line too long.
+            larga = true;
+            sin_memoria = true;
+            linea.clear();
+            linea.shrink_to_fit();
+        }
     }
+    if (sin_memoria) return Lectura::SinMemoria;
     return larga ? Lectura::Larga : Lectura::Linea;
 }
 
@@ -194,7 +203,9 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
         if (l == Lectura::Fin) break;
         if (l == Lectura::Linea && !linea.empty() && linea.back() == '\r') linea.pop_back();
         std::vector<std::string> respuestas;
-        if (l == Lectura::Larga || linea.size() > MAX_BYTES_LINEA_MCP) {
+        if (l == Lectura::SinMemoria) {
+            respuestas.push_back(volcar_json(error_sin_id(-32603, MENSAJE_SIN_MEMORIA), false));
+        } else if (l == Lectura::Larga || linea.size() > MAX_BYTES_LINEA_MCP) {
             respuestas.push_back(volcar_json(
                 solicitud_invalida(rellenar("la línea supera el máximo de {} bytes",
                                             {std::to_string(MAX_BYTES_LINEA_MCP)})),

@@ -1,4 +1,5 @@
 #include "interprete/bloques.hpp"
+#include "interprete/memoria.hpp"
 
 #include <cmath>
 
@@ -126,7 +127,7 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
     }
     const auto nombres = nombres_en_cache(it, d.names);
     if (d.isArray)
-        if (auto f = reservar_memoria(it, static_cast<std::size_t>(n) * sizeof(Elemento) * nombres->size()))
+        if (auto f = reservar_memoria(it, static_cast<std::size_t>(n) * BYTES_POR_ELEMENTO * nombres->size()))
             return fallar(std::move(*f));
     Ambito& ambito = it.pila.back();
     for (const std::string& nombre : *nombres) {

@@ -34,9 +34,10 @@ std::size_t memoria_retenida(Interprete& it) {
                 total += bytes_de(*valor);
             } else if (const auto* arr = std::get_if<Arreglo>(&v.contenido)) {
                 if (!arr->elementos || !arreglos.insert(arr->elementos.get()).second) continue;
-                total += arr->size() * sizeof(Elemento);
+                total += arr->size() * BYTES_POR_ELEMENTO;
+                // The value and its quoted text in the views.
                 for (const Elemento& e : *arr->elementos)
-                    if (e) total += bytes_de(*e);
+                    if (e) total += 2 * bytes_de(*e);
             }
         }
     }

@@ -7,9 +7,16 @@
 
 #include <cstddef>
 
+#include "expr/valor.hpp"
+#include "interprete/estado.hpp"
+
 namespace tolvani {
 
 inline constexpr std::size_t PRESUPUESTO_MEMORIA_EJECUCION = std::size_t{1} << 30;  // 1 GiB
+
+// What one array element holds: its value, and its text slot in the pause
+// views.
+inline constexpr std::size_t BYTES_POR_ELEMENTO = sizeof(Elemento) + sizeof(TextosElementos::Texto);
 
 // Trace lines a controller keeps at most (the session's MAX_TRAZA): the run
 // counts the last ones it sent as held.

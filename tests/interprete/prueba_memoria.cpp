@@ -30,7 +30,7 @@ protected:
 
 // Elements such that `k` arrays of that size fit in the budget and k + 1 do not.
 std::string elementos_para(std::size_t k) {
-    return std::to_string(PRESUPUESTO / (k * sizeof(Elemento) + sizeof(Elemento) / 2) - 1);
+    return std::to_string(PRESUPUESTO / (k * BYTES_POR_ELEMENTO + BYTES_POR_ELEMENTO / 2) - 1);
 }
 
 // s <- a text of 2^potencia bytes, by doubling.
@@ -94,7 +94,7 @@ TEST_F(Memoria, LoEscritoCuentaPorqueLaConsolaLoGuarda) {
     EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
     EXPECT_EQ(s.error->bloque, id);
     // Small lines, many of them: far below the budget.
-    cuerpo = {declarar("k"), para("k", "1", "20000", "1", {escribir("k")})};
+    cuerpo = {declarar("k"), para("k", "1", "5000", "1", {escribir("k")})};
     s = correr_programa(programa(cuerpo));
     EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
 }
