@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "interprete/interno.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

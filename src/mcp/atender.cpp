@@ -7,7 +7,8 @@
 #include "mcp/herramientas.hpp"
 #include "mcp/prompts.hpp"
 #include "mcp/recursos.hpp"
-#include "modelo/texto.hpp"
+#include "modelo/version.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -65,7 +66,7 @@ Respuesta inicializar(const json& params) {
     return exito({
         {"protocolVersion", version},
         {"capabilities", {{"tools", sin_cambios}, {"resources", sin_cambios}, {"prompts", sin_cambios}}},
-        {"serverInfo", {{"name", "tolvani"}, {"title", "Tolvani"}, {"version", "0.2.0"}}},
+        {"serverInfo", {{"name", "tolvani"}, {"title", "Tolvani"}, {"version", VERSION}}},
         {"instructions", INSTRUCCIONES},
     });
 }

@@ -22,8 +22,6 @@ constexpr int MAX_ENLACES = 40;
 
 std::atomic<bool> solo_manual{false};
 
-std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
-
 // -1: openat2 is missing here (old kernel, or a filter refuses it).
 int con_openat2(int dirfd, const fs::path& relativa, int banderas, mode_t modo) {
     if (solo_manual.load(std::memory_order_relaxed)) return -ENOSYS;
@@ -149,7 +147,7 @@ RaizAbierta abrir_raiz(const fs::path& raiz, std::string& error) {
     r.ruta = raiz;
     int fd = ::open(raiz.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        error = texto_errno(errno);
+        error = std::error_code(errno, std::system_category()).message();
     else
         r.fd = Descriptor(fd);
     return r;

@@ -8,7 +8,7 @@
 #include <new>
 #include <system_error>
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

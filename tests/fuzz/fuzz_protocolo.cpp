@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "cli/bucle_mcp.hpp"
+#include "mcp/bucle.hpp"
 #include "interprete/memoria.hpp"
 #include "mcp/herramientas.hpp"
 #include "modelo/json_lector.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/bucle_mcp.hpp"
+#include "mcp/bucle.hpp"
 #include "cli/linea_de_comandos.hpp"
 #include "mcp/atender.hpp"
 #include "mcp/catalogo.hpp"
