@@ -1,4 +1,5 @@
 #include "modelo/archivo.hpp"
+#include "texto/texto.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 namespace tolvani {
 
 namespace {
-
-std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
 
 // A name that no other writer in this or another process picks at the same
 // moment; O_EXCL (or the link's EEXIST) settles the rare collision.

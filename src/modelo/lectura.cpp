@@ -12,10 +12,6 @@
 
 namespace tolvani {
 
-namespace {
-std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
-}  // namespace
-
 std::string mensaje_archivo_demasiado_grande() {
     return rellenar("El archivo supera el tamaño máximo de {} bytes", {std::to_string(MAX_BYTES_PROGRAMA)});
 }
