@@ -14,7 +14,7 @@ for programa in bench/memoria/cuarenta_arreglos.tolvani bench/memoria/cuarenta_t
   set -e
   read -r kib segundos < <(tail -n 1 "$medida")
   rm -f "$medida"
-  mensaje=$(printf '%s' "$reporte" | grep -m1 '"mensaje"' | sed 's/^ *//')
-  bloque=$(printf '%s' "$reporte" | grep -m1 '"bloque"' | sed 's/^ *//')
+  mensaje=$(printf '%s' "$reporte" | grep -m1 '"mensaje"' | sed 's/^ *//' || true)
+  bloque=$(printf '%s' "$reporte" | grep -m1 '"bloque"' | sed 's/^ *//' || true)
   printf '%-28s pico RSS %6d MiB  %5.1f s  %s %s\n' "$(basename "$programa")" $((kib / 1024)) "$segundos" "$bloque" "$mensaje"
 done
