@@ -115,7 +115,11 @@ struct Estado {
         Ranura<T>& r = cola_seg->ranuras[cola_i++];
         r.valor.emplace(std::move(v));
         sin_publicar.push_back(&r);
+        // A long run of held-back messages goes out in parts, so the
+        // receiver works through them meanwhile and they never pile up.
+        if (sin_publicar.size() >= MAX_SIN_PUBLICAR) publicar();
     }
+    static constexpr std::size_t MAX_SIN_PUBLICAR = 256;
     // Sender: makes the written messages visible and wakes a parked receiver.
     void publicar() {
         if (sin_publicar.empty()) return;
