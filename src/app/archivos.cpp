@@ -8,7 +8,7 @@
 #include "modelo/archivo.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/lectura.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

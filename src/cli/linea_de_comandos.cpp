@@ -3,14 +3,14 @@
 #include <charconv>
 #include <iostream>
 
-#include "cli/bucle_mcp.hpp"
-#include "cli/sin_ventana.hpp"
-#include "expr/lista.hpp"
+#include "mcp/bucle.hpp"
+#include "ejecucion/sin_ventana.hpp"
+#include "texto/lista.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/lectura.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 #include "exportar/pseudocodigo.hpp"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "expr/analizador.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "diagrama/colores.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "diagrama/colores.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

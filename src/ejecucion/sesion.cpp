@@ -10,7 +10,7 @@
 
 #include "interprete/llamadas.hpp"
 #include "modelo/arbol.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

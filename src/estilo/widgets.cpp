@@ -7,7 +7,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
-#include "app/texto_atajo.hpp"
+#include "estilo/texto_atajo.hpp"
 #include "estilo/tema.hpp"
 
 namespace tolvani {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "expr/lista.hpp"
-#include "modelo/texto.hpp"
+#include "texto/lista.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

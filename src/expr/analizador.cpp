@@ -4,8 +4,8 @@
 #include <charconv>
 #include <system_error>
 
-#include "expr/lista.hpp"
-#include "modelo/texto.hpp"
+#include "texto/lista.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

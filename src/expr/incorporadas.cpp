@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

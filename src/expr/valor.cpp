@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "expr/evaluar.hpp"
+#include "interprete/evaluar.hpp"
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
 #include "interprete/llamadas.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -1,8 +1,8 @@
 #include "interprete/cache.hpp"
 
-#include "expr/lista.hpp"
+#include "texto/lista.hpp"
 #include "interprete/interno.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -4,12 +4,12 @@
 #include <new>
 #include <stdexcept>
 
-#include "expr/evaluar.hpp"
+#include "interprete/evaluar.hpp"
 #include "interprete/bloques.hpp"
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
 #include "modelo/arbol.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

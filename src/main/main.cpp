@@ -9,7 +9,7 @@
 #include "cli/linea_de_comandos.hpp"
 
 #ifdef TOLVANI_CON_VENTANA
-#include "app/ventana.hpp"
+#include "marco/ventana.hpp"
 #endif
 
 namespace {

@@ -7,6 +7,7 @@
 #include "mcp/herramientas.hpp"
 #include "mcp/prompts.hpp"
 #include "mcp/recursos.hpp"
+#include "modelo/version.hpp"
 
 namespace tolvani {
 
@@ -64,7 +65,7 @@ Respuesta inicializar(const json& params) {
     return exito({
         {"protocolVersion", version},
         {"capabilities", {{"tools", sin_cambios}, {"resources", sin_cambios}, {"prompts", sin_cambios}}},
-        {"serverInfo", {{"name", "tolvani"}, {"title", "Tolvani"}, {"version", "0.2.0"}}},
+        {"serverInfo", {{"name", "tolvani"}, {"title", "Tolvani"}, {"version", VERSION}}},
         {"instructions", INSTRUCCIONES},
     });
 }

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/sin_ventana.hpp"
+#include "ejecucion/sin_ventana.hpp"
 #include "diagrama/diagrama.hpp"
 #include "diagrama/svg.hpp"
 #include "exportar/pseudocodigo.hpp"
@@ -26,7 +26,7 @@
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/json_escritor.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
 extern char** environ;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -13,7 +13,7 @@
 #include "modelo/lectura.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/json_lector.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

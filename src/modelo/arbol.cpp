@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "expr/lista.hpp"
+#include "texto/lista.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/registro_bloque.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

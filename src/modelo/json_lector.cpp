@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

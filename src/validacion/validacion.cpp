@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "expr/analizador.hpp"
-#include "expr/lista.hpp"
+#include "texto/lista.hpp"
 #include "expr/valor.hpp"
 #include "modelo/arbol.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "expr/evaluar.hpp"
-#include "expr/lista.hpp"
+#include "interprete/evaluar.hpp"
+#include "texto/lista.hpp"
 #include "expr/valor.hpp"
 
 using namespace tolvani;

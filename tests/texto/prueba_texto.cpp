@@ -2,7 +2,7 @@
 
 #include <clocale>
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 using namespace tolvani;
 

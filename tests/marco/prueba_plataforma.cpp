@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/plataforma.hpp"
-#include "app/plataforma_glfw.hpp"
+#include "marco/plataforma_glfw.hpp"
 
 namespace tolvani {
 namespace {

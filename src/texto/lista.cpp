@@ -1,6 +1,6 @@
-#include "expr/lista.hpp"
+#include "texto/lista.hpp"
 
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

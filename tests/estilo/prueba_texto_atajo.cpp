@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/texto_atajo.hpp"
+#include "estilo/texto_atajo.hpp"
 
 namespace tolvani {
 namespace {

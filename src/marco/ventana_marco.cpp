@@ -1,4 +1,4 @@
-#include "app/ventana_marco.hpp"
+#include "marco/ventana_marco.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,15 @@
 
 #include <imgui_internal.h>
 
+#include "dialogos/dialogos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
+#include "lienzo/lienzo.hpp"
+#include "marco/barras.hpp"
+#include "marco/laterales.hpp"
+#include "marco/menus.hpp"
+#include "marco/panel_derecho.hpp"
+#include "marco/panel_izquierdo.hpp"
 
 namespace tolvani {
 
@@ -45,19 +52,6 @@ void panel(const char* nombre, const Rectangulo& r, Margenes m, Contenido&& cont
     }
     ImGui::End();
 }
-
-// ---- Places that the window frame, the canvas, the menus and the dialogs
-// fill in; each is called at its step of the frame. ----
-
-void barra_superior(Aplicacion&) {}
-void barra_estado(Aplicacion&) {}
-void panel_izquierdo(Aplicacion&) {}
-void marco_panel_derecho(Aplicacion&) {}
-void riel_lateral(Aplicacion&, bool /*derecho*/) {}
-void panel_flotante(Aplicacion&, bool /*derecho*/, const Rectangulo& /*riel*/) {}
-void panel_central(Aplicacion&) {}
-void construir_menus(const MenuAbierto&, Aplicacion&, AccionDiferida&) {}
-void mostrar_dialogos(Aplicacion&) {}
 
 // The popup menu: taken out of the state while it is drawn, put back unless
 // a row's action ran, a press fell outside it, or Esc was pressed.
@@ -191,7 +185,7 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     // 2-3. The model list and the assistant's events are taken here.
 
     // 4. Keyboard shortcuts, held back while a dialog is open.
-    const bool dialogo = app.edicion_bloque || app.edicion_funcion || app.edicion_punto || app.confirmacion;
+    const bool dialogo = dialogo_retiene_atajos(app);
     (void)dialogo;
 
     // 5. Dropped program files, every frame.
@@ -230,7 +224,7 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
         });
         if (!app.ajustes.fijo_der) panel_flotante(app, true, *d.derecho);
     }
-    panel("##centro", d.centro, d.margen_centro, [&] { panel_central(app); });
+    panel("##centro", d.centro, d.margen_centro, [&] { panel_central(app, panel_consola); });
 
     // 11. Popup menu.
     menu_emergente(app, entrada);

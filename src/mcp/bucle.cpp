@@ -1,4 +1,4 @@
-#include "cli/bucle_mcp.hpp"
+#include "mcp/bucle.hpp"
 
 #include <cstdlib>
 #include <istream>
@@ -9,7 +9,8 @@
 #include "mcp/atender.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/json_lector.hpp"
-#include "modelo/texto.hpp"
+#include "modelo/version.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -41,7 +42,7 @@ bool solo_blancos(const std::string& s) { return recortar(s).empty(); }
 
 int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostream& errores) {
     std::filesystem::path raiz = raiz_del_proyecto();
-    errores << "tolvani-mcp 0.2.0 · proyecto: " << raiz.string() << '\n';
+    errores << "tolvani-mcp " << VERSION << " · proyecto: " << raiz.string() << '\n';
     errores.flush();
 
     std::string linea;

@@ -1,4 +1,4 @@
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>

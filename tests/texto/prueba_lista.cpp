@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "expr/lista.hpp"
+#include "texto/lista.hpp"
 
 using namespace tolvani;
 

@@ -1,4 +1,4 @@
-#include "expr/evaluar.hpp"
+#include "interprete/evaluar.hpp"
 
 #include <cmath>
 #include <string>
@@ -6,7 +6,7 @@
 #include "expr/incorporadas.hpp"
 #include "interprete/cache.hpp"
 #include "interprete/llamadas.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 

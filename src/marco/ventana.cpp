@@ -1,4 +1,4 @@
-#include "app/ventana.hpp"
+#include "marco/ventana.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -14,8 +14,8 @@
 
 #include "app/aplicacion.hpp"
 #include "app/plataforma.hpp"
-#include "app/plataforma_glfw.hpp"
-#include "app/ventana_marco.hpp"
+#include "marco/plataforma_glfw.hpp"
+#include "marco/ventana_marco.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/recursos.hpp"
 #include "estilo/tema.hpp"

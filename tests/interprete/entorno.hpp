@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "expr/evaluar.hpp"
-#include "modelo/texto.hpp"
+#include "interprete/evaluar.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani::prueba {
 

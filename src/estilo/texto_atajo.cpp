@@ -1,4 +1,4 @@
-#include "app/texto_atajo.hpp"
+#include "estilo/texto_atajo.hpp"
 
 namespace tolvani {
 

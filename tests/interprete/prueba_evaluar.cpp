@@ -5,9 +5,9 @@
 #include <thread>
 
 #include "entorno.hpp"
-#include "expr/evaluar.hpp"
+#include "interprete/evaluar.hpp"
 #include "expr/incorporadas.hpp"
-#include "modelo/texto.hpp"
+#include "texto/texto.hpp"
 #include "modelo/tipos.hpp"
 
 using namespace tolvani;

@@ -1,4 +1,4 @@
-#include "cli/sin_ventana.hpp"
+#include "ejecucion/sin_ventana.hpp"
 
 #include <charconv>
 

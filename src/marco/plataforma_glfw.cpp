@@ -1,4 +1,4 @@
-#include "app/plataforma_glfw.hpp"
+#include "marco/plataforma_glfw.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,9 +7,9 @@
 
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
-#include "app/ventana_marco.hpp"
+#include "marco/ventana_marco.hpp"
 #include "estilo/tema.hpp"
-#include "imgui_sin_ventana.hpp"
+#include "estilo/imgui_sin_ventana.hpp"
 
 namespace tolvani {
 namespace {

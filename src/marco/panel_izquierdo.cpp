@@ -1,0 +1,7 @@
+#include "marco/panel_izquierdo.hpp"
+
+namespace tolvani {
+
+void panel_izquierdo(Aplicacion&) {}
+
+}  // namespace tolvani
