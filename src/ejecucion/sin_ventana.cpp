@@ -64,7 +64,10 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
             break;
         }
     }
+    return reporte_de_sesion(sesion, usadas);
+}
 
+nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) {
     nlohmann::json salida = nlohmann::json::array();
     nlohmann::json consola = nlohmann::json::array();
     for (const LineaConsola& l : sesion.consola) {

@@ -18,6 +18,7 @@
 
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
+#include "ejecucion/sin_ventana.hpp"
 #include "generador.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
@@ -194,6 +195,40 @@ TEST_P(Generados, LoteIgualAPasos) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Diferencial, Generados, ::testing::Range(0, 5));
+
+// The run without a window goes in batches; its report is the one that
+// single steps give, byte for byte.
+TEST(Diferencial, ReporteSinVentanaIgualAlDePasos) {
+    auto a_pasos = [](const Programa& p, const std::vector<std::string>& entradas, std::uint64_t limite,
+                      const std::optional<std::string>& funcion) {
+        std::optional<std::string> inicio;
+        if (funcion)
+            if (const Funcion* f = buscar_funcion(p.functions, *funcion)) inicio = f->id;
+        Sesion s = iniciar_sesion(clonar_programa(p), 12345, inicio);
+        std::size_t usadas = 0;
+        while (s.pasos < limite) {
+            if (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+            else if (s.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) enviar_entrada(s, entradas[usadas++]);
+            else break;
+        }
+        return reporte_de_sesion(s, usadas).dump(2);
+    };
+    const std::uint64_t semilla = semilla_base();
+    SCOPED_TRACE("TOLVANI_SEMILLA=" + std::to_string(semilla));
+    for (int n = 0; n < 40; ++n) {
+        Generador g(semilla + static_cast<std::uint64_t>(n));
+        const Programa p = g.programa();
+        auto entradas = g.entradas();
+        std::optional<std::string> funcion;
+        if (n % 5 == 4) {
+            funcion = " suma ";
+            entradas.insert(entradas.begin(), {"3", "2", "5", "x", "6"});
+        }
+        for (std::uint64_t limite : {0, 1, 5, 50, 20000})
+            EXPECT_EQ(ejecutar_sin_ventana(p, entradas, limite, funcion).dump(2), a_pasos(p, entradas, limite, funcion))
+                << "programa " << n << " limite " << limite;
+    }
+}
 
 TEST(Diferencial, ParadaDentroDeUnCicloParaEnCadaVuelta) {
     Bloque objetivo = asignar("x", "x + i");
