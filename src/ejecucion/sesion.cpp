@@ -209,7 +209,30 @@ std::optional<std::string> funcion_de(const Programa& p, const std::string& bloq
     return std::nullopt;
 }
 
-void aplicar_traza(Sesion& s, evento::Traza&& t) {
+// The trace as the pump sees it: entries are appended as they come, and the
+// trim rule (at 5000, drop the oldest 1000) is followed on the size alone;
+// the entries it drops are taken out in one move now and then and at the end
+// of the pump, so a long batch does not shift the whole trace every 1000.
+struct TrazaEnCurso {
+    Sesion& s;
+    std::size_t logico;  // the size under the trim rule; always a suffix of s.traza
+    static constexpr std::size_t HOLGURA = 4 * MAX_TRAZA;
+
+    explicit TrazaEnCurso(Sesion& ses) : s(ses), logico(ses.traza.size()) {}
+    ~TrazaEnCurso() { recortar(); }
+    void recortar() {
+        if (s.traza.size() > logico)
+            s.traza.erase(s.traza.begin(), s.traza.begin() + static_cast<std::ptrdiff_t>(s.traza.size() - logico));
+    }
+    void agregar(EntradaTraza e) {
+        if (logico >= MAX_TRAZA) logico -= 1000;
+        logico += 1;
+        s.traza.push_back(std::move(e));
+        if (s.traza.size() >= HOLGURA) recortar();
+    }
+};
+
+void aplicar_traza(Sesion& s, TrazaEnCurso& traza, evento::Traza&& t) {
     s.pasos += t.pasadas;
     if (t.resultado) {
         if (t.rama) s.ramas[t.bloque] = *t.rama;
@@ -217,14 +240,13 @@ void aplicar_traza(Sesion& s, evento::Traza&& t) {
         r.paso = s.pasos;
         r.texto = std::move(*t.resultado);
     }
-    const bool recortar_traza = s.traza.size() >= MAX_TRAZA;
-    s.traza.push_back(EntradaTraza{std::move(t.funcion), std::move(t.texto), std::move(t.bloque), s.pasos, t.tipo});
-    if (recortar_traza) s.traza.erase(s.traza.begin(), s.traza.begin() + 1000);
+    traza.agregar(EntradaTraza{std::move(t.funcion), std::move(t.texto), std::move(t.bloque), s.pasos, t.tipo});
 }
 
 }  // namespace
 
 void procesar_eventos(Sesion& s) {
+    TrazaEnCurso traza(s);
     for (;;) {
         auto e = s.eventos.recibir();
         if (!e) {
@@ -269,7 +291,7 @@ void procesar_eventos(Sesion& s) {
                 break;
             }
             case 3:  // Traza
-                aplicar_traza(s, std::move(std::get<evento::Traza>(*e)));
+                aplicar_traza(s, traza, std::move(std::get<evento::Traza>(*e)));
                 break;
             case 4:  // Fin
                 s.estado = EstadoSesion::Finalizado;
