@@ -1,8 +1,14 @@
-// Steps per second of the interpreter and its session on four workloads,
-// stepped exactly as the run without a window steps them.
+// Steps per second of the interpreter and its session on five workloads,
+// single-stepped (one hand-over per step, as the editor's timed speeds step)
+// and batched (one hand-over per run, as the run without a window goes);
+// the median of 5 runs of each.
 //
 //   bench_interprete            runs the .tolvani programs of bench/interprete/programas
 //   bench_interprete --escribir writes those programs from the builders below
+//
+// Built with TOLVANI_BENCH_SIN_LOTES it measures single steps only, so the
+// same file can be built against a tree from before the batched advance.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -78,6 +84,20 @@ Programa ciclos() {
                               escribir("\"Suma: \" & s")})});
 }
 
+// 300 elements in a scrambled order ((i * 7919) mod 300 is a permutation).
+Programa burbuja300() {
+    return programa(
+        "Burbuja de 300",
+        {funcion("main0001", "Main", {}, TipoRetorno::None, "",
+                 {declarar("a", TipoDato::Integer, "300"), declarar("i, j, t, n"), asignar("n", "300"),
+                  para("i", "0", "n - 1", {asignar("a[i]", "(i * 7919) mod 300")}),
+                  para("i", "0", "n - 2",
+                       {para("j", "0", "n - 2 - i",
+                             {si("a[j] > a[j + 1]",
+                                 {asignar("t", "a[j]"), asignar("a[j]", "a[j + 1]"), asignar("a[j + 1]", "t")})})}),
+                  escribir("a[0] & \" \" & a[150] & \" \" & a[299]")})});
+}
+
 // 1000 elements: the 150 largest first, then the rest in order. Bubble sort
 // with an early exit needs 151 passes (about 700 000 steps).
 Programa burbuja() {
@@ -108,6 +128,7 @@ const Carga CARGAS[] = {
     {"fibonacci.tolvani", fibonacci, "Fib(20) = 6765"},
     {"ciclos.tolvani", ciclos, "Suma: 2038522500"},
     {"burbuja.tolvani", burbuja, "Pasadas: 151, 0 500 999"},
+    {"burbuja300.tolvani", burbuja300, "0 150 299"},
 };
 
 std::string leer(const std::filesystem::path& ruta) {
@@ -129,7 +150,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     int fallos = 0;
-    std::printf("%-20s %10s %10s %14s %12s\n", "carga", "pasos", "segundos", "pasos/segundo", "µs/paso");
+    std::printf("%-20s %-6s %10s %10s %14s %10s\n", "carga", "modo", "pasos", "segundos", "pasos/segundo", "ns/paso");
     for (const auto& c : CARGAS) {
         auto leido = leer_programa(leer(dir / c.archivo));
         if (!leido.programa) {
@@ -137,21 +158,38 @@ int main(int argc, char** argv) {
             ++fallos;
             continue;
         }
-        const auto t0 = std::chrono::steady_clock::now();
-        Sesion s = iniciar_sesion(std::move(*leido.programa), 12345);
-        while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
-        const double seg = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::string salida;
-        for (const auto& l : s.consola)
-            if (l.tipo == TipoLinea::Salida) salida = l.texto;
-        const bool bien = s.estado == EstadoSesion::Finalizado && salida == c.esperado;
-        if (!bien) {
-            ++fallos;
-            std::printf("%s: se esperaba \"%s\", se obtuvo \"%s\" (%s)\n", c.archivo, c.esperado, salida.c_str(),
-                        s.error ? s.error->mensaje.c_str() : "sin error");
+#ifdef TOLVANI_BENCH_SIN_LOTES
+        const bool modos[] = {false};
+#else
+        const bool modos[] = {false, true};
+#endif
+        for (bool en_lote : modos) {
+            std::vector<double> tiempos;
+            std::uint64_t pasos = 0;
+            for (int vez = 0; vez < 5; ++vez) {
+                const auto t0 = std::chrono::steady_clock::now();
+                Sesion s = iniciar_sesion(clonar_programa(*leido.programa), 12345);
+#ifndef TOLVANI_BENCH_SIN_LOTES
+                if (en_lote)
+                    while (s.estado == EstadoSesion::EnPausa) avanzar_sesion_hasta(s, LIMITE_PASOS);
+#endif
+                while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+                tiempos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                pasos = s.pasos;
+                std::string salida;
+                for (const auto& l : s.consola)
+                    if (l.tipo == TipoLinea::Salida) salida = l.texto;
+                if (s.estado != EstadoSesion::Finalizado || salida != c.esperado) {
+                    ++fallos;
+                    std::printf("%s: se esperaba \"%s\", se obtuvo \"%s\" (%s)\n", c.archivo, c.esperado,
+                                salida.c_str(), s.error ? s.error->mensaje.c_str() : "sin error");
+                }
+            }
+            std::sort(tiempos.begin(), tiempos.end());
+            const double seg = tiempos[2];
+            std::printf("%-20s %-6s %10llu %10.3f %14.0f %10.1f\n", c.archivo, en_lote ? "lote" : "paso",
+                        static_cast<unsigned long long>(pasos), seg, pasos / seg, seg * 1e9 / pasos);
         }
-        std::printf("%-20s %10llu %10.3f %14.0f %12.3f\n", c.archivo, static_cast<unsigned long long>(s.pasos), seg,
-                    s.pasos / seg, seg * 1e6 / s.pasos);
     }
     return fallos == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <memory>
 
 #include "interprete/llamadas.hpp"
@@ -41,14 +42,6 @@ void* cuerpo_hilo(void* arg) {
     return nullptr;
 }
 
-[[noreturn]] void fallo_hilo(int rc) {
-    std::fputs("hilo del intérprete: ", stderr);
-    std::fputs(std::strerror(rc), stderr);
-    std::fputs("\n", stderr);
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
 }  // namespace
 
 HiloInterprete::HiloInterprete(HiloInterprete&& o) noexcept : hilo_(o.hilo_), activo_(o.activo_) {
@@ -65,25 +58,24 @@ HiloInterprete& HiloInterprete::operator=(HiloInterprete&& o) noexcept {
     return *this;
 }
 
-HiloInterprete HiloInterprete::iniciar(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
-                                       std::optional<std::string> funcion, std::uint64_t semilla) {
+int HiloInterprete::iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
+                            Programa programa, std::optional<std::string> funcion, std::uint64_t semilla) {
     auto contexto = std::make_unique<ContextoHilo>(
         ContextoHilo{std::move(eventos), std::move(comandos), std::move(programa), std::move(funcion), semilla});
     pthread_attr_t atributos;
     int rc = pthread_attr_init(&atributos);
-    if (rc != 0) fallo_hilo(rc);
+    if (rc != 0) return rc;
     rc = pthread_attr_setstacksize(&atributos, PILA_HILO);
-    if (rc != 0) fallo_hilo(rc);
     pthread_t hilo;
-    rc = pthread_create(&hilo, &atributos, cuerpo_hilo, contexto.get());
+    if (rc == 0) rc = pthread_create(&hilo, &atributos, cuerpo_hilo, contexto.get());
     pthread_attr_destroy(&atributos);
-    if (rc != 0) fallo_hilo(rc);
+    if (rc != 0) return rc;  // the channel ends go with the context
     contexto.release();  // now owned by the thread
     static_assert(sizeof(pthread_t) <= sizeof(unsigned long));
-    HiloInterprete h;
+    h.unir();
     h.hilo_ = static_cast<unsigned long>(hilo);
     h.activo_ = true;
-    return h;
+    return 0;
 }
 
 void HiloInterprete::unir() {
@@ -134,14 +126,22 @@ Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<st
     auto [emisor_comandos, receptor_comandos] = crear_canal<Comando>();
     auto [emisor_eventos, receptor_eventos] = crear_canal<Evento>();
     Sesion s;
-    s.hilo = HiloInterprete::iniciar(std::move(emisor_eventos), std::move(receptor_comandos),
-                                     clonar_programa(programa), funcion, semilla);
+    const int rc = HiloInterprete::iniciar(s.hilo, std::move(emisor_eventos), std::move(receptor_comandos),
+                                           clonar_programa(programa), funcion, semilla);
     s.comandos = std::move(emisor_comandos);
     s.eventos = std::move(receptor_eventos);
     s.programa = std::move(programa);
     s.funcion_inicial = std::move(funcion);
     s.semilla = semilla;
     s.estado = EstadoSesion::EnPausa;
+    if (rc != 0) {
+        // No thread (too many threads, or no memory for its stack): the run
+        // fails, and whoever asked for it goes on.
+        s.comandos.cerrar();
+        s.eventos.cerrar();
+        terminar_con_error(s, rellenar("No se pudo iniciar la ejecución: {}", {std::strerror(rc)}), "");
+        return s;
+    }
     procesar_eventos(s);
     return s;
 }
@@ -154,6 +154,25 @@ void avanzar_sesion(Sesion& s) {
     s.pila_anterior = std::move(s.pila_actual);
     s.pila_actual.clear();
     if (!s.comandos.enviar(comando::Continuar{})) {
+        terminar_con_error(s, "La ejecución se interrumpió", "");
+        return;
+    }
+    soltar.clear();
+    procesar_eventos(s);
+}
+
+void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas) {
+    if (s.estado != EstadoSesion::EnPausa || pasos == 0) return;
+    // The last pause the Sesion may take is the one that reaches the step
+    // limit: the batch waits there and the pump ends the run as usual.
+    if (s.pasos < LIMITE_PASOS) pasos = std::min(pasos, LIMITE_PASOS - s.pasos);
+    else pasos = 1;
+    PilaVista soltar = std::move(s.pila_anterior);
+    s.pila_anterior = std::move(s.pila_actual);
+    s.pila_actual.clear();
+    const bool enviado = pasos == 1 && !paradas ? s.comandos.enviar(comando::Continuar{})
+                                                : s.comandos.enviar(comando::Avanzar{pasos, std::move(paradas)});
+    if (!enviado) {
         terminar_con_error(s, "La ejecución se interrumpió", "");
         return;
     }
@@ -175,7 +194,6 @@ void enviar_entrada(Sesion& s, std::string texto) {
 
 namespace {
 
-bool empieza_con(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // The id of the function that holds a pause point: a block of its body, or
 // one of its terminals.
@@ -191,24 +209,44 @@ std::optional<std::string> funcion_de(const Programa& p, const std::string& bloq
     return std::nullopt;
 }
 
-void aplicar_traza(Sesion& s, evento::Traza&& t) {
-    static constexpr std::string_view FLECHA = "⇒";
-    if (auto k = t.texto.find(FLECHA); k != std::string::npos) {
-        std::string resultado = recortar(std::string_view(t.texto).substr(k + FLECHA.size()));
-        if (t.tipo == TipoTraza::Decision)
-            s.ramas[t.bloque] = empieza_con(resultado, "Verdadero") || empieza_con(resultado, "continúa");
+// The trace as the pump sees it: entries are appended as they come, and the
+// trim rule (at 5000, drop the oldest 1000) is followed on the size alone;
+// the entries it drops are taken out in one move now and then and at the end
+// of the pump, so a long batch does not shift the whole trace every 1000.
+struct TrazaEnCurso {
+    Sesion& s;
+    std::size_t logico;  // the size under the trim rule; always a suffix of s.traza
+    static constexpr std::size_t HOLGURA = 4 * MAX_TRAZA;
+
+    explicit TrazaEnCurso(Sesion& ses) : s(ses), logico(ses.traza.size()) {}
+    ~TrazaEnCurso() { recortar(); }
+    void recortar() {
+        if (s.traza.size() > logico)
+            s.traza.erase(s.traza.begin(), s.traza.begin() + static_cast<std::ptrdiff_t>(s.traza.size() - logico));
+    }
+    void agregar(EntradaTraza e) {
+        if (logico >= MAX_TRAZA) logico -= 1000;
+        logico += 1;
+        s.traza.push_back(std::move(e));
+        if (s.traza.size() >= HOLGURA) recortar();
+    }
+};
+
+void aplicar_traza(Sesion& s, TrazaEnCurso& traza, evento::Traza&& t) {
+    s.pasos += t.pasadas;
+    if (t.resultado) {
+        if (t.rama) s.ramas[t.bloque] = *t.rama;
         auto& r = s.resultados[t.bloque];
         r.paso = s.pasos;
-        r.texto = std::move(resultado);
+        r.texto = std::move(*t.resultado);
     }
-    const bool recortar_traza = s.traza.size() >= MAX_TRAZA;
-    s.traza.push_back(EntradaTraza{std::move(t.funcion), std::move(t.texto), std::move(t.bloque), s.pasos, t.tipo});
-    if (recortar_traza) s.traza.erase(s.traza.begin(), s.traza.begin() + 1000);
+    traza.agregar(EntradaTraza{std::move(t.funcion), std::move(t.texto), std::move(t.bloque), s.pasos, t.tipo});
 }
 
 }  // namespace
 
 void procesar_eventos(Sesion& s) {
+    TrazaEnCurso traza(s);
     for (;;) {
         auto e = s.eventos.recibir();
         if (!e) {
@@ -243,6 +281,7 @@ void procesar_eventos(Sesion& s) {
             }
             case 2: {  // Salida
                 auto& o = std::get<evento::Salida>(*e);
+                s.pasos += o.pasadas;
                 if (s.linea_abierta && !s.consola.empty() && s.consola.back().tipo == TipoLinea::Salida)
                     s.consola.back().texto += o.texto;
                 else
@@ -252,7 +291,7 @@ void procesar_eventos(Sesion& s) {
                 break;
             }
             case 3:  // Traza
-                aplicar_traza(s, std::move(std::get<evento::Traza>(*e)));
+                aplicar_traza(s, traza, std::move(std::get<evento::Traza>(*e)));
                 break;
             case 4:  // Fin
                 s.estado = EstadoSesion::Finalizado;
@@ -265,6 +304,19 @@ void procesar_eventos(Sesion& s) {
                 auto& err = std::get<evento::Error>(*e);
                 terminar_con_error(s, err.mensaje, err.bloque);
                 return;
+            }
+            case 7: {  // Resumen of the pauses passed in a batch
+                auto& r = std::get<evento::Resumen>(*e);
+                s.pasos += r.pasadas;
+                for (auto& [bloque, n] : r.conteo) s.conteo[std::move(bloque)] += n;
+                if (!s.posicion) s.posicion.emplace();
+                s.posicion->bloque = std::move(r.bloque);
+                s.posicion->funcion = std::move(r.funcion);
+                // As if each pause had been a step: the last one passed is
+                // the pause before the run went on.
+                s.pila_anterior = std::move(r.pila);
+                s.pila_actual.clear();
+                break;
             }
             default:  // RespuestaEvaluacion nobody waits for
                 break;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,10 +74,10 @@ public:
     ~HiloInterprete() { unir(); }
 
     // Starts hilo_ejecucion on a thread named "interprete" with a 256 MiB
-    // stack. When the system cannot create it the process ends with
-    // "hilo del intérprete: <system text>" on standard error.
-    static HiloInterprete iniciar(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
-                                  std::optional<std::string> funcion, std::uint64_t semilla);
+    // stack into `h`. Returns 0, or the system's error number when the thread
+    // cannot be created (the channel ends are then closed).
+    static int iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
+                       std::optional<std::string> funcion, std::uint64_t semilla);
     void unir();
     bool activo() const { return activo_; }
 
@@ -123,6 +124,12 @@ inline constexpr std::size_t MAX_TRAZA = 5000;
 
 Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion = std::nullopt);
 void avanzar_sesion(Sesion& s);
+// Up to `pasos` steps with one hand-over: leaves the Sesion exactly as that
+// many avanzar_sesion calls would, stopping where single steps would stop (an
+// input request, the end, an error, the step limit) or, with `paradas` (block
+// ids), at the first pause before one of them.
+void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos,
+                          std::shared_ptr<const std::vector<std::string>> paradas = nullptr);
 void enviar_entrada(Sesion& s, std::string texto);
 void procesar_eventos(Sesion& s);
 void terminar_con_error(Sesion& s, const std::string& mensaje, const std::string& bloque);

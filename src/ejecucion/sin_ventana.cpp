@@ -53,7 +53,10 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
     std::size_t usadas = 0;
     while (sesion.pasos < limite) {
         if (sesion.estado == EstadoSesion::EnPausa) {
-            avanzar_sesion(sesion);
+            // Nothing here looks at a single pause: the whole remaining
+            // budget goes in one batch, which stops by itself at an input
+            // request, the end or an error.
+            avanzar_sesion_hasta(sesion, limite - sesion.pasos);
         } else if (sesion.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
             enviar_entrada(sesion, entradas[usadas]);
             ++usadas;
@@ -61,7 +64,10 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
             break;
         }
     }
+    return reporte_de_sesion(sesion, usadas);
+}
 
+nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) {
     nlohmann::json salida = nlohmann::json::array();
     nlohmann::json consola = nlohmann::json::array();
     for (const LineaConsola& l : sesion.consola) {

@@ -1,6 +1,7 @@
 // A run without a window, stepped on the calling thread, and its JSON report.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ namespace tolvani {
 // Returns the run report (ReporteEjecucion); never fails.
 nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
                                     std::uint64_t limite, const std::optional<std::string>& funcion);
+
+// The run report of a Sesion as it stands, `usadas` inputs handed over.
+struct Sesion;
+nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas);
 
 // "{:03} {} · {}": the step zero-padded to at least three digits.
 std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto);

@@ -1,6 +1,7 @@
 #include "interprete/bloques.hpp"
 #include "interprete/memoria.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "interprete/evaluar.hpp"
@@ -130,13 +131,21 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
         if (auto f = reservar_memoria(it, static_cast<std::size_t>(n) * BYTES_POR_ELEMENTO * nombres->size()))
             return fallar(std::move(*f));
     Ambito& ambito = it.pila.back();
+    // Every name is checked before any is added: a failing block leaves the
+    // frame as its pause saw it.
+    std::vector<std::string> claves;
+    claves.reserve(nombres->size());
     for (const std::string& nombre : *nombres) {
         if (indice_funcion(it, nombre)) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
         std::string clave = minusculas(nombre);
-        if (ambito.variables.count(clave)) return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
+        if (ambito.variables.count(clave) || std::find(claves.begin(), claves.end(), clave) != claves.end())
+            return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
+        claves.push_back(std::move(clave));
+    }
+    for (std::size_t k = 0; k < claves.size(); ++k) {
         Contenido c = d.isArray ? Contenido(Arreglo::nuevo(static_cast<std::size_t>(n))) : Contenido(SinValor{});
-        ambito.variables.emplace(clave, Variable{nombre, std::move(c), d.isArray, d.varType, {}});
-        ambito.orden.push_back(std::move(clave));
+        ambito.variables.emplace(claves[k], Variable{(*nombres)[k], std::move(c), d.isArray, d.varType, {}});
+        ambito.orden.push_back(std::move(claves[k]));
     }
     std::string lista;
     for (std::size_t k = 0; k < nombres->size(); ++k) {
@@ -164,7 +173,7 @@ ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, cons
     traza += a.expr;
     traza += SEPARADOR;
     traza += g.valor().texto;
-    enviar_traza(it, std::move(traza), b.id, TipoTraza::Asignacion);
+    enviar_traza(it, std::move(traza), b.id, TipoTraza::Asignacion, std::move(g).valor().texto);
     return Hecho{};
 }
 
@@ -193,7 +202,8 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, cons
     if (!valor.ok()) return fallar(std::move(valor).error());
     auto g = guardar(it, **destino, valor.valor());
     if (!g.ok()) return fallar(std::move(g).error());
-    enviar_traza(it, "Leer " + e.target + SEPARADOR + g.valor().texto, b.id, TipoTraza::Lectura);
+    std::string traza = "Leer " + e.target + SEPARADOR + g.valor().texto;
+    enviar_traza(it, std::move(traza), b.id, TipoTraza::Lectura, std::move(g).valor().texto);
     return Hecho{};
 }
 
@@ -204,9 +214,10 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
     if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
-    it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline});
-    enviar_traza(it, "Escribir " + s.expr + SEPARADOR + valor_a_texto_citado(v.valor()), b.id,
-                 TipoTraza::Escritura);
+    it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline, tomar_pendientes(it)});
+    std::string citado = valor_a_texto_citado(v.valor());
+    std::string traza = "Escribir " + s.expr + SEPARADOR + citado;
+    enviar_traza(it, std::move(traza), b.id, TipoTraza::Escritura, std::move(citado));
     return Hecho{};
 }
 
@@ -215,7 +226,8 @@ ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const Bloque& b, const blo
     auto c = evaluar_condicion(it, s.cond);
     if (!c.ok()) return fallar(std::move(c).error());
     const bool si = c.valor();
-    enviar_traza(it, "¿" + s.cond + "?" + SEPARADOR + (si ? "Verdadero" : "Falso"), b.id, TipoTraza::Decision);
+    const char* resultado = si ? "Verdadero" : "Falso";
+    enviar_traza(it, "¿" + s.cond + "?" + SEPARADOR + resultado, b.id, TipoTraza::Decision, resultado, si);
     return ejecutar_bloques(it, si ? s.yes : s.no);
 }
 
@@ -225,8 +237,8 @@ ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const Bloque& b, con
         auto c = evaluar_condicion(it, m.cond);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
-        enviar_traza(it, "Mientras " + m.cond + SEPARADOR + (sigue ? "Verdadero (repite)" : "Falso (sale)"), b.id,
-                     TipoTraza::Decision);
+        const char* resultado = sigue ? "Verdadero (repite)" : "Falso (sale)";
+        enviar_traza(it, "Mientras " + m.cond + SEPARADOR + resultado, b.id, TipoTraza::Decision, resultado, sigue);
         if (!sigue) return Hecho{};
         PROBAR(ejecutar_bloques(it, m.body));
     }
@@ -239,8 +251,9 @@ ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const 
         auto c = evaluar_condicion(it, h.cond);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
-        enviar_traza(it, "Hacer-Mientras " + h.cond + SEPARADOR + (sigue ? "Verdadero (repite)" : "Falso (sale)"),
-                     b.id, TipoTraza::Decision);
+        const char* resultado = sigue ? "Verdadero (repite)" : "Falso (sale)";
+        enviar_traza(it, "Hacer-Mientras " + h.cond + SEPARADOR + resultado, b.id, TipoTraza::Decision, resultado,
+                     sigue);
         if (!sigue) return Hecho{};
     }
 }
@@ -274,7 +287,7 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const b
         const bool sigue = paso > 0 ? v <= fin : v >= fin;
         std::string traza = "Para " + p.variable + " = " + valor_a_texto(valor_para_control(*var, v)) + " (hasta " +
                             texto_fin + ")" + SEPARADOR + (sigue ? "continúa" : "termina");
-        enviar_traza(it, std::move(traza), b.id, TipoTraza::Decision);
+        enviar_traza(it, std::move(traza), b.id, TipoTraza::Decision, sigue ? "continúa" : "termina", sigue);
         if (!sigue) return Hecho{};
         PROBAR(ejecutar_bloques(it, p.body));
         Valor siguiente = valor_para_control(*var, valor_control(*var) + paso);

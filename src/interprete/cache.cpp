@@ -14,6 +14,30 @@ CacheInterprete& cache_de(Interprete& it) {
 }
 
 namespace {
+void llenar_terminales(Interprete& it, CacheInterprete& c) {
+    if (c.inicios.size() == it.programa.functions.size()) return;
+    c.inicios.clear();
+    c.fines.clear();
+    for (const auto& f : it.programa.functions) {
+        c.inicios.push_back(id_inicio(f));
+        c.fines.push_back(id_fin(f));
+    }
+}
+}  // namespace
+
+const std::string& inicio_de(Interprete& it, std::size_t i) {
+    auto& c = cache_de(it);
+    llenar_terminales(it, c);
+    return c.inicios[i];
+}
+
+const std::string& fin_de(Interprete& it, std::size_t i) {
+    auto& c = cache_de(it);
+    llenar_terminales(it, c);
+    return c.fines[i];
+}
+
+namespace {
 template <class M>
 void limitar(M& mapa) {
     if (mapa.size() >= CacheInterprete::MAXIMO) mapa.clear();

@@ -71,7 +71,7 @@ struct Estado {
             delete s;
             s = sig;
         }
-        delete reciclado.load(std::memory_order_relaxed);
+        for (Seg* s : reciclados) delete s;
     }
     Estado(const Estado&) = delete;
     Estado& operator=(const Estado&) = delete;
@@ -85,8 +85,13 @@ struct Estado {
     alignas(64) Seg* cabeza_seg;
     std::size_t cabeza_i = 0;
 
-    // An emptied segment handed back by the receiver for the sender to reuse.
-    alignas(64) std::atomic<Seg*> reciclado{nullptr};
+    // Emptied segments handed back by the receiver for the sender to reuse:
+    // a batch keeps many segments in flight, and allocating each on one
+    // thread and freeing it on the other costs both sides the allocator's
+    // locks. Touched once per segment by each side.
+    static constexpr std::size_t MAX_RECICLADOS = 64;
+    alignas(64) std::mutex m_reciclados;
+    std::vector<Seg*> reciclados;
 
     // Written only at closure and parking.
     alignas(64) std::atomic<bool> emisor_vivo{true};
@@ -106,7 +111,14 @@ struct Estado {
     // Sender: writes a message into the next place without publishing it.
     void escribir(T v) {
         if (cola_i == Seg::N) {
-            Seg* nuevo = reciclado.exchange(nullptr, std::memory_order_acquire);
+            Seg* nuevo = nullptr;
+            {
+                std::lock_guard<std::mutex> g(m_reciclados);
+                if (!reciclados.empty()) {
+                    nuevo = reciclados.back();
+                    reciclados.pop_back();
+                }
+            }
             if (!nuevo) nuevo = new Seg;
             cola_seg->siguiente.store(nuevo, std::memory_order_seq_cst);
             cola_seg = nuevo;
@@ -115,7 +127,11 @@ struct Estado {
         Ranura<T>& r = cola_seg->ranuras[cola_i++];
         r.valor.emplace(std::move(v));
         sin_publicar.push_back(&r);
+        // A long run of held-back messages goes out in parts, so the
+        // receiver works through them meanwhile and they never pile up.
+        if (sin_publicar.size() >= MAX_SIN_PUBLICAR) publicar();
     }
+    static constexpr std::size_t MAX_SIN_PUBLICAR = 256;
     // Sender: makes the written messages visible and wakes a parked receiver.
     void publicar() {
         if (sin_publicar.empty()) return;
@@ -137,7 +153,14 @@ struct Estado {
             // Every place of `usado` was emptied; clear it for reuse.
             for (auto& r : usado->ranuras) r.lista.store(false, std::memory_order_relaxed);
             usado->siguiente.store(nullptr, std::memory_order_relaxed);
-            delete reciclado.exchange(usado, std::memory_order_acq_rel);
+            {
+                std::lock_guard<std::mutex> g(m_reciclados);
+                if (reciclados.size() < MAX_RECICLADOS) {
+                    reciclados.push_back(usado);
+                    usado = nullptr;
+                }
+            }
+            delete usado;
         }
         Ranura<T>& r = cabeza_seg->ranuras[cabeza_i];
         return r.lista.load(orden) ? &r : nullptr;

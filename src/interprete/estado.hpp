@@ -200,8 +200,15 @@ struct Entrada {
 struct Evaluar {
     std::string texto;
 };
+// Run on through up to `pasos` pauses without waiting, and wait at the last
+// one, or earlier at a pause before a block of `paradas` (block ids). Sent at
+// a pause; at an input request it is dropped like Continuar.
+struct Avanzar {
+    std::uint64_t pasos = 1;
+    std::shared_ptr<const std::vector<std::string>> paradas;
+};
 }  // namespace comando
-using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar>;
+using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar, comando::Avanzar>;
 
 namespace evento {
 struct Pausa {
@@ -216,12 +223,17 @@ struct Salida {
     std::string texto;
     std::string bloque;
     bool salto = true;
+    // Pauses passed without waiting (inside an Avanzar) since the previous event.
+    std::uint32_t pasadas = 0;
 };
 struct Traza {
-    std::string texto;
+    std::string texto;  // shown only: it holds the user's own expressions
     std::string bloque;
     std::string funcion;  // name of the running function
     TipoTraza tipo = TipoTraza::Declaracion;
+    std::optional<std::string> resultado;  // the step's result, when it has one
+    std::optional<bool> rama;              // decisions: the yes / repeat / continue branch was taken
+    std::uint32_t pasadas = 0;             // as in Salida
 };
 struct Fin {};
 struct Error {
@@ -231,9 +243,18 @@ struct Error {
 struct RespuestaEvaluacion {
     std::variant<bool, std::string> resultado;  // the condition's truth, or why it has none
 };
+// What the pauses passed without waiting leave behind, sent once before the
+// event that ends an Avanzar (Pausa, PedirDato, Fin or Error).
+struct Resumen {
+    std::uint32_t pasadas = 0;  // passed since the previous event
+    std::vector<std::pair<std::string, std::uint32_t>> conteo;  // pauses passed per block id
+    std::string bloque;   // the last pause passed
+    std::string funcion;  // and the id of its function
+    PilaVista pila;       // the variables at that pause
+};
 }  // namespace evento
 using Evento = std::variant<evento::Pausa, evento::PedirDato, evento::Salida, evento::Traza, evento::Fin,
-                            evento::Error, evento::RespuestaEvaluacion>;
+                            evento::Error, evento::RespuestaEvaluacion, evento::Resumen>;
 
 // ---------------------------------------------------------------------------
 // The interpreter

@@ -57,6 +57,36 @@ struct CacheInterprete {
     std::vector<std::shared_ptr<PilaVista::Niveles>> instantaneas;
     std::size_t siguiente_instantanea = 0;
 
+    // Terminal ids of each function, by index.
+    std::vector<std::string> inicios, fines;
+
+    // Pause points by the address of their id (block ids of the program copy
+    // and the terminal ids below), numbered densely; built on the first
+    // Avanzar, since single steps never need them.
+    struct PuntosPausa {
+        bool listos = false;
+        std::unordered_map<const std::string*, std::uint32_t> por_direccion;
+        MapaTexto<std::uint32_t> por_texto;
+        std::vector<const std::string*> ids;
+        std::vector<bool> es_fin;  // a function's end terminal
+        std::deque<std::string> propios;  // ids met only by text
+    } puntos;
+
+    // The batch in progress: the pauses still to pass without waiting, and
+    // what the passed ones leave for the controller (sent as one Resumen).
+    struct Lote {
+        std::uint64_t credito = 1;  // 1: the next pause waits
+        std::vector<bool> paradas;  // by pause point; empty when there are none
+        bool hay_paradas = false;
+        bool hay_pasadas = false;   // a pause was passed since the last Resumen
+        std::uint32_t pendientes = 0;  // passed pauses not yet told in an event
+        std::vector<std::uint32_t> conteo;  // by pause point
+        std::vector<std::uint32_t> tocados;  // points with a count, in first-pass order
+        std::uint32_t ultima = 0;            // the last point passed
+        std::size_t ultima_funcion = 0;      // and its running function
+        std::optional<PilaVista> pila;       // the variables there, when taken
+    } lote;
+
     // Bytes charged to the run's memory budget since it last counted what
     // it holds (see reservar_memoria); the output written so far, which the
     // console keeps whole; the sizes of the last traces, which the
@@ -68,6 +98,10 @@ struct CacheInterprete {
 };
 
 CacheInterprete& cache_de(Interprete& it);
+
+// The ids "{id}:start" and "{id}:end" of function i, kept for the whole run.
+const std::string& inicio_de(Interprete& it, std::size_t i);
+const std::string& fin_de(Interprete& it, std::size_t i);
 
 // Quoted texts of an array's elements (built once, then kept up to date).
 const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a);
@@ -97,6 +131,12 @@ inline constexpr std::int64_t MAX_ELEMENTOS_ARREGLO = 10'000'000;
 }  // namespace tolvani
 
 namespace tolvani {
+
+// Sends what the pauses passed without waiting left behind (a Resumen), if
+// any was passed; called before every event that ends a batch.
+void enviar_resumen(Interprete& it);
+// The passed pauses not yet told to the controller, now told by the caller's event.
+std::uint32_t tomar_pendientes(Interprete& it);
 
 // One input value: sends PedirDato until the answer converts (an empty answer
 // gives the type's default when not required).

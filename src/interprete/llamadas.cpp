@@ -58,13 +58,15 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
 // ---------------------------------------------------------------------------
 // Events
 
-void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo) {
+void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo,
+                  std::optional<std::string> resultado, std::optional<bool> rama) {
     std::string funcion;
     if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
     anotar_traza(it, texto.size());
     // Published with the next pause (or whatever stops the run next), so a
     // step costs the controller one hand-off.
-    it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo});
+    it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo, std::move(resultado),
+                                            rama, tomar_pendientes(it)});
 }
 
 namespace {
@@ -172,20 +174,150 @@ std::variant<bool, std::string> evaluar_en_pausa(Interprete& it, const std::stri
 
 }  // namespace
 
+namespace {
+
+// Numbers every pause point of the program copy (block ids and terminal ids).
+void numerar_puntos(Interprete& it, CacheInterprete& c) {
+    auto& p = c.puntos;
+    if (p.listos) return;
+    p.listos = true;
+    auto agregar = [&](const std::string& id, bool fin) {
+        const auto n = static_cast<std::uint32_t>(p.ids.size());
+        p.por_direccion.emplace(&id, n);
+        p.por_texto.try_emplace(id, n);
+        p.ids.push_back(&id);
+        p.es_fin.push_back(fin);
+    };
+    auto recorrer = [&](auto& self, const std::vector<Bloque>& bloques) -> void {
+        for (const Bloque& b : bloques) {
+            agregar(b.id, false);
+            for (const auto& [rama, hijos] : listas_hijas(b)) self(self, *hijos);
+        }
+    };
+    for (std::size_t i = 0; i < it.programa.functions.size(); ++i) {
+        agregar(inicio_de(it, i), false);
+        agregar(fin_de(it, i), true);
+        recorrer(recorrer, it.programa.functions[i].body);
+    }
+}
+
+std::uint32_t punto_de(CacheInterprete& c, const std::string& id) {
+    auto& p = c.puntos;
+    if (auto e = p.por_direccion.find(&id); e != p.por_direccion.end()) return e->second;
+    // An id that is not part of the program copy: numbered by its text.
+    if (auto e = p.por_texto.find(id); e != p.por_texto.end()) return e->second;
+    const auto n = static_cast<std::uint32_t>(p.ids.size());
+    const std::string& propio = p.propios.emplace_back(id);
+    p.por_texto.emplace(propio, n);
+    p.ids.push_back(&propio);
+    p.es_fin.push_back(false);
+    return n;
+}
+
+void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a) {
+    auto& l = c.lote;
+    l.credito = a.pasos == 0 ? 1 : a.pasos;
+    l.hay_paradas = false;
+    l.paradas.clear();
+    if (l.credito <= 1) return;
+    numerar_puntos(it, c);
+    if (l.conteo.size() < c.puntos.ids.size()) l.conteo.resize(c.puntos.ids.size(), 0);
+    if (a.paradas && !a.paradas->empty()) {
+        l.paradas.assign(c.puntos.ids.size(), false);
+        for (const auto& id : *a.paradas)
+            if (auto e = c.puntos.por_texto.find(id); e != c.puntos.por_texto.end()) {
+                l.paradas[e->second] = true;
+                l.hay_paradas = true;
+            }
+    }
+}
+
+enum class Paso { Pasada, Esperar, Detenido };
+
+// A pause inside a batch: counted and passed, unless it is a stop or the
+// controller is gone. The variables are kept only where a caller can see
+// them: before the pause where the batch waits, at a function's end (the
+// pause before Fin, and the last one before the caller's frame goes on),
+// and wherever a stop may come next.
+Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
+    auto& l = c.lote;
+    std::uint32_t n = punto_de(c, id);
+    if (n >= l.conteo.size()) l.conteo.resize(c.puntos.ids.size(), 0);
+    if (l.hay_paradas && n < l.paradas.size() && l.paradas[n]) return Paso::Esperar;
+    if (!it.eventos.abierto()) return Paso::Detenido;
+    l.credito -= 1;
+    if (l.conteo[n]++ == 0) l.tocados.push_back(n);
+    l.ultima = n;
+    l.ultima_funcion = it.pila.empty() ? 0 : it.pila.back().funcion;
+    l.hay_pasadas = true;
+    l.pendientes += 1;
+    if (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n])
+        l.pila = instantanea_pila(it);
+    else
+        l.pila.reset();
+    return Paso::Pasada;
+}
+
+}  // namespace
+
+void enviar_resumen(Interprete& it) {
+    if (!it.cache) return;
+    auto& c = *it.cache;
+    auto& l = c.lote;
+    if (!l.hay_pasadas) return;
+    evento::Resumen r;
+    r.pasadas = l.pendientes;
+    r.conteo.reserve(l.tocados.size());
+    for (std::uint32_t n : l.tocados) {
+        r.conteo.emplace_back(*c.puntos.ids[n], l.conteo[n]);
+        l.conteo[n] = 0;
+    }
+    r.bloque = *c.puntos.ids[l.ultima];
+    r.funcion = it.programa.functions[l.ultima_funcion].id;
+    // Without a kept snapshot nothing has changed the frames since that
+    // pause (see pasar_pausa), so the present state is its state.
+    r.pila = l.pila ? std::move(*l.pila) : instantanea_pila(it);
+    l.pila.reset();
+    l.tocados.clear();
+    l.pendientes = 0;
+    l.hay_pasadas = false;
+    it.eventos.enviar_despues(std::move(r));
+}
+
+std::uint32_t tomar_pendientes(Interprete& it) {
+    if (!it.cache) return 0;
+    return std::exchange(it.cache->lote.pendientes, 0);
+}
+
 ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id) {
     it.bloque_actual = id;
+    CacheInterprete& c = cache_de(it);
+    if (c.lote.credito > 1) {
+        switch (pasar_pausa(it, c, id)) {
+            case Paso::Pasada: return Hecho{};
+            case Paso::Detenido: return fallar(FalloEjecucion::detenido());
+            case Paso::Esperar: break;
+        }
+    }
+    enviar_resumen(it);
+    c.lote.credito = 1;
     std::string funcion;
     if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].id;
     if (!it.eventos.enviar(evento::Pausa{id, std::move(funcion), instantanea_pila(it)}))
         return fallar(FalloEjecucion::detenido());
     for (;;) {
-        auto c = it.comandos.recibir();
-        if (!c) return fallar(FalloEjecucion::detenido());
-        if (std::holds_alternative<comando::Continuar>(*c)) {
+        auto cmd = it.comandos.recibir();
+        if (!cmd) return fallar(FalloEjecucion::detenido());
+        if (std::holds_alternative<comando::Continuar>(*cmd)) {
             it.bloque_actual = id;
             return Hecho{};
         }
-        if (auto* ev = std::get_if<comando::Evaluar>(&*c)) {
+        if (auto* a = std::get_if<comando::Avanzar>(&*cmd)) {
+            empezar_lote(it, c, *a);
+            it.bloque_actual = id;
+            return Hecho{};
+        }
+        if (auto* ev = std::get_if<comando::Evaluar>(&*cmd)) {
             auto respuesta = evaluar_en_pausa(it, ev->texto);
             if (!it.eventos.enviar(evento::RespuestaEvaluacion{std::move(respuesta)}))
                 return fallar(FalloEjecucion::detenido());
@@ -197,6 +329,9 @@ ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id
 ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& bloque, const std::string& destino,
                                           const std::string& mensaje, TipoDato tipo, bool requerido) {
     std::optional<std::string> error;
+    // An input request ends a batch: after the answer the next pause waits.
+    enviar_resumen(it);
+    if (it.cache) it.cache->lote.credito = 1;
     for (;;) {
         if (!it.eventos.enviar(evento::PedirDato{SolicitudEntrada{bloque, destino, mensaje, error, requerido, tipo}}))
             return fallar(FalloEjecucion::detenido());
@@ -295,9 +430,9 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     it.pila.push_back(std::move(ambito));
     const std::string llamador = it.bloque_actual;
 
-    if (auto r = pausar_en_bloque(it, id_inicio(f)); !r.ok()) return fallar(std::move(r).error());
+    if (auto r = pausar_en_bloque(it, inicio_de(it, funcion)); !r.ok()) return fallar(std::move(r).error());
     if (auto r = ejecutar_bloques(it, f.body); !r.ok()) return fallar(std::move(r).error());
-    const std::string fin = id_fin(f);
+    const std::string& fin = fin_de(it, funcion);
     if (auto r = pausar_en_bloque(it, fin); !r.ok()) return fallar(std::move(r).error());
 
     Contenido resultado = SinValor{};
@@ -365,7 +500,7 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
         llamada += textos[k];
     }
     llamada += ")";
-    it.eventos.enviar(evento::Traza{rellenar("Ejecutar sólo {}", {llamada}), inicio, f.name, TipoTraza::Llamada});
+    it.eventos.enviar(evento::Traza{rellenar("Ejecutar sólo {}", {llamada}), inicio, f.name, TipoTraza::Llamada, {}, {}, 0});
     auto r = llamar_funcion(it, i, std::move(argumentos));
     if (!r.ok()) return fallar(std::move(r).error());
     std::string linea;
@@ -373,7 +508,7 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
         linea = rellenar("{} = {}", {llamada, valor_a_texto(*v)});
     else
         linea = rellenar("{} terminó", {llamada});
-    it.eventos.enviar(evento::Salida{std::move(linea), id_fin(f), true});
+    it.eventos.enviar(evento::Salida{std::move(linea), id_fin(f), true, tomar_pendientes(it)});
     return Hecho{};
 }
 
@@ -412,6 +547,7 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa
     } catch (const std::length_error&) {
         fallo = FalloEjecucion(MSG_SIN_MEMORIA);
     }
+    if (!fallo || !fallo->es_detenido()) enviar_resumen(it);
     if (!fallo)
         it.eventos.enviar(evento::Fin{});
     else if (!fallo->es_detenido())

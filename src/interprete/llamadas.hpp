@@ -37,8 +37,10 @@ ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id
 ResultadoEjecucion<Valor> pedir_dato(Interprete& it, const std::string& bloque, const std::string& destino,
                                      TipoDato tipo, const std::string& mensaje);
 
-// Sends a trace entry for the running frame's function.
-void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo);
+// Sends a trace entry for the running frame's function, with the step's
+// result and, for decisions, the branch taken.
+void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo,
+                  std::optional<std::string> resultado = std::nullopt, std::optional<bool> rama = std::nullopt);
 
 // Snapshot of one frame's variables, in creation order.
 std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& ambito);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -65,6 +66,74 @@ TEST(Canal, IdaYVueltaEntreHilos) {
     eco.join();
     EXPECT_EQ(suma, 20000L * 19999 / 2 + 20000);
     EXPECT_EQ(vuelta_rx.recibir(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tolvani
+
+namespace tolvani {
+namespace {
+
+// Thousands of messages in flight across many segments while the other side
+// is busy, and each side closing in the middle: everything sent before the
+// sender closes arrives, in order; nothing arrives once the receiver closed;
+// queued messages (heap texts) go with the channel, which ASan checks.
+TEST(Canal, EstresConCierresEnPlenoTrabajo) {
+    for (int ronda = 0; ronda < 40; ++ronda) {
+        const int total = 3000 + ronda * 500;
+        auto [tx, rx] = crear_canal<std::string>();
+        const bool cierra_el_receptor = ronda % 2 == 1;
+        const int leer_hasta = cierra_el_receptor ? total / 3 : total;
+        std::atomic<int> enviados{0};
+        std::thread emisor([&, tx = std::move(tx)]() mutable {
+            // With the receiver closing, it sends on until a send fails.
+            for (int i = 0; cierra_el_receptor || i < total; ++i) {
+                // Bursts held back and published together, as the interpreter does.
+                const bool ok = i % 97 == 0 ? tx.enviar(std::to_string(i)) : tx.enviar_despues(std::to_string(i));
+                if (!ok) break;
+                enviados.store(i + 1, std::memory_order_relaxed);
+                if (i >= total) std::this_thread::yield();
+            }
+            if (!cierra_el_receptor) tx.cerrar();  // publishes what is held back, then closes
+        });
+        int esperado = 0;
+        while (esperado < leer_hasta) {
+            auto v = rx.recibir();
+            if (!v) break;
+            ASSERT_EQ(*v, std::to_string(esperado));
+            ++esperado;
+        }
+        if (cierra_el_receptor) {
+            rx.cerrar();  // while the sender is still sending
+            EXPECT_EQ(rx.recibir(), std::nullopt);
+            emisor.join();
+            EXPECT_EQ(esperado, leer_hasta);
+            EXPECT_GE(enviados.load(), leer_hasta);
+        } else {
+            emisor.join();
+            EXPECT_EQ(esperado, total);
+            EXPECT_EQ(rx.recibir(), std::nullopt);
+        }
+    }
+}
+
+// The sender closes with a backlog that the receiver has not started on.
+TEST(Canal, CierreConAtrasoEntregaTodoYLuegoNada) {
+    auto [tx, rx] = crear_canal<std::string>();
+    for (int i = 0; i < 5000; ++i) ASSERT_TRUE(tx.enviar_despues(std::string(40, 'a' + i % 26)));
+    tx.cerrar();
+    int n = 0;
+    while (auto v = rx.recibir()) {
+        ASSERT_EQ(*v, std::string(40, 'a' + n % 26));
+        ++n;
+    }
+    EXPECT_EQ(n, 5000);
+    // A receiver that goes with messages still queued frees them.
+    auto [tx2, rx2] = crear_canal<std::string>();
+    for (int i = 0; i < 5000; ++i) tx2.enviar_despues(std::string(40, 'z'));
+    tx2.publicar();
+    rx2.cerrar();
+    EXPECT_FALSE(tx2.enviar("x"));
 }
 
 }  // namespace

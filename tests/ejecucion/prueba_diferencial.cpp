@@ -1,0 +1,307 @@
+// The batched advance against single steps: the same program run both ways
+// must leave every field of the Sesion equal after every batch.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "../interprete/programas.hpp"
+#include "ayuda_sesion.hpp"
+#include "ejecucion/sin_ventana.hpp"
+#include "generador.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/documento.hpp"
+#include "modelo/ejemplos.hpp"
+
+namespace tolvani {
+namespace {
+
+using namespace prueba;
+
+constexpr std::uint64_t TODO = std::numeric_limits<std::uint64_t>::max();
+const std::uint64_t TAMANOS[] = {1, 2, 7, 1000, TODO};
+
+// Trace and console entries never change once appended, so between batches
+// the last ones and the sizes are enough; `completo` looks at all of them.
+void comparar(const Sesion& a, const Sesion& b, bool completo) {
+    EXPECT_EQ(a.pasos, b.pasos);
+    EXPECT_EQ(a.estado, b.estado);
+    EXPECT_EQ(a.posicion, b.posicion);
+    EXPECT_EQ(a.conteo, b.conteo);
+    EXPECT_EQ(a.resultados, b.resultados);
+    EXPECT_EQ(a.ramas, b.ramas);
+    EXPECT_EQ(a.solicitud, b.solicitud);
+    EXPECT_EQ(a.error, b.error);
+    EXPECT_EQ(a.entradas, b.entradas);
+    EXPECT_EQ(a.linea_abierta, b.linea_abierta);
+    EXPECT_TRUE(a.pila_actual == b.pila_actual) << "pila_actual";
+    EXPECT_TRUE(a.pila_anterior == b.pila_anterior) << "pila_anterior";
+    auto colas = [&](const auto& x, const auto& y, std::size_t n, const char* que) {
+        ASSERT_EQ(x.size(), y.size()) << que;
+        if (completo) {
+            EXPECT_TRUE(x == y) << que;
+            return;
+        }
+        const std::size_t desde = x.size() > n ? x.size() - n : 0;
+        for (std::size_t k = desde; k < x.size(); ++k) EXPECT_EQ(x[k], y[k]) << que << " " << k;
+        if (!x.empty()) EXPECT_EQ(x.front(), y.front()) << que;
+    };
+    colas(a.consola, b.consola, 8, "consola");
+    colas(a.traza, b.traza, 24, "traza");
+}
+
+struct Corrida {
+    std::string nombre;
+    Programa programa;
+    std::vector<std::string> entradas;
+    std::optional<std::string> funcion;
+    std::uint64_t tope = 4000;  // steps at most (endless loops)
+};
+
+// Runs `c` single-stepped and batched side by side; batches of `tamano`
+// steps, stopping before the blocks of `paradas`. Returns the batches taken.
+std::size_t diferencial(const Corrida& c, std::uint64_t tamano, const std::vector<std::string>& paradas = {}) {
+    SCOPED_TRACE(c.nombre + " lote " + (tamano == TODO ? std::string("todo") : std::to_string(tamano)) +
+                 (paradas.empty() ? "" : " con paradas"));
+    const std::set<std::string> conjunto(paradas.begin(), paradas.end());
+    auto compartidas = paradas.empty() ? nullptr : std::make_shared<const std::vector<std::string>>(paradas);
+    Sesion uno = iniciar_sesion(clonar_programa(c.programa), 7, c.funcion);
+    Sesion lote = iniciar_sesion(clonar_programa(c.programa), 7, c.funcion);
+    comparar(uno, lote, true);
+    std::size_t k = 0, lotes = 0;
+    for (;;) {
+        if (lote.estado == EstadoSesion::EnPausa && lote.pasos < c.tope) {
+            const std::uint64_t n = std::min(tamano, c.tope - lote.pasos);
+            avanzar_sesion_hasta(lote, n, compartidas);
+            ++lotes;
+            for (std::uint64_t p = 0; p < n && uno.estado == EstadoSesion::EnPausa; ++p) {
+                avanzar_sesion(uno);
+                if (uno.estado == EstadoSesion::EnPausa && uno.posicion && conjunto.count(uno.posicion->bloque)) break;
+            }
+        } else if (lote.estado == EstadoSesion::EsperandoEntrada && k < c.entradas.size()) {
+            enviar_entrada(lote, c.entradas[k]);
+            enviar_entrada(uno, c.entradas[k]);
+            ++k;
+        } else {
+            break;
+        }
+        comparar(uno, lote, tamano >= 1000);
+        if (::testing::Test::HasFailure()) return lotes;
+    }
+    comparar(uno, lote, true);
+    return lotes;
+}
+
+// A few block ids of the program as a stop set: every third block.
+std::vector<std::string> algunas_paradas(const Programa& p) {
+    std::vector<std::string> ids;
+    std::size_t n = 0;
+    auto recorrer = [&](auto& self, const std::vector<Bloque>& bs) -> void {
+        for (const Bloque& b : bs) {
+            if (n++ % 3 == 1) ids.push_back(b.id);
+            for (const auto& [rama, hijos] : listas_hijas(b)) self(self, *hijos);
+        }
+    };
+    for (const auto& f : p.functions) recorrer(recorrer, f.body);
+    if (p.functions.size() > 1) ids.push_back(p.functions[1].id + ":end");
+    return ids;
+}
+
+void todas_las_formas(const Corrida& c) {
+    for (std::uint64_t t : TAMANOS) {
+        diferencial(c, t);
+        if (::testing::Test::HasFailure()) return;
+    }
+    const auto paradas = algunas_paradas(c.programa);
+    diferencial(c, 7, paradas);
+    diferencial(c, TODO, paradas);
+}
+
+std::uint64_t semilla_base() {
+    if (const char* s = std::getenv("TOLVANI_SEMILLA")) return std::strtoull(s, nullptr, 10);
+    return std::random_device{}();
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(Diferencial, Ejemplos) {
+    const std::pair<Programa (*)(), std::vector<std::string>> casos[] = {
+        {ejemplo_saludo, {"Ana"}},
+        {ejemplo_mayor, {"3", "x", "9", "4"}},
+        {ejemplo_factorial, {"5"}},
+        {ejemplo_factorial, {"13"}},
+        {ejemplo_promedio, {"3", "8", "", "10"}},
+        {ejemplo_adivina, {"50", "25", "75", "12", "88", "37", "62", "6", "94", "1", "100"}},
+        {ejemplo_fibonacci, {"25"}},
+    };
+    for (const auto& [construir, entradas] : casos) {
+        Programa p = construir();
+        todas_las_formas(Corrida{p.title, std::move(p), entradas});
+    }
+}
+
+TEST(Diferencial, ArchivosDePrueba) {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(TOLVANI_DIR_PRUEBAS)) {
+        if (e.path().extension() != ".tolvani") continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        auto leido = leer_programa(ss.str());
+        if (!leido.programa) continue;
+        ++n;
+        todas_las_formas(Corrida{e.path().filename().string(), std::move(*leido.programa), {"4", "x", "2", "3"}});
+    }
+    EXPECT_GT(n, 3u);
+}
+
+// 60 per shard (300 in all) unless TOLVANI_PROGRAMAS says otherwise (the
+// sanitizer builds run fewer).
+int programas_por_parte() {
+    if (const char* s = std::getenv("TOLVANI_PROGRAMAS")) return std::atoi(s);
+    return 60;
+}
+
+// Each shard runs its own generated programs, so ctest spreads them.
+class Generados : public ::testing::TestWithParam<int> {};
+
+TEST_P(Generados, LoteIgualAPasos) {
+    const std::uint64_t semilla = semilla_base() + static_cast<std::uint64_t>(GetParam()) * 1000003u;
+    for (int n = 0; n < programas_por_parte(); ++n) {
+        const std::uint64_t s = semilla + static_cast<std::uint64_t>(n);
+        SCOPED_TRACE("semilla del generador " + std::to_string(s) + " (TOLVANI_SEMILLA=" + std::to_string(semilla) +
+                     ", programa " + std::to_string(n) + ")");
+        Generador g(s);
+        Corrida c{"generado", g.programa(), g.entradas()};
+        // Now and then one function run alone, its parameters taken from the inputs.
+        if (g.moneda(15)) {
+            c.funcion = c.programa.functions[1].id;
+            c.entradas.insert(c.entradas.begin(), {"3", "2", "5", "x", "6"});
+        }
+        todas_las_formas(c);
+        if (HasFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Diferencial, Generados, ::testing::Range(0, 5));
+
+// The run without a window goes in batches; its report is the one that
+// single steps give, byte for byte.
+TEST(Diferencial, ReporteSinVentanaIgualAlDePasos) {
+    auto a_pasos = [](const Programa& p, const std::vector<std::string>& entradas, std::uint64_t limite,
+                      const std::optional<std::string>& funcion) {
+        std::optional<std::string> inicio;
+        if (funcion)
+            if (const Funcion* f = buscar_funcion(p.functions, *funcion)) inicio = f->id;
+        Sesion s = iniciar_sesion(clonar_programa(p), 12345, inicio);
+        std::size_t usadas = 0;
+        while (s.pasos < limite) {
+            if (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+            else if (s.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) enviar_entrada(s, entradas[usadas++]);
+            else break;
+        }
+        return reporte_de_sesion(s, usadas).dump(2);
+    };
+    const std::uint64_t semilla = semilla_base();
+    SCOPED_TRACE("TOLVANI_SEMILLA=" + std::to_string(semilla));
+    for (int n = 0; n < 40; ++n) {
+        Generador g(semilla + static_cast<std::uint64_t>(n));
+        const Programa p = g.programa();
+        auto entradas = g.entradas();
+        std::optional<std::string> funcion;
+        if (n % 5 == 4) {
+            funcion = " suma ";
+            entradas.insert(entradas.begin(), {"3", "2", "5", "x", "6"});
+        }
+        for (std::uint64_t limite : {0, 1, 5, 50, 20000})
+            EXPECT_EQ(ejecutar_sin_ventana(p, entradas, limite, funcion).dump(2), a_pasos(p, entradas, limite, funcion))
+                << "programa " << n << " limite " << limite;
+    }
+}
+
+TEST(Diferencial, ParadaDentroDeUnCicloParaEnCadaVuelta) {
+    Bloque objetivo = asignar("x", "x + i");
+    const std::string id = objetivo.id;
+    Programa p = programa({declarar("x, i"), asignar("x", "0"), para("i", "1", "5", "", {std::move(objetivo)})});
+    Sesion s = iniciar_sesion(clonar_programa(p), 1);
+    auto paradas = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{id});
+    std::vector<std::uint64_t> donde;
+    for (;;) {
+        avanzar_sesion_hasta(s, TODO, paradas);
+        if (s.estado != EstadoSesion::EnPausa) break;
+        ASSERT_EQ(s.posicion->bloque, id);
+        donde.push_back(s.pasos);
+    }
+    EXPECT_EQ(s.estado, EstadoSesion::Finalizado);
+    // start, declare, assign, for, then body and the for's test on each pass.
+    EXPECT_EQ(donde, (std::vector<std::uint64_t>{5, 7, 9, 11, 13}));
+    diferencial(Corrida{"parada en ciclo", std::move(p), {}}, TODO, {id});
+}
+
+TEST(Diferencial, RecorteDeLaTrazaEnLotes) {
+    Programa p = programa({declarar("x"), para("x", "1", "3100", "", {escribir("x", false)})});
+    for (std::uint64_t t : {std::uint64_t{7}, std::uint64_t{1000}, TODO}) diferencial(Corrida{"traza larga", clonar_programa(p), {}, {}, 20000}, t);
+}
+
+TEST(Diferencial, ResultadoYRamaNoSeLeenDelTexto) {
+    Bloque cond = si("\"⇒\" == \"⇒\"", {});
+    Bloque asig = asignar("s", "\"p⇒q\"");
+    const std::string c = cond.id, a = asig.id;
+    Sesion s = iniciar_sesion(programa({declarar("s", TipoDato::String), std::move(asig), std::move(cond)}), 1);
+    avanzar_sesion_hasta(s, TODO);
+    ASSERT_EQ(s.estado, EstadoSesion::Finalizado);
+    EXPECT_TRUE(s.ramas.at(c));
+    EXPECT_EQ(s.resultados.at(c).texto, "Verdadero");
+    EXPECT_EQ(s.resultados.at(a).texto, "\"p⇒q\"");
+    EXPECT_EQ(s.traza[1].texto, "s ← \"p⇒q\"  ⇒  \"p⇒q\"");
+}
+
+// The controller lets go while the interpreter still has a large credit: the
+// thread ends at its next pause and is joined; nothing blocks or leaks.
+TEST(Diferencial, SoltarLaSesionEnMedioDeUnLote) {
+    for (int n = 0; n < 20; ++n) {
+        Sesion s = iniciar_sesion(programa({declarar("x"), mientras("verdadero", {asignar("x", "1"), escribir("x")})}), 1);
+        ASSERT_TRUE(s.comandos.enviar(comando::Avanzar{900000, nullptr}));
+        if (n % 2) std::this_thread::sleep_for(std::chrono::microseconds(200 * n));
+        // ~Sesion closes both ends and joins.
+    }
+}
+
+// With no thread to be had, the run fails with the system's reason and the
+// caller goes on. Provoked in a child process whose address space has no
+// room left for the interpreter's stack.
+TEST(Diferencial, SinHiloLaEjecucionFallaConError) {
+    EXPECT_EXIT(
+        {
+            std::ifstream estado("/proc/self/status");
+            std::string linea;
+            unsigned long long kb = 0;
+            while (std::getline(estado, linea))
+                if (linea.rfind("VmSize:", 0) == 0) kb = std::strtoull(linea.c_str() + 7, nullptr, 10);
+            rlimit lim{};
+            lim.rlim_cur = lim.rlim_max = (kb + 64 * 1024) * 1024;
+            if (kb == 0 || setrlimit(RLIMIT_AS, &lim) != 0) std::_Exit(3);
+            Sesion s = iniciar_sesion(programa({escribir("1")}), 1);
+            const bool bien = s.estado == EstadoSesion::ConError && s.error &&
+                              s.error->mensaje.rfind("No se pudo iniciar la ejecución: ", 0) == 0 &&
+                              s.error->mensaje.size() > 35 && s.consola.size() == 1 && s.pasos == 0;
+            avanzar_sesion_hasta(s, 10);
+            avanzar_sesion(s);
+            std::_Exit(bien && s.pasos == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace tolvani
