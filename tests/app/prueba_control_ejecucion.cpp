@@ -411,6 +411,13 @@ TEST_F(Ejecutar, PasoAtrasRepiteLaEjecucionHastaElPasoAnterior) {
                             [](const LineaConsola& l) { return l.tipo == TipoLinea::Error; }));
     for (std::size_t i = 0; i < salidas().size(); ++i) EXPECT_EQ(salidas()[i], primeras[i]);
 
+    // The replay tests no breakpoint of the live program.
+    for (Funcion& f : app().programa_actual.functions)
+        recorrer_bloques_mut(f.body, [](Bloque& b) { b.breakpoint = true; });
+    paso_atras(app());
+    ASSERT_EQ(sesion().pasos, n - 2);
+    EXPECT_EQ(sesion().consola, fotos.at(n - 2).consola);
+
     // Back to the start, step by step; at step 1 only the stepping goes off.
     while (sesion().pasos > 1) {
         const std::uint64_t p = sesion().pasos;
@@ -423,6 +430,24 @@ TEST_F(Ejecutar, PasoAtrasRepiteLaEjecucionHastaElPasoAnterior) {
     EXPECT_FALSE(app().corriendo);
     EXPECT_EQ(sesion().pasos, 1u);
     EXPECT_EQ(sesion().consola, fotos.at(1).consola);
+}
+
+TEST_F(Ejecutar, PasoAtrasSeDetieneCuandoSeAcabanLasRespuestasGrabadas) {
+    cargar(programa({declarar("n"), leer("n"), escribir("n"), escribir("n")}));
+    dar_paso(app());
+    while (sesion().estado != EstadoSesion::Finalizado) {
+        if (sesion().estado == EstadoSesion::EsperandoEntrada) {
+            enviar_entrada(sesion(), "5");
+        } else {
+            avanzar_sesion(sesion());
+        }
+    }
+    const std::uint64_t n = sesion().pasos;
+    sesion().entradas.clear();
+    paso_atras(app());
+    EXPECT_EQ(sesion().estado, EstadoSesion::EsperandoEntrada);
+    EXPECT_LT(sesion().pasos, n - 1);
+    EXPECT_TRUE(sesion().entradas.empty());
 }
 
 // ---- Starting: reachable functions, findings, targets, seeds ----
