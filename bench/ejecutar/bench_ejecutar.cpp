@@ -62,6 +62,7 @@ double mediana(std::vector<double> v) {
 }  // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     char plantilla[] = "/tmp/tolvani-bench-XXXXXX";
     if (::mkdtemp(plantilla) == nullptr) return 1;
     ::setenv("XDG_CONFIG_HOME", plantilla, 1);
