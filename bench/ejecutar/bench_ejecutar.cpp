@@ -46,12 +46,16 @@ Programa primos(const char* hasta) {
     return std::move(*p);
 }
 
-// The batched advance alone: steps per second over a whole run.
+// Steps measured in parts 1 and 3: enough for steady figures, few enough
+// for a loaded machine.
+constexpr std::uint64_t PASOS_MEDIDOS = 300000;
+
+// The batched advance alone: steps per second over the first PASOS_MEDIDOS.
 double ritmo_por_lotes(const Programa& p) {
     Sesion s = iniciar_sesion(clonar_programa(p), 1);
     const auto t0 = Reloj_::now();
-    while (s.estado == EstadoSesion::EnPausa) avanzar_lote(s, 100000, nullptr);
-    return static_cast<double>(s.pasos) / (ms_desde(t0) / 1000.0);
+    avanzar_lote(s, PASOS_MEDIDOS, nullptr);
+    return static_cast<double>(s.pasos - 1) / (ms_desde(t0) / 1000.0);
 }
 
 double mediana(std::vector<double> v) {
@@ -82,7 +86,7 @@ int main() {
         correr_o_continuar(*app);
         std::vector<double> pasos, largos;
         double peor = 0;
-        while (app->corriendo) {
+        while (app->corriendo && app->sesion->pasos < PASOS_MEDIDOS) {
             const std::uint64_t antes = app->sesion->pasos;
             const auto t0 = Reloj_::now();
             paso_automatico(*app);
@@ -102,6 +106,32 @@ int main() {
         std::printf("  ráfaga / lotes solo              %9.1f %%\n", 100.0 * por_rafaga / esperado);
     }
 
+    // 3. A conditional breakpoint that never stops, on `d = d + 1`.
+    {
+        Programa p = clonar_programa(p20);
+        std::uint64_t pasadas = 0;
+        recorrer_bloques_mut(p.functions[0].body, [&](Bloque& b) {
+            if (auto* a = b.como<bloque::Asignar>(); a && a->expr == "d + 1") {
+                b.breakpoint = true;
+                b.breakpointCondition = "d < 0";
+            }
+        });
+        reemplazar_programa(*app, std::move(p), std::nullopt);
+        correr_o_continuar(*app);
+        const auto t0 = Reloj_::now();
+        while (app->corriendo && app->sesion->pasos < PASOS_MEDIDOS) paso_automatico(*app);
+        const double seg = ms_desde(t0) / 1000.0;
+        for (const auto& [id, n] : app->sesion->conteo) {
+            const Bloque* b = buscar_bloque_en_programa(app->programa_actual.functions, id);
+            if (b && b->breakpoint) pasadas += n;
+        }
+        const bool bien = app->corriendo || app->sesion->estado == EstadoSesion::Finalizado;
+        std::printf("Punto de paro con condición falsa en el ciclo interior, Instantáneo%s\n",
+                    bien ? "" : " (SE DETUVO)");
+        std::printf("  %llu pasos, %llu evaluaciones, %.3f s: %.0f pasos/s\n",
+                    static_cast<unsigned long long>(app->sesion->pasos), static_cast<unsigned long long>(pasadas),
+                    seg, app->sesion->pasos / seg);
+    }
     // 2. Step back.
     {
         const Programa p40 = primos("40000");
@@ -132,32 +162,6 @@ int main() {
         app->sesion.reset();
     }
 
-    // 3. A conditional breakpoint that never stops, on `d = d + 1`.
-    {
-        Programa p = clonar_programa(p20);
-        std::uint64_t pasadas = 0;
-        recorrer_bloques_mut(p.functions[0].body, [&](Bloque& b) {
-            if (auto* a = b.como<bloque::Asignar>(); a && a->expr == "d + 1") {
-                b.breakpoint = true;
-                b.breakpointCondition = "d < 0";
-            }
-        });
-        reemplazar_programa(*app, std::move(p), std::nullopt);
-        correr_o_continuar(*app);
-        const auto t0 = Reloj_::now();
-        while (app->corriendo) paso_automatico(*app);
-        const double seg = ms_desde(t0) / 1000.0;
-        for (const auto& [id, n] : app->sesion->conteo) {
-            const Bloque* b = buscar_bloque_en_programa(app->programa_actual.functions, id);
-            if (b && b->breakpoint) pasadas += n;
-        }
-        const bool bien = app->sesion->estado == EstadoSesion::Finalizado;
-        std::printf("Punto de paro con condición falsa en el ciclo interior, Instantáneo%s\n",
-                    bien ? "" : " (NO TERMINÓ)");
-        std::printf("  %llu pasos, %llu evaluaciones, %.3f s: %.0f pasos/s\n",
-                    static_cast<unsigned long long>(app->sesion->pasos), static_cast<unsigned long long>(pasadas),
-                    seg, app->sesion->pasos / seg);
-    }
     std::filesystem::remove_all(plantilla);
     return 0;
 }
