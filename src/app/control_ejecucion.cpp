@@ -11,9 +11,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The first chunk of a burst: small, so the pace of this program on this
-// machine is measured before larger chunks are sized from it.
-constexpr std::uint64_t TRAMO_INICIAL = 256;
+// The first chunk of a burst is one step, so the pace of this program on
+// this machine (and its load) is measured before larger chunks are sized
+// from it; growing fourfold, full-size chunks come within a few hand-overs.
+constexpr std::uint64_t TRAMO_INICIAL = 1;
 // A chunk grows at most this much over the one before it.
 constexpr std::uint64_t CRECIMIENTO_TRAMO = 4;
 
