@@ -36,6 +36,11 @@ struct PulsacionTecla {
 struct EntradaMarco {
     std::vector<PulsacionTecla> pulsaciones;  // in order of arrival
     std::vector<std::filesystem::path> soltados;
+    // Modifiers held when the frame starts. Shortcuts read these, not the
+    // ones stored with each press.
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
 
     // Presses of `tecla` in this frame, auto-repeats included unless
     // `con_repeticion` is false.

@@ -28,6 +28,21 @@ public:
     Instante ahora() const override { return std::chrono::steady_clock::now(); }
 };
 
+// The system clock as wall time. It only seeds runs; every delay is measured
+// on the steady clock above.
+using InstantePared = std::chrono::system_clock::time_point;
+
+class RelojPared {
+public:
+    virtual ~RelojPared() = default;
+    virtual InstantePared ahora() const = 0;
+};
+
+class RelojParedSistema final : public RelojPared {
+public:
+    InstantePared ahora() const override { return std::chrono::system_clock::now(); }
+};
+
 // One filter of a file dialog: "Tolvani" with "tolvani" (no dot, no star).
 struct FiltroArchivo {
     std::string nombre;
@@ -67,12 +82,14 @@ public:
 };
 
 // The bundle the application state is created with. Every member is
-// present; the window layer and the tests fill all four.
+// present; the window layer and the tests fill the first four, and the wall
+// clock is the system's unless a test gives its own.
 struct Puertos {
     std::shared_ptr<Reloj> reloj;
     std::shared_ptr<DialogosArchivo> dialogos;
     std::shared_ptr<Portapapeles> portapapeles;
     std::shared_ptr<Ventana> ventana;
+    std::shared_ptr<RelojPared> reloj_pared = std::make_shared<RelojParedSistema>();
 };
 
 // The configuration folder is not a port: it is worked out from the

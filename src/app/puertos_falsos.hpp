@@ -8,16 +8,39 @@
 
 namespace tolvani {
 
-// A clock that moves only when told to.
+// A clock that moves only when told to, or by a set amount after every
+// reading (`por_lectura`), like time passing while the caller works.
 class RelojFalso final : public Reloj {
 public:
-    Instante ahora() const override { return t_; }
+    Instante ahora() const override {
+        const Instante t = t_;
+        t_ += por_lectura;
+        return t;
+    }
     void avanzar(Duracion d) { t_ += d; }
     void poner(Instante t) { t_ = t; }
+    Duracion por_lectura{};
 
 private:
     // Far from zero so that "now minus something" never underflows.
-    Instante t_ = Instante{} + std::chrono::hours(1000);
+    mutable Instante t_ = Instante{} + std::chrono::hours(1000);
+};
+
+// The wall clock, fixed unless moved, and likewise able to move at every reading.
+class RelojParedFalso final : public RelojPared {
+public:
+    InstantePared ahora() const override {
+        const InstantePared t = t_;
+        t_ += por_lectura;
+        return t;
+    }
+    void avanzar(std::chrono::system_clock::duration d) { t_ += d; }
+    void poner(InstantePared t) { t_ = t; }
+    std::chrono::system_clock::duration por_lectura{};
+
+private:
+    // 2026-01-01 00:00:00 UTC.
+    mutable InstantePared t_ = InstantePared{} + std::chrono::seconds(1767225600);
 };
 
 // Answers each dialog with the next queued reply (absent = cancelled) and
@@ -75,7 +98,8 @@ struct PuertosFalsos {
     std::shared_ptr<DialogosFalsos> dialogos = std::make_shared<DialogosFalsos>();
     std::shared_ptr<PortapapelesFalso> portapapeles = std::make_shared<PortapapelesFalso>();
     std::shared_ptr<VentanaFalsa> ventana = std::make_shared<VentanaFalsa>();
-    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana}; }
+    std::shared_ptr<RelojParedFalso> reloj_pared = std::make_shared<RelojParedFalso>();
+    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, reloj_pared}; }
 };
 
 }  // namespace tolvani

@@ -6,10 +6,12 @@
 
 #include <imgui_internal.h>
 
+#include "app/control_ejecucion.hpp"
 #include "dialogos/dialogos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "lienzo/lienzo.hpp"
+#include "marco/atajos.hpp"
 #include "marco/barras.hpp"
 #include "marco/laterales.hpp"
 #include "marco/menus.hpp"
@@ -54,8 +56,9 @@ void panel(const char* nombre, const Rectangulo& r, Margenes m, Contenido&& cont
 }
 
 // The popup menu: taken out of the state while it is drawn, put back unless
-// a row's action ran, a press fell outside it, or Esc was pressed.
-void menu_emergente(Aplicacion& app, const EntradaMarco& entrada) {
+// a row's action ran, a press fell outside it, or Esc was pressed (unless
+// that Esc already closed the help window).
+void menu_emergente(Aplicacion& app, const EntradaMarco& entrada, bool esc_tomado) {
     if (!app.menu_abierto) return;
     MenuAbierto menu = std::move(*app.menu_abierto);
     app.menu_abierto.reset();
@@ -94,7 +97,7 @@ void menu_emergente(Aplicacion& app, const EntradaMarco& entrada) {
     const ImGuiIO& io = ImGui::GetIO();
     bool pulsado_fuera = false;
     for (bool c : io.MouseClicked) pulsado_fuera = pulsado_fuera || (c && !sobre);
-    const bool esc = entrada.veces(ImGui::GetKeyIndex(ImGuiKey_Escape)) > 0;
+    const bool esc = !esc_tomado && entrada.veces(ImGui::GetKeyIndex(ImGuiKey_Escape)) > 0;
     if (pulsado_fuera || esc) return;
     // A menu opened meanwhile is replaced by this one, as it was first.
     app.menu_abierto = std::move(menu);
@@ -184,12 +187,12 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
 
     // 2-3. The model list and the assistant's events are taken here.
 
-    // 4. Keyboard shortcuts, held back while a dialog is open.
-    const bool dialogo = dialogo_retiene_atajos(app);
-    (void)dialogo;
-
+    // 4. Keyboard shortcuts (they hold back by themselves while a dialog is open).
+    const ResultadoAtajos atajos = atajos_teclado(app, entrada, ImGui::GetIO().WantTextInput);
     // 5. Dropped program files, every frame.
+    archivos_soltados(app, entrada);
     // 6. Automatic stepping while `corriendo`.
+    paso_automatico(app);
 
     // 7. Backup when due.
     paso_respaldo(app);
@@ -227,7 +230,7 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     panel("##centro", d.centro, d.margen_centro, [&] { panel_central(app, panel_consola); });
 
     // 11. Popup menu.
-    menu_emergente(app, entrada);
+    menu_emergente(app, entrada, atajos.esc_tomado);
     // 12. Dialogs.
     mostrar_dialogos(app);
     // 13. Drag label.

@@ -70,8 +70,9 @@ struct Validador {
     Mensaje operator()(const bloque::Comentario&) const { return std::nullopt; }
 };
 
-// Entries in byte order of their ids.
-std::vector<const ErroresValidacion::value_type*> ordenados(const ErroresValidacion& errores) {
+}  // namespace
+
+std::vector<const ErroresValidacion::value_type*> hallazgos_ordenados(const ErroresValidacion& errores) {
     std::vector<const ErroresValidacion::value_type*> lista;
     lista.reserve(errores.size());
     for (const auto& entrada : errores) lista.push_back(&entrada);
@@ -79,8 +80,6 @@ std::vector<const ErroresValidacion::value_type*> ordenados(const ErroresValidac
               [](const auto* a, const auto* b) { return a->first.compare(b->first) < 0; });
     return lista;
 }
-
-}  // namespace
 
 std::string mensaje_campo(std::string_view etiqueta, std::string mensaje) {
     return rellenar("{}: {}", {etiqueta, mensaje});
@@ -126,7 +125,7 @@ nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& 
             if (errores.count(b.id) != 0) duenos.try_emplace(b.id, &f.name);
         });
     }
-    for (const auto* entrada : ordenados(errores)) {
+    for (const auto* entrada : hallazgos_ordenados(errores)) {
         const auto dueno = duenos.find(entrada->first);
         nlohmann::json hallazgo = nlohmann::json::object();
         hallazgo["bloque"] = entrada->first;
@@ -140,7 +139,7 @@ nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& 
 std::vector<std::string> errores_a_texto(const ErroresValidacion& errores) {
     std::vector<std::string> lineas;
     lineas.reserve(errores.size());
-    for (const auto* entrada : ordenados(errores)) {
+    for (const auto* entrada : hallazgos_ordenados(errores)) {
         lineas.push_back(rellenar("- {}: {}", {entrada->first, entrada->second}));
     }
     return lineas;

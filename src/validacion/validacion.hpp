@@ -37,6 +37,10 @@ ErroresValidacion validar_programa(const Programa& p);
 // body holds the id, or is empty when none does. Always a JSON array.
 nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& p);
 
+// The entries sorted by block id in byte order, so every reader reports the
+// same finding first. The pointers refer into `errores`.
+std::vector<const ErroresValidacion::value_type*> hallazgos_ordenados(const ErroresValidacion& errores);
+
 // One line "- {id}: {message}" per entry, sorted by block id in byte order.
 std::vector<std::string> errores_a_texto(const ErroresValidacion& errores);
 

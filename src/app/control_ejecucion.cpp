@@ -1,0 +1,282 @@
+#include "app/control_ejecucion.hpp"
+
+#include <algorithm>
+
+#include "modelo/arbol.hpp"
+#include "texto/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// The first chunk of a burst is one step, so the pace of this program on
+// this machine (and its load) is measured before larger chunks are sized
+// from it; growing fourfold, full-size chunks come within a few hand-overs.
+constexpr std::uint64_t TRAMO_INICIAL = 1;
+// A chunk grows at most this much over the one before it.
+constexpr std::uint64_t CRECIMIENTO_TRAMO = 4;
+
+const Funcion* funcion_por_id(const Programa& p, std::string_view id) {
+    for (const Funcion& f : p.functions)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+// Adds every word of `texto`, lower-cased: maximal runs of Alphabetic, Nd,
+// Nl, No and "_" characters.
+void agregar_palabras(std::string_view texto, std::unordered_set<std::string>& palabras) {
+    std::string palabra;
+    const auto cerrar = [&] {
+        if (palabra.empty()) return;
+        palabras.insert(minusculas(palabra));
+        palabra.clear();
+    };
+    for (std::size_t i = 0; i < texto.size();) {
+        const char32_t c = siguiente_escalar(texto, i);
+        if (es_resto_identificador(c)) {
+            agregar_utf8(palabra, c);
+        } else {
+            cerrar();
+        }
+    }
+    cerrar();
+}
+
+bool esta_pausada(const Aplicacion& app) {
+    return app.sesion && app.sesion->estado == EstadoSesion::EnPausa;
+}
+
+bool termino(const Sesion& s) { return s.estado == EstadoSesion::Finalizado || s.estado == EstadoSesion::ConError; }
+
+// "Instantáneo": chunks of steps until the deadline, each sized from the
+// pace of the one before so that it lasts at most TRAMO_MAXIMO.
+void rafaga(Aplicacion& app) {
+    Sesion& s = *app.sesion;
+    Instante t = app.ahora();
+    const Instante limite = t + PRESUPUESTO_INSTANTANEO;
+    // Taken from the live program: F9 during a run applies from the next burst.
+    const auto paradas = paradas_de(app.programa_actual);
+    std::uint64_t tramo = TRAMO_INICIAL;
+    for (;;) {
+        const std::uint64_t antes = s.pasos;
+        avanzar_lote(s, tramo, paradas);
+        if (s.estado != EstadoSesion::EnPausa) return;
+        if (probar_condicion(app)) {
+            app.corriendo = false;
+            return;
+        }
+        const Instante ahora = app.ahora();
+        if (ahora >= limite) return;
+        const std::uint64_t hechos = s.pasos - antes;
+        const Duracion duro = ahora - t;
+        const Duracion objetivo = std::min<Duracion>(limite - ahora, TRAMO_MAXIMO);
+        std::uint64_t siguiente = tramo * CRECIMIENTO_TRAMO;
+        if (hechos > 0 && duro.count() > 0) {
+            siguiente = static_cast<std::uint64_t>(static_cast<long double>(hechos) * objetivo.count() / duro.count());
+        }
+        tramo = std::clamp<std::uint64_t>(siguiente, 1, tramo * CRECIMIENTO_TRAMO);
+        t = ahora;
+    }
+}
+
+}  // namespace
+
+// ---- Pieces of the start ----
+
+std::unordered_set<IdBloque> funciones_alcanzables(const Programa& p, const IdBloque& inicio) {
+    std::vector<IdBloque> pendientes{inicio};
+    std::unordered_set<IdBloque> visitadas;
+    std::string texto;
+    std::unordered_set<std::string> palabras;
+    while (!pendientes.empty()) {
+        IdBloque id = std::move(pendientes.back());
+        pendientes.pop_back();
+        if (!visitadas.insert(id).second) continue;
+        const Funcion* f = funcion_por_id(p, id);
+        if (f == nullptr) continue;
+        texto.clear();
+        palabras.clear();
+        bloques_a_texto(f->body, texto);
+        agregar_palabras(texto, palabras);
+        for (const Funcion& g : p.functions)
+            if (visitadas.count(g.id) == 0 && palabras.count(minusculas(g.name)) != 0) pendientes.push_back(g.id);
+    }
+    return visitadas;
+}
+
+std::optional<std::pair<IdBloque, std::string>> primer_error_alcanzable(
+    const ErroresValidacion& errores, const Programa& p, const std::unordered_set<IdBloque>& alcanzables) {
+    for (const auto* hallazgo : hallazgos_ordenados(errores)) {
+        for (const Funcion& f : p.functions) {
+            if (buscar_bloque(f.body, hallazgo->first) == nullptr) continue;
+            if (alcanzables.count(f.id) != 0) return std::make_pair(hallazgo->first, hallazgo->second);
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint64_t semilla_de(InstantePared t) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    return ns < 0 ? 7 : static_cast<std::uint64_t>(ns);
+}
+
+std::shared_ptr<const std::vector<std::string>> paradas_de(const Programa& p) {
+    std::vector<std::string> ids;
+    for (const Funcion& f : p.functions)
+        recorrer_bloques(f.body, [&](const Bloque& b) {
+            if (b.breakpoint) ids.push_back(b.id);
+        });
+    if (ids.empty()) return nullptr;
+    return std::make_shared<const std::vector<std::string>>(std::move(ids));
+}
+
+void avanzar_lote(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas) {
+    // One hand-over per step until the batched advance of the Sesion is here.
+    for (std::uint64_t i = 0; i < pasos && s.estado == EstadoSesion::EnPausa; ++i) {
+        avanzar_sesion(s);
+        if (s.estado != EstadoSesion::EnPausa) return;
+        if (paradas && s.posicion &&
+            std::find(paradas->begin(), paradas->end(), s.posicion->bloque) != paradas->end())
+            return;
+    }
+}
+
+std::optional<std::variant<bool, std::string>> evaluar_en_sesion(Sesion& s, const std::string& condicion) {
+    if (!s.comandos.enviar(comando::Evaluar{condicion})) return std::nullopt;
+    for (;;) {
+        auto e = s.eventos.recibir();
+        if (!e) return std::nullopt;
+        if (auto* r = std::get_if<evento::RespuestaEvaluacion>(&*e)) return std::move(r->resultado);
+    }
+}
+
+// ---- Operations ----
+
+bool iniciar_ejecucion(Aplicacion& app) {
+    if (app.sesion &&
+        (app.sesion->estado == EstadoSesion::EnPausa || app.sesion->estado == EstadoSesion::EsperandoEntrada))
+        return true;
+
+    const Programa& p = app.programa_actual;
+    if (app.correr_desde) {
+        const Funcion* f = funcion_por_id(p, *app.correr_desde);
+        if (f == nullptr || f == &p.functions.front()) app.correr_desde.reset();
+    }
+    const IdBloque inicio = app.correr_desde ? *app.correr_desde : p.functions.front().id;
+    const auto alcanzables = funciones_alcanzables(p, inicio);
+
+    auto& cache = app.cache_validacion;
+    if (cache.revision != app.revision) {
+        cache.errores = validar_programa(p);
+        cache.revision = app.revision;
+    }
+    if (auto hallazgo = primer_error_alcanzable(cache.errores, p, alcanzables)) {
+        ir_a_bloque(app, hallazgo->first);
+        mostrar_aviso(app, rellenar("No se puede ejecutar: {}", {hallazgo->second}), TipoAviso::Error);
+        return false;
+    }
+
+    const std::uint64_t semilla = semilla_de(app.puertos.reloj_pared->ahora());
+    app.sesion = iniciar_sesion(clonar_programa(p), semilla, app.correr_desde);
+    app.ultimo_seguido.reset();
+    if (app.correr_desde) app.funcion_visible = *app.correr_desde;
+    return true;
+}
+
+void paso_atras(Aplicacion& app) {
+    app.corriendo = false;
+    if (!app.sesion || app.sesion->pasos < 2) return;
+    const Sesion& vieja = *app.sesion;
+    Sesion nueva = iniciar_sesion(clonar_programa(vieja.programa), vieja.semilla, vieja.funcion_inicial);
+    const std::uint64_t meta = vieja.pasos - 1;
+    std::size_t siguiente = 0;
+    while (nueva.pasos < meta) {
+        if (nueva.estado == EstadoSesion::EnPausa) {
+            avanzar_lote(nueva, meta - nueva.pasos, nullptr);
+        } else if (nueva.estado == EstadoSesion::EsperandoEntrada && siguiente < vieja.entradas.size()) {
+            enviar_entrada(nueva, vieja.entradas[siguiente++]);
+        } else {
+            break;
+        }
+    }
+    app.sesion = std::move(nueva);
+}
+
+bool probar_condicion(Aplicacion& app) {
+    if (!app.sesion || !app.sesion->posicion) return false;
+    Sesion& s = *app.sesion;
+    const Bloque* b = buscar_bloque_en_programa(app.programa_actual.functions, s.posicion->bloque);
+    if (b == nullptr || !b->breakpoint) return false;
+    const std::string condicion = recortar(b->breakpointCondition);
+    if (condicion.empty()) return true;
+    const auto avisar = [&](std::string_view motivo) {
+        mostrar_aviso(app, rellenar("Condición de paro «{}»: {}", {condicion, motivo}), TipoAviso::Error);
+        return true;
+    };
+    if (s.estado != EstadoSesion::EnPausa) return avisar("la ejecución no está en pausa");
+    auto respuesta = evaluar_en_sesion(s, condicion);
+    if (!respuesta) return avisar("la ejecución terminó");
+    if (const bool* v = std::get_if<bool>(&*respuesta)) return *v;
+    return avisar(std::get<std::string>(*respuesta));
+}
+
+void correr_o_continuar(Aplicacion& app) {
+    if (!iniciar_ejecucion(app)) return;
+    app.corriendo = true;
+    app.ultimo_paso = app.ahora() - ADELANTO_PRIMER_PASO;
+}
+
+void pausar_ejecucion(Aplicacion& app) { app.corriendo = false; }
+
+void dar_paso(Aplicacion& app) {
+    app.corriendo = false;
+    const bool estaba_en_pausa = esta_pausada(app);
+    if (!iniciar_ejecucion(app)) return;
+    app.paso_a_paso = true;
+    // A run that waited for input does not move; one that had ended was
+    // replaced by a fresh one that has not stepped yet.
+    if (estaba_en_pausa && app.sesion) avanzar_sesion(*app.sesion);
+}
+
+void paso_depuracion(Aplicacion& app) {
+    if (!app.ajustes.depurar) {
+        app.ajustes.depurar = true;
+        guardar_ajustes(app.ajustes);
+    }
+    app.pestana = Pestana::Variables;
+    dar_paso(app);
+}
+
+void paso_automatico(Aplicacion& app) {
+    if (!app.corriendo) return;
+    if (!app.sesion || termino(*app.sesion)) {
+        app.corriendo = false;
+        return;
+    }
+    // Waiting for input: the stepping goes on by itself once it is given.
+    if (app.sesion->estado == EstadoSesion::EsperandoEntrada) return;
+
+    const std::uint64_t indice = app.ajustes.velocidad;
+    if (indice < INDICE_INSTANTANEO) {
+        const Duracion intervalo = milliseconds(VELOCIDADES[indice].ms_por_paso);
+        const Instante ahora = app.ahora();
+        const Duracion pasado = ahora > app.ultimo_paso ? ahora - app.ultimo_paso : Duracion::zero();
+        if (pasado < intervalo) {
+            app.puertos.ventana->pedir_repintado(intervalo - pasado);
+            return;
+        }
+        app.ultimo_paso = ahora;
+        avanzar_sesion(*app.sesion);
+        if (probar_condicion(app)) app.corriendo = false;
+        app.puertos.ventana->pedir_repintado(intervalo);
+    } else {
+        rafaga(app);
+        app.puertos.ventana->pedir_repintado(Duracion::zero());
+    }
+    if (app.sesion && termino(*app.sesion)) app.corriendo = false;
+}
+
+}  // namespace tolvani

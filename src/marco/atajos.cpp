@@ -1,0 +1,157 @@
+#include "marco/atajos.hpp"
+
+#include <algorithm>
+
+#include "app/control_ejecucion.hpp"
+#include "app/detener_agente.hpp"
+#include "dialogos/dialogos.hpp"
+#include "modelo/arbol.hpp"
+
+namespace tolvani {
+
+namespace {
+
+constexpr float ZOOM_MINIMO = 0.2f;
+constexpr float ZOOM_MAXIMO = 2.5f;
+constexpr float PASO_ZOOM = 0.1f;
+
+// A key counts once in a frame when at least one press or repeat arrived.
+bool pulsada(const EntradaMarco& e, int codigo) { return e.veces(codigo) > 0; }
+bool pulsada(const EntradaMarco& e, std::string_view caracter) { return e.veces_nombre(caracter) > 0; }
+
+// The selected block, when some function of the program holds it.
+const Bloque* bloque_elegido(const Aplicacion& app) {
+    if (!app.bloque_seleccionado) return nullptr;
+    return buscar_bloque_en_programa(app.programa_actual.functions, *app.bloque_seleccionado);
+}
+
+void alternar_punto(Aplicacion& app) {
+    for (Funcion& f : app.programa_actual.functions) {
+        if (Bloque* b = buscar_bloque_mut(f.body, *app.bloque_seleccionado)) {
+            b->breakpoint = !b->breakpoint;
+            ++app.revision;
+            app.sucio = true;
+            return;
+        }
+    }
+}
+
+void pegar(Aplicacion& app) {
+    Bloque copia = clonar_bloque(*app.portapapeles);
+    renovar_ids(copia);
+    insertar_tras_seleccion(app, std::move(copia));
+    app.edicion_bloque.reset();  // a pasted block is not opened for editing
+}
+
+}  // namespace
+
+ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, bool texto_enfocado) {
+    ResultadoAtajos r;
+    if (dialogo_retiene_atajos(app)) return r;
+    const bool ctrl = e.ctrl;
+    const bool shift = e.shift;
+    const bool esc = pulsada(e, tecla::ESC);
+
+    // Esc while help is open only closes help; the help window's own Esc
+    // test then finds it closed, so one press never acts twice.
+    if (esc && app.ayuda_abierta) {
+        app.ayuda_abierta = false;
+        r.esc_tomado = true;
+    }
+    // 1. Esc stops a busy assistant and nothing else happens this frame.
+    if (esc && !r.esc_tomado && app.estado_agente.ocupado) {
+        detener_agente(app);
+        return r;
+    }
+    // 2-4. F5: stop with Shift, else pause or run.
+    if (pulsada(e, tecla::F5)) {
+        if (shift) {
+            detener_ejecucion(app);
+        } else if (app.corriendo) {
+            pausar_ejecucion(app);
+        } else {
+            correr_o_continuar(app);
+        }
+    }
+    // 5. F6: the debug step.
+    if (pulsada(e, tecla::F6)) paso_depuracion(app);
+    // 6-7. F10: step back with Shift, else one step.
+    if (pulsada(e, tecla::F10)) {
+        if (shift) {
+            paso_atras(app);
+        } else {
+            dar_paso(app);
+        }
+    }
+
+    if (texto_enfocado) return r;
+
+    // 8. Esc: selection, menu and wide view.
+    if (esc && !r.esc_tomado) {
+        app.menu_abierto.reset();
+        app.bloque_seleccionado.reset();
+        app.vista_amplia = false;
+    }
+    // 9. F9: the selected block's breakpoint.
+    if (pulsada(e, tecla::F9) && app.bloque_seleccionado) alternar_punto(app);
+    // 10-17: with Ctrl.
+    if (ctrl) {
+        if (pulsada(e, "z")) {
+            if (shift) {
+                rehacer(app);
+            } else {
+                deshacer(app);
+            }
+        }
+        if (pulsada(e, "y")) rehacer(app);
+        if (pulsada(e, "s")) guardar_programa(app, shift);
+        if (pulsada(e, "o")) pedir_accion(app, accion::Abrir{});
+        if (pulsada(e, "n")) pedir_accion(app, accion::Nuevo{});
+        if (pulsada(e, "=") || pulsada(e, "+")) app.zoom = std::min(app.zoom + PASO_ZOOM, ZOOM_MAXIMO);
+        if (pulsada(e, "-")) app.zoom = std::max(app.zoom - PASO_ZOOM, ZOOM_MINIMO);
+        if (pulsada(e, "0")) app.zoom = 1.0f;
+    }
+    // 18. F without Ctrl: the wide view, fitted again.
+    if (!ctrl && pulsada(e, "f")) {
+        app.vista_amplia = !app.vista_amplia;
+        app.ajustar_pendiente = true;
+    }
+    // 19. Shift+1: fit.
+    if (shift && pulsada(e, "1")) app.ajustar_pendiente = true;
+
+    // 20-24 share one test, made here.
+    if (bloque_elegido(app) != nullptr) {
+        const IdBloque id = *app.bloque_seleccionado;
+        // 20. Delete or Backspace.
+        if (pulsada(e, tecla::SUPRIMIR) || pulsada(e, tecla::BACKSPACE)) eliminar_bloque(app, id);
+        // 21. Enter, tested again: a block deleted above is not opened.
+        if (pulsada(e, tecla::ENTER) || pulsada(e, tecla::ENTER_NUMERICO)) {
+            if (const Bloque* b = bloque_elegido(app)) app.edicion_bloque = DialogoBloque{clonar_bloque(*b), false};
+        }
+        // 22. Ctrl+D.
+        if (ctrl && pulsada(e, "d")) duplicar_bloque(app, id);
+        // 23-24. Copy and cut: one copy, then the cut deletes.
+        const bool copiar = ctrl && pulsada(e, "c");
+        const bool cortar = ctrl && pulsada(e, "x");
+        if (copiar || cortar) {
+            const Bloque* b = buscar_bloque_en_programa(app.programa_actual.functions, id);
+            app.portapapeles = b ? std::optional<Bloque>(clonar_bloque(*b)) : std::nullopt;
+        }
+        if (cortar) eliminar_bloque(app, id);
+    }
+    // 25. Paste, with or without a selection.
+    if (ctrl && pulsada(e, "v") && app.portapapeles) pegar(app);
+    return r;
+}
+
+void archivos_soltados(Aplicacion& app, const EntradaMarco& entrada) {
+    for (const auto& ruta : entrada.soltados) {
+        // Compared as bytes: "B.TOLVANI" and a bare ".tolvani" do not count.
+        if (ruta.filename().extension().native() == ".tolvani") {
+            pedir_accion(app, accion::AbrirRuta{ruta});
+            return;
+        }
+    }
+}
+
+}  // namespace tolvani

@@ -1,0 +1,41 @@
+// Steps 4 and 5 of the frame: the keyboard shortcuts and the program files
+// dropped on the window. Both read only the frame's input snapshot, so they
+// run in tests without a window.
+#pragma once
+
+#include "app/aplicacion.hpp"
+#include "app/plataforma.hpp"
+
+namespace tolvani {
+
+// GLFW's key codes for the keys the shortcuts name by position. Printable
+// keys (letters, digits, "+", "=", "-") are matched by the character the
+// user's layout gives them instead.
+namespace tecla {
+inline constexpr int ENTER = 257;
+inline constexpr int BACKSPACE = 259;
+inline constexpr int SUPRIMIR = 261;
+inline constexpr int ESC = 256;
+inline constexpr int F5 = 294;
+inline constexpr int F6 = 295;
+inline constexpr int F9 = 298;
+inline constexpr int F10 = 299;
+inline constexpr int ENTER_NUMERICO = 335;
+}  // namespace tecla
+
+// What the shortcuts did that later steps of the frame must know.
+struct ResultadoAtajos {
+    // Esc was spent closing the help window: nothing else reacts to it.
+    bool esc_tomado = false;
+};
+
+// The shortcut table, in its order. `texto_enfocado`: a text field holds the
+// keyboard, so only the run keys act. Does nothing while an editing dialog
+// is open.
+ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& entrada, bool texto_enfocado);
+
+// The first dropped path whose extension is exactly "tolvani" is opened
+// through pedir_accion; the others are ignored without a word.
+void archivos_soltados(Aplicacion& app, const EntradaMarco& entrada);
+
+}  // namespace tolvani
