@@ -125,6 +125,11 @@ void PintorImGui::polilinea(std::span<const Punto> p, ColorP c, float grosor) {
 void PintorImGui::linea(Punto a, Punto b, ColorP c, float grosor) { dl_->AddLine(v(a), v(b), a_imgui(c), grosor); }
 
 void PintorImGui::circulo(Punto centro, float radio, ColorP relleno, std::optional<ColorP> borde, float grosor) {
+    // Junction dots are handed over however far away they are; one wholly
+    // outside the clip rectangle would only cost vertices.
+    const ImVec2 a = dl_->GetClipRectMin(), b = dl_->GetClipRectMax();
+    const float r = radio + grosor;
+    if (centro.x + r < a.x || centro.x - r > b.x || centro.y + r < a.y || centro.y - r > b.y) return;
     dl_->AddCircleFilled(v(centro), radio, a_imgui(relleno));
     if (borde) dl_->AddCircle(v(centro), radio, a_imgui(*borde), 0, grosor);
 }
