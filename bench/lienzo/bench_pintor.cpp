@@ -40,6 +40,8 @@ Medida medir(prueba::ImGuiSinVentana& imgui, const DiagramaFuncion& d, const Vis
     const float dy = v.donde == 0.0f ? 0.0f : v.donde == 0.5f ? H / 2 - d.alto / 2 * ctx.zoom : H - d.alto * ctx.zoom;
     ctx.origen = {AREA.x0 + dx, AREA.y0 + dy};
     ctx.puntero_en_lienzo = v.puntero;
+    const IndiceDiagrama ix = indexar(d);
+    ctx.indice = &ix;
     std::vector<double> t;
     Medida m;
     for (int i = 0; i < MARCOS; ++i) {

@@ -27,6 +27,33 @@ void fondo_y_reticula(ImDrawList* dl, const RectP& a, float zoom, Punto2 desplaz
         for (float x = a.x0 + r.ox; x < a.x1; x += r.paso) dl->AddCircleFilled({x, y}, RADIO_PUNTO_RETICULA, color);
 }
 
+// The run index of the cached layout, rebuilt when the layout is.
+const IndiceDiagrama& indice_de(const Aplicacion& app) {
+    struct Huella {
+        IdBloque funcion;
+        std::uint64_t revision = 0;
+        const void* datos[3] = {nullptr, nullptr, nullptr};
+        std::size_t tamanos[3] = {0, 0, 0};
+        float ancho = -1, alto = -1;
+        bool operator==(const Huella&) const = default;
+    };
+    static Huella huella;
+    static IndiceDiagrama indice;
+    const auto& c = app.cache_diagrama;
+    const DiagramaFuncion& d = c.diagrama;
+    Huella h{c.funcion,
+             c.revision,
+             {d.trazos.data(), d.cajas.data(), d.huecos.data()},
+             {d.trazos.size(), d.cajas.size(), d.huecos.size()},
+             d.ancho,
+             d.alto};
+    if (!(h == huella)) {
+        indice = indexar(d);
+        huella = std::move(h);
+    }
+    return indice;
+}
+
 void consola_flotante(Aplicacion& app, const RectP& area, DibujoConsola dibujar) {
     if (!consola_flotante_visible(app)) return;
     const RectP r = area_consola_flotante(area, app.ajustes.consola_min);
@@ -110,6 +137,7 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     ctx.zoom = app.zoom;
     ctx.puntero_en_lienzo = m.puntero_en_lienzo;
     ctx.arrastrando = app.arrastre.has_value();
+    ctx.indice = &indice_de(app);
     PintorImGui pintor(m.dibujo);
     pintar_diagrama(pintor, app.cache_diagrama.diagrama, ctx);
     // 12. Pointer editing, second half.

@@ -53,14 +53,40 @@ struct Pintura {
     float s;  // clamp(z, 0.6, 1.4)
 };
 
+// Whether run `k` of a list may hold something to draw: its box, mapped and
+// grown by `margen`, meets the visible area. Always true without an index.
+bool tramo_visible(const Pintura& q, const std::vector<RectP>* tramos, std::size_t k, float margen) {
+    if (tramos == nullptr || k >= tramos->size()) return true;
+    const RectP& r = (*tramos)[k];
+    const Punto a = q.mapa(r.x0, r.y0), b = q.mapa(r.x1, r.y1);
+    return se_cruzan(crecer(RectP{a.x, a.y, b.x, b.y}, margen), q.visible);
+}
+
+const std::vector<RectP>* tramos_de(const Pintura& q, std::vector<RectP> IndiceDiagrama::*lista) {
+    return q.ctx.indice != nullptr ? &(q.ctx.indice->*lista) : nullptr;
+}
+
+// Calls f(i) for every item of a list of `n` items whose run may be visible.
+template <typename F>
+void por_tramos(const Pintura& q, std::size_t n, const std::vector<RectP>* tramos, float margen, F&& f) {
+    constexpr std::size_t T = IndiceDiagrama::TRAMO;
+    for (std::size_t k = 0; k * T < n; ++k) {
+        if (!tramo_visible(q, tramos, k, margen)) continue;
+        for (std::size_t i = k * T; i < std::min(n, (k + 1) * T); ++i) f(i);
+    }
+}
+
 void pasada_trazos(Pintura& q, const DiagramaFuncion& d) {
     const float z = q.z;
     const ColoresDiagrama& c = q.col;
     const auto* ramas = q.ctx.superposicion != nullptr ? q.ctx.superposicion->ramas : nullptr;
     std::vector<Punto> puntos;
-    for (const Trazo& t : d.trazos) {
+    // A run's box holds its lines, tips, dots and label anchors; the labels'
+    // text reaches at most the label margin beyond them.
+    por_tramos(q, d.trazos.size(), tramos_de(q, &IndiceDiagrama::trazos), MARGEN_VALOR, [&](std::size_t i) {
+        const Trazo& t = d.trazos[i];
         if (const auto* l = std::get_if<trazo::Linea>(&t)) {
-            if (l->puntos.empty()) continue;
+            if (l->puntos.empty()) return;
             puntos.clear();
             RectP caja{INFINITY, INFINITY, -INFINITY, -INFINITY};
             for (const Punto& pt : l->puntos) {
@@ -69,26 +95,26 @@ void pasada_trazos(Pintura& q, const DiagramaFuncion& d) {
                 caja = {std::min(caja.x0, m.x), std::min(caja.y0, m.y), std::max(caja.x1, m.x),
                         std::max(caja.y1, m.y)};
             }
-            if (!se_cruzan(crecer(caja, MARGEN_TRAZO), q.visible)) continue;
+            if (!se_cruzan(crecer(caja, MARGEN_TRAZO), q.visible)) return;
             q.p.polilinea(puntos, c.linea, std::clamp(1.4f * z, 1.0f, 2.2f));
         } else if (const auto* a = std::get_if<trazo::FlechaAbajo>(&t)) {
             const Punto pt = q.mapa(a->p);
-            if (!contiene(q.visible, pt)) continue;
+            if (!contiene(q.visible, pt)) return;
             const std::array<Punto, 3> tri{Punto{pt.x - 5 * z, pt.y - 8 * z}, Punto{pt.x + 5 * z, pt.y - 8 * z}, pt};
             q.p.poligono(tri, c.flecha, std::nullopt, 0.0f);
         } else if (const auto* a = std::get_if<trazo::FlechaDerecha>(&t)) {
             const Punto pt = q.mapa(a->p);
-            if (!contiene(q.visible, pt)) continue;
+            if (!contiene(q.visible, pt)) return;
             const std::array<Punto, 3> tri{Punto{pt.x - 8 * z, pt.y - 5 * z}, Punto{pt.x - 8 * z, pt.y + 5 * z}, pt};
             q.p.poligono(tri, c.flecha, std::nullopt, 0.0f);
         } else if (const auto* u = std::get_if<trazo::Union>(&t)) {
             // Junction dots are never culled: they are few and tiny.
             q.p.circulo(q.mapa(u->p), 3.5f * z, c.flecha, std::nullopt, 0.0f);
         } else if (const auto* e = std::get_if<trazo::Etiqueta>(&t)) {
-            if (!(z > ZOOM_MIN_ETIQUETAS)) continue;
+            if (!(z > ZOOM_MIN_ETIQUETAS)) return;
             const Punto pos = q.mapa(e->x, e->y);
             // Cheap test first; the text's own rectangle decides below.
-            if (!contiene(crecer(q.visible, MARGEN_VALOR), pos)) continue;
+            if (!contiene(crecer(q.visible, MARGEN_VALOR), pos)) return;
             enum { Simple, Tomada, Atenuada } modo = Simple;
             if (ramas != nullptr) {
                 if (auto it = ramas->find(e->bloque); it != ramas->end())
@@ -100,7 +126,7 @@ void pasada_trazos(Pintura& q, const DiagramaFuncion& d) {
             const float dx = e->ancla_h == 1 ? m.x / 2 : e->ancla_h == 2 ? m.x : 0.0f;
             const float dy = e->ancla_v == 1 ? m.y / 2 : e->ancla_v == 2 ? m.y : 0.0f;
             const RectP r{pos.x - dx, pos.y - dy, pos.x - dx + m.x, pos.y - dy + m.y};
-            if (!se_cruzan(r, q.visible)) continue;
+            if (!se_cruzan(r, q.visible)) return;
             if (modo == Tomada) {
                 q.p.rect_relleno(crecer(r, 5 * z, 2 * z), c.tinte_verde, radio_entero(4 * z));
                 q.p.texto(fam, tam, {r.x0, r.y0}, c.etiqueta_tomada, e->texto);
@@ -108,7 +134,7 @@ void pasada_trazos(Pintura& q, const DiagramaFuncion& d) {
                 q.p.texto(fam, tam, {r.x0, r.y0}, modo == Atenuada ? con_opacidad(c.tenue, 0.4f) : c.tenue, e->texto);
             }
         }
-    }
+    });
 }
 
 struct Estilo {
@@ -288,13 +314,14 @@ void pasada_superposicion(Pintura& q, const DiagramaFuncion& d) {
     const float z = q.z;
     const ColoresDiagrama& c = q.col;
     if (!sup->valores.empty()) {
-        for (const Caja& k : d.cajas) {
+        por_tramos(q, d.cajas.size(), tramos_de(q, &IndiceDiagrama::cajas), MARGEN_VALOR, [&](std::size_t i) {
+            const Caja& k = d.cajas[i];
             const Punto a = q.mapa(k.x0, k.y0);
             const Punto b = q.mapa(k.x1, k.y1);
             const RectP rect{a.x, a.y, b.x, b.y};
-            if (!se_cruzan(crecer(rect, MARGEN_VALOR), q.visible)) continue;
+            if (!se_cruzan(crecer(rect, MARGEN_VALOR), q.visible)) return;
             auto it = sup->valores.find(k.id);
-            if (it == sup->valores.end()) continue;
+            if (it == sup->valores.end()) return;
             const float tam = std::max(11.5f * z, 7.0f);
             float x = 0;
             if (es_poligono_vertical(k.forma)) {
@@ -312,7 +339,7 @@ void pasada_superposicion(Pintura& q, const DiagramaFuncion& d) {
             q.p.rect_relleno(crecer(r, 7 * z, 3 * z), con_opacidad(c.texto, 0.25f + 0.75f * frescura),
                              radio_entero(5 * z));
             q.p.texto(FamiliaLienzo::Proporcional, tam, {x, y}, c.inverso, t);
-        }
+        });
     }
     if (sup->actual) {
         for (const Caja& k : d.cajas) {
@@ -343,9 +370,10 @@ void pasada_asas(Pintura& q, const DiagramaFuncion& d) {
     if (!q.ctx.puntero_en_lienzo && !q.ctx.arrastrando) return;
     const ColoresDiagrama& c = q.col;
     const float k = std::clamp(q.z, 0.7f, 1.3f);
-    for (const Hueco& h : d.huecos) {
+    por_tramos(q, d.huecos.size(), tramos_de(q, &IndiceDiagrama::huecos), 0.0f, [&](std::size_t i) {
+        const Hueco& h = d.huecos[i];
         const Punto centro = q.mapa(h.x, h.y);
-        if (!contiene(q.visible, centro)) continue;
+        if (!contiene(q.visible, centro)) return;
         const bool activa = es_activa(h, q.ctx.insercion_activa);
         const float r = (activa && q.ctx.arrastrando ? 12.0f : 8.5f) * k;
         ColorP relleno = c.inverso, borde = c.borde_asa, cruz = c.texto;
@@ -360,7 +388,7 @@ void pasada_asas(Pintura& q, const DiagramaFuncion& d) {
         const float brazo = 0.45f * r;
         q.p.linea({centro.x - brazo, centro.y}, {centro.x + brazo, centro.y}, cruz, 1.5f);
         q.p.linea({centro.x, centro.y - brazo}, {centro.x, centro.y + brazo}, cruz, 1.5f);
-    }
+    });
 }
 
 }  // namespace
@@ -401,12 +429,60 @@ ColorP relleno_caja(const Caja& c, bool sobre) {
     return de_color(color_relleno(c.grupo, sobre ? 0.13f : 0.06f));
 }
 
+namespace {
+
+struct Acumulador {
+    std::vector<RectP>& tramos;
+    std::size_t n = 0;
+    void agregar(float x0, float y0, float x1, float y1) {
+        if (n++ % IndiceDiagrama::TRAMO == 0) {
+            tramos.push_back({x0, y0, x1, y1});
+            return;
+        }
+        RectP& r = tramos.back();
+        r = {std::min(r.x0, x0), std::min(r.y0, y0), std::max(r.x1, x1), std::max(r.y1, y1)};
+    }
+};
+
+}  // namespace
+
+IndiceDiagrama indexar(const DiagramaFuncion& d) {
+    IndiceDiagrama ix;
+    Acumulador t{ix.trazos}, c{ix.cajas}, h{ix.huecos};
+    for (const Trazo& tr : d.trazos) {
+        if (const auto* l = std::get_if<trazo::Linea>(&tr)) {
+            if (l->puntos.empty()) {
+                t.agregar(INFINITY, INFINITY, -INFINITY, -INFINITY);  // draws nothing
+                continue;
+            }
+            RectP r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+            for (const Punto& p : l->puntos)
+                r = {std::min(r.x0, p.x), std::min(r.y0, p.y), std::max(r.x1, p.x), std::max(r.y1, p.y)};
+            t.agregar(r.x0, r.y0, r.x1, r.y1);
+        } else {
+            const Punto p = std::visit(
+                [](const auto& v) -> Punto {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<V, trazo::Etiqueta>) return {v.x, v.y};
+                    else if constexpr (std::is_same_v<V, trazo::Linea>) return {};
+                    else return v.p;
+                },
+                tr);
+            t.agregar(p.x, p.y, p.x, p.y);
+        }
+    }
+    for (const Caja& k : d.cajas) c.agregar(k.x0, k.y0, k.x1, k.y1);
+    for (const Hueco& k : d.huecos) h.agregar(k.x, k.y, k.x, k.y);
+    return ix;
+}
+
 void pintar_diagrama(Pintor& p, const DiagramaFuncion& d, const ContextoPintura& ctx) {
     const float z = ctx.zoom;
     Pintura q{p, ctx, colores_diagrama(), Mapa{ctx.origen, z}, crecer(ctx.area, MARGEN_AREA), z,
               std::clamp(z, 0.6f, 1.4f)};
     pasada_trazos(q, d);
-    for (const Caja& k : d.cajas) pintar_caja(q, k);
+    por_tramos(q, d.cajas.size(), tramos_de(q, &IndiceDiagrama::cajas), MARGEN_CAJA,
+               [&](std::size_t i) { pintar_caja(q, d.cajas[i]); });
     pasada_superposicion(q, d);
     pasada_asas(q, d);
 }

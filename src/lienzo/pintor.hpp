@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "diagrama/diagrama.hpp"
 #include "modelo/tipos.hpp"
@@ -89,6 +90,16 @@ inline constexpr std::uint8_t ESTADO_ESPERA = 1;
 inline constexpr std::uint8_t ESTADO_FALLO = 2;
 inline constexpr std::uint8_t SIN_BLOQUE_ACTUAL = 255;
 
+// Bounding boxes (layout units) of runs of consecutive items of a layout's
+// lists, so that the painter passes over whole runs that lie out of view and
+// its work follows what is visible, not the function's length. Built once
+// per layout; items keep their list order.
+struct IndiceDiagrama {
+    static constexpr std::size_t TRAMO = 32;
+    std::vector<RectP> trazos, cajas, huecos;  // one per run of TRAMO items
+};
+IndiceDiagrama indexar(const DiagramaFuncion& d);
+
 // The painter's input, filled by the canvas each frame. Maps are borrowed
 // from their owners, never copied per frame.
 struct ContextoPintura {
@@ -105,6 +116,8 @@ struct ContextoPintura {
     float zoom = 1.0f;
     bool puntero_en_lienzo = false;
     bool arrastrando = false;
+    // Of the diagram being painted, or absent (then every item is looked at).
+    const IndiceDiagrama* indice = nullptr;
 };
 
 // Level-of-detail thresholds (strict: drawn only above them).

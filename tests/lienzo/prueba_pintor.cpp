@@ -9,6 +9,7 @@
 
 #include "diagrama/tema.hpp"
 #include "lienzo/pintor.hpp"
+#include "lienzo/funcion_grande.hpp"
 #include "lienzo/pintor_grabador.hpp"
 
 namespace tolvani {
@@ -599,6 +600,50 @@ TEST(Pintor, LeyendaCentradaConTamanoMinimo) {
     EXPECT_EQ(hexp(t->color), "#5c6660");  // an empty block's placeholder is muted
     p = pintar(con({k}), contexto(0.285f));
     EXPECT_EQ(p.texto_igual("x ← 1")->tamano, 4.0f);
+}
+
+TEST(Pintor, ConIndiceDibujaLoMismoQueSinEl) {
+    // The generated function laid out with the windowless widths, seen at
+    // three zooms in three places: the index only skips what is out of view.
+    const DiagramaFuncion d = diagramar_funcion(prueba::GeneradorFuncion(600).funcion(), medidor_estimado());
+    const IndiceDiagrama ix = indexar(d);
+    EXPECT_EQ(ix.cajas.size(), (d.cajas.size() + 31) / 32);
+    const std::map<std::string, std::uint32_t> conteos{{d.cajas[40].id, 3}};
+    SuperposicionDepuracion sup;
+    for (const Caja& k : d.cajas) sup.valores[k.id] = {"valor", 1.0f};
+    for (float z : {0.2f, 1.0f, 2.5f}) {
+        for (float y : {0.0f, -0.5f, -1.0f}) {
+            ContextoPintura c = contexto(z);
+            c.origen = {100, y * d.alto * z + 400};
+            c.puntero_en_lienzo = true;
+            c.conteos = &conteos;
+            c.superposicion = &sup;
+            const auto sin = pintar(d, c);
+            c.indice = &ix;
+            const auto con_indice = pintar(d, c);
+            // Junction dots are never culled without the index; with it, only
+            // those far out of view are left out.
+            const RectP lejos{-240, -240, 1240, 1040};
+            const auto cerca = [&](const PintorGrabador& p) {
+                std::vector<const Llamada*> r;
+                for (const auto& l : p.llamadas) {
+                    const bool punto_lejano = l.op == Op::Circulo && !l.borde && hexp(l.color) == "#6b7570" &&
+                                              (l.puntos[0].x < lejos.x0 || l.puntos[0].x > lejos.x1 ||
+                                               l.puntos[0].y < lejos.y0 || l.puntos[0].y > lejos.y1);
+                    if (!punto_lejano) r.push_back(&l);
+                }
+                return r;
+            };
+            const auto a = cerca(sin), b = cerca(con_indice);
+            ASSERT_EQ(a.size(), b.size()) << z << " " << y;
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                EXPECT_EQ(a[i]->op, b[i]->op);
+                EXPECT_EQ(a[i]->puntos, b[i]->puntos);
+                EXPECT_EQ(a[i]->texto, b[i]->texto);
+            }
+            EXPECT_LT(b.size(), d.cajas.size());  // most of the function is out of view
+        }
+    }
 }
 
 TEST(Pintor, IdsQueNoExistenNoDibujanNada) {
