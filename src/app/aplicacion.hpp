@@ -135,11 +135,19 @@ void guardar_programa(Aplicacion& app, bool guardar_como);
 void exportar_archivo(Aplicacion& app, std::string texto, const std::string& extension,
                       const std::string& nombre_filtro);
 // The two exports of the file menu. SVG: the visible function's diagram,
-// titled "{program} — {function}", from the layout cache when it is current,
-// else laid out anew with `medidor` (and cached); "svg", "Imagen SVG".
+// titled "{program} — {function}", from the layout cache (refreshed with
+// `medidor`, which must be the canvas's width function, medidor_lienzo, so
+// the canvas and the export share one cache); "svg", "Imagen SVG".
 // Pseudocode: the whole program; "txt", "Texto".
 void exportar_svg(Aplicacion& app, const MedidorTexto& medidor);
 void exportar_pseudocodigo(Aplicacion& app);
+
+// ---- Layout cache of the visible function ----
+// When the cache's key differs from (funcion_visible, revision), lays out the
+// function with that id (else the program's first; funcion_visible keeps its
+// value) with `medidor`; centring falls due when the cached id differed.
+// Returns the function shown (null only for a program without functions).
+const Funcion* refrescar_cache_diagrama(Aplicacion& app, const MedidorTexto& medidor);
 
 // The file name shown for a path: its last component, invalid UTF-8 replaced.
 std::string nombre_mostrado(const std::filesystem::path& ruta);

@@ -141,21 +141,28 @@ void exportar_archivo(Aplicacion& app, std::string texto, const std::string& ext
 }
 
 void exportar_svg(Aplicacion& app, const MedidorTexto& medidor) {
-    const Funcion* f = nullptr;
-    for (const Funcion& g : app.programa_actual.functions)
+    const Funcion* f = refrescar_cache_diagrama(app, medidor);
+    if (!f) return;
+    std::string titulo = rellenar("{} — {}", {app.programa_actual.title, f->name});
+    exportar_archivo(app, diagrama_a_svg(app.cache_diagrama.diagrama, titulo), "svg", "Imagen SVG");
+}
+
+const Funcion* refrescar_cache_diagrama(Aplicacion& app, const MedidorTexto& medidor) {
+    const auto& funciones = app.programa_actual.functions;
+    if (funciones.empty()) return nullptr;
+    const Funcion* f = &funciones.front();
+    for (const Funcion& g : funciones)
         if (g.id == app.funcion_visible) {
             f = &g;
             break;
         }
-    if (!f) return;
     auto& cache = app.cache_diagrama;
-    if (cache.funcion != app.funcion_visible || cache.revision != app.revision) {
-        cache.diagrama = diagramar_funcion(*f, medidor);
-        cache.funcion = app.funcion_visible;
-        cache.revision = app.revision;
-    }
-    std::string titulo = rellenar("{} — {}", {app.programa_actual.title, f->name});
-    exportar_archivo(app, diagrama_a_svg(cache.diagrama, titulo), "svg", "Imagen SVG");
+    if (cache.funcion == app.funcion_visible && cache.revision == app.revision) return f;
+    cache.diagrama = diagramar_funcion(*f, medidor);
+    if (cache.funcion != app.funcion_visible) app.centrar_pendiente = true;
+    cache.funcion = app.funcion_visible;
+    cache.revision = app.revision;
+    return f;
 }
 
 void exportar_pseudocodigo(Aplicacion& app) {

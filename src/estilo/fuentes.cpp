@@ -162,6 +162,9 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
     }
 
     atlas.TexDesiredWidth = 4096;
+    // As tall as the glyphs need, not rounded up to a power of two (up to
+    // half the texture would be empty).
+    atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     atlas.Build();
     io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
     return informe;

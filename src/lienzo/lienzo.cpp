@@ -1,7 +1,185 @@
 #include "lienzo/lienzo.hpp"
 
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "estilo/tema.hpp"
+#include "lienzo/interaccion.hpp"
+#include "lienzo/pintor_imgui.hpp"
+#include "lienzo/vista.hpp"
+
 namespace tolvani {
 
-void panel_central(Aplicacion&, DibujoConsola) {}
+namespace {
+
+constexpr ImGuiWindowFlags BANDERAS_FIJAS = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
+                                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove;
+
+// Inner margins of the header row (18 on the right too: the header keeps it).
+constexpr float CABECERA_IZQ = 18.0f, CABECERA_ARRIBA = 10.0f, CABECERA_ABAJO = 10.0f;
+
+void fondo_y_reticula(ImDrawList* dl, const RectP& a, float zoom, Punto2 desplazamiento) {
+    dl->AddRectFilled({a.x0, a.y0}, {a.x1, a.y1}, color_lienzo(), RADIO_TARJETA, ImDrawFlags_RoundCornersBottom);
+    const Reticula r = reticula(zoom, desplazamiento);
+    const ImU32 color = a_imgui(color_puntos_reticula());
+    for (float y = a.y0 + r.oy; y < a.y1; y += r.paso)
+        for (float x = a.x0 + r.ox; x < a.x1; x += r.paso) dl->AddCircleFilled({x, y}, RADIO_PUNTO_RETICULA, color);
+}
+
+// The run index of the cached layout, rebuilt when the layout is.
+const IndiceDiagrama& indice_de(const Aplicacion& app) {
+    struct Huella {
+        IdBloque funcion;
+        std::uint64_t revision = 0;
+        const void* datos[3] = {nullptr, nullptr, nullptr};
+        std::size_t tamanos[3] = {0, 0, 0};
+        float ancho = -1, alto = -1;
+        bool operator==(const Huella&) const = default;
+    };
+    static Huella huella;
+    static IndiceDiagrama indice;
+    const auto& c = app.cache_diagrama;
+    const DiagramaFuncion& d = c.diagrama;
+    Huella h{c.funcion,
+             c.revision,
+             {d.trazos.data(), d.cajas.data(), d.huecos.data()},
+             {d.trazos.size(), d.cajas.size(), d.huecos.size()},
+             d.ancho,
+             d.alto};
+    if (!(h == huella)) {
+        indice = indexar(d);
+        huella = std::move(h);
+    }
+    return indice;
+}
+
+void consola_flotante(Aplicacion& app, const RectP& area, DibujoConsola dibujar) {
+    if (!consola_flotante_visible(app)) return;
+    const RectP r = area_consola_flotante(area, app.ajustes.consola_min);
+    ImGui::SetNextWindowPos({r.x0, r.y0});
+    ImGui::SetNextWindowSize({r.x1 - r.x0, r.y1 - r.y0});
+    const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
+    if (ImGui::Begin(NOMBRE_CONSOLA_FLOTANTE, nullptr, banderas) && dibujar != nullptr) dibujar(app);
+    ImGui::End();
+}
+
+}  // namespace
+
+void lienzo(Aplicacion& app, DibujoConsola consola) {
+    const ImVec2 disponible = ImGui::GetContentRegionAvail();
+    const ImVec2 tam(std::max(1.0f, disponible.x), std::max(1.0f, disponible.y));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    const bool abierto =
+        ImGui::BeginChild(NOMBRE_LIENZO, tam, false, BANDERAS_FIJAS | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    if (!abierto) {
+        ImGui::EndChild();
+        return;
+    }
+
+    // 1. The whole area is one button for the three pointer buttons.
+    const ImVec2 p0 = ImGui::GetCursorScreenPos();
+    ImGui::InvisibleButton("##area", tam,
+                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                               ImGuiButtonFlags_MouseButtonMiddle);
+    MarcoLienzo m;
+    m.area = {p0.x, p0.y, p0.x + tam.x, p0.y + tam.y};
+    m.dibujo = ImGui::GetWindowDrawList();
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool con_puntero = ImGui::IsMousePosValid(&io.MousePos);
+    const bool dentro = con_puntero && io.MousePos.x >= m.area.x0 && io.MousePos.x < m.area.x1 &&
+                        io.MousePos.y >= m.area.y0 && io.MousePos.y < m.area.y1;
+    // Over the canvas: this child is the hovered window (also while an item
+    // is held), so no popup, panel or the floating console covers it.
+    m.sobre = dentro && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    m.puntero_en_lienzo = dentro;
+
+    // 2. Layout cache, with the canvas's own width function.
+    static const MedidorTexto medidor = medidor_lienzo();
+    refrescar_cache_diagrama(app, medidor);
+    // 3-4. Fit, then centre.
+    ajustes_pendientes(app, tam.x, tam.y);
+    // 5. Zoom and scroll.
+    if (m.sobre) {
+        entrada_vista(app, factor_rueda(io.MouseWheel, io.KeyCtrl),
+                      {io.MousePos.x - m.area.x0, io.MousePos.y - m.area.y0},
+                      desplazamiento_rueda(io.MouseWheel, io.MouseWheelH, io.KeyShift));
+    }
+    // 6. Following the run; after a switch of function nothing more this frame.
+    if (seguir_ejecucion_paso(app)) {
+        ImGui::EndChild();
+        return;
+    }
+    // 7. Scroll target.
+    paso_ir_a(app, m.area);
+    // 8. Pointer editing, first half.
+    edicion_puntero_inicio(app, m);
+    // 9. Background and dot grid.
+    fondo_y_reticula(m.dibujo, m.area, app.zoom, app.desplazamiento);
+    // 10. Run overlays.
+    reunir_superposiciones(app, m);
+    // 11. The diagram.
+    ContextoPintura ctx;
+    if (app.bloque_seleccionado) ctx.seleccionado = *app.bloque_seleccionado;
+    if (m.bajo_puntero) ctx.bajo_puntero = *m.bajo_puntero;
+    ctx.origen = {m.area.x0 + app.desplazamiento.x, m.area.y0 + app.desplazamiento.y};
+    ctx.area = m.area;
+    ctx.conteos = m.conteos;
+    ctx.insercion_activa = m.insercion_activa ? &*m.insercion_activa : nullptr;
+    ctx.superposicion = m.superposicion ? &*m.superposicion : nullptr;
+    ctx.errores = m.errores;
+    const BloqueActual actual = bloque_actual(app);
+    ctx.bloque_actual = actual.id;
+    ctx.estado_actual = actual.estado;
+    ctx.zoom = app.zoom;
+    ctx.puntero_en_lienzo = m.puntero_en_lienzo;
+    ctx.arrastrando = app.arrastre.has_value();
+    ctx.indice = &indice_de(app);
+    PintorImGui pintor(m.dibujo);
+    pintar_diagrama(pintor, app.cache_diagrama.diagrama, ctx);
+    // 12. Pointer editing, second half.
+    edicion_puntero_fin(app, m);
+    // 13. The input box.
+    caja_entrada(app, m);
+    ImGui::EndChild();
+    // 14. The floating console.
+    consola_flotante(app, m.area, consola);
+}
+
+void panel_central(Aplicacion& app, DibujoConsola consola) {
+    const ImVec2 disponible = ImGui::GetContentRegionAvail();
+    const ImVec2 tam(std::max(1.0f, disponible.x), std::max(1.0f, disponible.y));
+    // 1. The card.
+    ImGui::PushStyleColor(ImGuiCol_ChildBg, color_superficie());
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, RADIO_TARJETA);
+    ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    const bool abierta = ImGui::BeginChild("##tarjeta", tam, false, BANDERAS_FIJAS);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+    if (abierta) {
+        // 2. The column, without spacing between its items.
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
+        const ImVec2 p0 = ImGui::GetCursorScreenPos();
+        // 3. The header row.
+        const float alto_fila = ImGui::GetFrameHeight();
+        ImGui::SetCursorScreenPos({p0.x + CABECERA_IZQ, p0.y + CABECERA_ARRIBA});
+        ImGui::PushID("cabecera");
+        ImGui::BeginGroup();
+        cabecera_lienzo(app);
+        ImGui::EndGroup();
+        ImGui::PopID();
+        ImGui::SetCursorScreenPos({p0.x, p0.y + CABECERA_ARRIBA + alto_fila + CABECERA_ABAJO});
+        // 4. The separator.
+        ImGui::Separator();
+        // 5. The canvas.
+        lienzo(app, consola);
+        ImGui::PopStyleVar();
+    }
+    ImGui::EndChild();
+}
 
 }  // namespace tolvani

@@ -12,4 +12,14 @@ using DibujoConsola = void (*)(Aplicacion&);
 // The centre panel: the card, the canvas header and the canvas itself.
 void panel_central(Aplicacion& app, DibujoConsola consola_flotante);
 
+// The canvas below the header: one frame of it, in the remaining region of
+// the current window.
+void lienzo(Aplicacion& app, DibujoConsola consola_flotante);
+
+// ImGui window names of the canvas and of its floating console.
+inline constexpr const char* NOMBRE_LIENZO = "##lienzo";
+inline constexpr const char* NOMBRE_CONSOLA_FLOTANTE = "##consola_flotante";
+// Corner radius of the card (its bottom corners round the canvas too).
+inline constexpr float RADIO_TARJETA = 12.0f;
+
 }  // namespace tolvani

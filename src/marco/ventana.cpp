@@ -152,6 +152,9 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
 
             const EntradaMarco entrada = captura->tomar();
             ImGui_ImplOpenGL3_NewFrame();
+            // The first NewFrame uploads the font atlas; its pixels then live
+            // on the GPU only (a rebuild makes them again from the fonts).
+            if (io.Fonts->TexPixelsAlpha8 != nullptr || io.Fonts->TexPixelsRGBA32 != nullptr) io.Fonts->ClearTexData();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
             actualizar(*app, entrada);

@@ -1,0 +1,156 @@
+// Frame time of the real editor window with the generated 2 000-block
+// function: opens a 1440 × 900 window (run it under Xvfb with
+// LIBGL_ALWAYS_SOFTWARE=1), draws a few hundred frames of each view, each
+// ended by glFinish, and prints the median and 95th percentile with the
+// vertex count. Also a window with an empty frame and the canvas with its
+// dot grid alone, so that the diagram's own share shows.
+// `--escribir ruta` only writes the generated program as a document.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#define GL_SILENCE_DEPRECATION
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <unistd.h>
+
+#include "app/aplicacion.hpp"
+#include "app/puertos_falsos.hpp"
+#include "comun.hpp"
+#include "estilo/fuentes.hpp"
+#include "estilo/tema.hpp"
+#include "lienzo/lienzo.hpp"
+#include "lienzo/vista.hpp"
+#include "marco/ventana_marco.hpp"
+#include "modelo/documento.hpp"
+
+using namespace tolvani;
+using namespace tolvani::bench;
+
+namespace {
+
+constexpr int MARCOS = 200;
+
+RectP area_lienzo() {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(w->Name).find(NOMBRE_LIENZO) != std::string_view::npos)
+            return {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+    return {};
+}
+
+struct Banco {
+    GLFWwindow* ventana;
+    Aplicacion& app;
+
+    // One frame: `con_marco` false draws an empty ImGui frame.
+    double marco(bool con_marco, ImVec2 puntero, int* vertices) {
+        const auto a = std::chrono::steady_clock::now();
+        glfwPollEvents();
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::GetIO().MousePos = puntero;
+        ImGui::NewFrame();
+        if (con_marco) actualizar(app, EntradaMarco{});
+        ImGui::Render();
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(ventana, &w, &h);
+        glViewport(0, 0, w, h);
+        const ImVec4 fondo = a_vec4(color_fondo());
+        glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        glFinish();
+        if (vertices != nullptr) *vertices = ImGui::GetDrawData()->TotalVtxCount;
+        const double t = ms_desde(a);
+        glfwSwapBuffers(ventana);
+        return t;
+    }
+
+    void fila(const std::string& nombre, bool con_marco, ImVec2 puntero, const std::function<void()>& vista) {
+        std::vector<double> t;
+        int vertices = 0;
+        for (int i = 0; i < MARCOS; ++i) {
+            if (vista) vista();  // the view is put back before every frame
+            t.push_back(marco(con_marco, puntero, &vertices));
+        }
+        const Tiempos r = resumir(std::move(t));
+        std::printf("  %-46s %8s ms %8s ms %8d\n", nombre.c_str(), num(r.mediana).c_str(), num(r.p95).c_str(),
+                    vertices);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--escribir") {
+        std::ofstream(argv[2]) << programa_a_json(programa_generado(2000));
+        return 0;
+    }
+    const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(raiz);
+    ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
+
+    if (glfwInit() != GLFW_TRUE) {
+        std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");
+        return 1;
+    }
+    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Banco del lienzo", nullptr, nullptr);
+    if (ventana == nullptr) {
+        std::fprintf(stderr, "Error: no se pudo crear la ventana\n");
+        return 1;
+    }
+    glfwMakeContextCurrent(ventana);
+    glfwSwapInterval(0);
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui_ImplGlfw_InitForOpenGL(ventana, false);
+    ImGui_ImplOpenGL3_Init("#version 130");
+    {
+        PuertosFalsos puertos;
+        auto app = Aplicacion::crear(puertos.puertos());
+        instalar_fuentes(io);
+        aplicar_tema(ctx, false);
+        app->programa_actual = programa_generado(2000);
+        app->funcion_visible = "grande";
+        ++app->revision;
+        Banco b{ventana, *app};
+        const ImVec2 fuera{720, 890};  // over the status bar
+        for (int i = 0; i < 3; ++i) b.marco(true, fuera, nullptr);
+        const RectP a = area_lienzo();
+        const ImVec2 encima{(a.x0 + a.x1) / 2 - 150, (a.y0 + a.y1) / 2};
+        const DiagramaFuncion& d = app->cache_diagrama.diagrama;
+        const float W = a.x1 - a.x0, H = a.y1 - a.y0;
+        std::printf("Ventana real 1440 × 900, lienzo %.0f × %.0f, %zu cajas, %d marcos por fila (cada uno con "
+                    "glFinish)\n",
+                    W, H, d.cajas.size(), MARCOS);
+        std::printf("  %-46s %11s %11s %8s\n", "vista", "mediana", "p95", "vértices");
+        b.fila("ventana sin contenido (ImGui vacío)", false, fuera, nullptr);
+        b.fila("marco con el lienzo: retícula sola", true, fuera, [&] {
+            app->zoom = 1.0f;
+            app->desplazamiento = {-1e6f, -1e6f};
+        });
+        for (const VistaBench& v : vistas()) {
+            b.fila(describir(v), true, v.puntero ? encima : fuera, [&] {
+                app->zoom = v.zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : v.zoom;
+                const float dy = v.donde == 0.0f   ? 0.0f
+                                 : v.donde == 0.5f ? H / 2 - d.alto / 2 * app->zoom
+                                                   : H - d.alto * app->zoom;
+                app->desplazamiento = {x_centrada(W, d.ancho, app->zoom), dy};
+            });
+        }
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(ctx);
+    glfwDestroyWindow(ventana);
+    glfwTerminate();
+    std::filesystem::remove_all(raiz);
+    return 0;
+}

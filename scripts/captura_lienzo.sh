@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Screenshots of the canvas with the fixture that holds every block kind, in
+# the light and the dark theme, under a virtual X server of its own (software
+# OpenGL): docs/lienzo_claro.png and docs/lienzo_oscuro.png. Then probes flat
+# fills inside the boxes and prints them; exits 1 when one differs.
+# Usage: scripts/captura_lienzo.sh [ruta de tolvani] [carpeta de salida]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+TOLVANI=${1:-build/src/main/tolvani}
+SALIDA=${2:-docs}
+FIXTURE=$PWD/tests/lienzo/datos/todos_los_bloques.tolvani
+for p in Xvfb xdotool import convert; do
+  command -v "$p" >/dev/null || { echo "Falta $p (scripts/instalar_dependencias.sh lo instala)" >&2; exit 1; }
+done
+[ -x "$TOLVANI" ] || { echo "No existe $TOLVANI: compile primero (scripts/compilar.sh)" >&2; exit 1; }
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fin() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap fin EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1800x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+[ -s "$TMP/display" ] || { echo "Xvfb no arrancó" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+# Probes: x y (window pixels, inside flat fills away from captions and
+# outlines), what they show, light colour, dark colour.
+SONDAS=(
+  "690 169 inicio 000000 26302a"
+  "690 268 declarar f0f8fc 10282e"
+  "690 353 declarar_arreglo f0f8fc 10282e"
+  "690 446 si fcf8f0 2c2912"
+  "829 512 leer_requerido f1f9f4 132d1c"
+  "530 512 leer_opcional f1f9f4 132d1c"
+  "829 633 mientras fef5f0 312213"
+  "530 881 hacer fef5f0 312213"
+  "530 628 para fef5f0 312213"
+  "829 728 asignar f0f8fc 10282e"
+  "829 892 llamar fdf2f7 2f1b22"
+  "530 1072 escribir f1f9f4 132d1c"
+  "690 1218 vacio f1f9f4 132d1c"
+  "690 1303 comentario ffffff 121914"
+  "690 1389 fin 000000 26302a"
+  "330 1500 lienzo fafbfa 0e1410"
+)
+
+fallos=0
+for tema in claro oscuro; do
+  mkdir -p "$TMP/$tema/tolvani"
+  oscuro=false
+  [ "$tema" = oscuro ] && oscuro=true
+  printf '{\n  "oscuro": %s\n}' "$oscuro" >"$TMP/$tema/tolvani/ajustes.json"
+  XDG_CONFIG_HOME="$TMP/$tema" "$TOLVANI" "$FIXTURE" >"$TMP/salida.txt" 2>&1 &
+  APID=$!
+  WID=""
+  for _ in $(seq 100); do
+    WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
+  # Tall enough for the whole diagram at zoom 1 (no window manager: the
+  # resize is taken as asked).
+  xdotool windowmove "$WID" 0 0 windowsize "$WID" 1440 1700
+  sleep 1
+  # A frame is drawn on input: the pointer rests on the canvas, left of the
+  # diagram, so the insertion handles show and no box is hovered.
+  xdotool mousemove 420 700 mousemove 421 701
+  sleep 4
+  mkdir -p "$SALIDA"
+  png="$SALIDA/lienzo_$tema.png"
+  import -window "$WID" "$png"
+  echo "Captura: $png"
+  for s in "${SONDAS[@]}"; do
+    read -r x y que claro oscuro <<<"$s"
+    esperado=$claro
+    [ "$tema" = oscuro ] && esperado=$oscuro
+    leido=$(convert "$png" -format "%[hex:p{$x,$y}]" info: | tr 'A-F' 'a-f')
+    if [ "$leido" = "$esperado" ]; then
+      echo "  bien: $que ($x, $y) #$leido"
+    else
+      echo "  FALLA: $que ($x, $y) #$leido, se esperaba #$esperado"
+      fallos=$((fallos + 1))
+    fi
+  done
+  kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null || true
+  APID=""
+done
+[ "$fallos" -eq 0 ]

@@ -1,0 +1,43 @@
+// The steps of a canvas frame that belong to pointer editing, the run
+// overlays, the header and the input box. The canvas calls them in their
+// order; each fills the frame's MarcoLienzo for the steps after it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <imgui.h>
+
+#include "app/aplicacion.hpp"
+#include "lienzo/pintor.hpp"
+
+namespace tolvani {
+
+// What one canvas frame knows, shared by its steps.
+struct MarcoLienzo {
+    RectP area;               // the canvas area on screen
+    ImDrawList* dibujo = nullptr;
+    bool sobre = false;       // the pointer is over the canvas and no other layer covers it
+    bool puntero_en_lienzo = false;
+    // Filled by pointer editing (hover hit test) for the painter.
+    std::optional<IdBloque> bajo_puntero;
+    std::optional<Ubicacion> insercion_activa;
+    // Filled by the run overlays; the painter borrows them.
+    const std::unordered_map<IdBloque, std::string>* errores = nullptr;
+    const std::map<std::string, std::uint32_t>* conteos = nullptr;
+    std::optional<SuperposicionDepuracion> superposicion;
+};
+
+// The header row's content (left to right, centred vertically).
+void cabecera_lienzo(Aplicacion& app);
+// Step 8: hover hit test, start of a block drag, panning by dragging, the
+// pointer's shape, and the clicks.
+void edicion_puntero_inicio(Aplicacion& app, MarcoLienzo& m);
+// Step 10: validation findings, per-block counts, value texts.
+void reunir_superposiciones(Aplicacion& app, MarcoLienzo& m);
+// Step 12: completion of a drag and drop.
+void edicion_puntero_fin(Aplicacion& app, MarcoLienzo& m);
+// Step 13: the input box beside a waiting input block.
+void caja_entrada(Aplicacion& app, MarcoLienzo& m);
+
+}  // namespace tolvani
