@@ -42,8 +42,8 @@ std::optional<std::size_t> enlaces_acerca_de() {
     float fila = 0.0f;
     for (std::size_t i = 0; i < ENLACES_SITIO.size(); ++i)
         fila += ancho_texto(Familia::Proporcional, TAM_ACERCA, ENLACES_SITIO[i].texto) + (i > 0 ? sep : 0.0f);
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() +
-                         desplazamiento_centrado(ImGui::GetContentRegionAvail().x, fila));
+    const float desplazamiento = desplazamiento_centrado(ImGui::GetContentRegionAvail().x, fila);
+    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + desplazamiento);
     std::optional<std::size_t> pulsado;
     ImFont* f = fuente(Familia::Proporcional, TAM_ACERCA);
     if (f == nullptr) f = ImGui::GetFont();
@@ -79,6 +79,7 @@ void bloque_acerca_de(void* logo, std::optional<std::size_t>& enlace) {
     }
     const std::string nombre = std::string(NOMBRE_PROGRAMA) + " " + std::string(VERSION_PROGRAMA);
     linea_centrada(nombre, Familia::Negrita, TAM_CUERPO, color_texto());
+    anotar_texto("programa", nombre, color_texto());
     linea_centrada(AVISO_FABRICANTE, Familia::Proporcional, TAM_ACERCA, color_texto_tenue());
     if (auto i = enlaces_acerca_de()) enlace = i;
     linea_centrada(CORREO_CONTACTO, Familia::Proporcional, TAM_ACERCA, color_texto_tenue());
@@ -94,7 +95,9 @@ void dialogo_ayuda(float, void* logo, std::optional<std::size_t>& enlace) {
             ConFuente cf(Familia::Negrita, 15.0f);
             ImGui::TextUnformatted(s.titulo.data(), s.titulo.data() + s.titulo.size());
         }
-        texto_envuelto(texto_atajo(s.texto), 13.5f, color_texto_tenue());
+        const std::string texto = texto_atajo(s.texto);
+        texto_envuelto(texto, 13.5f, color_texto_tenue());
+        anotar_texto(s.titulo, texto, color_texto_tenue());
     }
     espacio(10.0f);
     ImGui::Separator();

@@ -102,8 +102,8 @@ void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo
             dl->AddText(ImVec2(a.x + m.x, a.y + m.y), ImGui::GetColorU32(ImGuiCol_Text), vista.data(),
                         vista.data() + vista.size());
             dl->PopClipRect();
-            ItemsAnotados& items = items_anotados();
-            if (items.activo) items.items[items.prefijo + "/llamar"] = {a, ImVec2(a.x + 300.0f, a.y + alto)};
+            anotar_rectangulo("llamar", a, ImVec2(a.x + 300.0f, a.y + alto));
+            anotar_texto("llamar", vista, ImGui::GetColorU32(ImGuiCol_Text));
         }
         if (abierto) {
             for (std::size_t i = 0; i < v.llamables.size(); ++i) {
@@ -122,6 +122,7 @@ void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo
         }
     } else {
         texto_envuelto(SIN_FUNCIONES, 13.0f, color_texto_tenue());
+        anotar_texto("sin-funciones", SIN_FUNCIONES, color_texto_tenue());
     }
     fila_formulario(ARGUMENTOS, PISTA_ARGUMENTOS);
     campo_expresion(ARGUMENTOS, c.args, v.nombres, false);
@@ -131,6 +132,7 @@ void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo
 
 void dialogo_bloque(float, Bloque& copia, const VistaBloque& v, bool& aceptar, const ContextoCuerpo& ctx) {
     texto_envuelto(descripcion_tipo(v.paleta), 13.5f, color_texto_tenue());
+    anotar_texto("descripcion", descripcion_tipo(v.paleta), color_texto_tenue());
     espacio(6.0f);
     std::visit(
         [&](auto& k) {

@@ -12,7 +12,9 @@ namespace tolvani {
 void dialogo_confirmar(float, const Confirmacion& c, bool primer_marco, Banderas& banderas,
                        const ContextoCuerpo& ctx) {
     // Key glyphs in the text ("⌘Z") are named as this platform names them.
-    texto_envuelto(texto_atajo(c.texto), 13.5f, color_texto_tenue());
+    const std::string texto = texto_atajo(c.texto);
+    texto_envuelto(texto, 13.5f, color_texto_tenue());
+    anotar_texto("texto", texto, color_texto_tenue());
     espacio(12.0f);
     // botones_dialogo
     BotonPie botones[] = {

@@ -239,6 +239,7 @@ void fila_pie(const std::optional<std::string>& mensaje, bool con_texto, std::sp
     const std::string_view texto = mensaje ? std::string_view(*mensaje) : textos::LISTO;
     const float envoltura = std::max(40.0f, ancho - ancho_botones - 4.0f);
     if (con_texto) {
+        anotar_texto("pie", texto, mensaje ? color_error() : ACENTO);
         const ImVec2 tt = medir(Familia::Proporcional, 13.0f, texto, envoltura);
         alto = std::max(alto, tt.y);
         texto_en(ImGui::GetWindowDrawList(), Familia::Proporcional, 13.0f, ImVec2(a.x, a.y + (alto - tt.y) / 2.0f),
@@ -261,6 +262,8 @@ void fila_pie(const std::optional<std::string>& mensaje, bool con_texto, std::sp
         }
         ImGui::EndDisabled();
         anotar_item(b.texto);
+        anotar_texto(std::string("boton:") + std::string(b.texto), b.texto,
+                     b.estilo == BotonPie::Estilo::Peligro ? color_error() : color_texto());
         if (pulsado && b.habilitado && b.pulsado != nullptr) *b.pulsado = true;
         x -= sep;
     }

@@ -20,8 +20,13 @@ namespace {
 
 const ImVec2 MARGEN_DIALOGO(24.0f, 20.0f);
 
-// Above every panel and menu, and above the dialogs drawn before it.
-void al_frente() { ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow()); }
+// Above every panel and menu, and above the dialogs drawn before it; not
+// above an open list of its own (the call block's functions), which would
+// then lie under the dialog.
+void al_frente() {
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
 
 }  // namespace
 
@@ -52,6 +57,7 @@ void titulo_dialogo(std::string_view titulo, float ancho, bool& cerrar) {
     ImGui::GetWindowDrawList()->AddText(f, 14.0f, ImVec2(a.x, std::floor(a.y + (alto - 14.0f) / 2.0f)), ACENTO,
                                         titulo.data(), titulo.data() + titulo.size());
     ImGui::GetWindowDrawList()->PopClipRect();
+    anotar_texto("titulo", titulo, ACENTO);
     ImGui::SetCursorScreenPos(ImVec2(a.x + ancho - alto, a.y));
     cerrar = boton_cerrar_dialogo(alto);
     ImGui::SetCursorScreenPos(a);
@@ -111,6 +117,7 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
             ImGui::PushFont(f != nullptr ? f : ImGui::GetFont());
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + g.ancho_contenido);
             ImGui::TextUnformatted(m.encabezado.data(), m.encabezado.data() + m.encabezado.size());
+            anotar_texto("encabezado", m.encabezado, color_texto());
             ImGui::PopTextWrapPos();
             ImGui::PopFont();
         }

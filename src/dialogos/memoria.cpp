@@ -67,13 +67,33 @@ ItemsAnotados& items_anotados() {
     return r;
 }
 
-void anotar_item(std::string_view etiqueta) {
-    ItemsAnotados& r = items_anotados();
-    if (!r.activo) return;
+namespace {
+
+std::string clave_anotada(const ItemsAnotados& r, std::string_view etiqueta) {
     std::string clave = r.prefijo;
     clave += '/';
     clave += etiqueta;
-    r.items[std::move(clave)] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax()};
+    return clave;
+}
+
+}  // namespace
+
+void anotar_item(std::string_view etiqueta) {
+    ItemsAnotados& r = items_anotados();
+    if (!r.activo) return;
+    r.items[clave_anotada(r, etiqueta)] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ImGui::GetItemID()};
+}
+
+void anotar_rectangulo(std::string_view etiqueta, ImVec2 min, ImVec2 max) {
+    ItemsAnotados& r = items_anotados();
+    if (!r.activo) return;
+    r.items[clave_anotada(r, etiqueta)] = {min, max, 0};
+}
+
+void anotar_texto(std::string_view etiqueta, std::string_view texto, ImU32 color) {
+    ItemsAnotados& r = items_anotados();
+    if (!r.activo) return;
+    r.textos[clave_anotada(r, etiqueta)] = {std::string(texto), color};
 }
 
 }  // namespace tolvani

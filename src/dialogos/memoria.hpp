@@ -49,13 +49,25 @@ ImGuiID clave_memoria(std::string_view a, std::string_view b);
 // Rectangles of the dialogs' labelled widgets in the last frame, under
 // "{dialog id}/{accessible label}", so tests find a widget by its label.
 // Collected only while `activo`.
+// Texts drawn by hand (title, heading, footer) are noted with their colour.
+struct ItemAnotado {
+    ImVec2 min, max;
+    ImGuiID id = 0;
+};
+struct TextoAnotado {
+    std::string texto;
+    ImU32 color = 0;
+};
 struct ItemsAnotados {
     bool activo = false;
     std::string prefijo;
-    std::map<std::string, std::pair<ImVec2, ImVec2>, std::less<>> items;
+    std::map<std::string, ItemAnotado, std::less<>> items;
+    std::map<std::string, TextoAnotado, std::less<>> textos;
 };
 ItemsAnotados& items_anotados();
 // Notes the last item under `etiqueta` (no-op unless collecting).
 void anotar_item(std::string_view etiqueta);
+void anotar_rectangulo(std::string_view etiqueta, ImVec2 min, ImVec2 max);
+void anotar_texto(std::string_view etiqueta, std::string_view texto, ImU32 color);
 
 }  // namespace tolvani
