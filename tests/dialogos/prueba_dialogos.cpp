@@ -110,8 +110,14 @@ protected:
         for (const auto& [k, v] : items_anotados().items) n += k.rfind(prefijo, 0) == 0;
         return n;
     }
-    // Press and release over a widget noted in the last frame (two frames).
+    // Press and release over a widget, once the window has settled where
+    // the last change of its content put it.
     void clic(const std::string& clave) {
+        asentar(3);
+        clic_ya(clave);
+    }
+    // The same over the place noted in the last frame (two frames).
+    void clic_ya(const std::string& clave) {
         const ItemAnotado* it = item(clave);
         ASSERT_NE(it, nullptr) << clave;
         pulsar_en(ImVec2((it->min.x + it->max.x) / 2.0f, (it->min.y + it->max.y) / 2.0f));
@@ -174,8 +180,8 @@ TEST_F(Dialogos, CerrarYCancelarNoEsperan) {
         app().confirmacion.reset();
         asentar(2);
         app().confirmacion = confirmacion();
-        marco();       // frame f
-        clic(boton);   // pressed at f + 1, released at f + 2
+        marco();         // frame f
+        clic_ya(boton);  // pressed at f + 1, released at f + 2
         EXPECT_FALSE(app().confirmacion) << boton;
         EXPECT_EQ(p().title, "Prueba");
     }
@@ -295,17 +301,18 @@ TEST_F(Dialogos, BloqueNuevoEnterSoloTrasElPrimerMarcoYSinShift) {
     const auto pila = app().pila_deshacer.size();
     enter();  // the first frame
     EXPECT_TRUE(app().edicion_bloque);
-    marco();
+    asentar(2);
     const ItemAnotado* campo = item("dialogo-bloque/Texto");
     ASSERT_NE(campo, nullptr);
     EXPECT_EQ(activo(), campo->id);  // the field took the keyboard
     enter(true);
     EXPECT_TRUE(app().edicion_bloque);
-    EXPECT_EQ(activo(), campo->id);
-    ImGui::GetIO().AddInputCharacter('h');
-    marco();
-    ImGui::GetIO().AddInputCharacter('i');
-    marco();
+    clic("dialogo-bloque/Texto");  // Shift+Enter left the field; back into it
+    ASSERT_EQ(activo(), item("dialogo-bloque/Texto")->id);
+    for (char c : std::string("hi")) {
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+        marco();
+    }
     enter();  // typed in the field
     EXPECT_FALSE(app().edicion_bloque);
     EXPECT_EQ(bloque(id)->como<bloque::Comentario>()->text, "hi");
@@ -442,12 +449,13 @@ TEST_F(Dialogos, PasoEnBlancoYLlamarSinFunciones) {
 }
 
 TEST_F(Dialogos, AceptarUnSiConservaLoQueOtroAgregoASuRama) {
-    app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("si1")), false};
+    // The condition as the user left it (a focused field's text is the field's own).
+    Bloque copia = clonar_bloque(*bloque("si1"));
+    copia.como<bloque::Si>()->cond = "a > 5";
+    app().edicion_bloque = DialogoBloque{copia, false};
     asentar(4);
     insertar_bloque(app(), Ubicacion{"main", IdBloque("si1"), 1, Rama::Verdadero},
                     blq("ajeno", bloque::Comentario{"del agente"}), false);
-    app().edicion_bloque->bloque.como<bloque::Si>()->cond = "a > 5";
-    marco();
     clic("dialogo-bloque/Aceptar");
     const auto* si = bloque("si1")->como<bloque::Si>();
     EXPECT_EQ(si->cond, "a > 5");
@@ -524,8 +532,12 @@ TEST_F(Dialogos, PuntoNuevoYCondicionQueNoSeAnaliza) {
     EXPECT_EQ(item("dialogo-punto/Quitar"), nullptr);
     EXPECT_EQ(texto("dialogo-punto/pie"), "Listo");
 
-    app().edicion_punto->condicion = "i =";
+    for (char c : std::string("i =")) {  // typed in the focused field
+        ImGui::GetIO().AddInputCharacter(static_cast<unsigned>(c));
+        marco();
+    }
     marco();
+    EXPECT_EQ(app().edicion_punto->condicion, "i =");
     const auto m = mensaje_condicion("i =");
     EXPECT_EQ(texto("dialogo-punto/pie"), *m);
     EXPECT_EQ(color("dialogo-punto/pie"), color_error());
@@ -618,6 +630,8 @@ TEST_F(Dialogos, ElTextoDeLaConfirmacionNombraLasTeclasDeEstaPlataforma) {
 // ---- Help ----
 
 TEST_F(Dialogos, AyudaTextosYEnlaces) {
+    // Tall enough that the links at the end of the body need no scrolling.
+    ImGui::GetIO().DisplaySize = ImVec2(1440.0f, 1400.0f);
     app().ayuda_abierta = true;
     asentar(4);
     EXPECT_EQ(texto("ayuda/titulo"), "Ayuda");
