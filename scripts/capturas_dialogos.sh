@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the five dialogs (block, function, confirmation, breakpoint,
-# help) in the light and dark looks, in a 1100 × 700 window under a virtual X
+# help, and help scrolled to its end) in the light and dark looks, in a 1100 × 700 window under a virtual X
 # server of its own, and checks on flat areas: the backdrop dims what lies
 # under it by 120/255, and the dialog's frame is #ffffff (light) or #121914
 # (dark). Usage: scripts/capturas_dialogos.sh <muestra_dialogos> [carpeta]
@@ -75,7 +75,7 @@ for tema in claro oscuro; do
   capturar ninguno "$tema"
   base="$SALIDA/ninguno-$tema.png"
   if [ "$tema" = claro ]; then marco="255 255 255"; else marco="18 25 20"; fi
-  for dialogo in bloque funcion confirmar punto ayuda; do
+  for dialogo in bloque funcion confirmar punto ayuda ayuda-final; do
     capturar "$dialogo" "$tema"
     png="$SALIDA/$dialogo-$tema.png"
     [ -f "$png" ] || continue

@@ -1,6 +1,6 @@
 // Opens the editor's frame in a real window with one dialog open, for the
 // screenshots of scripts/capturas_dialogos.sh. Usage:
-//   muestra_dialogos <ninguno|bloque|funcion|confirmar|punto|ayuda> <claro|oscuro>
+//   muestra_dialogos <ninguno|bloque|funcion|confirmar|punto|ayuda|ayuda-final> <claro|oscuro>
 // Once the dialog has settled it prints "ventana x y ancho alto" (the dialog
 // window's rectangle) and keeps drawing until it is closed or killed.
 #include <chrono>
@@ -67,7 +67,7 @@ const char* abrir(Aplicacion& app, const std::string& cual) {
         app.edicion_punto = DialogoPunto{primero_de<bloque::Asignar>(p)->id, true, "n = 5"};
         return "dialogo-punto";
     }
-    if (cual == "ayuda") {
+    if (cual == "ayuda" || cual == "ayuda-final") {
         app.ayuda_abierta = true;
         return "ayuda";
     }
@@ -134,6 +134,12 @@ int main(int argc, char** argv) {
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
             actualizar(*app, EntradaMarco{});
+            // "ayuda-final": the help scrolled to its about block.
+            if (cual == "ayuda-final") {
+                for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+                    if (w->ParentWindow != nullptr && std::strcmp(w->ParentWindow->Name, "ayuda") == 0)
+                        ImGui::SetScrollY(w, w->ScrollMax.y);
+            }
             ImGui::Render();
             int fw = 0, fh = 0;
             glfwGetFramebufferSize(ventana, &fw, &fh);
