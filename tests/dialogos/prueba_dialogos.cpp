@@ -21,6 +21,7 @@
 #include "estilo/iconos.hpp"
 #include "estilo/imgui_sin_ventana.hpp"
 #include "estilo/tema.hpp"
+#include "marco/plataforma_glfw.hpp"
 #include "marco/ventana_marco.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
@@ -701,6 +702,25 @@ TEST_F(Dialogos, TodosLosGlifosEstanEnLaFuente) {
         EXPECT_NE(fuente(Familia::Iconos, 18.0f)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
         EXPECT_NE(fuente(Familia::Iconos, 14.0f)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
         EXPECT_NE(fuente(Familia::Proporcional, 13.5f)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace tolvani
+
+namespace tolvani {
+namespace {
+
+// The real opener's argument vector: xdg-open and an https address, nothing else.
+TEST(AbridorEnlaces, SoloHttpsComoUnArgumento) {
+    for (const auto& e : ENLACES_SITIO) {
+        const auto a = argumentos_enlace(std::string(e.direccion));
+        ASSERT_TRUE(a) << e.direccion;
+        EXPECT_EQ(*a, (std::vector<std::string>{"xdg-open", std::string(e.direccion)}));
+    }
+    for (const char* malo : {"http://tolvani.example/", "https://", "file:///etc/passwd", "javascript:alert(1)",
+                             "https://a b", "https://a\nb", "--help", "https://x\x7f", ""}) {
+        EXPECT_FALSE(argumentos_enlace(malo)) << malo;
     }
 }
 
