@@ -47,7 +47,7 @@ capturar() {
     [ -n "$wid" ] && grep -q '^ventana' "$TMP/out" && break
     sleep 0.1
   done
-  sleep 0.5
+  sleep 0.3
   RECT=$(grep '^ventana' "$TMP/out" | head -1 | cut -d' ' -f2-)
   [ "$RECT" = "ninguna" ] && RECT=""
   if [ -n "$wid" ]; then

@@ -149,7 +149,7 @@ int main(int argc, char** argv) {
             glClear(GL_COLOR_BUFFER_BIT);
             ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
             glfwSwapBuffers(ventana);
-            if (!informado && marco == 20) {
+            if (!informado && marco == 8) {
                 informado = true;
                 if (ImGuiWindow* d = id != nullptr ? ImGui::FindWindowByName(id) : nullptr) {
                     std::printf("ventana %d %d %d %d\n", static_cast<int>(d->Pos.x), static_cast<int>(d->Pos.y),
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
                 }
                 std::fflush(stdout);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
         if (textura != 0) glDeleteTextures(1, &textura);
     }
