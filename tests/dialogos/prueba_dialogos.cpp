@@ -265,7 +265,8 @@ TEST_F(Dialogos, ConAyudaElEscNoCierraElMenu) {
 // ---- Block editor ----
 
 TEST_F(Dialogos, BloqueExistenteAceptaUnTextoInvalido) {
-    app().paso_a_paso = true;  // a paused run, as the edit rule sees it
+    app().sesion = iniciar_sesion(clonar_programa(p()), 1);  // paused before its first block
+    app().paso_a_paso = true;
     app().texto_entrada = "7";
     app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("a1")), false};
     asentar(4);
@@ -287,6 +288,7 @@ TEST_F(Dialogos, BloqueExistenteAceptaUnTextoInvalido) {
     EXPECT_FALSE(app().edicion_bloque);
     EXPECT_EQ(bloque("a1")->como<bloque::Asignar>()->expr, "a +");
     EXPECT_TRUE(bloque("a1")->breakpoint);
+    EXPECT_FALSE(app().sesion);
     EXPECT_FALSE(app().paso_a_paso);
     EXPECT_TRUE(app().texto_entrada.empty());
     EXPECT_EQ(app().pila_deshacer.size(), 1u);
@@ -573,6 +575,7 @@ TEST_F(Dialogos, PuntoGuardadoSeQuitaAlApagarYSeCierraSiElBloqueSeVa) {
 }
 
 TEST_F(Dialogos, PuntoEnterTrasElPrimerMarco) {
+    app().sesion = iniciar_sesion(clonar_programa(p()), 1);
     app().edicion_punto = DialogoPunto{"d1", true, "  n = 5 "};
     enter();
     EXPECT_TRUE(app().edicion_punto);
@@ -580,6 +583,8 @@ TEST_F(Dialogos, PuntoEnterTrasElPrimerMarco) {
     EXPECT_FALSE(app().edicion_punto);
     EXPECT_TRUE(bloque("d1")->breakpoint);
     EXPECT_EQ(bloque("d1")->breakpointCondition, "n = 5");
+    EXPECT_TRUE(app().sesion);  // the run goes on
+    EXPECT_FALSE(app().respaldo_pendiente);
 }
 
 // ---- Confirmation ----
