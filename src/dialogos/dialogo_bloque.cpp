@@ -1,6 +1,5 @@
 // The block editor's body: the kind's description, its fields, the footer.
 #include <algorithm>
-#include <cfloat>
 #include <type_traits>
 #include <variant>
 
