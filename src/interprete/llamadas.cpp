@@ -8,6 +8,7 @@
 #include "interprete/bloques.hpp"
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
+#include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -17,7 +18,7 @@ namespace {
 constexpr std::size_t MAX_MARCOS = 400;
 
 const char* const MSG_DESBORDAMIENTO = "Desbordamiento de pila: más de {} llamadas anidadas (¿recursión infinita?)";
-const char* const MSG_SIN_MEMORIA = "Memoria insuficiente para continuar la ejecución";
+const char* const MSG_SIN_MEMORIA = MENSAJE_SIN_MEMORIA;
 
 FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
     return FalloEjecucion(rellenar(plantilla, args));
@@ -34,10 +35,9 @@ std::string id_fin(const Funcion& f) { return f.id + ":end"; }
 // Function lookup
 
 std::optional<std::size_t> indice_funcion(const std::vector<Funcion>& funciones, std::string_view nombre) {
-    const std::string buscado = minusculas(nombre);
-    for (std::size_t i = 0; i < funciones.size(); ++i)
-        if (minusculas(funciones[i].name) == buscado) return i;
-    return std::nullopt;
+    const Funcion* f = buscar_funcion(funciones, nombre);
+    if (f == nullptr) return std::nullopt;
+    return static_cast<std::size_t>(f - funciones.data());
 }
 
 std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombre) {
@@ -49,7 +49,7 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
     }
     if (auto e = c.funciones_por_texto.find(nombre); e != c.funciones_por_texto.end()) return e->second;
     std::optional<std::size_t> r;
-    if (auto e = c.funciones.find(minusculas(nombre)); e != c.funciones.end()) r = e->second;
+    if (auto e = c.funciones.find(clave_funcion(nombre)); e != c.funciones.end()) r = e->second;
     if (c.funciones_por_texto.size() >= CacheInterprete::MAXIMO) c.funciones_por_texto.clear();
     c.funciones_por_texto.emplace(std::string(nombre), r);
     return r;
@@ -61,6 +61,7 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
 void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo) {
     std::string funcion;
     if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
+    anotar_traza(it, texto.size());
     // Published with the next pause (or whatever stops the run next), so a
     // step costs the controller one hand-off.
     it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo});
@@ -284,6 +285,8 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
             auto c = convertir_para_asignar(*valor, p.type, rellenar("el parámetro '{}'", {p.name}));
             if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
             arg = std::move(c).valor();
+            if (const auto* t = std::get_if<Cadena>(&std::get<Valor>(arg)))
+                if (auto falla = reservar_memoria(it, 2 * t->size())) return fallar(std::move(*falla));
         }
         std::string clave = minusculas(p.name);
         ambito.orden.push_back(clave);
