@@ -81,15 +81,24 @@ public:
     virtual void pedir_repintado(Duracion tras) = 0;
 };
 
+// Opens a web page in the system's browser without waiting for it. Only
+// fixed https addresses of ours are ever handed to it (app/constantes_sitio.hpp).
+class AbridorEnlaces {
+public:
+    virtual ~AbridorEnlaces() = default;
+    virtual void abrir(const std::string& direccion) = 0;
+};
+
 // The bundle the application state is created with. Every member is
-// present; the window layer and the tests fill the first four, and the wall
-// clock is the system's unless a test gives its own.
+// present; the window layer and the tests fill the first four and the link
+// opener, and the wall clock is the system's unless a test gives its own.
 struct Puertos {
     std::shared_ptr<Reloj> reloj;
     std::shared_ptr<DialogosArchivo> dialogos;
     std::shared_ptr<Portapapeles> portapapeles;
     std::shared_ptr<Ventana> ventana;
     std::shared_ptr<RelojPared> reloj_pared = std::make_shared<RelojParedSistema>();
+    std::shared_ptr<AbridorEnlaces> enlaces;
 };
 
 // The configuration folder is not a port: it is worked out from the

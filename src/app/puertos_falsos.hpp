@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "app/puertos.hpp"
@@ -92,6 +93,13 @@ public:
     void pedir_repintado(Duracion tras) override { repintados.push_back(tras); }
 };
 
+// Records every address it is asked to open.
+class EnlacesFalsos final : public AbridorEnlaces {
+public:
+    std::vector<std::string> abiertos;
+    void abrir(const std::string& direccion) override { abiertos.push_back(direccion); }
+};
+
 // Ports made of fakes, with typed handles for the test to drive them.
 struct PuertosFalsos {
     std::shared_ptr<RelojFalso> reloj = std::make_shared<RelojFalso>();
@@ -99,7 +107,8 @@ struct PuertosFalsos {
     std::shared_ptr<PortapapelesFalso> portapapeles = std::make_shared<PortapapelesFalso>();
     std::shared_ptr<VentanaFalsa> ventana = std::make_shared<VentanaFalsa>();
     std::shared_ptr<RelojParedFalso> reloj_pared = std::make_shared<RelojParedFalso>();
-    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, reloj_pared}; }
+    std::shared_ptr<EnlacesFalsos> enlaces = std::make_shared<EnlacesFalsos>();
+    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, reloj_pared, enlaces}; }
 };
 
 }  // namespace tolvani

@@ -92,29 +92,32 @@ using AccionArchivo =
     std::variant<accion::Nuevo, accion::Ejemplo, accion::Abrir, accion::AbrirRuta, accion::EliminarFuncion>;
 
 // ---- Dialogs ----
+// A dialog is open exactly while its state is present; the dialog host
+// draws the present ones every frame and applies what they decide.
 
 struct DialogoBloque {
     Bloque bloque;       // the edited copy
-    bool nuevo = false;  // cancelling a new block withdraws it with deshacer
+    bool nuevo = false;  // inserted just before the editor opened: cancelling takes it out again
 };
 
 struct DialogoFuncion {
-    Funcion funcion;      // the edited copy
-    bool nueva = false;
+    Funcion funcion;     // the edited copy, body included
+    bool nuevo = false;  // not yet in the program
 };
 
 struct DialogoPunto {
     IdBloque bloque;
+    bool pausar = true;  // the dialog's switch "Pausar en este bloque"
     std::string condicion;
 };
 
 struct Confirmacion {
     std::string titulo;
-    std::string encabezado;
+    std::string pregunta;
     std::string texto;
     std::string boton;
     AccionArchivo accion;
-    bool abierta = false;
+    bool peligro = false;  // the confirming button in the error colour
 };
 
 // ---- Assistant ----

@@ -28,6 +28,7 @@ struct Registro {
     ImVector<ImWchar> rangos_texto;
     ImVector<ImWchar> rangos_iconos;
     std::map<std::pair<int, int>, ImFont*> fuentes;  // (family, size * 4)
+    std::vector<std::pair<FuenteEspaciada, ImFont*>> espaciadas;
 };
 
 Registro& registro() {
@@ -54,8 +55,9 @@ std::optional<std::filesystem::path> primero_existente(std::initializer_list<con
     return std::nullopt;
 }
 
-ImFontConfig configuracion(float tamano, bool mezclar) {
+ImFontConfig configuracion(float tamano, bool mezclar, float espaciado = 0.0f) {
     ImFontConfig c;
+    c.GlyphExtraSpacing.x = espaciado;
     c.FontDataOwnedByAtlas = false;  // our buffers and the embedded icons outlive the atlas
     c.SizePixels = tamano;
     c.MergeMode = mezclar;
@@ -65,15 +67,16 @@ ImFontConfig configuracion(float tamano, bool mezclar) {
 }
 
 ImFont* agregar(ImFontAtlas& atlas, const std::vector<char>& datos, float tamano, bool mezclar,
-                const ImWchar* rangos) {
-    ImFontConfig c = configuracion(tamano, mezclar);
+                const ImWchar* rangos, float espaciado = 0.0f) {
+    ImFontConfig c = configuracion(tamano, mezclar, espaciado);
     return atlas.AddFontFromMemoryTTF(const_cast<char*>(datos.data()), static_cast<int>(datos.size()), tamano,
                                       &c, rangos);
 }
 
-ImFont* agregar_iconos(ImFontAtlas& atlas, bool relleno, float tamano, bool mezclar, const ImWchar* rangos) {
+ImFont* agregar_iconos(ImFontAtlas& atlas, bool relleno, float tamano, bool mezclar, const ImWchar* rangos,
+                       float espaciado = 0.0f) {
     auto datos = relleno ? recursos::iconos_relleno() : recursos::iconos_regular();
-    ImFontConfig c = configuracion(tamano, mezclar);
+    ImFontConfig c = configuracion(tamano, mezclar, espaciado);
     // Icons sit on the text's line: no advance tweaks, just the glyphs.
     return atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(datos.data()), static_cast<int>(datos.size()),
                                       tamano, &c, rangos);
@@ -132,19 +135,20 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
         b.BuildRanges(&r.rangos_iconos);
     }
 
-    auto cadena_texto = [&](bool negrita, float t) -> ImFont* {
+    auto cadena_texto = [&](bool negrita, float t, float espaciado = 0.0f) -> ImFont* {
         ImFont* f = nullptr;
         if (informe.texto_liberation) {
-            f = agregar(atlas, negrita ? r.negrita : r.regular, t, false, r.rangos_texto.Data);
+            f = agregar(atlas, negrita ? r.negrita : r.regular, t, false, r.rangos_texto.Data, espaciado);
         } else {
             ImFontConfig c;
             c.SizePixels = t;
+            c.GlyphExtraSpacing.x = espaciado;
             f = atlas.AddFontDefault(&c);
         }
         if (informe.simbolos) {
-            agregar(atlas, negrita ? r.simbolos_negrita : r.simbolos, t, true, r.rangos_texto.Data);
+            agregar(atlas, negrita ? r.simbolos_negrita : r.simbolos, t, true, r.rangos_texto.Data, espaciado);
         }
-        agregar_iconos(atlas, false, t, true, r.rangos_iconos.Data);
+        agregar_iconos(atlas, false, t, true, r.rangos_iconos.Data, espaciado);
         return f;
     };
 
@@ -153,6 +157,10 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
     }
     for (float t : TAMANOS_TEXTO) {
         r.fuentes[{static_cast<int>(Familia::Negrita), clave_tamano(t)}] = cadena_texto(true, t);
+    }
+    r.espaciadas.clear();
+    for (const FuenteEspaciada& e : FUENTES_ESPACIADAS) {
+        r.espaciadas.push_back({e, cadena_texto(e.familia == Familia::Negrita, e.tamano, e.espaciado)});
     }
     for (float t : TAMANOS_ICONOS) {
         r.fuentes[{static_cast<int>(Familia::Iconos), clave_tamano(t)}] =
@@ -188,6 +196,13 @@ ImFont* fuente(Familia familia, float tamano) {
         }
     }
     return mejor;
+}
+
+ImFont* fuente_espaciada(Familia familia, float tamano, float espaciado) {
+    for (const auto& [e, f] : registro().espaciadas)
+        if (e.familia == familia && e.tamano == tamano && e.espaciado == espaciado) return f;
+    IM_ASSERT(registro().fuentes.empty() && "fuente espaciada no horneada");
+    return fuente(familia, tamano);
 }
 
 }  // namespace tolvani

@@ -36,6 +36,18 @@ inline constexpr std::array<float, 18> TAMANOS_TEXTO = {
 inline constexpr std::array<float, 11> TAMANOS_ICONOS = {
     12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 18.0f, 19.0f, 20.0f, 24.0f};
 
+// Letter-spaced instances (ImGui has no letter spacing of its own): the
+// dialog headings, bold 24 with −0.6 between letters.
+struct FuenteEspaciada {
+    Familia familia;
+    float tamano;
+    float espaciado;
+};
+inline constexpr float ESPACIADO_ENCABEZADO = -0.6f;
+inline constexpr std::array<FuenteEspaciada, 1> FUENTES_ESPACIADAS = {{
+    {Familia::Negrita, 24.0f, ESPACIADO_ENCABEZADO},
+}};
+
 // The font files found on this system; absent members were not found.
 struct ArchivosFuentes {
     std::optional<std::filesystem::path> regular;
@@ -64,6 +76,9 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos);
 // The baked font of `familia` at `tamano` points (null before
 // instalar_fuentes).
 ImFont* fuente(Familia familia, float tamano);
+
+// The baked letter-spaced instance (the plain font when it is not baked).
+ImFont* fuente_espaciada(Familia familia, float tamano, float espaciado);
 
 // PushFont for one scope.
 class ConFuente {

@@ -109,4 +109,18 @@ private:
     std::optional<ProgramaDialogo> programa_;
 };
 
+// ---- Links ----
+
+// The argument vector that opens `direccion` in the browser: xdg-open and
+// the address; absent unless it is an https address without control
+// characters or blanks.
+std::optional<std::vector<std::string>> argumentos_enlace(const std::string& direccion);
+
+// The AbridorEnlaces port: xdg-open through an argument vector (no shell),
+// standard streams on /dev/null, the child reaped on a detached thread.
+class EnlacesSistema final : public AbridorEnlaces {
+public:
+    void abrir(const std::string& direccion) override;
+};
+
 }  // namespace tolvani

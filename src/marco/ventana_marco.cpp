@@ -97,7 +97,9 @@ void menu_emergente(Aplicacion& app, const EntradaMarco& entrada, bool esc_tomad
     const ImGuiIO& io = ImGui::GetIO();
     bool pulsado_fuera = false;
     for (bool c : io.MouseClicked) pulsado_fuera = pulsado_fuera || (c && !sobre);
-    const bool esc = !esc_tomado && entrada.veces(ImGui::GetKeyIndex(ImGuiKey_Escape)) > 0;
+    // With a dialog open (help included) Esc is the dialog's.
+    const bool esc =
+        !esc_tomado && !dialogo_toma_escape(app) && entrada.veces(ImGui::GetKeyIndex(ImGuiKey_Escape)) > 0;
     if (pulsado_fuera || esc) return;
     // A menu opened meanwhile is replaced by this one, as it was first.
     app.menu_abierto = std::move(menu);
@@ -232,7 +234,7 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     // 11. Popup menu.
     menu_emergente(app, entrada, atajos.esc_tomado);
     // 12. Dialogs.
-    mostrar_dialogos(app);
+    mostrar_dialogos(app, entrada);
     // 13. Drag label.
     etiqueta_de_arrastre(app);
     // 14. Notice, above everything.

@@ -29,10 +29,10 @@ TEST_F(Archivos, NuevoConCambiosPreguntaAntes) {
     ASSERT_TRUE(app().confirmacion);
     const Confirmacion& c = *app().confirmacion;
     EXPECT_EQ(c.titulo, "Cambios sin guardar");
-    EXPECT_EQ(c.encabezado, "¿Descartar los cambios?");
+    EXPECT_EQ(c.pregunta, "¿Descartar los cambios?");
     EXPECT_EQ(c.texto, "El programa actual tiene cambios que no se han guardado.");
     EXPECT_EQ(c.boton, "Descartar");
-    EXPECT_TRUE(c.abierta);
+    EXPECT_TRUE(c.peligro);
     EXPECT_TRUE(std::holds_alternative<accion::Nuevo>(c.accion));
     EXPECT_EQ(app().programa_actual, editado);  // nothing happens before an answer
 

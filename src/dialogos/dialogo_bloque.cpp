@@ -1,0 +1,176 @@
+// The block editor's body: the kind's description, its fields, the footer.
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
+#include <imgui.h>
+
+#include "dialogos/cuerpos.hpp"
+#include "dialogos/formulario.hpp"
+#include "dialogos/textos.hpp"
+#include "estilo/fuentes.hpp"
+#include "estilo/tema.hpp"
+
+namespace tolvani {
+
+namespace {
+
+using namespace textos;
+
+void campos_declarar(bloque::Declarar& d, const VistaBloque& v) {
+    fila_formulario(NOMBRES, PISTA_NOMBRES);
+    campo_dialogo(NOMBRES, d.names, v.primer_marco);
+    fila_formulario(TIPO, "");
+    selector_tipo(d.varType);
+    casilla(ARREGLO, d.isArray);
+    if (d.isArray) {
+        fila_formulario(TAMANO, PISTA_TAMANO);
+        campo_expresion(TAMANO, d.size, v.nombres, false);
+    }
+}
+
+void campos_asignar(bloque::Asignar& a, const VistaBloque& v) {
+    fila_formulario(VARIABLE, PISTA_VARIABLE);
+    campo_dialogo(VARIABLE, a.target, v.primer_marco);
+    fila_formulario(EXPRESION, PISTA_EXPRESION_ASIGNAR);
+    campo_expresion(EXPRESION, a.expr, v.nombres, false);
+}
+
+void campos_entrada(bloque::Entrada& e, const VistaBloque& v) {
+    fila_formulario(VARIABLE_DESTINO, PISTA_DESTINO);
+    campo_dialogo(VARIABLE_DESTINO, e.target, v.primer_marco);
+    // botones_nombre_destino: every name, and a click replaces the target.
+    botones_nombres(v.nombres, [&](const std::string& n) { e.target = n; });
+    fila_formulario(MENSAJE_USUARIO, PISTA_MENSAJE);
+    campo_dialogo(MENSAJE_USUARIO, e.prompt, false);
+    espacio(4.0f);
+    tarjeta(e.required, DATO_REQUERIDO, e.required ? REQUERIDO_SI : REQUERIDO_NO);
+}
+
+void campos_salida(bloque::Salida& s, const VistaBloque& v) {
+    fila_formulario(EXPRESION, PISTA_EXPRESION_SALIDA);
+    campo_expresion(EXPRESION, s.expr, v.nombres, v.primer_marco);
+    casilla(SALTO_LINEA, s.newline);
+}
+
+void campo_condicion(std::string& cond, const VistaBloque& v) {
+    fila_formulario(CONDICION, PISTA_CONDICION);
+    campo_expresion(CONDICION, cond, v.nombres, v.primer_marco);
+}
+
+void campos_para(bloque::Para& p, const VistaBloque& v) {
+    fila_formulario(VARIABLE_CONTROL, PISTA_VARIABLE_CONTROL);
+    campo_dialogo(VARIABLE_CONTROL, p.variable, v.primer_marco);
+    // Three equal columns; a blank step means 1.
+    const float sep = ImGui::GetStyle().ItemSpacing.x;
+    const float columna = std::max(1.0f, (ImGui::GetContentRegionAvail().x - 2.0f * sep) / 3.0f);
+    const std::vector<std::string> sin_nombres;
+    // A label row and a 16-point field with its 8-point margins.
+    const float alto_columna = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y + 16.0f + 16.0f;
+    struct Columna {
+        std::string_view etiqueta;
+        std::string* texto;
+    };
+    const Columna columnas[] = {{DESDE, &p.from}, {HASTA, &p.to}, {PASO, &p.step}};
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0) ImGui::SameLine(0.0f, sep);
+        ImGui::BeginChild(ImGui::GetID(columnas[i].etiqueta.data(),
+                                       columnas[i].etiqueta.data() + columnas[i].etiqueta.size()),
+                          ImVec2(columna, alto_columna),
+                          false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
+                                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+        fila_formulario(columnas[i].etiqueta, "");
+        campo_expresion(columnas[i].etiqueta, *columnas[i].texto, sin_nombres, false);
+        ImGui::EndChild();
+    }
+}
+
+void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo& ctx) {
+    fila_formulario(FUNCION, "");
+    if (!v.llamables.empty()) {
+        // filas_funcion_llamar: the names are drawn by us, never as labels.
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const ImVec2 a = ImGui::GetCursorScreenPos();
+        const float alto = ImGui::GetFrameHeight();
+        ImGui::SetNextItemWidth(300.0f);
+        const bool abierto = ImGui::BeginCombo("##llamar", "");
+        {
+            const std::string_view vista = c.name.empty() ? ELEGIR : std::string_view(c.name);
+            const ImVec2 m = ImGui::GetStyle().FramePadding;
+            dl->PushClipRect(a, ImVec2(a.x + 300.0f - alto, a.y + alto), true);
+            dl->AddText(ImVec2(a.x + m.x, a.y + m.y), ImGui::GetColorU32(ImGuiCol_Text), vista.data(),
+                        vista.data() + vista.size());
+            dl->PopClipRect();
+            anotar_rectangulo("llamar", a, ImVec2(a.x + 300.0f, a.y + alto));
+            anotar_texto("llamar", vista, ImGui::GetColorU32(ImGuiCol_Text));
+        }
+        if (abierto) {
+            for (std::size_t i = 0; i < v.llamables.size(); ++i) {
+                const std::string& f = v.llamables[i];
+                ImGui::PushID(static_cast<int>(i));
+                if (ImGui::Selectable("##fila", f == c.name)) c.name = f;
+                const ImVec2 r = ImGui::GetItemRectMin();
+                ImGui::GetWindowDrawList()->AddText(r, ImGui::GetColorU32(ImGuiCol_Text), f.data(),
+                                                    f.data() + f.size());
+                ImGui::PopID();
+                anotar_item("llamar:" + f);
+            }
+            // The open list takes Esc; the dialog stays.
+            if (escape_pulsado(ctx.entrada)) ImGui::CloseCurrentPopup();
+            ImGui::EndCombo();
+        }
+    } else {
+        texto_envuelto(SIN_FUNCIONES, 13.0f, color_texto_tenue());
+        anotar_texto("sin-funciones", SIN_FUNCIONES, color_texto_tenue());
+    }
+    fila_formulario(ARGUMENTOS, PISTA_ARGUMENTOS);
+    campo_expresion(ARGUMENTOS, c.args, v.nombres, false);
+}
+
+}  // namespace
+
+void dialogo_bloque(float, Bloque& copia, const VistaBloque& v, bool& aceptar, const ContextoCuerpo& ctx) {
+    texto_envuelto(descripcion_tipo(v.paleta), 13.5f, color_texto_tenue());
+    anotar_texto("descripcion", descripcion_tipo(v.paleta), color_texto_tenue());
+    espacio(6.0f);
+    std::visit(
+        [&](auto& k) {
+            using T = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<T, bloque::Declarar>) {
+                campos_declarar(k, v);
+            } else if constexpr (std::is_same_v<T, bloque::Asignar>) {
+                campos_asignar(k, v);
+            } else if constexpr (std::is_same_v<T, bloque::Entrada>) {
+                campos_entrada(k, v);
+            } else if constexpr (std::is_same_v<T, bloque::Salida>) {
+                campos_salida(k, v);
+            } else if constexpr (std::is_same_v<T, bloque::Si> || std::is_same_v<T, bloque::Mientras> ||
+                                 std::is_same_v<T, bloque::HacerMientras>) {
+                campo_condicion(k.cond, v);
+            } else if constexpr (std::is_same_v<T, bloque::Para>) {
+                campos_para(k, v);
+            } else if constexpr (std::is_same_v<T, bloque::Llamar>) {
+                campos_llamar(k, v, ctx);
+            } else {
+                fila_formulario(TEXTO, "");
+                campo_dialogo(TEXTO, k.text, v.primer_marco);
+            }
+        },
+        copia.tipo);
+    espacio(10.0f);
+
+    // pie_dialogo_bloque: "Cancelar" goes through the per-id memory.
+    bool cancelar = false;
+    BotonPie botones[] = {
+        {ACEPTAR, BotonPie::Estilo::Primario, ImVec2(96.0f, 36.0f), true, &aceptar},
+        {CANCELAR, BotonPie::Estilo::Plano, ImVec2(96.0f, 36.0f), true, &cancelar},
+    };
+    pie_dialogo(v.mensaje, botones);
+    if (cancelar) ctx.memoria.levantar(PETICION_CANCELAR_BLOQUE);
+
+    // Enter accepts, also from inside a field, but not on the first frame
+    // (the key that opened the dialog) nor with Shift.
+    if (!v.primer_marco && enter_pulsado(ctx.entrada, true, true)) aceptar = true;
+}
+
+}  // namespace tolvani

@@ -1,0 +1,151 @@
+#include "dialogos/marco_dialogo.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include <imgui_internal.h>
+
+#include "dialogos/formulario.hpp"
+#include "dialogos/textos.hpp"
+#include "estilo/fuentes.hpp"
+#include "estilo/iconos.hpp"
+#include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
+
+namespace tolvani {
+
+namespace {
+
+const ImVec2 MARGEN_DIALOGO(24.0f, 20.0f);
+
+// Above every panel and menu, and above the dialogs drawn before it; not
+// above an open list of its own (the call block's functions), which would
+// then lie under the dialog.
+void al_frente() {
+    if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+
+}  // namespace
+
+bool boton_cerrar_dialogo(float lado) {
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const bool pulsado = ImGui::InvisibleButton("##Cerrar", ImVec2(lado, lado));
+    const bool sobre = ImGui::IsItemHovered();
+    ayuda_emergente(textos::CERRAR);
+    anotar_item(textos::CERRAR);
+    ImFont* f = fuente(Familia::Iconos, 18.0f);
+    if (f == nullptr) f = ImGui::GetFont();
+    const std::string_view g(ICONO_CERRAR);
+    const ImVec2 t = f->CalcTextSizeA(18.0f, FLT_MAX, 0.0f, g.data(), g.data() + g.size());
+    ImGui::GetWindowDrawList()->AddText(
+        f, 18.0f, ImVec2(std::floor(a.x + (lado - t.x) / 2.0f), std::floor(a.y + (lado - t.y) / 2.0f)),
+        ImGui::GetColorU32(a_vec4(sobre ? color_texto() : color_texto_tenue())), g.data(), g.data() + g.size());
+    if (sobre) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    return pulsado;
+}
+
+void titulo_dialogo(std::string_view titulo, float ancho, bool& cerrar) {
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const float alto = ImGui::GetFrameHeight();
+    ImFont* f = fuente(Familia::Proporcional, 14.0f);
+    if (f == nullptr) f = ImGui::GetFont();
+    const float ancho_texto = std::max(1.0f, ancho - alto - 8.0f);
+    ImGui::GetWindowDrawList()->PushClipRect(a, ImVec2(a.x + ancho_texto, a.y + alto), true);
+    ImGui::GetWindowDrawList()->AddText(f, 14.0f, ImVec2(a.x, std::floor(a.y + (alto - 14.0f) / 2.0f)), ACENTO,
+                                        titulo.data(), titulo.data() + titulo.size());
+    ImGui::GetWindowDrawList()->PopClipRect();
+    anotar_texto("titulo", titulo, ACENTO);
+    ImGui::SetCursorScreenPos(ImVec2(a.x + ancho - alto, a.y));
+    cerrar = boton_cerrar_dialogo(alto);
+    ImGui::SetCursorScreenPos(a);
+    ImGui::Dummy(ImVec2(ancho, alto));
+}
+
+RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, const std::function<void()>& cuerpo) {
+    RespuestaModal r;
+    const ImGuiViewport* vp = ImGui::GetMainViewport();
+
+    // The backdrop takes every press outside the dialog, so nothing below reacts.
+    const std::string fondo = std::string("##fondo-") + m.id;
+    ImGui::SetNextWindowPos(vp->Pos);
+    ImGui::SetNextWindowSize(vp->Size);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, a_vec4(COLOR_FONDO_MODAL));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
+    const ImGuiWindowFlags banderas_fondo =
+        ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
+        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing |
+        ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse;
+    if (ImGui::Begin(fondo.c_str(), nullptr, banderas_fondo)) {
+        al_frente();
+        if (ImGui::IsWindowHovered()) {
+            const ImGuiIO& io = ImGui::GetIO();
+            for (bool c : io.MouseClicked) r.fondo_pulsado = r.fondo_pulsado || c;
+        }
+    }
+    ImGui::End();
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+
+    const GeometriaDialogo& g = m.geometria;
+    const float ancho_ventana = g.ancho_contenido + 2.0f * MARGEN_DIALOGO.x;
+    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2.0f, vp->Pos.y + vp->Size.y / 2.0f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSizeConstraints(ImVec2(ancho_ventana, 0.0f),
+                                        ImVec2(ancho_ventana, g.alto_maximo + 2.0f * MARGEN_DIALOGO.y));
+    if (m.enfocar) ImGui::SetNextWindowFocus();
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, a_vec4(color_superficie()));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, MARGEN_DIALOGO);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 12.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_AlwaysAutoResize;
+    const bool visible = ImGui::Begin(m.id, nullptr, banderas);
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor();
+    if (visible) {
+        al_frente();
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8.0f));
+        titulo_dialogo(m.titulo, g.ancho_contenido, r.cerrar);
+        {
+            ImFont* f = fuente_espaciada(Familia::Negrita, 24.0f, ESPACIADO_ENCABEZADO);
+            ImGui::PushFont(f != nullptr ? f : ImGui::GetFont());
+            ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + g.ancho_contenido);
+            ImGui::TextUnformatted(m.encabezado.data(), m.encabezado.data() + m.encabezado.size());
+            anotar_texto("encabezado", m.encabezado, color_texto());
+            ImGui::PopTextWrapPos();
+            ImGui::PopFont();
+        }
+        espacio(4.0f);
+
+        // The body's scroller is as tall as its content measured last frame,
+        // up to the limit; the first frame (hidden while ImGui sizes the
+        // window) takes the limit.
+        const float medido = memoria.alto_contenido(m.id);
+        const bool cabe = medido > 0.0f && medido <= g.alto_cuerpo;
+        const float alto = cabe ? medido : g.alto_cuerpo;
+        ImGuiWindowFlags banderas_cuerpo = ImGuiWindowFlags_NoSavedSettings;
+        if (cabe) banderas_cuerpo |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+        if (ImGui::BeginChild("##cuerpo", ImVec2(g.ancho_contenido, alto), false, banderas_cuerpo)) {
+            // The body lays out in the content width less 12, room for the scroll bar.
+            ImGuiWindow* w = ImGui::GetCurrentWindow();
+            const float derecha = w->Pos.x + g.ancho_cuerpo;
+            w->ContentRegionRect.Max.x = std::min(w->ContentRegionRect.Max.x, derecha);
+            w->WorkRect.Max.x = std::min(w->WorkRect.Max.x, derecha);
+            cuerpo();
+            memoria.poner_alto_contenido(m.id,
+                                         std::ceil(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y));
+        }
+        ImGui::EndChild();
+        ImGui::PopStyleVar();
+    }
+    ImGui::End();
+    return r;
+}
+
+}  // namespace tolvani
