@@ -60,7 +60,7 @@ void imprimir(const char* que, Medida m) {
     std::printf("%-44s primer marco %7.2f ms   mediana %6.3f ms por marco\n", que, m.primero_ms, m.mediana_ms);
 }
 
-Bloque bloque(TipoBloque t) {
+Bloque nuevo(TipoBloque t) {
     static int n = 0;
     return Bloque{"b" + std::to_string(n++), false, "", std::move(t)};
 }
@@ -117,10 +117,10 @@ int main() {
         app->sesion.reset();
         auto& cuerpo = app->programa_actual.functions[0].body;
         cuerpo.clear();
-        cuerpo.push_back(bloque(bloque::Declarar{"total, i", TipoDato::Integer, false, ""}));
+        cuerpo.push_back(nuevo(bloque::Declarar{"total, i", TipoDato::Integer, false, ""}));
         while (cuerpo.size() < 2000) {
-            cuerpo.push_back(bloque(bloque::Asignar{"total", "total + i * 2"}));
-            cuerpo.push_back(bloque(bloque::Salida{"\"total: \" & total", true}));
+            cuerpo.push_back(nuevo(bloque::Asignar{"total", "total + i * 2"}));
+            cuerpo.push_back(nuevo(bloque::Salida{"\"total: \" & total", true}));
         }
         app->pestana = Pestana::Codigo;
         imprimir("Código, programa de 2 000 bloques", medir(imgui, *app, 50));
