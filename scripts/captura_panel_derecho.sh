@@ -63,4 +63,5 @@ for tema in claro oscuro; do
   captura "referencia_$tema" 4 "${extra[@]}"
   captura "consola_minimizada_$tema" 0 --min "${extra[@]}"
   captura "esperando_$tema" 0 --esperando "${extra[@]}"
+  captura "error_$tema" 2 --error "${extra[@]}"
 done

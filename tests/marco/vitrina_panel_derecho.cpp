@@ -1,8 +1,9 @@
 // Opens the editor's real window (GLFW, OpenGL, the whole frame) on an
 // example paused in a run, with the right panel on a chosen tab, so that
 // scripts/captura_panel_derecho.sh can take screenshots of it under Xvfb.
-// Usage: vitrina_panel_derecho PESTAÑA(0-4) [--min] [--oscuro] [--esperando]
-//   --esperando: the run waits for a value (the console's pending card).
+// Usage: vitrina_panel_derecho PESTAÑA(0-4) [--min] [--oscuro] [--esperando | --error]
+//   --esperando: the run waits for a value (the console's pending card);
+//   --error: a run that wrote a line and failed (output bubble, error card).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "estilo/fuentes.hpp"
 #include "estilo/tema.hpp"
 #include "marco/ventana_marco.hpp"
+#include "modelo/arbol.hpp"
 #include "modelo/ejemplos.hpp"
 
 using namespace tolvani;
@@ -31,12 +33,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int pestana = std::atoi(argv[1]);
-    bool min = false, oscuro = false, esperando = false;
+    bool min = false, oscuro = false, esperando = false, error = false;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         min |= a == "--min";
         oscuro |= a == "--oscuro";
         esperando |= a == "--esperando";
+        error |= a == "--error";
     }
 
     if (glfwInit() != GLFW_TRUE) return 1;
@@ -62,7 +65,25 @@ int main(int argc, char** argv) {
 
     // The factorial example, paused three calls deep after the answer 5;
     // or the one of the averages, waiting for its first mark.
-    if (esperando) {
+    if (error) {
+        Bloque arreglo;
+        arreglo.id = nuevo_id();
+        arreglo.tipo = bloque::Declarar{"v", TipoDato::Integer, true, "3"};
+        Bloque salida;
+        salida.id = nuevo_id();
+        salida.tipo = bloque::Salida{"\"Hola, mundo\"", true};
+        std::vector<Bloque> cuerpo;
+        cuerpo.push_back(std::move(arreglo));
+        cuerpo.push_back(std::move(salida));
+        cuerpo.push_back(bloque_asignar("v[1]", "7"));
+        cuerpo.push_back(bloque_asignar("v[5]", "v[1] * 2"));
+        std::vector<Funcion> fs;
+        fs.push_back(funcion_main(std::move(cuerpo)));
+        app->programa_actual = programa_ejemplo("Índices", "", std::move(fs));
+        app->sesion = iniciar_sesion(app->programa_actual, 7);
+        Sesion& s = *app->sesion;
+        while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+    } else if (esperando) {
         app->programa_actual = ejemplo_promedio();
         app->sesion = iniciar_sesion(app->programa_actual, 7);
         Sesion& s = *app->sesion;
