@@ -17,14 +17,14 @@ namespace {
 
 // Symbols the interface writes beyond Latin-1, besides the icons: general
 // punctuation (— … • · “ ”), arrows (← → ⇒ ↵ ⇧), the minus sign, ⌘ ⌥ ⌫,
-// ⚙, ✓ and the replacement character.
+// ⚙, ✓, π and the replacement character.
 constexpr const char* SIMBOLOS =
-    "–—‘’‚“”„†•…‰‹›←↑→↓↵⇐⇒⇧−≠≤≥⌘⌥⌫⚙✓✔✕✗�";
+    "–—‘’‚“”„†•…‰‹›←↑→↓↵⇐⇒⇧−≠≤≥⌘⌥⌫⚙✓✔✕✗�π";
 
 // What the atlas reads from while it lives: the file bytes (ImGui keeps
 // pointers into them, not copies) and the glyph ranges.
 struct Registro {
-    std::vector<char> regular, negrita, simbolos, simbolos_negrita;
+    std::vector<char> regular, negrita, simbolos, simbolos_negrita, cursiva, mono;
     ImVector<ImWchar> rangos_texto;
     ImVector<ImWchar> rangos_iconos;
     std::map<std::pair<int, int>, ImFont*> fuentes;  // (family, size * 4)
@@ -93,6 +93,10 @@ ArchivosFuentes buscar_fuentes_sistema() {
     a.simbolos = primero_existente({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
     a.simbolos_negrita = primero_existente({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
                                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"});
+    a.cursiva = primero_existente({"/usr/share/fonts/truetype/liberation2/LiberationSans-Italic.ttf",
+                                   "/usr/share/fonts/truetype/liberation/LiberationSans-Italic.ttf"});
+    a.mono = primero_existente({"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+                                "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"});
     return a;
 }
 
@@ -117,6 +121,9 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
     r.simbolos = leer_todo(archivos.simbolos);
     r.simbolos_negrita = leer_todo(archivos.simbolos_negrita);
     if (r.simbolos_negrita.empty()) r.simbolos_negrita = r.simbolos;
+    // The italic and mono faces only join a Liberation text pair.
+    r.cursiva = informe.texto_liberation ? leer_todo(archivos.cursiva) : std::vector<char>{};
+    r.mono = informe.texto_liberation ? leer_todo(archivos.mono) : std::vector<char>{};
     informe.simbolos = !r.simbolos.empty();
 
     r.rangos_texto.clear();
@@ -135,10 +142,10 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
         b.BuildRanges(&r.rangos_iconos);
     }
 
-    auto cadena_texto = [&](bool negrita, float t, float espaciado = 0.0f) -> ImFont* {
+    auto cadena_cara = [&](const std::vector<char>& cara, bool negrita, float t, float espaciado = 0.0f) -> ImFont* {
         ImFont* f = nullptr;
         if (informe.texto_liberation) {
-            f = agregar(atlas, negrita ? r.negrita : r.regular, t, false, r.rangos_texto.Data, espaciado);
+            f = agregar(atlas, cara, t, false, r.rangos_texto.Data, espaciado);
         } else {
             ImFontConfig c;
             c.SizePixels = t;
@@ -151,6 +158,9 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
         agregar_iconos(atlas, false, t, true, r.rangos_iconos.Data, espaciado);
         return f;
     };
+    auto cadena_texto = [&](bool negrita, float t, float espaciado = 0.0f) -> ImFont* {
+        return cadena_cara(negrita ? r.negrita : r.regular, negrita, t, espaciado);
+    };
 
     for (float t : TAMANOS_TEXTO) {
         r.fuentes[{static_cast<int>(Familia::Proporcional), clave_tamano(t)}] = cadena_texto(false, t);
@@ -161,6 +171,19 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
     r.espaciadas.clear();
     for (const FuenteEspaciada& e : FUENTES_ESPACIADAS) {
         r.espaciadas.push_back({e, cadena_texto(e.familia == Familia::Negrita, e.tamano, e.espaciado)});
+    }
+    // A missing italic or mono face: the regular chain at that size, which
+    // every size of these two lists also has.
+    auto regular_o = [&](const std::vector<char>& cara, float t) -> ImFont* {
+        if (!cara.empty()) return cadena_cara(cara, false, t);
+        auto it = r.fuentes.find({static_cast<int>(Familia::Proporcional), clave_tamano(t)});
+        return it != r.fuentes.end() ? it->second : cadena_texto(false, t);
+    };
+    for (float t : TAMANOS_CURSIVA) {
+        r.fuentes[{static_cast<int>(Familia::Cursiva), clave_tamano(t)}] = regular_o(r.cursiva, t);
+    }
+    for (float t : TAMANOS_MONO) {
+        r.fuentes[{static_cast<int>(Familia::Mono), clave_tamano(t)}] = regular_o(r.mono, t);
     }
     for (float t : TAMANOS_ICONOS) {
         r.fuentes[{static_cast<int>(Familia::Iconos), clave_tamano(t)}] =

@@ -18,6 +18,8 @@ enum class Familia : std::uint8_t {
     Negrita,        // Liberation Sans Bold: headings, bold captions
     Iconos,         // Phosphor, outline
     IconosRelleno,  // Phosphor, filled
+    Cursiva,        // Liberation Sans Italic, at TAMANOS_CURSIVA
+    Mono,           // Liberation Mono, at TAMANOS_MONO (the code view)
 };
 
 // Text styles of the interface, in points.
@@ -33,6 +35,9 @@ inline constexpr float TAM_TITULO = 15.0f;
 inline constexpr std::array<float, 18> TAMANOS_TEXTO = {
     11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f,
     16.0f, 17.0f, 18.0f, 19.0f, 20.0f, 24.0f, 29.0f, 30.0f, 36.0f};
+// The italic and monospaced faces are baked only where the panels use them.
+inline constexpr std::array<float, 3> TAMANOS_CURSIVA = {12.5f, 13.5f, 15.0f};
+inline constexpr std::array<float, 1> TAMANOS_MONO = {13.0f};
 inline constexpr std::array<float, 11> TAMANOS_ICONOS = {
     12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 18.0f, 19.0f, 20.0f, 24.0f};
 
@@ -54,9 +59,13 @@ struct ArchivosFuentes {
     std::optional<std::filesystem::path> negrita;
     std::optional<std::filesystem::path> simbolos;
     std::optional<std::filesystem::path> simbolos_negrita;
+    // Without these two the family uses the regular face's chain.
+    std::optional<std::filesystem::path> cursiva;
+    std::optional<std::filesystem::path> mono;
 };
 
-// Liberation Sans and DejaVu Sans at their Debian places.
+// Liberation Sans (and its italic), Liberation Mono and DejaVu Sans at
+// their Debian places.
 ArchivosFuentes buscar_fuentes_sistema();
 
 // What instalar_fuentes could use.

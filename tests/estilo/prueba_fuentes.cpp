@@ -85,6 +85,31 @@ TEST_F(Fuentes, LasNegritasUsanOtraCaraQueElTextoNormal) {
     EXPECT_NE(normal->AdvanceX, negrita->AdvanceX);
 }
 
+TEST_F(Fuentes, CursivaYMonoEspaciadaSonOtrasCarasConLosMismosSimbolos) {
+    const ArchivosFuentes a = buscar_fuentes_sistema();
+    if (!hay_sistema_ || !a.cursiva || !a.mono) GTEST_SKIP() << "faltan Liberation Sans Italic o Liberation Mono";
+    prueba::ImGuiSinVentana imgui;
+    for (float t : TAMANOS_CURSIVA) {
+        ImFont* c = fuente(Familia::Cursiva, t);
+        ASSERT_NE(c, nullptr);
+        EXPECT_NE(c, fuente(Familia::Proporcional, t));
+        for (char32_t ch : escalares(SIMBOLOS_USADOS)) EXPECT_NE(c->FindGlyphNoFallback(static_cast<ImWchar>(ch)), nullptr);
+    }
+    ImFont* m = fuente(Familia::Mono, 13.0f);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->FindGlyphNoFallback('i'), nullptr);
+    EXPECT_FLOAT_EQ(m->FindGlyphNoFallback('i')->AdvanceX, m->FindGlyphNoFallback('M')->AdvanceX);
+    EXPECT_NE(m->FindGlyphNoFallback(0x00F1), nullptr);  // ñ
+
+    // Without those two files the families fall back to the regular face.
+    ArchivosFuentes sin = a;
+    sin.cursiva.reset();
+    sin.mono.reset();
+    instalar_fuentes(ImGui::GetIO(), sin);
+    EXPECT_EQ(fuente(Familia::Cursiva, 13.5f), fuente(Familia::Proporcional, 13.5f));
+    EXPECT_EQ(fuente(Familia::Mono, 13.0f), fuente(Familia::Proporcional, 13.0f));
+}
+
 TEST_F(Fuentes, SinUnaDeLasCarasDeTextoSeUsaLaFuentePropiaYSiguenLosIconos) {
     ArchivosFuentes a = buscar_fuentes_sistema();
     a.negrita.reset();  // a regular face alone is never paired with another bold one

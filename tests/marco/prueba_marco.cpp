@@ -59,6 +59,7 @@ TEST_F(Marco, ElPrimerMarcoPoneElTituloYLosDemasNoLoRepiten) {
 }
 
 TEST_F(Marco, ElAvisoSeVeHasta32sYPideMarcosCada300ms) {
+    app_->ajustes.consola_min = true;  // the expanded console's glow asks for frames too
     marco();
     EXPECT_TRUE(puertos_.ventana->repintados.empty());  // idle: nothing asked
     mostrar_aviso(*app_, "Guardado: x.tolvani", TipoAviso::Info);

@@ -64,8 +64,10 @@ pixel() {
   convert "$TMP/shot.png" -format "%[pixel:p{$1,$2}]" info:
 }
 
-# 2. Fresh configuration: title, sizes, icon, light top bar.
-mkdir -p "$TMP/claro"
+# 2. Fresh configuration but for a minimised console (the expanded one's
+# glow asks for a frame every 0.3 s): title, sizes, icon, light top bar.
+mkdir -p "$TMP/claro/tolvani"
+printf '{\n  "consola_min": true\n}' >"$TMP/claro/tolvani/ajustes.json"
 if arrancar "$TMP/claro"; then
   titulo=$(xprop -id "$WID" _NET_WM_NAME | sed 's/^[^"]*"//; s/"$//')
   [ "$titulo" = "Mayor de tres — sin guardar · Tolvani" ] && bien "título: $titulo" || falla "título: $titulo"
@@ -82,8 +84,11 @@ if arrancar "$TMP/claro"; then
     && bien "icono de 256 × 256" || falla "sin icono"
   c=$(pixel $((x0 + 700)) $((y0 + 20)))
   [ "$c" = "srgb(242,243,242)" ] && bien "barra superior clara $c" || falla "barra superior clara: $c"
+  c=$(pixel $((x0 + 1300)) $((y0 + 830)))
+  [ "$c" = "srgb(3,6,4)" ] && bien "consola minimizada $c" || falla "consola minimizada: $c"
 
-  # 3. Idle with no timers: no frame, so (almost) no processor time.
+  # 3. Idle with no timers (console minimised): no frame, so (almost) no
+  # processor time.
   sleep 1
   t1=$(awk '{print $14 + $15}' "/proc/$APID/stat")
   sleep 2
@@ -114,6 +119,8 @@ if arrancar "$TMP/oscuro"; then
   y0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left Y: *//p')
   c=$(pixel $((x0 + 700)) $((y0 + 20)))
   [ "$c" = "srgb(10,14,11)" ] && bien "barra superior oscura $c" || falla "barra superior oscura: $c"
+  c=$(pixel $((x0 + 1060)) $((y0 + 800)))
+  [ "$c" = "srgb(3,6,4)" ] && bien "consola en el tema oscuro $c" || falla "consola en el tema oscuro: $c"
   parar
 else
   falla "la ventana oscura no apareció"

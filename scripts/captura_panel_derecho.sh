@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Screenshots of the right panel under a virtual X server (software OpenGL):
+# each tab and the console, expanded and minimised, in both themes, with an
+# example paused in a run. Writes PNGs into the given folder.
+# Usage: scripts/captura_panel_derecho.sh [carpeta de salida] [ruta de vitrina_panel_derecho]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SALIDA=${1:-build/capturas_panel_derecho}
+VITRINA=${2:-build/tests/marco/vitrina_panel_derecho}
+for p in Xvfb xdotool import; do
+  command -v "$p" >/dev/null || { echo "Falta $p (scripts/instalar_dependencias.sh lo instala)" >&2; exit 1; }
+done
+[ -x "$VITRINA" ] || { echo "No existe $VITRINA: compile el objetivo vitrina_panel_derecho" >&2; exit 1; }
+mkdir -p "$SALIDA"
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fin() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap fin EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+# One screenshot: name, then the showcase's arguments.
+captura() {
+  local nombre=$1
+  shift
+  mkdir -p "$TMP/config"
+  XDG_CONFIG_HOME="$TMP/config" "$VITRINA" "$@" >"$TMP/salida.txt" 2>&1 &
+  APID=$!
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
+  for _ in $(seq 300); do grep -q listo "$TMP/salida.txt" && break; sleep 0.1; done
+  xdotool mousemove 700 450
+  sleep 0.5
+  import -window "$wid" "$SALIDA/$nombre.png"
+  kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  APID=""
+  echo "$SALIDA/$nombre.png"
+}
+
+for tema in claro oscuro; do
+  extra=()
+  [ "$tema" = oscuro ] && extra=(--oscuro)
+  captura "variables_$tema" 0 "${extra[@]}"
+  captura "agente_$tema" 1 "${extra[@]}"
+  captura "traza_$tema" 2 "${extra[@]}"
+  captura "codigo_$tema" 3 "${extra[@]}"
+  captura "referencia_$tema" 4 "${extra[@]}"
+  captura "consola_minimizada_$tema" 0 --min "${extra[@]}"
+  captura "esperando_$tema" 0 --esperando "${extra[@]}"
+  captura "error_$tema" 2 --error "${extra[@]}"
+done

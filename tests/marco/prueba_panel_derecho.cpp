@@ -1,0 +1,505 @@
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include "app/aplicacion.hpp"
+#include "app/puertos_falsos.hpp"
+#include "ejecucion/sesion.hpp"
+#include "estilo/iconos.hpp"
+#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
+#include "exportar/pseudocodigo.hpp"
+#include "marco/panel_derecho.hpp"
+#include "marco/panel_derecho_interno.hpp"
+#include "marco/panel_derecho_logica.hpp"
+#include "modelo/ejemplos.hpp"
+#include "texto/texto.hpp"
+
+namespace tolvani {
+namespace {
+
+using std::chrono::milliseconds;
+
+const ImVec2 POS(1040.0f, 58.0f);
+constexpr float ANCHO = 400.0f;
+
+// The active window whose name holds `parte` (child windows are named
+// "parent/label_id").
+ImGuiWindow* ventana(const char* parte) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+        if (w->Active && std::string(w->Name).find(parte) != std::string::npos) return w;
+    }
+    return nullptr;
+}
+
+// Runs the program to its end, answering its input requests in order.
+void correr(Sesion& s, const std::vector<std::string>& entradas) {
+    std::size_t k = 0;
+    for (;;) {
+        if (s.estado == EstadoSesion::EnPausa) {
+            avanzar_sesion(s);
+        } else if (s.estado == EstadoSesion::EsperandoEntrada && k < entradas.size()) {
+            enviar_entrada(s, entradas[k++]);
+        } else {
+            return;
+        }
+    }
+}
+
+// The right panel drawn where the docked side bar puts it, on a windowless
+// ImGui with fake ports and a fresh configuration folder.
+class PanelDerecho : public ::testing::Test {
+protected:
+    void SetUp() override {
+        raiz_ = std::filesystem::temp_directory_path() /
+                ("tolvani-panel-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(raiz_);
+        std::filesystem::create_directories(raiz_);
+        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
+        fijar_tema_oscuro(false);
+        app_ = Aplicacion::crear(puertos_.puertos());
+        aplicar_tema(imgui_.ctx(), false);
+    }
+    void TearDown() override {
+        app_.reset();
+        std::filesystem::remove_all(raiz_);
+    }
+
+    // One frame with `cuerpo` inside a fixed window at POS.
+    void en_ventana(ImVec2 tam, const std::function<void()>& cuerpo, float dt = 1.0f / 60.0f) {
+        imgui_.marco(
+            [&] {
+                ImGui::SetNextWindowPos(POS);
+                ImGui::SetNextWindowSize(tam);
+                ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+                ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1, 1));
+                ImGui::Begin("##prueba", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+                ImGui::PopStyleVar(2);
+                cuerpo();
+                ImGui::End();
+            },
+            dt);
+    }
+    void marco(float alto = 0.0f, float dt = 1.0f / 60.0f) {
+        if (alto <= 0.0f) alto = alto_;
+        en_ventana(ImVec2(ANCHO, alto), [&] { marco_panel_derecho(*app_); }, dt);
+    }
+    void clic(ImVec2 p, float alto = 0.0f, int boton = 0) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = p;
+        marco(alto);
+        io.MouseDown[boton] = true;
+        marco(alto);
+        io.MouseDown[boton] = false;
+        marco(alto);
+    }
+    // Centre of tab k in the bar.
+    ImVec2 centro_pestana(std::size_t k) const {
+        float x = POS.x + 8.0f;
+        const bool marca = muestra_marca_ocupado(app_->estado_agente.ocupado, app_->pestana);
+        for (std::size_t i = 0; i < k; ++i) {
+            const float e = derecho::medir(Familia::Proporcional, 13.0f, PESTANAS[i].etiqueta).x;
+            x += ancho_pestana(PESTANAS[i].pestana, e, marca) + 2.0f;
+        }
+        return ImVec2(x + 8.0f, POS.y + 6.0f + 18.0f);
+    }
+    // The console's top-left corner and its buttons, counted from the right.
+    ImVec2 consola_pos(float alto = 0.0f) const {
+        if (alto <= 0.0f) alto = alto_;
+        const RepartoPanel r = repartir_panel(alto, app_->ajustes.consola_min, app_->pestana);
+        return ImVec2(POS.x, POS.y + r.tarjeta + 12.0f);
+    }
+    ImVec2 boton_consola(int desde_la_derecha, float alto = 0.0f) const {
+        const ImVec2 a = consola_pos(alto);
+        const float x = a.x + ANCHO - 18.0f - 14.0f - 32.0f * static_cast<float>(desde_la_derecha);
+        return ImVec2(x, app_->ajustes.consola_min ? a.y + 23.0f : a.y + 14.0f + 14.0f);
+    }
+    float alto_consola() {
+        ImGuiWindow* w = ventana("##consola");
+        return w ? w->Size.y : -1.0f;
+    }
+
+    float alto_ = 700.0f;
+    std::filesystem::path raiz_;
+    prueba::ImGuiSinVentana imgui_;
+    PuertosFalsos puertos_;
+    std::unique_ptr<Aplicacion> app_;
+};
+
+// ---- Tab bar and split ----
+
+TEST_F(PanelDerecho, UnClicEnUnaPestanaCambiaElCuerpoEnElMismoMarcoYElRepartoEnElSiguiente) {
+    EXPECT_EQ(app_->pestana, Pestana::Variables);
+    marco();
+    EXPECT_FLOAT_EQ(alto_consola(), 280.0f);
+    EXPECT_FLOAT_EQ(ventana("##tarjeta_derecha")->Size.y, 700.0f - 280.0f - 12.0f);
+
+    app_->programa_actual = ejemplo_factorial();
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = centro_pestana(3);
+    marco();
+    io.MouseDown[0] = true;
+    marco();
+    io.MouseDown[0] = false;
+    marco();  // the release: the tab changes and its body is drawn now
+    EXPECT_EQ(app_->pestana, Pestana::Codigo);
+    EXPECT_NE(ventana("##codigo"), nullptr);
+
+    clic(centro_pestana(1));
+    EXPECT_EQ(app_->pestana, Pestana::Agente);
+    marco();
+    EXPECT_FLOAT_EQ(alto_consola(), 182.0f);
+    marco(400.0f);
+    EXPECT_FLOAT_EQ(alto_consola(), 150.0f);
+
+    // The tab is not a setting.
+    guardar_ajustes(app_->ajustes);
+    auto otra = Aplicacion::crear(puertos_.puertos());
+    EXPECT_EQ(otra->pestana, Pestana::Variables);
+}
+
+TEST_F(PanelDerecho, MarcaDeOcupadoEnLaPestanaAgente) {
+    app_->estado_agente.ocupado = true;
+    marco();
+    ASSERT_FALSE(puertos_.ventana->repintados.empty());
+    EXPECT_LE(puertos_.ventana->repintados.front(), milliseconds(50));
+    // The mark widens the Agente tab by 12: its new right part answers clicks.
+    const float e = derecho::medir(Familia::Proporcional, 13.0f, "Agente").x;
+    const ImVec2 c = centro_pestana(1);
+    const ImVec2 borde(c.x - 8.0f + ancho_pestana(Pestana::Agente, e, false) + 6.0f, c.y);
+    clic(borde);
+    EXPECT_EQ(app_->pestana, Pestana::Agente);
+
+    puertos_.ventana->repintados.clear();
+    marco();
+    for (auto d : puertos_.ventana->repintados) EXPECT_NE(d, milliseconds(50));
+}
+
+// ---- Console ----
+
+TEST_F(PanelDerecho, ConsolaSinEjecucion) {
+    app_->corriendo = true;
+    app_->paso_a_paso = true;
+    app_->texto_entrada = "abc";
+    marco();
+    clic(boton_consola(2));  // "Copiar consola", disabled
+    EXPECT_EQ(puertos_.portapapeles->texto, "");
+    EXPECT_FALSE(app_->aviso);
+    clic(boton_consola(1));  // "Limpiar"
+    EXPECT_FALSE(app_->corriendo);
+    EXPECT_FALSE(app_->paso_a_paso);
+    EXPECT_EQ(app_->texto_entrada, "");
+    EXPECT_FALSE(app_->sesion);
+}
+
+TEST_F(PanelDerecho, MinimizarSeGuardaYAlturaFija) {
+    marco();
+    clic(boton_consola(0));
+    ASSERT_TRUE(app_->ajustes.consola_min);
+    EXPECT_TRUE(leer_ajustes().consola_min);
+    marco();
+    EXPECT_FLOAT_EQ(alto_consola(), 46.0f);
+    app_->pestana = Pestana::Agente;
+    marco();
+    EXPECT_FLOAT_EQ(alto_consola(), 46.0f);
+    EXPECT_TRUE(Aplicacion::crear(puertos_.puertos())->ajustes.consola_min);  // after a restart
+
+    clic(boton_consola(0));  // "Mostrar consola"
+    EXPECT_FALSE(app_->ajustes.consola_min);
+    EXPECT_FALSE(leer_ajustes().consola_min);
+}
+
+Bloque con_id(Bloque b, const char* id) {
+    b.id = id;
+    return b;
+}
+
+Programa programa_dialogo() {
+    std::vector<Bloque> cuerpo;
+    cuerpo.push_back(bloque_declarar("edad", TipoDato::Integer));
+    cuerpo.push_back(bloque_declarar("x", TipoDato::String));
+    Bloque salida;
+    salida.id = "salida01";
+    salida.tipo = bloque::Salida{"\"Hola\"", true};
+    cuerpo.push_back(salida);
+    cuerpo.push_back(con_id(bloque_entrada("edad", "¿Edad?", true), "entrada1"));
+    cuerpo.push_back(con_id(bloque_entrada("x", "", false), "entrada2"));
+    std::vector<Funcion> fs;
+    fs.push_back(funcion_main(std::move(cuerpo)));
+    return programa_ejemplo("Diálogo", "", std::move(fs));
+}
+
+TEST_F(PanelDerecho, ConsolaDeUnaEjecucionCompletaSeCopiaEntera) {
+    alto_ = 1000.0f;  // every row in view
+    app_->programa_actual = programa_dialogo();
+    app_->sesion = iniciar_sesion(app_->programa_actual, 1);
+    correr(*app_->sesion, {"12", ""});
+    ASSERT_EQ(app_->sesion->estado, EstadoSesion::Finalizado);
+    marco();
+    clic(boton_consola(2));
+    const std::string n = texto_numero(app_->sesion->pasos);
+    EXPECT_EQ(puertos_.portapapeles->texto,
+              "Hola\n> ¿Edad? · edad = 12\n> x = \n-- Programa finalizado · " + n + " pasos");
+    ASSERT_TRUE(app_->aviso);
+    EXPECT_EQ(app_->aviso->texto, "Consola copiada");
+    const ConteoConsola c = contar_consola(app_->sesion->consola);
+    EXPECT_EQ(c.salidas, 1u);
+    EXPECT_EQ(c.entradas, 2u);
+    EXPECT_EQ(c.errores, 0u);
+
+    // The first row came from the output block: a click shows it.
+    ImGuiWindow* lista = ventana("##lineas_consola");
+    ASSERT_NE(lista, nullptr);
+    clic(ImVec2(lista->Pos.x + 10.0f, lista->Pos.y + 10.0f));
+    EXPECT_EQ(app_->bloque_seleccionado, std::optional<IdBloque>("salida01"));
+    // A right click copies the row's own text.
+    clic(ImVec2(lista->Pos.x + 10.0f, lista->Pos.y + 10.0f), 0.0f, 1);
+    EXPECT_EQ(puertos_.portapapeles->texto, "Hola");
+    EXPECT_EQ(app_->aviso->texto, "Texto copiado");
+}
+
+TEST_F(PanelDerecho, LimpiarSueltaLaSesionYDeshabilitaCopiarEnEseMarco) {
+    app_->programa_actual = programa_dialogo();
+    app_->sesion = iniciar_sesion(app_->programa_actual, 1);
+    correr(*app_->sesion, {});
+    ASSERT_EQ(app_->sesion->estado, EstadoSesion::EsperandoEntrada);
+    app_->corriendo = true;
+    marco();
+    clic(boton_consola(1));
+    EXPECT_FALSE(app_->sesion);
+    EXPECT_FALSE(app_->corriendo);
+    clic(boton_consola(2));
+    EXPECT_EQ(puertos_.portapapeles->texto, "");
+}
+
+TEST_F(PanelDerecho, BrilloSegunElTamanoDeLaCaja) {
+    struct Caso {
+        ImVec2 tam;
+        bool min;
+        bool repinta;
+    };
+    const Caso casos[] = {
+        {{360, 240}, false, true},
+        {{400, 280}, false, true},
+        {{30, 240}, false, false},  // no column
+        {{360, 24}, false, false},  // no row
+        {{360, 240}, true, false},  // minimised: no glow
+    };
+    for (const auto& c : casos) {
+        app_->ajustes.consola_min = c.min;
+        puertos_.ventana->repintados.clear();
+        en_ventana(c.tam, [&] { panel_consola(*app_); });
+        bool brillo = false;
+        for (auto d : puertos_.ventana->repintados) brillo |= d == milliseconds(300);
+        EXPECT_EQ(brillo, c.repinta) << c.tam.x << "×" << c.tam.y << " min " << c.min;
+        ImGuiWindow* w = ventana("##consola");
+        ASSERT_NE(w, nullptr);
+        EXPECT_FLOAT_EQ(w->Size.y, c.min ? 46.0f : c.tam.y);
+        EXPECT_FLOAT_EQ(w->Size.x, c.tam.x);
+    }
+}
+
+TEST_F(PanelDerecho, FilasDeLaConsolaConErrorYEntradaPendiente) {
+    // A long run of rows of every kind, and the pending card at the end:
+    // the list follows its end as it grows.
+    Sesion s;
+    s.programa = app_->programa_actual;
+    for (int i = 0; i < 400; ++i) {
+        LineaConsola l;
+        l.tipo = static_cast<TipoLinea>(i % 4);
+        l.texto = "línea " + std::to_string(i);
+        l.paso = static_cast<std::uint64_t>(i);
+        if (i % 3 == 0) l.bloque = "borrado0";
+        if (l.tipo == TipoLinea::Entrada) l.entrada = DatosEntrada{"edad", i % 8 == 1 ? "¿Edad?" : "", TipoDato::Integer};
+        s.consola.push_back(l);
+    }
+    s.estado = EstadoSesion::EsperandoEntrada;
+    s.solicitud = SolicitudEntrada{"b", "edad", "", std::nullopt, true, TipoDato::Integer};
+    app_->sesion = std::move(s);
+    marco();
+    marco();
+    ImGuiWindow* lista = ventana("##lineas_consola");
+    ASSERT_NE(lista, nullptr);
+    EXPECT_GT(lista->ScrollMax.y, 0.0f);
+    EXPECT_FLOAT_EQ(lista->Scroll.y, lista->ScrollMax.y);
+    for (int i = 0; i < 50; ++i) app_->sesion->consola.push_back(app_->sesion->consola[1]);
+    marco();
+    marco();
+    EXPECT_FLOAT_EQ(lista->Scroll.y, lista->ScrollMax.y);
+}
+
+// ---- Variables ----
+
+TEST_F(PanelDerecho, VariablesSegunLaEjecucion) {
+    app_->programa_actual = ejemplo_factorial();
+    marco();
+    EXPECT_EQ(ventana("##variables"), nullptr);  // "Sin ejecución activa"
+
+    app_->sesion = iniciar_sesion(app_->programa_actual, 1);
+    Sesion& s = *app_->sesion;
+    while (s.estado == EstadoSesion::EnPausa && s.solicitud == std::nullopt) avanzar_sesion(s);
+    ASSERT_EQ(s.estado, EstadoSesion::EsperandoEntrada);
+    marco();
+    // Waiting for a value, the run still holds the frames of its last pause.
+    EXPECT_EQ(ventana("##variables") != nullptr, !s.pila_actual.empty());
+
+    enviar_entrada(s, "5");
+    while (s.estado == EstadoSesion::EnPausa && s.pila_actual.size() < 4) avanzar_sesion(s);
+    ASSERT_EQ(s.pila_actual.size(), 4u);  // Main and three calls
+    marco();
+    EXPECT_NE(ventana("##variables"), nullptr);
+    correr(s, {});
+    marco();
+    EXPECT_EQ(ventana("##variables"), nullptr);  // "Sin variables"
+}
+
+// ---- Trace ----
+
+EntradaTraza entrada_traza(std::uint64_t paso, std::string bloque = "b") {
+    EntradaTraza e;
+    e.funcion = paso % 2 ? "Main" : "Factorial_recursivo";
+    e.texto = "paso " + std::to_string(paso) + (paso % 5 == 0 ? " con un texto bastante más largo que el ancho" : "");
+    e.bloque = std::move(bloque);
+    e.paso = paso;
+    e.tipo = static_cast<TipoTraza>(paso % 6);
+    return e;
+}
+
+TEST_F(PanelDerecho, TrazaSigueSuFinalAunQuitandoMilEntradas) {
+    app_->pestana = Pestana::Traza;
+    Sesion s;
+    for (std::uint64_t i = 1; i <= MAX_TRAZA; ++i) s.traza.push_back(entrada_traza(i));
+    app_->sesion = std::move(s);
+    marco();
+    marco();
+    ImGuiWindow* w = ventana("##traza");
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(w->ScrollMax.y, 0.0f);
+    EXPECT_FLOAT_EQ(w->Scroll.y, w->ScrollMax.y);
+    const float antes = w->ScrollMax.y;
+
+    // The run's own rule: the 5001st entry drops the oldest 1000.
+    auto& t = app_->sesion->traza;
+    t.erase(t.begin(), t.begin() + 1000);
+    t.push_back(entrada_traza(MAX_TRAZA + 1, "borrado1"));
+    marco();
+    marco();
+    EXPECT_LT(w->ScrollMax.y, antes);
+    EXPECT_FLOAT_EQ(w->Scroll.y, w->ScrollMax.y);
+
+    // The last row is in view at the bottom: its block was deleted, the
+    // click still hands its id on.
+    clic(ImVec2(w->Pos.x + 200.0f, w->Pos.y + w->Size.y - 10.0f));
+    EXPECT_EQ(app_->bloque_seleccionado, std::optional<IdBloque>("borrado1"));
+}
+
+TEST_F(PanelDerecho, TrazaVaciaSinPasos) {
+    app_->pestana = Pestana::Traza;
+    marco();
+    EXPECT_EQ(ventana("##traza"), nullptr);
+    app_->sesion.emplace();
+    marco();
+    EXPECT_EQ(ventana("##traza"), nullptr);
+}
+
+// ---- Código ----
+
+TEST_F(PanelDerecho, CodigoCopiaLoQueMuestraYNoSeEdita) {
+    app_->pestana = Pestana::Codigo;
+    Bloque largo;
+    largo.id = "largo001";
+    largo.tipo = bloque::Comentario{std::string(300, 'x')};
+    app_->programa_actual.functions[0].body.push_back(largo);
+    marco();
+    marco();
+    ImGuiWindow* w = ventana("##codigo");
+    ASSERT_NE(w, nullptr);
+    const ImVec2 tb = boton_tema("Copiar").tamano();
+    clic(ImVec2(w->Pos.x + w->Size.x - 12.0f - tb.x / 2.0f, w->Pos.y + 12.0f + tb.y / 2.0f));
+    EXPECT_EQ(puertos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
+    ASSERT_TRUE(app_->aviso);
+    EXPECT_EQ(app_->aviso->texto, "Pseudocódigo copiado");
+
+    // A 300-character line scrolls sideways.
+    ImGuiWindow* area = ventana("##codigo_desplazable");
+    ASSERT_NE(area, nullptr);
+    EXPECT_GT(area->ScrollMax.x, 0.0f);
+
+    // Typing into the area changes neither the program nor its revision.
+    const Programa antes = app_->programa_actual;
+    const auto revision = app_->revision;
+    clic(ImVec2(area->Pos.x + 40.0f, area->Pos.y + 20.0f));
+    ImGui::GetIO().AddInputCharacter('z');
+    marco();
+    ImGui::GetIO().KeysDown[259] = true;  // Backspace
+    marco();
+    ImGui::GetIO().KeysDown[259] = false;
+    marco();
+    EXPECT_EQ(app_->programa_actual, antes);
+    EXPECT_EQ(app_->revision, revision);
+
+    // After an edit the next frame shows (and copies) the new text.
+    app_->programa_actual.functions[0].body.pop_back();
+    clic(ImVec2(w->Pos.x + w->Size.x - 12.0f - tb.x / 2.0f, w->Pos.y + 12.0f + tb.y / 2.0f));
+    EXPECT_EQ(puertos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
+    EXPECT_EQ(puertos_.portapapeles->texto.find(std::string(300, 'x')), std::string::npos);
+}
+
+// ---- Referencia and glyphs ----
+
+TEST_F(PanelDerecho, CadaGlifoDelPanelEstaEnElAtlas) {
+    const ArchivosFuentes a = buscar_fuentes_sistema();
+    if (!a.regular || !a.negrita || !a.simbolos) GTEST_SKIP() << "faltan Liberation Sans o DejaVu Sans";
+    app_->pestana = Pestana::Referencia;
+    marco();
+    EXPECT_NE(ventana("##referencia"), nullptr);
+
+    // Every fixed text the panel draws, in the faces that draw it.
+    std::string textos = "Variables Agente Traza Código Referencia Sin ejecución activa Traza vacía "
+                         "Aquí aparece lo que el programa escribe y lo que usted le contesta. "
+                         "esperando un dato… «» · — (vacío) sin variables declaradas ámbito actual "
+                         "Pseudocódigo (PSeInt) Entero Real Cadena Lógico ¿Edad?";
+    for (const auto& s : secciones_referencia()) {
+        textos += s.titulo;
+        for (const auto& f : s.filas) textos += f.clave + f.explicacion;
+    }
+    struct Cara {
+        Familia f;
+        float t;
+    };
+    const Cara caras[] = {{Familia::Proporcional, 11.0f}, {Familia::Proporcional, 11.5f},
+                          {Familia::Proporcional, 12.0f}, {Familia::Proporcional, 12.5f},
+                          {Familia::Proporcional, 13.0f}, {Familia::Proporcional, 13.5f},
+                          {Familia::Proporcional, 14.0f}, {Familia::Negrita, 12.5f},
+                          {Familia::Negrita, 13.5f},      {Familia::Negrita, 15.0f},
+                          {Familia::Negrita, 17.0f},      {Familia::Negrita, 19.0f},
+                          {Familia::Cursiva, 12.5f},      {Familia::Cursiva, 13.5f},
+                          {Familia::Cursiva, 15.0f},      {Familia::Mono, 13.0f}};
+    for (const Cara& c : caras) {
+        ImFont* f = fuente(c.f, c.t);
+        ASSERT_NE(f, nullptr);
+        for (char32_t ch : a_escalares(textos)) {
+            if (ch == ' ') continue;
+            EXPECT_NE(f->FindGlyphNoFallback(static_cast<ImWchar>(ch)), nullptr)
+                << "U+" << std::hex << static_cast<unsigned>(ch) << " a " << c.t;
+        }
+    }
+    for (const char* icono : {ICONO_AGENTE, ICONO_ARRIBA, ICONO_MENOS, ICONO_LIMPIAR, ICONO_COPIAR,
+                              ICONO_ADVERTENCIA}) {
+        const char32_t c = a_escalares(icono)[0];
+        EXPECT_NE(fuente(Familia::Iconos, 15.0f)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+    }
+    EXPECT_NE(fuente(Familia::Iconos, 14.0f)->FindGlyphNoFallback(0xE762), nullptr);
+    EXPECT_NE(fuente(Familia::Iconos, 16.0f)->FindGlyphNoFallback(0xE4E2), nullptr);
+    EXPECT_NE(fuente(Familia::Proporcional, 12.5f)->FindGlyphNoFallback(0xE182), nullptr);  // the note's check
+}
+
+}  // namespace
+}  // namespace tolvani

@@ -1,0 +1,137 @@
+// Opens the editor's real window (GLFW, OpenGL, the whole frame) on an
+// example paused in a run, with the right panel on a chosen tab, so that
+// scripts/captura_panel_derecho.sh can take screenshots of it under Xvfb.
+// Usage: vitrina_panel_derecho PESTAÑA(0-4) [--min] [--oscuro] [--esperando | --error]
+//   --esperando: the run waits for a value (the console's pending card);
+//   --error: a run that wrote a line and failed (output bubble, error card).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#define GL_SILENCE_DEPRECATION
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include "app/aplicacion.hpp"
+#include "app/puertos_falsos.hpp"
+#include "estilo/fuentes.hpp"
+#include "estilo/tema.hpp"
+#include "marco/ventana_marco.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/ejemplos.hpp"
+
+using namespace tolvani;
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("uso: vitrina_panel_derecho PESTAÑA [--min] [--oscuro] [--esperando]\n", stderr);
+        return 2;
+    }
+    const int pestana = std::atoi(argv[1]);
+    bool min = false, oscuro = false, esperando = false, error = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        min |= a == "--min";
+        oscuro |= a == "--oscuro";
+        esperando |= a == "--esperando";
+        error |= a == "--error";
+    }
+
+    if (glfwInit() != GLFW_TRUE) return 1;
+    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Tolvani", nullptr, nullptr);
+    if (ventana == nullptr) return 1;
+    glfwMakeContextCurrent(ventana);
+    glfwSwapInterval(1);
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui_ImplGlfw_InitForOpenGL(ventana, true);
+    ImGui_ImplOpenGL3_Init("#version 130");
+    instalar_fuentes(io);
+
+    PuertosFalsos falsos;
+    Puertos puertos = falsos.puertos();
+    puertos.reloj = std::make_shared<RelojSistema>();
+    auto app = Aplicacion::crear(puertos);
+    app->ajustes.oscuro = oscuro;
+    app->ajustes.consola_min = min;
+    aplicar_tema(ctx, oscuro);
+
+    // The factorial example, paused three calls deep after the answer 5;
+    // or the one of the averages, waiting for its first mark.
+    if (error) {
+        Bloque arreglo;
+        arreglo.id = nuevo_id();
+        arreglo.tipo = bloque::Declarar{"v", TipoDato::Integer, true, "3"};
+        Bloque salida;
+        salida.id = nuevo_id();
+        salida.tipo = bloque::Salida{"\"Hola, mundo\"", true};
+        std::vector<Bloque> cuerpo;
+        cuerpo.push_back(std::move(arreglo));
+        cuerpo.push_back(std::move(salida));
+        cuerpo.push_back(bloque_asignar("v[1]", "7"));
+        cuerpo.push_back(bloque_asignar("v[5]", "v[1] * 2"));
+        std::vector<Funcion> fs;
+        fs.push_back(funcion_main(std::move(cuerpo)));
+        app->programa_actual = programa_ejemplo("Índices", "", std::move(fs));
+        app->sesion = iniciar_sesion(app->programa_actual, 7);
+        Sesion& s = *app->sesion;
+        while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+    } else if (esperando) {
+        app->programa_actual = ejemplo_promedio();
+        app->sesion = iniciar_sesion(app->programa_actual, 7);
+        Sesion& s = *app->sesion;
+        while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+        enviar_entrada(s, "3");
+        while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+        enviar_entrada(s, "9.5");
+        while (s.estado == EstadoSesion::EnPausa) avanzar_sesion(s);
+    } else {
+        app->programa_actual = ejemplo_factorial();
+        app->sesion = iniciar_sesion(app->programa_actual, 7);
+        Sesion& s = *app->sesion;
+        while (s.estado == EstadoSesion::EnPausa && !s.solicitud) avanzar_sesion(s);
+        enviar_entrada(s, "5");
+        while (s.estado == EstadoSesion::EnPausa && s.pila_actual.size() < 4) avanzar_sesion(s);
+        avanzar_sesion(s);
+    }
+    app->funcion_visible = app->programa_actual.functions[0].id;
+    app->pestana = static_cast<Pestana>(pestana);
+
+    int marcos = 0;
+    while (glfwWindowShouldClose(ventana) == GLFW_FALSE) {
+        glfwPollEvents();
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        actualizar(*app, {});
+        ImGui::Render();
+        int ancho = 0, alto = 0;
+        glfwGetFramebufferSize(ventana, &ancho, &alto);
+        glViewport(0, 0, ancho, alto);
+        const ImVec4 fondo = a_vec4(color_fondo());
+        glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        glfwSwapBuffers(ventana);
+        // The script takes its screenshot once the window has settled.
+        if (++marcos == 5) {
+            std::puts("listo");
+            std::fflush(stdout);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    app.reset();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext(ctx);
+    glfwDestroyWindow(ventana);
+    glfwTerminate();
+    return 0;
+}
