@@ -66,13 +66,22 @@ public:
     virtual void pedir_repintado(Duracion tras) = 0;
 };
 
+// Opens an address in the default web browser. Callers pass only the
+// addresses of app/sitio.hpp.
+class AbridorEnlaces {
+public:
+    virtual ~AbridorEnlaces() = default;
+    virtual void abrir(const std::string& direccion) = 0;
+};
+
 // The bundle the application state is created with. Every member is
-// present; the window layer and the tests fill all four.
+// present; the window layer and the tests fill them all.
 struct Puertos {
     std::shared_ptr<Reloj> reloj;
     std::shared_ptr<DialogosArchivo> dialogos;
     std::shared_ptr<Portapapeles> portapapeles;
     std::shared_ptr<Ventana> ventana;
+    std::shared_ptr<AbridorEnlaces> enlaces;
 };
 
 // The configuration folder is not a port: it is worked out from the

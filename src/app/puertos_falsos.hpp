@@ -69,13 +69,21 @@ public:
     void pedir_repintado(Duracion tras) override { repintados.push_back(tras); }
 };
 
+// Records every address it was asked to open.
+class AbridorEnlacesFalso final : public AbridorEnlaces {
+public:
+    std::vector<std::string> abiertos;
+    void abrir(const std::string& direccion) override { abiertos.push_back(direccion); }
+};
+
 // Ports made of fakes, with typed handles for the test to drive them.
 struct PuertosFalsos {
     std::shared_ptr<RelojFalso> reloj = std::make_shared<RelojFalso>();
     std::shared_ptr<DialogosFalsos> dialogos = std::make_shared<DialogosFalsos>();
     std::shared_ptr<PortapapelesFalso> portapapeles = std::make_shared<PortapapelesFalso>();
     std::shared_ptr<VentanaFalsa> ventana = std::make_shared<VentanaFalsa>();
-    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana}; }
+    std::shared_ptr<AbridorEnlacesFalso> enlaces = std::make_shared<AbridorEnlacesFalso>();
+    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, enlaces}; }
 };
 
 }  // namespace tolvani

@@ -33,8 +33,8 @@ inline constexpr float TAM_TITULO = 15.0f;
 inline constexpr std::array<float, 18> TAMANOS_TEXTO = {
     11.0f, 11.5f, 12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 14.5f, 15.0f,
     16.0f, 17.0f, 18.0f, 19.0f, 20.0f, 24.0f, 29.0f, 30.0f, 36.0f};
-inline constexpr std::array<float, 11> TAMANOS_ICONOS = {
-    12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 18.0f, 19.0f, 20.0f, 24.0f};
+inline constexpr std::array<float, 12> TAMANOS_ICONOS = {
+    12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19.0f, 20.0f, 24.0f};
 
 // The font files found on this system; absent members were not found.
 struct ArchivosFuentes {

@@ -1,6 +1,7 @@
 #include "marco/plataforma_glfw.hpp"
 
 #include <algorithm>
+#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -190,6 +191,26 @@ std::optional<SalidaProceso> ejecutar_proceso(const std::vector<std::string>& ar
     }
     r.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
     return r;
+}
+
+void AbridorEnlacesSistema::abrir(const std::string& direccion) {
+    if (direccion.rfind("https://", 0) != 0) return;
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&acciones, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    std::string programa = "xdg-open";
+    std::string arg = direccion;
+    char* argv[] = {programa.data(), arg.data(), nullptr};
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, argv[0], &acciones, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    if (rc != 0) return;
+    // xdg-open may stay as long as the browser it started: reaped aside.
+    std::thread([pid] {
+        int estado = 0;
+        while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 std::optional<std::filesystem::path> ruta_de_dialogo(const SalidaProceso& s) {

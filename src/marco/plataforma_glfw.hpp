@@ -68,6 +68,13 @@ private:
     GLFWwindow* ventana_;
 };
 
+// Opens https addresses with xdg-open (an argument vector, no shell); any
+// other address is refused. Returns at once; the child is reaped aside.
+class AbridorEnlacesSistema final : public AbridorEnlaces {
+public:
+    void abrir(const std::string& direccion) override;
+};
+
 // ---- Native file dialogs: zenity, else kdialog ----
 
 enum class ProgramaDialogo : std::uint8_t { Zenity, Kdialog };
