@@ -121,6 +121,36 @@ public:
     static float alto() { return TAM_COMBO + 2.0f * std::max(0.0f, (LADO_BOTON_BARRA - TAM_COMBO) / 2.0f); }
 };
 
+// A combo whose closed face we draw ourselves: the text from the left
+// (shortened with "…" when it does not fit) and a small caret at the right;
+// without the caret the text is centred. Returns whether its list is open.
+bool combo(const char* id, std::string_view cerrado, float ancho, bool con_flecha) {
+    constexpr float margen = 7.0f;
+    constexpr float tam_flecha = 12.0f;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const ImVec2 b(a.x + ancho, a.y + EstiloCombo::alto());
+    ImGui::SetNextItemWidth(ancho);
+    const bool abierto = ImGui::BeginCombo(id, "", ImGuiComboFlags_NoArrowButton);
+    ImFont* f = fuente(Familia::Proporcional, TAM_COMBO);
+    const ImVec2 t = medir(f, TAM_COMBO, cerrado);
+    const float y = std::floor((a.y + b.y - t.y) / 2.0f);
+    float fin_texto = b.x - margen;
+    if (con_flecha) {
+        ImFont* fi = fuente(Familia::Iconos, tam_flecha);
+        const ImVec2 tf = medir(fi, tam_flecha, ICONO_ABAJO);
+        const ImVec2 pf(b.x - margen - tf.x, std::floor((a.y + b.y - tf.y) / 2.0f));
+        dl->AddText(fi, tam_flecha, pf, con_alfa(color_texto()), ICONO_ABAJO);
+        fin_texto = pf.x - 3.0f;
+    }
+    const float x = con_flecha ? a.x + margen : std::floor((a.x + b.x - t.x) / 2.0f);
+    ImGui::PushStyleColor(ImGuiCol_Text, a_vec4(color_texto()));
+    ImGui::RenderTextEllipsis(dl, ImVec2(x, y), ImVec2(fin_texto, b.y), fin_texto, fin_texto, cerrado.data(),
+                              cerrado.data() + cerrado.size(), &t);
+    ImGui::PopStyleColor();
+    return abierto;
+}
+
 ImVec2 menu_bajo_boton() {
     const ImVec2 vp = ImGui::GetMainViewport()->Pos;
     return ImVec2(ImGui::GetItemRectMin().x - vp.x, ImGui::GetItemRectMax().y + 4.0f - vp.y);
@@ -240,8 +270,7 @@ void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) 
     bool abierto = false;
     {
         EstiloCombo estilo;
-        ImGui::SetNextItemWidth(tam.x);
-        if (ImGui::BeginCombo("##correr-desde", cerrado.c_str())) {
+        if (combo("##correr-desde", cerrado, tam.x, true)) {
             abierto = true;
             ImGui::PushID(-1);
             if (fila_seleccionable("Todo el programa (Main)", !app.correr_desde)) eleccion.emplace();
@@ -273,9 +302,7 @@ void combo_velocidad(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
     bool abierto = false;
     {
         EstiloCombo estilo;
-        ImGui::SetNextItemWidth(tam.x);
-        const ImGuiComboFlags banderas = d.estrecho ? ImGuiComboFlags_NoArrowButton : ImGuiComboFlags_None;
-        if (ImGui::BeginCombo("##velocidad", cerrado.c_str(), banderas)) {
+        if (combo("##velocidad", cerrado, tam.x, !d.estrecho)) {
             abierto = true;
             for (std::size_t i = 0; i < VELOCIDADES.size(); ++i) {
                 ImGui::PushID(static_cast<int>(i));

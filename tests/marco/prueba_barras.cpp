@@ -543,3 +543,49 @@ TEST_F(Barra, EstadoCompactoEsUnaCapsulaDe34) {
 
 }  // namespace
 }  // namespace tolvani
+
+namespace tolvani {
+namespace {
+
+// Every glyph the bars and rails draw, in the font it is drawn with, is in
+// the atlas (a missing one would show as '?').
+TEST(GlifosDeLasBarras, EstanEnElAtlas) {
+    prueba::ImGuiSinVentana imgui;
+    struct Caso {
+        Familia familia;
+        float tamano;
+        std::vector<const char*> glifos;
+    };
+    const Caso casos[] = {
+        {Familia::Iconos, TAM_ICONO_BARRA,
+         {ICONO_DESHACER, ICONO_REHACER, ICONO_EJEMPLOS, ICONO_EJECUTAR, ICONO_DEPURAR, ICONO_AYUDA, ICONO_SOL,
+          ICONO_LUNA, ICONO_VISTA_AMPLIA, ICONO_VISTA_NORMAL, ICONO_AJUSTAR, ICONO_MAS, ICONO_MENOS}},
+        {Familia::IconosRelleno, TAM_ICONO_BARRA,
+         {ICONO_PASO_ATRAS, ICONO_PASO_ADELANTE, ICONO_DETENER, ICONO_PAUSA, ICONO_DEPURAR}},
+        {Familia::Proporcional, TAM_BOTON, {ICONO_ABAJO, ICONO_DEPURAR}},
+        {Familia::Proporcional, 13.0f, {ICONO_VELOCIDAD, "·", "ó", "á"}},
+        {Familia::Iconos, 18.0f,
+         {ICONO_DOBLE_IZQUIERDA, ICONO_LISTA, ICONO_AGENTE, ICONO_CONSOLA, ICONO_DOBLE_DERECHA, ICONO_BLOQUES,
+          ICONO_FUNCIONES}},
+        {Familia::Iconos, 16.0f, {ICONO_CHINCHETA}},
+        {Familia::Iconos, 12.0f, {ICONO_ABAJO}},
+        {Familia::Iconos, 15.0f, {ICONO_CHINCHETA}},
+        {Familia::IconosRelleno, 15.0f, {ICONO_CHINCHETA}},
+        {Familia::Proporcional, 12.5f, {"©", "·", "←", "á"}},
+    };
+    for (const Caso& c : casos) {
+        ImFont* f = fuente(c.familia, c.tamano);
+        ASSERT_NE(f, nullptr);
+        for (const char* g : c.glifos) {
+            unsigned int cp = 0;
+            ImTextCharFromUtf8(&cp, g, nullptr);
+            EXPECT_NE(f->FindGlyphNoFallback(static_cast<ImWchar>(cp)), nullptr)
+                << std::hex << cp << " a " << c.tamano;
+        }
+    }
+    // The play glyph is the family's own play, not U+E042.
+    EXPECT_STREQ(ICONO_EJECUTAR, "\uE3D0");
+}
+
+}  // namespace
+}  // namespace tolvani
