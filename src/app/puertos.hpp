@@ -66,8 +66,8 @@ public:
     virtual void pedir_repintado(Duracion tras) = 0;
 };
 
-// Opens an address in the default web browser. Callers pass only the
-// addresses of app/sitio.hpp.
+// Opens a web page in the system's browser without waiting for it. Only
+// fixed https addresses of ours are ever handed to it (app/constantes_sitio.hpp).
 class AbridorEnlaces {
 public:
     virtual ~AbridorEnlaces() = default;
@@ -75,7 +75,7 @@ public:
 };
 
 // The bundle the application state is created with. Every member is
-// present; the window layer and the tests fill them all.
+// present; the window layer and the tests fill all five.
 struct Puertos {
     std::shared_ptr<Reloj> reloj;
     std::shared_ptr<DialogosArchivo> dialogos;

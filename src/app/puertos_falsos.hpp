@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "app/puertos.hpp"
@@ -69,8 +70,8 @@ public:
     void pedir_repintado(Duracion tras) override { repintados.push_back(tras); }
 };
 
-// Records every address it was asked to open.
-class AbridorEnlacesFalso final : public AbridorEnlaces {
+// Records every address it is asked to open.
+class EnlacesFalsos final : public AbridorEnlaces {
 public:
     std::vector<std::string> abiertos;
     void abrir(const std::string& direccion) override { abiertos.push_back(direccion); }
@@ -82,7 +83,7 @@ struct PuertosFalsos {
     std::shared_ptr<DialogosFalsos> dialogos = std::make_shared<DialogosFalsos>();
     std::shared_ptr<PortapapelesFalso> portapapeles = std::make_shared<PortapapelesFalso>();
     std::shared_ptr<VentanaFalsa> ventana = std::make_shared<VentanaFalsa>();
-    std::shared_ptr<AbridorEnlacesFalso> enlaces = std::make_shared<AbridorEnlacesFalso>();
+    std::shared_ptr<EnlacesFalsos> enlaces = std::make_shared<EnlacesFalsos>();
     Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, enlaces}; }
 };
 

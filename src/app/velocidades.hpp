@@ -5,12 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace tolvani {
 
 struct Velocidad {
-    const char* nombre;
-    int ms_por_paso;  // 0: no pause between steps
+    std::string_view nombre;
+    std::uint64_t ms_por_paso;  // 0: no pause between steps
 };
 
 inline constexpr std::array<Velocidad, 5> VELOCIDADES = {{

@@ -7,7 +7,7 @@
 #include <imgui_internal.h>
 
 #include "app/cache_validacion.hpp"
-#include "app/sitio.hpp"
+#include "app/constantes_sitio.hpp"
 #include "app/velocidades.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
@@ -405,11 +405,12 @@ void etiqueta_estado(std::string_view texto, ImU32 color) {
 
 void linea_autor(ImVec2 a, ImVec2 tam) {
     ImFont* f = fuente(Familia::Proporcional, TAM_ESTADO);
-    const ImVec2 t = medir(f, TAM_ESTADO, LINEA_AUTOR);
+    const std::string linea = linea_fabricante();
+    const ImVec2 t = medir(f, TAM_ESTADO, linea);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect(a, suma(a, tam));
     texto_en(f, TAM_ESTADO, ImVec2(a.x + (tam.x - t.x) / 2.0f, a.y + (tam.y - t.y) / 2.0f),
-             con_alfa(color_texto_tenue()), LINEA_AUTOR);
+             con_alfa(color_texto_tenue()), linea);
     dl->PopClipRect();
 }
 

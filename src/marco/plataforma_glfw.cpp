@@ -1,12 +1,12 @@
 #include "marco/plataforma_glfw.hpp"
 
 #include <algorithm>
-#include <thread>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <GLFW/glfw3.h>
@@ -193,26 +193,6 @@ std::optional<SalidaProceso> ejecutar_proceso(const std::vector<std::string>& ar
     return r;
 }
 
-void AbridorEnlacesSistema::abrir(const std::string& direccion) {
-    if (direccion.rfind("https://", 0) != 0) return;
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&acciones, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-    std::string programa = "xdg-open";
-    std::string arg = direccion;
-    char* argv[] = {programa.data(), arg.data(), nullptr};
-    pid_t pid = -1;
-    const int rc = ::posix_spawnp(&pid, argv[0], &acciones, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&acciones);
-    if (rc != 0) return;
-    // xdg-open may stay as long as the browser it started: reaped aside.
-    std::thread([pid] {
-        int estado = 0;
-        while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-}
-
 std::optional<std::filesystem::path> ruta_de_dialogo(const SalidaProceso& s) {
     if (s.estado != 0) return std::nullopt;  // 1: cancelled
     std::string t = s.salida;
@@ -236,6 +216,41 @@ std::optional<std::filesystem::path> DialogosSistema::guardar(const std::optiona
     auto s = ejecutar_proceso(argumentos_dialogo(*programa_, true, titulo, filtro, nombre_propuesto));
     if (!s) return std::nullopt;
     return ruta_de_dialogo(*s);
+}
+
+// ---- Links ----
+
+std::optional<std::vector<std::string>> argumentos_enlace(const std::string& direccion) {
+    constexpr std::string_view esquema = "https://";
+    if (direccion.size() <= esquema.size() || direccion.compare(0, esquema.size(), esquema) != 0)
+        return std::nullopt;
+    for (unsigned char c : direccion)
+        if (c <= 0x20 || c == 0x7f) return std::nullopt;
+    return std::vector<std::string>{"xdg-open", direccion};
+}
+
+void EnlacesSistema::abrir(const std::string& direccion) {
+    auto argumentos = argumentos_enlace(direccion);
+    if (!argumentos) return;
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (auto& a : *argumentos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int rc = ::posix_spawnp(&pid, argv[0], &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    if (rc != 0) return;
+    // The browser may outlive us; xdg-open itself ends soon. Reaped apart so
+    // the interface never waits and no zombie stays.
+    std::thread([pid] {
+        int estado = 0;
+        while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 }  // namespace tolvani

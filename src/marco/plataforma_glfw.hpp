@@ -68,13 +68,6 @@ private:
     GLFWwindow* ventana_;
 };
 
-// Opens https addresses with xdg-open (an argument vector, no shell); any
-// other address is refused. Returns at once; the child is reaped aside.
-class AbridorEnlacesSistema final : public AbridorEnlaces {
-public:
-    void abrir(const std::string& direccion) override;
-};
-
 // ---- Native file dialogs: zenity, else kdialog ----
 
 enum class ProgramaDialogo : std::uint8_t { Zenity, Kdialog };
@@ -114,6 +107,20 @@ public:
 
 private:
     std::optional<ProgramaDialogo> programa_;
+};
+
+// ---- Links ----
+
+// The argument vector that opens `direccion` in the browser: xdg-open and
+// the address; absent unless it is an https address without control
+// characters or blanks.
+std::optional<std::vector<std::string>> argumentos_enlace(const std::string& direccion);
+
+// The AbridorEnlaces port: xdg-open through an argument vector (no shell),
+// standard streams on /dev/null, the child reaped on a detached thread.
+class EnlacesSistema final : public AbridorEnlaces {
+public:
+    void abrir(const std::string& direccion) override;
 };
 
 }  // namespace tolvani

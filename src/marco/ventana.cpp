@@ -134,7 +134,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     fijar_despertador([] { glfwPostEmptyEvent(); });
     auto reloj = std::make_shared<RelojSistema>();
     Puertos puertos{reloj, std::make_shared<DialogosSistema>(), std::make_shared<PortapapelesGlfw>(ventana),
-                    std::make_shared<VentanaGlfw>(ventana, plan, reloj), std::make_shared<AbridorEnlacesSistema>()};
+                    std::make_shared<VentanaGlfw>(ventana, plan, reloj), std::make_shared<EnlacesSistema>()};
 
     {
         std::unique_ptr<Aplicacion> app = Aplicacion::crear(std::move(puertos), std::move(archivo_inicial));
