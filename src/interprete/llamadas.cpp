@@ -8,6 +8,7 @@
 #include "interprete/bloques.hpp"
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
+#include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -34,10 +35,9 @@ std::string id_fin(const Funcion& f) { return f.id + ":end"; }
 // Function lookup
 
 std::optional<std::size_t> indice_funcion(const std::vector<Funcion>& funciones, std::string_view nombre) {
-    const std::string buscado = minusculas(nombre);
-    for (std::size_t i = 0; i < funciones.size(); ++i)
-        if (minusculas(funciones[i].name) == buscado) return i;
-    return std::nullopt;
+    const Funcion* f = buscar_funcion(funciones, nombre);
+    if (f == nullptr) return std::nullopt;
+    return static_cast<std::size_t>(f - funciones.data());
 }
 
 std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombre) {
@@ -49,7 +49,7 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
     }
     if (auto e = c.funciones_por_texto.find(nombre); e != c.funciones_por_texto.end()) return e->second;
     std::optional<std::size_t> r;
-    if (auto e = c.funciones.find(minusculas(nombre)); e != c.funciones.end()) r = e->second;
+    if (auto e = c.funciones.find(clave_funcion(nombre)); e != c.funciones.end()) r = e->second;
     if (c.funciones_por_texto.size() >= CacheInterprete::MAXIMO) c.funciones_por_texto.clear();
     c.funciones_por_texto.emplace(std::string(nombre), r);
     return r;

@@ -7,6 +7,7 @@
 #include "mcp/herramientas.hpp"
 #include "mcp/prompts.hpp"
 #include "mcp/recursos.hpp"
+#include "modelo/json_lector.hpp"
 #include "modelo/version.hpp"
 
 namespace tolvani {
@@ -42,22 +43,10 @@ struct Respuesta {
 Respuesta exito(json resultado) { return {std::move(resultado), false, 0, {}}; }
 Respuesta fallo(int codigo, std::string mensaje) { return {json(), true, codigo, std::move(mensaje)}; }
 
-// Looks a member up only when the container is an object.
-const json* miembro(const json& contenedor, std::string_view clave) {
-    if (!contenedor.is_object()) return nullptr;
-    auto it = contenedor.find(clave);
-    return it == contenedor.end() ? nullptr : &*it;
-}
-
-// The member's text, or nothing when absent or not a text.
-const std::string* texto_de(const json& contenedor, std::string_view clave) {
-    const json* v = miembro(contenedor, clave);
-    return v != nullptr && v->is_string() ? v->get_ptr<const std::string*>() : nullptr;
-}
 
 Respuesta inicializar(const json& params) {
     std::string_view version = VERSION_PROPIA;
-    if (const std::string* pedida = texto_de(params, "protocolVersion")) {
+    if (const std::string* pedida = miembro_texto(params, "protocolVersion")) {
         for (std::string_view v : VERSIONES_ACEPTADAS)
             if (*pedida == v) version = v;
     }
@@ -71,21 +60,12 @@ Respuesta inicializar(const json& params) {
 }
 
 Respuesta llamar_herramienta(const json& params, const std::filesystem::path& raiz) {
-    const std::string* dado = texto_de(params, "name");
+    const std::string* dado = miembro_texto(params, "name");
     const std::string nombre = dado != nullptr ? *dado : std::string();
     const json* args = miembro(params, "arguments");
     const json argumentos = args != nullptr ? *args : json::object();
 
-    // The list is the single source of the tool names; built afresh each call.
-    bool existe = false;
-    for (const json& fila : mcp_lista_herramientas()) {
-        const std::string* n = texto_de(fila, "name");
-        if (n != nullptr && *n == nombre) {
-            existe = true;
-            break;
-        }
-    }
-    if (!existe) return fallo(-32602, "Herramienta desconocida: " + nombre);
+    if (mcp_buscar_herramienta(nombre) == nullptr) return fallo(-32602, "Herramienta desconocida: " + nombre);
 
     SalidaHerramienta salida = mcp_herramienta(nombre, argumentos, raiz);
     if (salida.fallo()) return exito(mcp_resultado_herramienta(json(*salida.error), true));
@@ -97,7 +77,7 @@ json fila_recurso(std::string_view uri, std::string_view nombre, std::string_vie
 }
 
 Respuesta leer_recurso(const json& params) {
-    const std::string* uri = texto_de(params, "uri");
+    const std::string* uri = miembro_texto(params, "uri");
     if (uri != nullptr && *uri == URI_ESQUEMA)
         return exito({{"contents", json::array({{{"uri", URI_ESQUEMA},
                                                  {"mimeType", TIPO_ESQUEMA},
@@ -109,7 +89,7 @@ Respuesta leer_recurso(const json& params) {
 }
 
 Respuesta obtener_prompt(const json& params) {
-    const std::string* nombre = texto_de(params, "name");
+    const std::string* nombre = miembro_texto(params, "name");
     const json* argumentos = miembro(params, "arguments");
     static const json sin_argumentos = json::object();
     if (nombre == nullptr) return fallo(-32602, "Prompt desconocido");
@@ -143,7 +123,7 @@ std::optional<nlohmann::json> mcp_atender(const nlohmann::json& mensaje, const s
     const json* id = miembro(mensaje, "id");
     if (id == nullptr) return std::nullopt;
 
-    const std::string* dado = texto_de(mensaje, "method");
+    const std::string* dado = miembro_texto(mensaje, "method");
     const std::string metodo = dado != nullptr ? *dado : std::string();
     const json* p = miembro(mensaje, "params");
     static const json params_vacios = json::object();

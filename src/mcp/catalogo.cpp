@@ -22,14 +22,15 @@ json lista_textos(std::string_view descripcion = {}) {
     return p;
 }
 
-json fila(std::string_view nombre, std::string_view titulo, std::string_view descripcion, json propiedades,
-          json requeridos, json anotaciones) {
+HerramientaMcp fila(std::string_view nombre, std::string_view titulo, std::string_view descripcion, json propiedades,
+          json requeridos, json anotaciones,
+                     SalidaHerramienta (*manejar)(const std::filesystem::path&, const json&)) {
     json r = {{"name", nombre},
               {"title", titulo},
               {"description", descripcion},
               {"inputSchema", esquema_herramienta(std::move(propiedades), std::move(requeridos))}};
     if (!anotaciones.is_null()) r["annotations"] = std::move(anotaciones);
-    return r;
+    return {std::string(nombre), std::move(r), manejar};
 }
 
 json solo_lectura() { return {{"readOnlyHint", true}}; }
@@ -40,7 +41,9 @@ json esquema_herramienta(json propiedades, json requeridos) {
     return {{"type", "object"}, {"properties", std::move(propiedades)}, {"required", std::move(requeridos)}};
 }
 
-json mcp_lista_herramientas() {
+namespace {
+
+std::vector<HerramientaMcp> construir_herramientas() {
     const json fuente = {
         {"programa",
          {{"type", "object"},
@@ -50,19 +53,19 @@ json mcp_lista_herramientas() {
     const json vacio = json::object();
     const json ninguno = json::array();
 
-    json filas = json::array();
+    std::vector<HerramientaMcp> filas;
 
     filas.push_back(fila(
         "tolvani_guia", "Guía de Tolvani",
         "Devuelve la especificación completa de Tolvani: formato .tolvani, bloques, expresiones, reglas y cómo "
         "auditar código (front y back) con diagramas. Léela antes de generar diagramas.",
         {{"seccion", texto("Opcional: texto del título de una sección (p. ej. 'Expresiones').")}}, ninguno,
-        solo_lectura()));
+        solo_lectura(), herramienta::guia));
 
     filas.push_back(fila("tolvani_validar", "Validar diagrama",
                          "Revisa un programa Tolvani (estructura, nombres, expresiones). Devuelve {valido, "
                          "errores:[{bloque, funcion, error}], funciones}.",
-                         fuente, ninguno, solo_lectura()));
+                         fuente, ninguno, solo_lectura(), herramienta::validar));
 
     json ejecutar = fuente;
     ejecutar["entradas"] = lista_textos("Lo que se teclearía en cada bloque Entrada, en orden. \"\" = vacío.");
@@ -74,7 +77,7 @@ json mcp_lista_herramientas() {
     filas.push_back(fila("tolvani_ejecutar", "Ejecutar diagrama",
                          "Ejecuta el programa sin ventana alimentando las entradas en orden. Devuelve estado, "
                          "salida, error, variables finales y la traza paso a paso.",
-                         std::move(ejecutar), ninguno, solo_lectura()));
+                         std::move(ejecutar), ninguno, solo_lectura(), herramienta::ejecutar));
 
     const json caso = esquema_herramienta(
         {{"nombre", texto()},
@@ -92,7 +95,7 @@ json mcp_lista_herramientas() {
                          "Corre una tabla de casos de prueba contra el programa y dice cuáles pasan (salida "
                          "exacta, textos contenidos y/o estado). Úsalo para auditar: cada rama del código debe "
                          "tener un caso.",
-                         std::move(probar), {"casos"}, solo_lectura()));
+                         std::move(probar), {"casos"}, solo_lectura(), herramienta::probar_casos));
 
     // Saving replaces an existing file, so clients are told it is destructive.
     json guardar = vacio;
@@ -104,20 +107,21 @@ json mcp_lista_herramientas() {
                          "Valida y guarda el programa como .tolvani dentro del proyecto (crea carpetas). No "
                          "guarda si hay errores, salvo forzar=true.",
                          std::move(guardar), {"programa", "ruta"},
-                         {{"destructiveHint", true}, {"idempotentHint", true}}));
+                         {{"destructiveHint", true}, {"idempotentHint", true}}, herramienta::guardar));
 
     filas.push_back(fila("tolvani_leer", "Leer .tolvani",
                          "Lee un .tolvani del proyecto y devuelve el programa (JSON con ids) y su validación.",
-                         {{"ruta", texto()}}, {"ruta"}, solo_lectura()));
+                         {{"ruta", texto()}}, {"ruta"}, solo_lectura(), herramienta::leer));
 
     filas.push_back(fila("tolvani_listar", "Listar diagramas",
                          "Lista los .tolvani de una carpeta del proyecto (recursivo) con su título y si son "
                          "válidos.",
-                         {{"carpeta", texto("Por omisión, todo el proyecto.")}}, ninguno, solo_lectura()));
+                         {{"carpeta", texto("Por omisión, todo el proyecto.")}}, ninguno, solo_lectura(),
+                         herramienta::listar));
 
     filas.push_back(fila("tolvani_pseudocodigo", "Pseudocódigo",
                          "Devuelve el programa en pseudocódigo (estilo PSeInt), útil para explicarlo o revisarlo.",
-                         fuente, ninguno, solo_lectura()));
+                         fuente, ninguno, solo_lectura(), herramienta::pseudocodigo));
 
     json svg = fuente;
     svg["salida"] = texto("Ruta del .svg dentro del proyecto.");
@@ -125,12 +129,31 @@ json mcp_lista_herramientas() {
     filas.push_back(fila("tolvani_svg", "Exportar imagen",
                          "Dibuja una función del programa como imagen SVG dentro del proyecto (para "
                          "documentación o el reporte de auditoría).",
-                         std::move(svg), {"salida"}, {{"destructiveHint", true}}));
+                         std::move(svg), {"salida"}, {{"destructiveHint", true}}, herramienta::svg));
 
     filas.push_back(fila("tolvani_abrir", "Abrir en Tolvani",
                          "Abre un .tolvani del proyecto en la aplicación Tolvani para que una persona lo ejecute "
                          "paso a paso con el modo depuración.",
-                         {{"ruta", texto()}}, {"ruta"}, json()));
+                         {{"ruta", texto()}}, {"ruta"}, json(), herramienta::abrir));
+    return filas;
+}
+
+}  // namespace
+
+const std::vector<HerramientaMcp>& mcp_herramientas() {
+    static const std::vector<HerramientaMcp> tabla = construir_herramientas();
+    return tabla;
+}
+
+const HerramientaMcp* mcp_buscar_herramienta(std::string_view nombre) {
+    for (const HerramientaMcp& h : mcp_herramientas())
+        if (h.nombre == nombre) return &h;
+    return nullptr;
+}
+
+json mcp_lista_herramientas() {
+    json filas = json::array();
+    for (const HerramientaMcp& h : mcp_herramientas()) filas.push_back(h.fila);
     return filas;
 }
 

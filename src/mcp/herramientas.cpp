@@ -19,6 +19,7 @@
 #include "diagrama/diagrama.hpp"
 #include "diagrama/svg.hpp"
 #include "exportar/pseudocodigo.hpp"
+#include "mcp/catalogo.hpp"
 #include "mcp/recursos.hpp"
 #include "mcp/reporte_validacion.hpp"
 #include "mcp/rutas.hpp"
@@ -44,18 +45,7 @@ constexpr std::uint64_t PASOS_MAXIMOS = 1000000;
 SalidaHerramienta exito(json valor) { return {std::move(valor), std::nullopt}; }
 SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
 
-std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
 
-const json* miembro(const json& argumentos, std::string_view clave) {
-    if (!argumentos.is_object()) return nullptr;
-    auto it = argumentos.find(clave);
-    return it == argumentos.end() ? nullptr : &*it;
-}
-
-const std::string* miembro_texto(const json& argumentos, std::string_view clave) {
-    const json* m = miembro(argumentos, clave);
-    return m && m->is_string() ? &m->get_ref<const std::string&>() : nullptr;
-}
 
 // File names need not be UTF-8; a JSON text must be.
 std::string texto_unicode(std::string_view s) {
@@ -292,7 +282,11 @@ std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs:
 
 // ---- the tools ----------------------------------------------------------------
 
-SalidaHerramienta guia(const json& args) { return exito(seccion_de_guia(GUIA_IA, args)); }
+}  // namespace
+
+namespace herramienta {
+
+SalidaHerramienta guia(const fs::path&, const json& args) { return exito(seccion_de_guia(GUIA_IA, args)); }
 
 SalidaHerramienta validar(const fs::path& raiz, const json& args) {
     ProgramaLeido p = mcp_cargar_programa(raiz, args);
@@ -449,7 +443,7 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
     return exito({{"abierto", relativa(raiz, *ruta.valor)}});
 }
 
-}  // namespace
+}  // namespace herramienta
 
 std::string error_escritura(std::string_view t) { return rellenar("No se pudo escribir: {}", {t}); }
 std::string error_abrir_app(std::string_view t) { return rellenar("No se pudo abrir Tolvani: {}", {t}); }
@@ -460,22 +454,14 @@ void fijar_ejecutable_abrir(std::optional<fs::path> ejecutable) {
 }
 
 SalidaHerramienta mcp_herramienta(std::string_view nombre, const json& argumentos, const fs::path& raiz) {
+    const HerramientaMcp* h = mcp_buscar_herramienta(nombre);
+    if (h == nullptr) return falla(rellenar("Herramienta desconocida: {}", {nombre}));
     try {
-        if (nombre == "tolvani_guia") return guia(argumentos);
-        if (nombre == "tolvani_validar") return validar(raiz, argumentos);
-        if (nombre == "tolvani_ejecutar") return ejecutar(raiz, argumentos);
-        if (nombre == "tolvani_probar_casos") return probar_casos(raiz, argumentos);
-        if (nombre == "tolvani_guardar") return guardar(raiz, argumentos);
-        if (nombre == "tolvani_leer") return leer(raiz, argumentos);
-        if (nombre == "tolvani_listar") return listar(raiz, argumentos);
-        if (nombre == "tolvani_pseudocodigo") return pseudocodigo(raiz, argumentos);
-        if (nombre == "tolvani_svg") return svg(raiz, argumentos);
-        if (nombre == "tolvani_abrir") return abrir(raiz, argumentos);
+        return h->manejar(raiz, argumentos);
     } catch (const std::exception& e) {
         // Out of memory and the like: the server goes on.
         return falla(e.what());
     }
-    return falla(rellenar("Herramienta desconocida: {}", {nombre}));
 }
 
 }  // namespace tolvani

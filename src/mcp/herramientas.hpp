@@ -19,6 +19,21 @@ struct SalidaHerramienta {
     bool fallo() const { return error.has_value(); }
 };
 
+// The ten tools, each with the project root and its arguments; the catalogue
+// (mcp/catalogo.hpp) pairs them with their names and rows.
+namespace herramienta {
+SalidaHerramienta guia(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta validar(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta ejecutar(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta probar_casos(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta guardar(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta leer(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta listar(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta pseudocodigo(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta svg(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+SalidaHerramienta abrir(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
+}  // namespace herramienta
+
 // Runs the tool `nombre` with `argumentos` (any JSON value; members are found
 // only in an object) for the project at `raiz` (canonical). Returns when the
 // tool has finished; never throws.

@@ -60,8 +60,10 @@ bool contiene_bloque(const Bloque& b, std::string_view id) {
     return false;
 }
 
+std::string clave_funcion(std::string_view nombre) { return minusculas(recortar(nombre)); }
+
 const Funcion* buscar_funcion(const std::vector<Funcion>& funciones, std::string_view nombre) {
-    const std::string buscado = minusculas(recortar(nombre));
+    const std::string buscado = clave_funcion(nombre);
     for (const auto& f : funciones)
         if (minusculas(f.name) == buscado) return &f;
     return nullptr;

@@ -52,6 +52,9 @@ bool contiene_bloque(const Bloque& b, std::string_view id);
 
 // First function whose lower-cased name equals the trimmed, lower-cased query.
 // Stored names are not trimmed.
+// What a function is looked up by: the name trimmed and lower-cased. Every
+// lookup of a function by name (validation, calls, the run's start) uses it.
+std::string clave_funcion(std::string_view nombre);
 const Funcion* buscar_funcion(const std::vector<Funcion>& funciones, std::string_view nombre);
 Funcion* buscar_funcion(std::vector<Funcion>& funciones, std::string_view nombre);
 

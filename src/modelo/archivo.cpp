@@ -1,4 +1,5 @@
 #include "modelo/archivo.hpp"
+#include "texto/texto.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,8 +13,6 @@
 namespace tolvani {
 
 namespace {
-
-std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
 
 // A name that no other writer in this or another process picks at the same
 // moment; O_EXCL settles the rare collision.

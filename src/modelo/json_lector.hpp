@@ -160,4 +160,18 @@ private:
     nlohmann::json leer_escalar();
 };
 
+// A member of a value read from outside: null when the value is not an object
+// or has no such key.
+inline const nlohmann::json* miembro(const nlohmann::json& contenedor, std::string_view clave) {
+    if (!contenedor.is_object()) return nullptr;
+    auto it = contenedor.find(clave);
+    return it == contenedor.end() ? nullptr : &*it;
+}
+
+// The member's text, or null when it is absent or not a JSON string.
+inline const std::string* miembro_texto(const nlohmann::json& contenedor, std::string_view clave) {
+    const nlohmann::json* v = miembro(contenedor, clave);
+    return v != nullptr && v->is_string() ? v->get_ptr<const std::string*>() : nullptr;
+}
+
 }  // namespace tolvani

@@ -11,10 +11,6 @@
 
 namespace tolvani {
 
-namespace {
-std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
-}  // namespace
-
 bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
                      OpcionesLectura opciones) {
     texto.clear();

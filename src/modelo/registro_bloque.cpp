@@ -55,28 +55,6 @@ void por_miembro(Tipo& tipo, F&& f) {
     std::visit([&](auto& k) { miembros_de(k, f); }, tipo);
 }
 
-// A kind with the values taken for absent members (those of nuevo_bloque).
-TipoBloque tipo_por_omision(std::size_t indice) {
-    switch (indice) {
-    case 0: return bloque::Declarar{.names = "", .varType = TipoDato::Integer, .isArray = false, .size = "10"};
-    case 1: return bloque::Asignar{};
-    case 2: return bloque::Entrada{};
-    case 3: return bloque::Salida{};
-    case 4: return bloque::Si{};
-    case 5: return bloque::Mientras{};
-    case 6: return bloque::HacerMientras{};
-    case 7: {
-        bloque::Para p;
-        p.from = "1";
-        p.to = "10";
-        p.step = "1";
-        return p;
-    }
-    case 8: return bloque::Llamar{};
-    default: return bloque::Comentario{};
-    }
-}
-
 using MiembrosRef = std::vector<std::pair<std::string_view, const json*>>;
 
 std::vector<Bloque> bloques_de_valor_o_fallo(const json& v);
@@ -106,7 +84,7 @@ TipoBloque tipo_de_miembros(const MiembrosRef& miembros) {
         indice = indice_de_etiqueta(*valor);
     }
     if (!indice) throw ErrorJson(mensaje_campo_faltante("type"));
-    TipoBloque tipo = tipo_por_omision(*indice);
+    TipoBloque tipo = tipo_por_omision(static_cast<IndiceTipo>(*indice));
     std::vector<std::string_view> vistos;
     for (const auto& [clave, valor] : miembros) {
         if (clave == "type") continue;

@@ -21,13 +21,6 @@
 
 namespace tolvani {
 
-// Names as written in documents, in declared order.
-inline constexpr std::array<std::string_view, 4> NOMBRES_TIPO_DATO{"Integer", "Real", "String", "Boolean"};
-inline constexpr std::array<std::string_view, 5> NOMBRES_TIPO_RETORNO{"None", "Integer", "Real", "String",
-                                                                      "Boolean"};
-inline constexpr std::array<std::string_view, 10> ETIQUETAS_TIPO_BLOQUE{
-    "declare", "assign", "input", "output", "if", "while", "do", "for", "call", "comment"};
-
 // ---- Writing text (pretty or compact, as the writer was made) --------------
 
 // Writes the list as an array of block records; the writer stands where a

@@ -57,20 +57,25 @@ Programa nuevo_programa() {
     return p;
 }
 
+TipoBloque tipo_por_omision(IndiceTipo t) {
+    switch (t) {
+        case IndiceTipo::Declarar: return bloque::Declarar{"", TipoDato::Integer, false, "10"};
+        case IndiceTipo::Asignar: return bloque::Asignar{};
+        case IndiceTipo::Entrada: return bloque::Entrada{"", "", true};
+        case IndiceTipo::Salida: return bloque::Salida{"", true};
+        case IndiceTipo::Si: return bloque::Si{};
+        case IndiceTipo::Mientras: return bloque::Mientras{};
+        case IndiceTipo::HacerMientras: return bloque::HacerMientras{};
+        case IndiceTipo::Para: return bloque::Para{"", "1", "10", "1", {}};
+        case IndiceTipo::Llamar: return bloque::Llamar{};
+        case IndiceTipo::Comentario: break;
+    }
+    return bloque::Comentario{};
+}
+
 Bloque nuevo_bloque(TipoPaleta tipo) {
     Bloque b;
-    switch (tipo) {
-        case TipoPaleta::Declarar: b.tipo = bloque::Declarar{"", TipoDato::Integer, false, "10"}; break;
-        case TipoPaleta::Asignar: b.tipo = bloque::Asignar{}; break;
-        case TipoPaleta::Entrada: b.tipo = bloque::Entrada{"", "", true}; break;
-        case TipoPaleta::Salida: b.tipo = bloque::Salida{"", true}; break;
-        case TipoPaleta::Si: b.tipo = bloque::Si{}; break;
-        case TipoPaleta::Mientras: b.tipo = bloque::Mientras{}; break;
-        case TipoPaleta::Para: b.tipo = bloque::Para{"", "1", "10", "1", {}}; break;
-        case TipoPaleta::HacerMientras: b.tipo = bloque::HacerMientras{}; break;
-        case TipoPaleta::Llamar: b.tipo = bloque::Llamar{}; break;
-        case TipoPaleta::Comentario: b.tipo = bloque::Comentario{}; break;
-    }
+    b.tipo = tipo_por_omision(tipo_de_paleta(tipo));
     b.id = nuevo_id();
     return b;
 }
@@ -103,19 +108,10 @@ const char* nombre_tipo_dato(TipoDato t) {
     static const char* const N[] = {"Entero", "Real", "Cadena", "Lógico"};
     return N[static_cast<int>(t)];
 }
-const char* etiqueta_tipo_dato(TipoDato t) {
-    static const char* const N[] = {"Integer", "Real", "String", "Boolean"};
-    return N[static_cast<int>(t)];
-}
-const char* etiqueta_tipo_retorno(TipoRetorno t) {
-    static const char* const N[] = {"None", "Integer", "Real", "String", "Boolean"};
-    return N[static_cast<int>(t)];
-}
-const char* etiqueta_tipo_bloque(IndiceTipo t) {
-    static const char* const N[] = {"declare", "assign", "input", "output", "if",
-                                    "while",   "do",     "for",   "call",   "comment"};
-    return N[static_cast<int>(t)];
-}
+// The tables hold literals, so their views end in a NUL.
+const char* etiqueta_tipo_dato(TipoDato t) { return NOMBRES_TIPO_DATO[static_cast<int>(t)].data(); }
+const char* etiqueta_tipo_retorno(TipoRetorno t) { return NOMBRES_TIPO_RETORNO[static_cast<int>(t)].data(); }
+const char* etiqueta_tipo_bloque(IndiceTipo t) { return ETIQUETAS_TIPO_BLOQUE[static_cast<int>(t)].data(); }
 const char* nombre_tipo_bloque(IndiceTipo t) {
     static const char* const N[] = {"Declarar", "Asignar",        "Entrada", "Salida", "Si",
                                     "Mientras", "Hacer-Mientras", "Para",    "Llamar", "Comentario"};

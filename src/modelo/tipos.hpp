@@ -1,10 +1,12 @@
 // The program that the user edits: plain owned values, no back references.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -149,6 +151,9 @@ IdBloque id_de(std::uint64_t t, std::uint64_t n);
 
 Programa nuevo_programa();
 Bloque nuevo_bloque(TipoPaleta tipo);
+// A kind with the values a new block starts with; absent members of a block
+// read from JSON take these too.
+TipoBloque tipo_por_omision(IndiceTipo t);
 
 Programa clonar_programa(const Programa& p);
 Funcion clonar_funcion(const Funcion& f);
@@ -161,6 +166,13 @@ std::vector<Bloque>* lista_hija(Bloque& b, Rama r);
 const std::vector<Bloque>* lista_hija(const Bloque& b, Rama r);
 
 // Names shown in the interface and written in documents.
+// Names as written in documents, in declared order.
+inline constexpr std::array<std::string_view, 4> NOMBRES_TIPO_DATO{"Integer", "Real", "String", "Boolean"};
+inline constexpr std::array<std::string_view, 5> NOMBRES_TIPO_RETORNO{"None", "Integer", "Real", "String",
+                                                                      "Boolean"};
+inline constexpr std::array<std::string_view, 10> ETIQUETAS_TIPO_BLOQUE{
+    "declare", "assign", "input", "output", "if", "while", "do", "for", "call", "comment"};
+
 const char* nombre_tipo_dato(TipoDato t);       // "Entero", "Real", "Cadena", "Lógico"
 const char* etiqueta_tipo_dato(TipoDato t);     // "Integer", "Real", "String", "Boolean"
 const char* etiqueta_tipo_retorno(TipoRetorno t);  // "None", "Integer", ...

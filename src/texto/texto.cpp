@@ -1,5 +1,7 @@
 #include "texto/texto.hpp"
 
+#include <system_error>
+
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 
@@ -206,5 +208,7 @@ std::string rellenar(std::string_view plantilla, std::initializer_list<std::stri
     }
     return r;
 }
+
+std::string texto_errno(int e) { return std::error_code(e, std::system_category()).message(); }
 
 }  // namespace tolvani

@@ -38,4 +38,7 @@ std::string mayusculas(std::string_view s);
 // template is always one of our literals; received texts are arguments.
 std::string rellenar(std::string_view plantilla, std::initializer_list<std::string_view> args);
 
+// The system's text for an errno value ("Permission denied").
+std::string texto_errno(int e);
+
 }  // namespace tolvani

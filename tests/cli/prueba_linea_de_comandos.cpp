@@ -71,77 +71,8 @@ TEST(ModosDeArchivo, FaltaElArchivoYArchivosIlegibles) {
               "No se pudo leer " + DATOS + "no_existe.tolvani: No such file or directory");
 }
 
-TEST(Validar, HallazgosOrdenadosPorBloqueConSusFunciones) {
-    auto s = correr({"--validar", DATOS + "hallazgos.tolvani"});
-    EXPECT_EQ(s.codigo, 1);
-    auto j = s.json();
-    ASSERT_EQ(j["errores"].size(), 2u);
-    EXPECT_EQ(j["errores"][0]["bloque"], "Z1");
-    EXPECT_EQ(j["errores"][1]["bloque"], "a1");
-    EXPECT_EQ(j["funciones"], nlohmann::json::parse(R"([{"bloques":2,"nombre":"Main","parametros":0}])"));
-    EXPECT_EQ(j["valido"], false);
-    // Pretty, members in byte order, one final line break.
-    EXPECT_EQ(s.out.rfind("{\n  \"errores\": [", 0), 0u);
-    EXPECT_EQ(s.out.back(), '\n');
-
-    auto v = correr({"--validar", DATOS + "hola.tolvani"});
-    EXPECT_EQ(v.codigo, 0);
-    EXPECT_EQ(v.out,
-              "{\n  \"errores\": [],\n  \"funciones\": [\n    {\n      \"bloques\": 1,\n      \"nombre\": "
-              "\"Main\",\n      \"parametros\": 0\n    }\n  ],\n  \"valido\": true\n}\n");
-}
-
-TEST(Ejecutar, HolaTerminaEnTresPasos) {
-    auto s = correr({"--ejecutar", DATOS + "hola.tolvani"});
-    EXPECT_EQ(s.codigo, 0);
-    auto j = s.json();
-    EXPECT_EQ(j["estado"], "terminado");
-    EXPECT_EQ(j["pasos"], 3);
-    EXPECT_EQ(j["traza"], nlohmann::json::array({"002 Main · Escribir \"Hola\"  ⇒  \"Hola\""}));
-    EXPECT_EQ(j["salida"], nlohmann::json::array({"Hola"}));
-    EXPECT_TRUE(j["pide"].is_null());
-    EXPECT_TRUE(j["error"].is_null());
-}
-
-TEST(Ejecutar, EntradasRechazadasYFaltantes) {
-    auto s = correr({"--ejecutar", DATOS + "doble.tolvani", "--entradas", "abc,21"});
-    EXPECT_EQ(s.codigo, 0);
-    auto j = s.json();
-    EXPECT_EQ(j["entradas_usadas"], 2);
-    EXPECT_EQ(j["salida"], nlohmann::json::array({"42"}));
-    EXPECT_EQ(j["consola"][0], nlohmann::json({{"texto", "abc"}, {"tipo", "entrada"}}));
-    EXPECT_EQ(j["consola"][1],
-              nlohmann::json({{"texto", "Se esperaba un número Entero (ej. 42)"}, {"tipo", "error"}}));
-
-    s = correr({"--ejecutar", DATOS + "doble.tolvani"});
-    EXPECT_EQ(s.codigo, 1);
-    j = s.json();
-    EXPECT_EQ(j["estado"], "faltan_entradas");
-    EXPECT_EQ(j["pide"], nlohmann::json({{"mensaje", "Un número"}, {"tipo", "Entero"}, {"variable", "n"}}));
-    EXPECT_EQ(j["variables_finales"][0]["nombre"], "n");
-    EXPECT_TRUE(j["variables_finales"][0]["valor"].is_null());
-}
-
-TEST(Ejecutar, LimiteDePasosFuncionSolaYFuncionDesconocida) {
-    auto s = correr({"--ejecutar", DATOS + "ciclo.tolvani", "--max-pasos", "5"});
-    EXPECT_EQ(s.codigo, 1);
-    EXPECT_EQ(s.json()["pasos"], 5);
-    EXPECT_EQ(s.json()["estado"], "limite_de_pasos");
-
-    s = correr({"--ejecutar", DATOS + "suma.tolvani", "--funcion", "suma", "--entradas", "2,3"});
-    EXPECT_EQ(s.codigo, 0);
-    EXPECT_EQ(s.json()["salida"], nlohmann::json::array({"suma(2, 3) = 5"}));
-
-    s = correr({"--ejecutar", DATOS + "suma.tolvani", "--funcion", "noexiste"});
-    EXPECT_EQ(s.codigo, 1);
-    EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"No existe la función 'noexiste'\"}],\"valido\":false}\n");
-
-    // Findings win before any option is looked at.
-    s = correr({"--ejecutar", DATOS + "hallazgos.tolvani", "--funcion", "noexiste"});
-    EXPECT_EQ(s.codigo, 1);
-    EXPECT_FALSE(s.json().contains("funciones"));
-    EXPECT_EQ(s.json()["errores"].size(), 2u);
-}
+// Whole-program reports (validation, runs, limits, a function run alone) are
+// fixtures in tests/programas.
 
 TEST(Ejecutar, OpcionesRepetidasYValoresRaros) {
     // The last option wins; an option at the end clears its value.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
 
@@ -475,7 +477,15 @@ TEST(Sesion, CorridasDeterministas) {
     EXPECT_EQ(trazas(a), trazas(b));
 }
 
+// Threads of this process, from the kernel's own list.
+std::size_t hilos_del_proceso() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
 TEST(Sesion, SoltarLaSesionTerminaElHilo) {
+    const std::size_t antes = hilos_del_proceso();
     {
         Sesion s = iniciar_sesion(programa({declarar("x"), leer("x")}), 1);
         correr(s);
@@ -489,8 +499,10 @@ TEST(Sesion, SoltarLaSesionTerminaElHilo) {
         Sesion s = iniciar_sesion(programa({}), 1);
         Sesion otra = std::move(s);  // the moved-from one owns nothing
         otra = iniciar_sesion(programa({}), 2);
+        EXPECT_EQ(hilos_del_proceso(), antes + 1);
     }
-    SUCCEED();
+    // Every interpreter thread was joined when its session was dropped.
+    EXPECT_EQ(hilos_del_proceso(), antes);
 }
 
 TEST(Sesion, RecorteDeLaTraza) {

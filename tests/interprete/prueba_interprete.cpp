@@ -30,7 +30,7 @@ struct Conversacion {
     ~Conversacion() {
         comandos.cerrar();
         eventos.cerrar();
-        hilo.join();
+        if (hilo.joinable()) hilo.join();
     }
     Evento siguiente() {
         auto e = eventos.recibir();
@@ -119,10 +119,13 @@ TEST(Interprete, EvaluarEnPausa) {
 }
 
 TEST(Interprete, SoltarLosExtremosTerminaElHiloSinMasEventos) {
-    auto c = std::make_unique<Conversacion>(programa({declarar("x"), leer("x")}));
-    c->espera<evento::Pausa>();
-    c.reset();  // joins: the thread saw the closure at its wait
-    SUCCEED();
+    Conversacion c(programa({declarar("x"), leer("x")}));
+    c.espera<evento::Pausa>();
+    // Closing the command end while the thread waits at a pause: it ends
+    // without running the block, so its event end closes with nothing more.
+    c.comandos.cerrar();
+    EXPECT_FALSE(c.eventos.recibir().has_value());
+    c.hilo.join();
 }
 
 }  // namespace

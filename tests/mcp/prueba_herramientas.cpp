@@ -283,23 +283,7 @@ TEST_F(Herramientas, Leer) {
 
 // ---- tolvani_ejecutar ----------------------------------------------------------------------
 
-TEST_F(Herramientas, EjecutarLimiteDePasos) {
-    struct Caso {
-        json max;
-        std::uint64_t pasos;
-    } casos[] = {
-        {2.5, 20000}, {-1, 20000}, {"7", 20000}, {1e3, 20000}, {nullptr, 20000}, {7, 7}, {json(7u), 7},
-        {0, 1},  // no step is taken; the run counts its start pause when it begins
-    };
-    for (const Caso& c : casos) {
-        json args = {{"programa", prog(CICLO)}, {"max_pasos", c.max}};
-        json r = bien("tolvani_ejecutar", args);
-        EXPECT_EQ(r["estado"], "limite_de_pasos") << c.max.dump();
-        EXPECT_EQ(r["pasos"], c.pasos) << c.max.dump();
-    }
-    json r = bien("tolvani_ejecutar", {{"programa", prog(CICLO)}});
-    EXPECT_EQ(r["pasos"], 20000);
-}
+// The step limit's parsing runs some 140 000 steps: in prueba_herramientas_lento.cpp.
 
 TEST_F(Herramientas, Ejecutar) {
     json r = bien("tolvani_ejecutar", {{"programa", prog(DOBLE)}, {"entradas", {21}}});
