@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 TOLVANI=${1:-build/src/main/tolvani}
 SALIDA=${2:-build/capturas}
-for p in Xvfb xdotool import convert; do
+for p in Xvfb xdotool import convert identify; do
   command -v "$p" >/dev/null || { echo "falta $p: capturas omitidas"; exit 77; }
 done
 [ -x "$TOLVANI" ] || { echo "No existe $TOLVANI" >&2; exit 1; }
@@ -62,15 +62,21 @@ for tema in claro oscuro; do
     done
     if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
     xdotool windowmove "$WID" 0 0 windowsize "$WID" "$ancho" "$alto"
-    sleep 1
-    # The pointer on the canvas, away from the rails: a settled frame.
-    xdotool mousemove $((ancho / 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
-    sleep 1
+    if [ "$tema" = oscuro ]; then barra=0a0e0b; else barra=f2f3f2; fi
     png="$SALIDA/barras-$tema-$tam.png"
+    # The pointer on the canvas, away from the rails, brings a frame; software
+    # OpenGL on a busy machine may need a few before the bars show.
+    for i in $(seq 20); do
+      xdotool mousemove $((ancho / 2 + i % 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
+      sleep 0.5
+      import -window "$WID" "$png"
+      [ "$(pixel "$png" 6 6)" = "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))" ] \
+        && [ "$(identify -format %w "$png")" = "$ancho" ] && break
+    done
+    sleep 0.5
     import -window "$WID" "$png"
     echo "captura: $png"
 
-    if [ "$tema" = oscuro ]; then barra=0a0e0b; else barra=f2f3f2; fi
     comprobar "$tema $tam barra superior" "$(pixel "$png" 6 6)" "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))"
     comprobar "$tema $tam barra de estado" "$(pixel "$png" 6 $((alto - 4)))" "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))"
     # The toolbar's row is 40 high from y 12; its buttons are centred on y 32.
