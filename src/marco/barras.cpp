@@ -284,7 +284,7 @@ void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) 
             ImGui::EndCombo();
         }
     }
-    g_controles.push_back({"correr_desde", cerrado, a, suma(a, tam), true});
+    g_controles.push_back({"correr_desde", cerrado, a, suma(a, tam), true, 0});
     ayuda_en_rectangulo("##ayuda-correr-desde", a, suma(a, tam),
                         "Qué ejecutar: el programa completo desde Main, o sólo una función (sus parámetros se piden "
                         "al iniciar)",
@@ -312,7 +312,7 @@ void combo_velocidad(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
             ImGui::EndCombo();
         }
     }
-    g_controles.push_back({"velocidad", cerrado, a, suma(a, tam), true});
+    g_controles.push_back({"velocidad", cerrado, a, suma(a, tam), true, 0});
     ayuda_en_rectangulo("##ayuda-velocidad", a, suma(a, tam), ayuda_velocidad(app.ajustes.velocidad), abierto);
     if (eleccion) elegir_velocidad(app, *eleccion);
 }
@@ -334,7 +334,7 @@ void estado_ejecucion(Fila& fila, const DisposicionBarra& d, const PalabraEstado
     fila.poner_der(tam);
     const ImVec2 a = entero(ImGui::GetCursorScreenPos());
     ImGui::Dummy(tam);
-    anotar_control("estado", p.texto);
+    anotar_control("estado", p.texto, true, color);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 b = suma(a, tam);
     dl->AddRect(a, b, con_alfa(color_texto()), std::floor(tam.y / 2.0f), 0, 1.0f);
@@ -427,11 +427,11 @@ void pie_estado(Aplicacion& app, Fila& fila) {
     fila.poner_der(medir(f, TAM_ESTADO, veredicto));
     if (errores.empty()) {
         etiqueta_estado(veredicto, ACENTO);
-        anotar_control("veredicto", veredicto);
+        anotar_control("veredicto", veredicto, true, ACENTO);
         return;
     }
     const bool ir = etiqueta_pulsable("##veredicto", veredicto, color_error(), false);
-    anotar_control("veredicto", veredicto);
+    anotar_control("veredicto", veredicto, true, color_error());
     if (ir) {
         if (auto id = primer_error(errores)) ir_a_bloque(app, *id);
     }
@@ -449,9 +449,9 @@ const ControlDibujado* control_dibujado(std::string_view nombre) {
     return nullptr;
 }
 
-void anotar_control(std::string_view nombre, std::string_view texto, bool habilitado) {
+void anotar_control(std::string_view nombre, std::string_view texto, bool habilitado, ImU32 color) {
     g_controles.push_back({std::string(nombre), std::string(texto), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                           habilitado});
+                           habilitado, color});
 }
 
 // ---- Widgets ----

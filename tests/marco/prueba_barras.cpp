@@ -263,6 +263,7 @@ TEST_F(Barra, SinEjecucionYConUnaEnPausa) {
     EXPECT_TRUE(control("paso_adelante").habilitado);
     EXPECT_FALSE(control("deshacer").habilitado);
     EXPECT_EQ(control("estado").texto, "Listo");
+    EXPECT_EQ(control("estado").color, rgb(0x9aa49e));  // light theme
 
     // A disabled control ignores clicks.
     clic("detener");

@@ -282,6 +282,7 @@ TEST_F(Estado, SinEjecucionSoloLaParteDerecha) {
     EXPECT_EQ(control_dibujado("posicion"), nullptr);
     EXPECT_EQ(control("sitio").texto, "tolvani.example");
     EXPECT_EQ(control("veredicto").texto, "Diagrama válido");
+    EXPECT_EQ(control("veredicto").color, rgb(0x16a34a));
     // The link at the right end, the verdict 8 before it.
     EXPECT_EQ(control("sitio").max.x, 1440.0f - 20.0f);
     EXPECT_EQ(control("sitio").min.x - control("veredicto").max.x, 8.0f);
@@ -315,6 +316,7 @@ TEST_F(Estado, VeredictoYSaltoAlBloque) {
     ++app_->revision;
     marco();
     EXPECT_EQ(control("veredicto").texto, "2 bloque(s) con error");
+    EXPECT_EQ(control("veredicto").color, rgb(0xb91c1c));
     const std::string primero = std::min(app_->programa_actual.functions[1].body[0].id,
                                          app_->programa_actual.functions[1].body[1].id);
     clic("veredicto");
