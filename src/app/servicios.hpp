@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/puertos.hpp"
+#include "herramientas/resultado.hpp"
 #include "interprete/canal.hpp"
 #include "modelo/tipos.hpp"
 
@@ -121,13 +122,6 @@ struct Confirmacion {
 struct ModeloDisponible {
     std::string id;
     std::string nombre;
-};
-
-struct ResultadoAccion {
-    std::string texto;    // for the model
-    std::string resumen;  // the transcript line
-    bool es_error = false;
-    bool programa_cambiado = false;
 };
 
 namespace chat {

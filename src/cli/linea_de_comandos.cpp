@@ -115,23 +115,9 @@ nlohmann::json lista_funciones_cli(const std::vector<Funcion>& funciones) {
     return r;
 }
 
-std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& args, std::istream& entrada,
-                                              std::ostream& salida, std::ostream& errores) {
-    if (args.empty()) return std::nullopt;
-    const std::string& modo = args[0];
-    if (modo == "--mcp") return ejecutar_servidor_mcp(entrada, salida, errores);
-    if (modo == "--help" || modo == "--ayuda") {
-        salida << TEXTO_USO;
-        salida.flush();
-        return 0;
-    }
-    if (modo != "--validar" && modo != "--ejecutar" && modo != "--pseudocodigo") return std::nullopt;
+namespace {
 
-    if (args.size() < 2) {
-        errores << "Falta el archivo .tolvani (tolvani --ayuda)\n";
-        errores.flush();
-        return 2;
-    }
+int modo_de_archivo(const std::string& modo, const std::vector<std::string>& args, std::ostream& salida) {
     const std::string& ruta = args[1];
     std::string texto, error;
     if (!leer_texto_utf8(ruta, texto, error, {.cualquier_archivo = true})) {
@@ -161,6 +147,34 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
         return valido ? 0 : 1;
     }
     return modo_ejecutar(programa, hallazgos, args, salida);
+}
+
+}  // namespace
+
+std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& args, std::istream& entrada,
+                                              std::ostream& salida, std::ostream& errores) {
+    if (args.empty()) return std::nullopt;
+    const std::string& modo = args[0];
+    if (modo == "--mcp") return ejecutar_servidor_mcp(entrada, salida, errores);
+    if (modo == "--help" || modo == "--ayuda") {
+        salida << TEXTO_USO;
+        salida.flush();
+        return 0;
+    }
+    if (modo != "--validar" && modo != "--ejecutar" && modo != "--pseudocodigo") return std::nullopt;
+
+    if (args.size() < 2) {
+        errores << "Falta el archivo .tolvani (tolvani --ayuda)\n";
+        errores.flush();
+        return 2;
+    }
+    // Running out of memory ends the command with its report, never the process.
+    try {
+        return modo_de_archivo(modo, args, salida);
+    } catch (const std::bad_alloc&) {
+        imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
+        return 1;
+    }
 }
 
 std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& args) {

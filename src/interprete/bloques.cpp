@@ -1,4 +1,5 @@
 #include "interprete/bloques.hpp"
+#include "interprete/memoria.hpp"
 
 #include <cmath>
 
@@ -43,11 +44,19 @@ ResultadoEjecucion<Guardado> guardar_en_variable(Variable& var, const Valor& v) 
     return Guardado{std::move(c).valor(), std::move(texto)};
 }
 
+// The bytes of a text value (other values are counted with their variable).
+std::size_t texto_retenido(const Valor& v) {
+    const auto* c = std::get_if<Cadena>(&v);
+    return c ? c->size() : 0;
+}
+
 ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, const Valor& valor) {
     if (const auto* var = destino.como<Expresion::Var>()) {
         Variable* v = variable_local(it, var->nombre);
         if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {var->nombre}));
         if (v->es_arreglo) return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]", {v->nombre, v->nombre}));
+        // The text, its quoted form kept by the variable, and the trace line.
+        if (auto f = reservar_memoria(it, 3 * texto_retenido(valor))) return fallar(std::move(*f));
         return guardar_en_variable(*v, valor);
     }
     if (const auto* ind = destino.como<Expresion::Indice>()) {
@@ -69,6 +78,7 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         auto c = convertir_para_asignar(
             valor, tipo, rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))}));
         if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
+        if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
         arreglo[i] = c.valor();
         elemento_cambiado(it, arreglo, i, c.valor());
         std::string texto = valor_a_texto_citado(c.valor());
@@ -116,6 +126,9 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
         n = *e;
     }
     const auto nombres = nombres_en_cache(it, d.names);
+    if (d.isArray)
+        if (auto f = reservar_memoria(it, static_cast<std::size_t>(n) * BYTES_POR_ELEMENTO * nombres->size()))
+            return fallar(std::move(*f));
     Ambito& ambito = it.pila.back();
     for (const std::string& nombre : *nombres) {
         if (indice_funcion(it, nombre)) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
@@ -190,6 +203,7 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
+    if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
     it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline});
     enviar_traza(it, "Escribir " + s.expr + SEPARADOR + valor_a_texto_citado(v.valor()), b.id,
                  TipoTraza::Escritura);

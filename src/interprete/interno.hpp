@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -55,6 +56,15 @@ struct CacheInterprete {
     // allocated.
     std::vector<std::shared_ptr<PilaVista::Niveles>> instantaneas;
     std::size_t siguiente_instantanea = 0;
+
+    // Bytes charged to the run's memory budget since it last counted what
+    // it holds (see reservar_memoria); the output written so far, which the
+    // console keeps whole; the sizes of the last traces, which the
+    // controller keeps.
+    std::size_t memoria_cargada = 0;
+    std::size_t memoria_salida = 0;
+    std::deque<std::size_t> trazas;
+    std::size_t bytes_trazas = 0;
 };
 
 CacheInterprete& cache_de(Interprete& it);
@@ -66,6 +76,19 @@ void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Va
 
 // Stores a value into a variable, keeping its cached text.
 void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto = std::nullopt);
+
+// Charges `bytes` that the run is about to hold to its memory budget; the
+// failure "Memoria insuficiente para continuar la ejecución" when that would
+// pass it (counted afresh from the frames before refusing).
+std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes);
+// Same for text written by an output block (its console line and its trace
+// line); written text is never given back.
+std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes);
+// Notes a trace line of `bytes` sent to the controller.
+void anotar_traza(Interprete& it, std::size_t bytes);
+// What the run holds: its variables' texts and arrays with their elements,
+// the output written and the trace lines the controller still keeps.
+std::size_t memoria_retenida(Interprete& it);
 
 // The largest array that a declaration may create (bounded so that a run can
 // never exhaust the machine's memory).

@@ -18,7 +18,7 @@ namespace {
 constexpr std::size_t MAX_MARCOS = 400;
 
 const char* const MSG_DESBORDAMIENTO = "Desbordamiento de pila: más de {} llamadas anidadas (¿recursión infinita?)";
-const char* const MSG_SIN_MEMORIA = "Memoria insuficiente para continuar la ejecución";
+const char* const MSG_SIN_MEMORIA = MENSAJE_SIN_MEMORIA;
 
 FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
     return FalloEjecucion(rellenar(plantilla, args));
@@ -61,6 +61,7 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
 void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo) {
     std::string funcion;
     if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
+    anotar_traza(it, texto.size());
     // Published with the next pause (or whatever stops the run next), so a
     // step costs the controller one hand-off.
     it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo});
@@ -284,6 +285,8 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
             auto c = convertir_para_asignar(*valor, p.type, rellenar("el parámetro '{}'", {p.name}));
             if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
             arg = std::move(c).valor();
+            if (const auto* t = std::get_if<Cadena>(&std::get<Valor>(arg)))
+                if (auto falla = reservar_memoria(it, 2 * t->size())) return fallar(std::move(*falla));
         }
         std::string clave = minusculas(p.name);
         ambito.orden.push_back(clave);

@@ -9,6 +9,7 @@
 #include "mcp/recursos.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/version.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -132,6 +133,8 @@ std::optional<nlohmann::json> mcp_atender(const nlohmann::json& mensaje, const s
     Respuesta r;
     try {
         r = despachar(metodo, params, raiz);
+    } catch (const std::bad_alloc&) {
+        r = fallo(-32603, MENSAJE_SIN_MEMORIA);
     } catch (const std::exception& e) {
         // Nothing below should throw; should it, the client still gets a reply
         // and the server keeps serving.

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <istream>
+#include <new>
+#include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -30,15 +33,164 @@ std::filesystem::path raiz_del_proyecto() {
 
 namespace {
 
-nlohmann::json error_de_analisis(const std::string& mensaje) {
-    return {{"error", {{"code", -32700}, {"message", "JSON inválido: " + mensaje}}},
-            {"id", nullptr},
-            {"jsonrpc", "2.0"}};
+using json = nlohmann::json;
+
+json error_sin_id(int codigo, const std::string& mensaje) {
+    return {{"error", {{"code", codigo}, {"message", mensaje}}}, {"id", nullptr}, {"jsonrpc", "2.0"}};
 }
 
-bool solo_blancos(const std::string& s) { return recortar(s).empty(); }
+json error_de_analisis(const std::string& mensaje) { return error_sin_id(-32700, "JSON inválido: " + mensaje); }
+
+json solicitud_invalida(const std::string& motivo) { return error_sin_id(-32600, "Solicitud inválida: " + motivo); }
+
+bool solo_blancos(std::string_view s) { return recortar(s).empty(); }
+
+// The text of the last "id" member of each top-level object (the one a
+// generic value keeps), so that a number goes back with its own digits:
+// 99999999999999999999999 or 1.50 read as a double would not.
+std::vector<std::optional<std::string>> ids_crudos(std::string_view linea, std::size_t mensajes, bool lote) {
+    std::vector<std::optional<std::string>> r(mensajes);
+    try {
+        LectorJson lector(linea);
+        auto objeto = [&](std::optional<std::string>& id) {
+            if (lector.mirar() != LectorJson::Clase::Objeto) {
+                lector.saltar_valor();
+                return;
+            }
+            lector.abrir_objeto("map");
+            while (auto clave = lector.siguiente_clave()) {
+                if (*clave == "id") {
+                    lector.mirar();
+                    const std::size_t inicio = lector.posicion();
+                    lector.saltar_valor();
+                    id = recortar(linea.substr(inicio, lector.posicion() - inicio));
+                } else {
+                    lector.saltar_valor();
+                }
+            }
+            lector.cerrar_objeto();
+        };
+        if (!lote) {
+            objeto(r[0]);
+        } else {
+            lector.abrir_arreglo();
+            for (std::size_t i = 0; i < mensajes && lector.hay_elemento(); ++i) objeto(r[i]);
+        }
+    } catch (const ErrorJson&) {
+        // The line was read once already; nothing to add.
+    }
+    return r;
+}
+
+// One reply as a line. A numeric id is written from the request's own text;
+// the keys stay in byte order: "error", "id", "jsonrpc", "result".
+std::string linea_de_respuesta(const json& respuesta, const std::optional<std::string>& id_crudo) {
+    auto id = respuesta.find("id");
+    if (!id_crudo || id == respuesta.end() || !id->is_number()) return volcar_json(respuesta, false);
+    std::string s = "{";
+    if (auto e = respuesta.find("error"); e != respuesta.end()) s += "\"error\":" + volcar_json(*e, false) + ",";
+    s += "\"id\":" + *id_crudo + ",\"jsonrpc\":\"2.0\"";
+    if (auto r = respuesta.find("result"); r != respuesta.end()) s += ",\"result\":" + volcar_json(*r, false);
+    s += "}";
+    return s;
+}
+
+// Why a message cannot be handled at all, or nothing when it can.
+std::optional<std::string> motivo_invalido(const json& mensaje) {
+    if (!mensaje.is_object()) return "el mensaje no es un objeto JSON";
+    auto id = mensaje.find("id");
+    if (id != mensaje.end() && !(id->is_string() || id->is_number() || id->is_null()))
+        return "el id debe ser un texto, un número o null";
+    // Neither a request nor a notification.
+    if (id == mensaje.end() && !mensaje.contains("method")) return "falta 'method'";
+    return std::nullopt;
+}
+
+std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const std::filesystem::path& raiz) {
+    std::vector<std::string> lineas;
+    std::string error;
+    std::optional<json> valor = leer_json(linea, &error);
+    if (!valor) return {volcar_json(error_de_analisis(error), false)};
+    // The reader refuses bytes that are not UTF-8 wherever they stand; this is
+    // the guard should that ever change.
+    if (!es_utf8_valido(linea)) return {volcar_json(error_de_analisis("invalid UTF-8"), false)};
+
+    const bool lote = valor->is_array();
+    if (lote && valor->empty()) return {volcar_json(solicitud_invalida("lote vacío"), false)};
+    std::vector<const json*> mensajes;
+    if (lote)
+        for (const json& m : *valor) mensajes.push_back(&m);
+    else
+        mensajes.push_back(&*valor);
+
+    std::vector<std::optional<std::string>> ids;
+    bool hay_id_numerico = false;
+    for (const json* m : mensajes)
+        if (m->is_object())
+            if (auto id = m->find("id"); id != m->end() && id->is_number()) hay_id_numerico = true;
+    if (hay_id_numerico) ids = ids_crudos(linea, mensajes.size(), lote);
+    ids.resize(mensajes.size());
+
+    for (std::size_t i = 0; i < mensajes.size(); ++i) {
+        if (auto motivo = motivo_invalido(*mensajes[i])) {
+            lineas.push_back(volcar_json(solicitud_invalida(*motivo), false));
+            continue;
+        }
+        if (auto r = mcp_atender(*mensajes[i], raiz)) lineas.push_back(linea_de_respuesta(*r, ids[i]));
+    }
+    return lineas;
+}
+
+enum class Lectura { Linea, Larga, SinMemoria, Fin };
+
+// One line of at most `maximo` bytes, without its line feed. A longer line is
+// read to its end and dropped.
+Lectura leer_linea(std::istream& entrada, std::string& linea, std::size_t maximo) {
+    linea.clear();
+    std::streambuf* b = entrada.rdbuf();
+    if (b == nullptr || !entrada.good()) return Lectura::Fin;
+    bool algo = false, larga = false, sin_memoria = false;
+    for (;;) {
+        int c = b->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            entrada.setstate(std::ios::eofbit);
+            if (!algo) return Lectura::Fin;
+            break;
+        }
+        algo = true;
+        if (c == '\n') break;
+        if (larga) continue;
+        if (linea.size() >= maximo) {
+            larga = true;
+            linea.clear();
+            linea.shrink_to_fit();
+            continue;
+        }
+        try {
+            linea.push_back(static_cast<char>(c));
+        } catch (const std::bad_alloc&) {
+            // The rest of the line is read and dropped, like a line too long.
+            larga = true;
+            sin_memoria = true;
+            linea.clear();
+            linea.shrink_to_fit();
+        }
+    }
+    if (sin_memoria) return Lectura::SinMemoria;
+    return larga ? Lectura::Larga : Lectura::Linea;
+}
 
 }  // namespace
+
+std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz) {
+    try {
+        return atender_linea_o_lanzar(linea, raiz);
+    } catch (const std::bad_alloc&) {
+        return {volcar_json(error_sin_id(-32603, MENSAJE_SIN_MEMORIA), false)};
+    } catch (const std::exception& e) {
+        return {volcar_json(error_sin_id(-32603, std::string("Error interno: ") + e.what()), false)};
+    }
+}
 
 int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostream& errores) {
     std::filesystem::path raiz = raiz_del_proyecto();
@@ -46,24 +198,26 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
     errores.flush();
 
     std::string linea;
-    while (std::getline(entrada, linea)) {
-        if (!linea.empty() && linea.back() == '\r') linea.pop_back();
-        if (!es_utf8_valido(linea)) break;  // unreadable input ends the server like EOF
-        if (solo_blancos(linea)) continue;
-
-        std::vector<nlohmann::json> respuestas;
-        std::string error;
-        std::optional<nlohmann::json> valor = leer_json(linea, &error);
-        if (!valor) {
-            respuestas.push_back(error_de_analisis(error));
-        } else if (valor->is_array()) {
-            for (const auto& mensaje : *valor)
-                if (auto r = mcp_atender(mensaje, raiz)) respuestas.push_back(std::move(*r));
-        } else if (auto r = mcp_atender(*valor, raiz)) {
-            respuestas.push_back(std::move(*r));
+    for (;;) {
+        // One byte more than the bound, for the carriage return before the line feed.
+        Lectura l = leer_linea(entrada, linea, MAX_BYTES_LINEA_MCP + 1);
+        if (l == Lectura::Fin) break;
+        if (l == Lectura::Linea && !linea.empty() && linea.back() == '\r') linea.pop_back();
+        std::vector<std::string> respuestas;
+        if (l == Lectura::SinMemoria) {
+            respuestas.push_back(volcar_json(error_sin_id(-32603, MENSAJE_SIN_MEMORIA), false));
+        } else if (l == Lectura::Larga || linea.size() > MAX_BYTES_LINEA_MCP) {
+            respuestas.push_back(volcar_json(
+                solicitud_invalida(rellenar("la línea supera el máximo de {} bytes",
+                                            {std::to_string(MAX_BYTES_LINEA_MCP)})),
+                false));
+        } else if (solo_blancos(linea)) {
+            continue;
+        } else {
+            respuestas = atender_linea(linea, raiz);
         }
         for (const auto& r : respuestas) {
-            salida << volcar_json(r, false) << '\n';
+            salida << r << '\n';
             salida.flush();
             if (!salida) return 0;
         }

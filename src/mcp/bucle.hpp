@@ -1,17 +1,31 @@
 // The "--mcp" mode: one JSON-RPC message per line on stdin, replies on stdout.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tolvani {
+
+// Longest protocol line read; a longer one is answered -32600 and skipped
+// without being kept.
+inline constexpr std::size_t MAX_BYTES_LINEA_MCP = std::size_t{64} << 20;
 
 // Project root: TOLVANI_RAIZ when set and not empty, else the working
 // directory, else "."; made canonical when possible.
 std::filesystem::path raiz_del_proyecto();
 
-// Serves until input ends, cannot be read (not UTF-8 included) or a reply
-// cannot be written; always returns 0.
+// The reply lines (compact JSON, no line break) for one input line, in order.
+// A line that is not UTF-8 or not JSON gets the parse error; a message that
+// is not an object, or whose id is an object, array or boolean, gets -32600;
+// a numeric id comes back with the digits it was sent with. Never throws.
+std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz);
+
+// Serves until input ends, cannot be read or a reply cannot be written;
+// always returns 0.
 int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostream& errores);
 
 }  // namespace tolvani

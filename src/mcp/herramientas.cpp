@@ -20,6 +20,7 @@
 #include "diagrama/svg.hpp"
 #include "exportar/pseudocodigo.hpp"
 #include "mcp/catalogo.hpp"
+#include "mcp/confinamiento.hpp"
 #include "mcp/recursos.hpp"
 #include "mcp/reporte_validacion.hpp"
 #include "mcp/rutas.hpp"
@@ -65,20 +66,25 @@ std::optional<std::string> falla_si_invalido(const json& reporte) {
     return volcar_json(reporte, true);
 }
 
-// Creates the missing folders above `archivo`, one level at a time, each
-// checked to be a real folder (never a link planted on the way).
-std::optional<std::string> crear_carpetas(const fs::path& archivo) {
-    std::vector<fs::path> faltan;
-    for (fs::path p = archivo.parent_path(); p.has_relative_path(); p = p.parent_path()) {
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) == 0) break;
-        faltan.push_back(p);
+// Writes `bytes` at `ruta` (resolved inside the project). The missing
+// folders are made from the root's descriptor and the file is written through
+// its folder's descriptor; when the write fails, the folders made for it go
+// away again.
+std::optional<std::string> escribir_en_proyecto(const fs::path& raiz, const fs::path& ruta, std::string_view bytes) {
+    std::string error;
+    RaizAbierta r = abrir_raiz(raiz, error);
+    if (!r.fd) return error_escritura(error);
+    const fs::path relativa = ruta_relativa(raiz, ruta);
+    std::vector<CarpetaCreada> creadas;
+    int c = abrir_carpeta_creando(r, relativa.parent_path(), creadas);
+    if (c < 0) {
+        quitar_carpetas_creadas(creadas);
+        return error_escritura(texto_errno(-c));
     }
-    for (auto it = faltan.rbegin(); it != faltan.rend(); ++it) {
-        if (::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST) return texto_errno(errno);
-        struct stat st {};
-        if (::lstat(it->c_str(), &st) != 0) return texto_errno(errno);
-        if (!S_ISDIR(st.st_mode)) return texto_errno(ENOTDIR);
+    Descriptor carpeta(c);
+    if (auto e = escribir_atomico_en(carpeta.get(), relativa.filename().string(), bytes, ModoArchivo::Publico)) {
+        quitar_carpetas_creadas(creadas);
+        return error_escritura(*e);
     }
     return std::nullopt;
 }
@@ -338,9 +344,7 @@ SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
     if (auto t = falla_si_invalido(reporte); t && !forzado)
         return falla(rellenar(
             "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}", {*t}));
-    if (auto e = crear_carpetas(*ruta.valor)) return falla(std::move(*e));
-    if (auto e = escribir_atomico(*ruta.valor, programa_a_json(*p.programa), ModoArchivo::Publico))
-        return falla(error_escritura(*e));
+    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, programa_a_json(*p.programa))) return falla(std::move(*e));
     return exito({{"errores", std::move(reporte["errores"])},
                   {"guardado", relativa(raiz, *ruta.valor)},
                   {"valido", std::move(reporte["valido"])}});
@@ -367,21 +371,13 @@ SalidaHerramienta listar(const fs::path& raiz, const json& args) {
         carpeta = std::move(*r.valor);
     }
     std::vector<fs::path> rutas;
-    listar_programas(carpeta, rutas, 0, raiz);
+    const bool completo = listar_programas(carpeta, rutas, 0, raiz);
     json diagramas = json::array();
     for (const fs::path& ruta : rutas) {
         const std::string rel = relativa(raiz, ruta);
         std::string texto, error;
-        // The file itself, links resolved (the listing kept only those inside).
-        std::error_code ec;
-        fs::path real = fs::canonical(ruta, ec);
-        bool leido = false;
-        if (ec) {
-            error = ec.message();
-        } else {
-            leido = leer_archivo_proyecto(real, texto, error);
-        }
-        if (!leido) {
+        // A link to a file is read where it leads, while that is inside.
+        if (!leer_archivo_proyecto(raiz, ruta, texto, error, /*seguir_enlace_final=*/true)) {
             diagramas.push_back({{"error", error}, {"ruta", rel}});
             continue;
         }
@@ -395,7 +391,11 @@ SalidaHerramienta listar(const fs::path& raiz, const json& args) {
                              {"titulo", p.programa->title},
                              {"valido", validar_programa(*p.programa).empty()}});
     }
-    return exito({{"diagramas", std::move(diagramas)}});
+    json resultado = {{"diagramas", std::move(diagramas)}};
+    if (!completo)
+        resultado["nota"] = rellenar("Listado incompleto: se revisaron {} entradas, el máximo",
+                                     {std::to_string(MAX_ENTRADAS_LISTADO)});
+    return exito(std::move(resultado));
 }
 
 SalidaHerramienta pseudocodigo(const fs::path& raiz, const json& args) {
@@ -422,10 +422,8 @@ SalidaHerramienta svg(const fs::path& raiz, const json& args) {
     if (!salida) return falla("Falta 'salida'.");
     auto ruta = mcp_ruta_en_proyecto(raiz, *salida, ".svg");
     if (!ruta) return falla(std::move(ruta.error));
-    if (auto e = crear_carpetas(*ruta.valor)) return falla(std::move(*e));
     const std::string titulo = rellenar("{} — {}", {pr.title, f->name});
-    if (auto e = escribir_atomico(*ruta.valor, diagrama_a_svg(d, titulo), ModoArchivo::Publico))
-        return falla(std::move(*e));
+    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, diagrama_a_svg(d, titulo))) return falla(std::move(*e));
     return exito({{"guardado", relativa(raiz, *ruta.valor)}});
 }
 
@@ -434,8 +432,13 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
     if (!ruta_arg) return falla("Falta 'ruta'.");
     auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg);
     if (!ruta) return falla(std::move(ruta.error));
-    struct stat st {};
-    if (::stat(ruta.valor->c_str(), &st) != 0) return falla(rellenar("No existe {}", {ruta.valor->string()}));
+    {
+        std::string error;
+        RaizAbierta r = abrir_raiz(raiz, error);
+        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_PATH) : -1;
+        if (fd < 0) return falla(rellenar("No existe {}", {ruta.valor->string()}));
+        ::close(fd);
+    }
     std::string error;
     std::optional<fs::path> ejecutable = ejecutable_propio(error);
     if (!ejecutable) return falla(std::move(error));
@@ -458,8 +461,10 @@ SalidaHerramienta mcp_herramienta(std::string_view nombre, const json& argumento
     if (h == nullptr) return falla(rellenar("Herramienta desconocida: {}", {nombre}));
     try {
         return h->manejar(raiz, argumentos);
+    } catch (const std::bad_alloc&) {
+        return falla(MENSAJE_SIN_MEMORIA);
     } catch (const std::exception& e) {
-        // Out of memory and the like: the server goes on.
+        // Nothing else should throw; should it, the server goes on.
         return falla(e.what());
     }
 }

@@ -1,6 +1,8 @@
 #include "mcp/rutas.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "mcp/confinamiento.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/lectura.hpp"
 #include "modelo/json_escritor.hpp"
@@ -105,6 +108,16 @@ ResultadoMcp<fs::path> mcp_ruta_en_proyecto(const fs::path& raiz, std::string_vi
     const fs::path dado(recortar(argumento));
     fs::path unida = dado.is_absolute() ? dado : (dado.empty() ? raiz : raiz / dado);
     fs::path normal = normalizar(unida);
+    // Said plainly, not as a way out of the project.
+    if (normal.native().size() >= PATH_MAX) {
+        r.error = MENSAJE_NOMBRE_LARGO;
+        return r;
+    }
+    for (const fs::path& c : normal)
+        if (c.native().size() > NAME_MAX) {
+            r.error = MENSAJE_NOMBRE_LARGO;
+            return r;
+        }
     // The extension is fixed before the check, so the file written is the
     // file checked.
     if (!extension.empty() && normal.extension() != extension) {
@@ -119,8 +132,23 @@ ResultadoMcp<fs::path> mcp_ruta_en_proyecto(const fs::path& raiz, std::string_vi
     return r;
 }
 
-bool leer_archivo_proyecto(const fs::path& ruta, std::string& texto, std::string& error) {
-    return leer_texto_utf8(ruta, texto, error, {.cualquier_archivo = false, .sin_enlaces = true});
+bool leer_archivo_proyecto(const fs::path& raiz, const fs::path& ruta, std::string& texto, std::string& error,
+                           bool seguir_enlace_final) {
+    RaizAbierta r = abrir_raiz(raiz, error);
+    if (!r.fd) return false;
+    if (!empieza_con(ruta, raiz)) {
+        error = std::error_code(EXDEV, std::system_category()).message();
+        return false;
+    }
+    int banderas = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (seguir_enlace_final ? 0 : O_NOFOLLOW);
+    int fd = abrir_en_raiz(r, ruta_relativa(raiz, ruta), banderas);
+    if (fd < 0) {
+        error = std::error_code(-fd, std::system_category()).message();
+        return false;
+    }
+    bool ok = leer_texto_utf8_fd(fd, texto, error);
+    ::close(fd);
+    return ok;
 }
 
 ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos) {
@@ -159,7 +187,7 @@ ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos) 
                 return r;
             }
             std::string texto, error;
-            if (!leer_archivo_proyecto(*ruta.valor, texto, error)) {
+            if (!leer_archivo_proyecto(raiz, *ruta.valor, texto, error)) {
                 r.error = rellenar("No se pudo leer {}: {}", {ruta.valor->string(), error});
                 return r;
             }
@@ -194,36 +222,108 @@ ResultadoMcp<std::optional<std::string>> mcp_argumento_funcion(const std::vector
     return r;
 }
 
-void listar_programas(const fs::path& carpeta, std::vector<fs::path>& rutas, unsigned profundidad) {
-    listar_programas(carpeta, rutas, profundidad, {});
+namespace {
+
+struct Listado {
+    const RaizAbierta* raiz = nullptr;  // null: links followed anywhere
+    std::vector<fs::path>& rutas;
+    std::vector<std::pair<dev_t, ino_t>> camino;  // folders entered, outermost first
+    std::size_t entradas = 0;
+    bool completo = true;
+};
+
+bool carpeta_excluida(const std::string& nombre) {
+    return nombre.starts_with(".") || nombre == "target" || nombre == "node_modules";
 }
 
-void listar_programas(const fs::path& carpeta, std::vector<fs::path>& rutas, unsigned profundidad,
-                      const fs::path& raiz) {
+// `carpeta` is open for reading and is consumed.
+void listar_en(Descriptor carpeta, const fs::path& ruta, const fs::path& relativa, unsigned profundidad,
+               Listado& l) {
     if (profundidad >= 7) return;
-    std::error_code ec;
-    fs::directory_iterator it(carpeta, fs::directory_options::skip_permission_denied, ec);
-    if (!ec) {
-        for (; it != fs::directory_iterator(); it.increment(ec)) {
-            if (ec) break;
-            const fs::path ruta = it->path();
-            std::error_code ec2;
-            // A link is followed only while it stays inside the project.
-            if (!raiz.empty() && it->is_symlink(ec2)) {
-                fs::path destino = fs::canonical(ruta, ec2);
-                if (ec2 || !empieza_con(destino, raiz)) continue;
-            }
-            std::string nombre = ruta.filename().string();
-            ec2.clear();
-            bool carpeta_hija = it->is_directory(ec2) && !ec2;
-            if (carpeta_hija && !nombre.starts_with(".") && nombre != "target" && nombre != "node_modules") {
-                listar_programas(ruta, rutas, profundidad + 1, raiz);
-            } else if (ruta.extension() == ".tolvani") {
-                rutas.push_back(ruta);
+    struct stat propia {};
+    if (::fstat(carpeta.get(), &propia) != 0) return;
+    const int fd = carpeta.get();
+    int para_leer = ::dup(fd);
+    if (para_leer < 0) return;
+    DIR* d = ::fdopendir(para_leer);
+    if (d == nullptr) {
+        ::close(para_leer);
+        return;
+    }
+    l.camino.emplace_back(propia.st_dev, propia.st_ino);
+    while (dirent* e = ::readdir(d)) {
+        const std::string nombre = e->d_name;
+        if (nombre == "." || nombre == "..") continue;
+        if (++l.entradas > MAX_ENTRADAS_LISTADO) {
+            l.completo = false;
+            break;
+        }
+        const fs::path hijo = ruta / nombre;
+        const fs::path hijo_rel = relativa / nombre;
+        struct stat st {};
+        bool conocido = ::fstatat(fd, nombre.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool enlace = conocido && S_ISLNK(st.st_mode);
+        Descriptor destino;  // an open link target, inside the root
+        if (enlace) {
+            if (l.raiz) {
+                // A link is followed only while it stays inside the project.
+                int t = abrir_en_raiz(*l.raiz, hijo_rel, O_PATH);
+                if (t < 0) continue;
+                destino = Descriptor(t);
+                conocido = ::fstat(t, &st) == 0;
+            } else {
+                conocido = ::fstatat(fd, nombre.c_str(), &st, 0) == 0;
             }
         }
+        const bool es_carpeta = conocido && S_ISDIR(st.st_mode);
+        if (es_carpeta && !carpeta_excluida(nombre)) {
+            bool ya_entrada = false;
+            for (const auto& [dev, ino] : l.camino)
+                if (dev == st.st_dev && ino == st.st_ino) ya_entrada = true;
+            if (ya_entrada) continue;  // a link back up: entering again never ends
+            int h = -1;
+            if (destino)
+                h = ::openat(destino.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            else
+                h = ::openat(fd, nombre.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (l.raiz ? O_NOFOLLOW : 0));
+            if (h < 0) continue;
+            listar_en(Descriptor(h), hijo, hijo_rel, profundidad + 1, l);
+            if (!l.completo) break;
+        } else if (hijo.extension() == ".tolvani") {
+            l.rutas.push_back(hijo);
+        }
     }
+    ::closedir(d);
+    l.camino.pop_back();
+}
+
+void ordenar(std::vector<fs::path>& rutas) {
     std::stable_sort(rutas.begin(), rutas.end(), [](const fs::path& a, const fs::path& b) { return a < b; });
+}
+
+}  // namespace
+
+bool listar_programas(const fs::path& carpeta, std::vector<fs::path>& rutas, unsigned profundidad) {
+    Listado l{nullptr, rutas, {}, 0, true};
+    int fd = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) listar_en(Descriptor(fd), carpeta, {}, profundidad, l);
+    ordenar(rutas);
+    return l.completo;
+}
+
+bool listar_programas(const fs::path& carpeta, std::vector<fs::path>& rutas, unsigned profundidad,
+                      const fs::path& raiz) {
+    if (raiz.empty()) return listar_programas(carpeta, rutas, profundidad);
+    std::string error;
+    RaizAbierta r = abrir_raiz(raiz, error);
+    Listado l{&r, rutas, {}, 0, true};
+    if (r.fd && empieza_con(carpeta, raiz)) {
+        const fs::path relativa = ruta_relativa(raiz, carpeta);
+        int fd = abrir_en_raiz(r, relativa, O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) listar_en(Descriptor(fd), carpeta, relativa, profundidad, l);
+    }
+    ordenar(rutas);
+    return l.completo;
 }
 
 std::vector<std::string> lista_de_textos(const json& valor) {

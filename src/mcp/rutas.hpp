@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,22 +47,34 @@ ProgramaLeido mcp_cargar_programa(const std::filesystem::path& raiz, const nlohm
 ResultadoMcp<std::optional<std::string>> mcp_argumento_funcion(const std::vector<Funcion>& funciones,
                                                                const nlohmann::json& argumentos);
 
+// Most entries a listing looks at; past it the listing stops, incomplete.
+inline constexpr std::size_t MAX_ENTRADAS_LISTADO = 100000;
+
 // Appends the ".tolvani" files of `carpeta` and its folders down to six
-// levels below, sorted by path component by component. Never fails.
-void listar_programas(const std::filesystem::path& carpeta, std::vector<std::filesystem::path>& rutas,
+// levels below, sorted by path component by component. Never fails. A folder
+// already entered on the way down (a link back to it) is not entered again.
+// Returns false when it stopped at MAX_ENTRADAS_LISTADO.
+bool listar_programas(const std::filesystem::path& carpeta, std::vector<std::filesystem::path>& rutas,
                       unsigned profundidad);
-// Same, never following a symbolic link that leads out of `raiz`.
-void listar_programas(const std::filesystem::path& carpeta, std::vector<std::filesystem::path>& rutas,
+// Same, inside the project: every folder is opened from the root's
+// descriptor and a link is followed only while it stays inside `raiz`.
+bool listar_programas(const std::filesystem::path& carpeta, std::vector<std::filesystem::path>& rutas,
                       unsigned profundidad, const std::filesystem::path& raiz);
 
 // The elements of a JSON array as texts (other values: compact JSON); any
 // other value gives an empty list.
 std::vector<std::string> lista_de_textos(const nlohmann::json& valor);
 
-// The whole file as UTF-8 text, refusing anything but a regular file (a FIFO
-// never blocks) and a symbolic link as the last component. On failure
-// returns false with the system's text in `error`.
-bool leer_archivo_proyecto(const std::filesystem::path& ruta, std::string& texto, std::string& error);
+// The whole file (a path already resolved inside `raiz`) as UTF-8 text,
+// opened from the root's descriptor, refusing anything but a regular file (a
+// FIFO never blocks) and, unless `seguir_enlace_final`, a symbolic link as the
+// last component. On failure returns false with the system's text in `error`.
+bool leer_archivo_proyecto(const std::filesystem::path& raiz, const std::filesystem::path& ruta, std::string& texto,
+                           std::string& error, bool seguir_enlace_final = false);
+
+// "El nombre es demasiado largo": a component longer than the system allows,
+// or a path longer than PATH_MAX.
+inline constexpr const char* MENSAJE_NOMBRE_LARGO = "El nombre es demasiado largo";
 
 // `ruta` without the root's components in front, joined with "/" (the whole
 // path when it does not start with the root).

@@ -1,6 +1,6 @@
 // Whole-file replacement that a crash can never leave half-written: the bytes
-// go to a new temporary file in the target's folder, which is then renamed
-// over the target.
+// go to a new temporary file in the target's folder, which then takes the
+// target's name.
 #pragma once
 
 #include <filesystem>
@@ -12,7 +12,7 @@ namespace tolvani {
 
 enum class ModoArchivo {
     Privado,  // 0600: settings, backup, stored key
-    Publico,  // 0666 under the umask: documents and exports
+    Publico,  // 0666 under the umask for a new file; a replaced file keeps its permission bits
 };
 
 // Replaces the file at `ruta` with exactly `bytes`. Returns nothing on
@@ -20,5 +20,15 @@ enum class ModoArchivo {
 // exist; a symbolic link at `ruta` is replaced, never followed.
 std::optional<std::string> escribir_atomico(const std::filesystem::path& ruta, std::string_view bytes,
                                             ModoArchivo modo);
+
+// Same, for the entry `nombre` of the folder open as `carpeta` (a descriptor,
+// O_PATH is enough): every step goes through that descriptor, so nothing
+// swapped on the way to the folder can redirect the write. A target the user
+// could not open for writing is refused with the system's text, as a plain
+// write would be. Where the file system allows it the temporary file has no
+// name until it is complete (O_TMPFILE), so a killed process leaves nothing
+// behind; elsewhere a hidden named temporary file is used.
+std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& nombre, std::string_view bytes,
+                                               ModoArchivo modo);
 
 }  // namespace tolvani

@@ -5,11 +5,56 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 #include <system_error>
 
 #include "texto/texto.hpp"
 
 namespace tolvani {
+
+std::string mensaje_archivo_demasiado_grande() {
+    return rellenar("El archivo supera el tamaño máximo de {} bytes", {std::to_string(MAX_BYTES_PROGRAMA)});
+}
+
+bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, OpcionesLectura opciones) {
+    texto.clear();
+    auto fallar = [&](std::string mensaje) {
+        error = std::move(mensaje);
+        texto.clear();
+        texto.shrink_to_fit();
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fallar(texto_errno(errno));
+    if (S_ISDIR(st.st_mode)) return fallar(texto_errno(EISDIR));
+    if (!opciones.cualquier_archivo && !S_ISREG(st.st_mode)) return fallar("No es un archivo regular");
+    // A regular file's size is known before reading (a sparse file of
+    // gigabytes is refused without a read).
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > MAX_BYTES_PROGRAMA)
+        return fallar(mensaje_archivo_demasiado_grande());
+    int estado = ::fcntl(fd, F_GETFL);
+    if (estado >= 0 && (estado & O_NONBLOCK) && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK);
+    try {
+        if (S_ISREG(st.st_mode)) texto.reserve(static_cast<std::size_t>(st.st_size));
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fallar(texto_errno(errno));
+            }
+            if (n == 0) break;
+            // The file may grow while it is read, and a device never ends.
+            if (texto.size() + static_cast<std::size_t>(n) > MAX_BYTES_PROGRAMA)
+                return fallar(mensaje_archivo_demasiado_grande());
+            texto.append(buf, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        return fallar(texto_errno(ENOMEM));
+    }
+    if (!es_utf8_valido(texto)) return fallar("El archivo no es texto UTF-8 válido");
+    return true;
+}
 
 bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
                      OpcionesLectura opciones) {
@@ -23,37 +68,9 @@ bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std:
         error = texto_errno(errno);
         return false;
     }
-    auto fallar = [&](std::string mensaje) {
-        error = std::move(mensaje);
-        texto.clear();
-        ::close(fd);
-        return false;
-    };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fallar(texto_errno(errno));
-    if (S_ISDIR(st.st_mode)) return fallar(texto_errno(EISDIR));
-    if (!opciones.cualquier_archivo) {
-        if (!S_ISREG(st.st_mode)) return fallar("No es un archivo regular");
-        int estado = ::fcntl(fd, F_GETFL);
-        if (estado >= 0) ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK);
-    }
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fallar(texto_errno(errno));
-        }
-        if (n == 0) break;
-        texto.append(buf, static_cast<std::size_t>(n));
-    }
+    bool ok = leer_texto_utf8_fd(fd, texto, error, opciones);
     ::close(fd);
-    if (!es_utf8_valido(texto)) {
-        texto.clear();
-        error = "El archivo no es texto UTF-8 válido";
-        return false;
-    }
-    return true;
+    return ok;
 }
 
 }  // namespace tolvani

@@ -2,10 +2,18 @@
 // protocol tools and the editor's open, drop and import.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
 namespace tolvani {
+
+// The largest program file read anywhere: a device or an endless file stops
+// here at once instead of filling the memory.
+inline constexpr std::size_t MAX_BYTES_PROGRAMA = std::size_t{64} << 20;
+
+// "El archivo supera el tamaño máximo de {} bytes" with the bound.
+std::string mensaje_archivo_demasiado_grande();
 
 struct OpcionesLectura {
     // Read whatever the system opens (FIFOs, devices). The command line sets
@@ -17,10 +25,16 @@ struct OpcionesLectura {
     bool sin_enlaces = false;
 };
 
-// Reads the whole file as UTF-8 text. On failure returns false and puts the
-// system's description of the failure, "No es un archivo regular" or "El
-// archivo no es texto UTF-8 válido" in `error`.
+// Reads the whole file as UTF-8 text, at most MAX_BYTES_PROGRAMA bytes. On
+// failure returns false and puts the system's description of the failure,
+// "No es un archivo regular", the size message or "El archivo no es texto
+// UTF-8 válido" in `error`.
 bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
                      OpcionesLectura opciones = {});
+
+// Same, from a descriptor already open for reading (left open). Without
+// `cualquier_archivo` only a regular file is read; a descriptor opened with
+// O_NONBLOCK is switched back to blocking reads.
+bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, OpcionesLectura opciones = {});
 
 }  // namespace tolvani

@@ -41,4 +41,8 @@ std::string rellenar(std::string_view plantilla, std::initializer_list<std::stri
 // The system's text for an errno value ("Permission denied").
 std::string texto_errno(int e);
 
+// What a run, a command or a protocol request ends with when memory runs out
+// (or the run's memory budget would be passed).
+inline constexpr const char* MENSAJE_SIN_MEMORIA = "Memoria insuficiente para continuar la ejecución";
+
 }  // namespace tolvani

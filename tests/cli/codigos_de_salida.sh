@@ -18,4 +18,15 @@ espera 1 "$T" --ejecutar "$D/doble.tolvani"
 espera 0 "$T" --pseudocodigo "$D/hallazgos.tolvani"
 [ "$("$T" --validar 2>&1 >/dev/null)" = "Falta el archivo .tolvani (tolvani --ayuda)" ] || { echo "FALLO: texto de archivo faltante"; fallos=1; }
 [ -z "$("$T" --validar 2>/dev/null)" ] || { echo "FALLO: stdout no vacío"; fallos=1; }
+# An endless device stops at the size bound at once, also under a memory limit
+# (not for a sanitizer build, which reserves far more address space).
+limite=2000000
+if nm "$T" 2>/dev/null | grep -q __asan_init; then limite=unlimited; fi
+salida=$( (ulimit -v "$limite"; timeout 20 "$T" --validar /dev/zero) 2>&1 ); rc=$?
+[ "$rc" -eq 1 ] && [ "$salida" = '{"errores":[{"error":"No se pudo leer /dev/zero: El archivo supera el tamaño máximo de 67108864 bytes"}],"valido":false}' ] \
+  || { echo "FALLO: --validar /dev/zero -> $rc: $salida"; fallos=1; }
+# A protocol line that is not UTF-8 gets the parse error; the next request is answered.
+salida=$(printf '\xff\n{"jsonrpc":"2.0","id":1,"method":"ping"}\n' | "$T" --mcp 2>/dev/null)
+esperada=$(printf '%s\n%s' '{"error":{"code":-32700,"message":"JSON inválido: expected value at line 1 column 1"},"id":null,"jsonrpc":"2.0"}' '{"id":1,"jsonrpc":"2.0","result":{}}')
+[ "$salida" = "$esperada" ] || { echo "FALLO: línea no UTF-8 -> $salida"; fallos=1; }
 exit $fallos

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mcp/bucle.hpp"
 #include "cli/linea_de_comandos.hpp"
 #include "mcp/atender.hpp"
 #include "mcp/catalogo.hpp"
@@ -82,6 +83,8 @@ std::string error_rpc(const std::string& id, int codigo, const std::string& mens
            R"(,"jsonrpc":"2.0"})";
 }
 
+std::string invalida(const std::string& motivo) { return error_rpc("null", -32600, "Solicitud inválida: " + motivo); }
+
 // ---- The line loop -----------------------------------------------------------
 
 TEST_F(ServidorMcp, SinEntradaSoloEscribeElRotulo) {
@@ -120,10 +123,18 @@ TEST_F(ServidorMcp, LineasYSusRespuestas) {
         {"última línea sin salto", "{\"id\":7,\"method\":\"ping\"}", {ping7}},
         {"línea en blanco", "\n   \t\n", {}},
         {"lote", R"([{"id":1,"method":"ping"},{"method":"ping"},5,{"id":"b","method":"ping"}])" "\n",
-         {R"({"id":1,"jsonrpc":"2.0","result":{}})", R"({"id":"b","jsonrpc":"2.0","result":{}})"}},
-        {"lote vacío", "[]\n", {}},
+         {R"({"id":1,"jsonrpc":"2.0","result":{}})", invalida("el mensaje no es un objeto JSON"),
+          R"({"id":"b","jsonrpc":"2.0","result":{}})"}},
+        {"lote vacío", "[]\n", {invalida("lote vacío")}},
         {"lote de notificaciones", R"([{"method":"ping"},{"method":"notifications/initialized"}])" "\n", {}},
-        {"mensaje que no es objeto", "5\n\"ping\"\nnull\n", {}},
+        {"mensaje que no es objeto", "5\n\"ping\"\nnull\n",
+         {invalida("el mensaje no es un objeto JSON"), invalida("el mensaje no es un objeto JSON"),
+          invalida("el mensaje no es un objeto JSON")}},
+        {"objeto sin id ni método", "{}\n{\"jsonrpc\":\"2.0\"}\n", {invalida("falta 'method'"), invalida("falta 'method'")}},
+        {"id que no es texto, número ni null",
+         R"({"id":{"a":1},"method":"ping"})" "\n" R"([{"id":[1],"method":"ping"},{"id":true,"method":"ping"}])" "\n",
+         {invalida("el id debe ser un texto, un número o null"), invalida("el id debe ser un texto, un número o null"),
+          invalida("el id debe ser un texto, un número o null")}},
         {"método desconocido con id nulo", R"({"id":null,"method":"x/y"})" "\n",
          {error_rpc("null", -32601, "Método no soportado: x/y")}},
         {"herramienta en mayúsculas",
@@ -160,13 +171,52 @@ TEST_F(ServidorMcp, JsonInvalidoRecibeMenos32700) {
     EXPECT_NE(s.lineas[0].find("recursion limit exceeded"), std::string::npos) << s.lineas[0];
 }
 
-TEST_F(ServidorMcp, LineaQueNoEsUtf8TerminaElServidor) {
+TEST_F(ServidorMcp, LineaQueNoEsUtf8RecibeMenos32700YElServidorSigue) {
     for (const std::string& mala : {std::string("\xFF"), std::string("{\"id\":1,\"method\":\"p\xC0\xAF\"}"),
-                                    std::string("\"\xED\xA0\x80\""), std::string("\"\xE2\x82\"")}) {
+                                    std::string("\"\xED\xA0\x80\""), std::string("\"\xE2\x82\""),
+                                    std::string("{\"id\":1,\"method\":\"ping\"} \xF4\x90\x80\x80")}) {
+        SCOPED_TRACE(mala);
         Sesion s = servir("{\"id\":1,\"method\":\"ping\"}\n" + mala + "\n{\"id\":2,\"method\":\"ping\"}\n");
         EXPECT_EQ(s.codigo, 0);
-        EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"id":1,"jsonrpc":"2.0","result":{}})"});
+        ASSERT_EQ(s.lineas.size(), 3u);
+        EXPECT_EQ(s.lineas[0], R"({"id":1,"jsonrpc":"2.0","result":{}})");
+        EXPECT_EQ(s.lineas[1].rfind(R"({"error":{"code":-32700,"message":"JSON inválido: )", 0), 0u) << s.lineas[1];
+        EXPECT_TRUE(s.lineas[1].ends_with(R"("},"id":null,"jsonrpc":"2.0"})")) << s.lineas[1];
+        EXPECT_EQ(s.lineas[2], R"({"id":2,"jsonrpc":"2.0","result":{}})");
     }
+}
+
+TEST_F(ServidorMcp, ElIdNumericoVuelveConSusPropiasCifras) {
+    // A client matches replies by the id it sent, as text.
+    for (const std::string id : {"99999999999999999999999", "-99999999999999999999999", "1.50", "1e2", "-0",
+                                 "0.1", "18446744073709551615", "7"}) {
+        SCOPED_TRACE(id);
+        Sesion s = servir("{\"id\": " + id + " , \"method\":\"ping\"}\n[{\"id\":" + id +
+                          ",\"method\":\"x\"}]\n");
+        ASSERT_EQ(s.lineas.size(), 2u);
+        EXPECT_EQ(s.lineas[0], R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":{}})");
+        EXPECT_EQ(s.lineas[1], error_rpc(id, -32601, "Método no soportado: x"));
+    }
+    // A repeated id: the last one counts, as for every other member.
+    Sesion s = servir("{\"id\":1.0,\"method\":\"ping\",\"id\":2.00}\n");
+    EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"id":2.00,"jsonrpc":"2.0","result":{}})"});
+}
+
+TEST_F(ServidorMcp, LineaDemasiadoLargaRecibeMenos32600SinLeerseEntera) {
+    const std::string esperada = invalida("la línea supera el máximo de " +
+                                          std::to_string(MAX_BYTES_LINEA_MCP) + " bytes");
+    std::string larga = "{\"id\":1,\"method\":\"ping\",\"x\":\"";
+    larga.append(MAX_BYTES_LINEA_MCP + 10 - larga.size(), 'a');
+    Sesion s = servir(larga + "\"}\n{\"id\":2,\"method\":\"ping\"}\n");
+    ASSERT_EQ(s.lineas.size(), 2u);
+    EXPECT_EQ(s.lineas[0], esperada);
+    EXPECT_EQ(s.lineas[1], R"({"id":2,"jsonrpc":"2.0","result":{}})");
+    // Exactly at the bound (and with a carriage return after it) the line is read.
+    std::string justa = "{\"id\":3,\"method\":\"ping\",\"x\":\"";
+    justa.append(MAX_BYTES_LINEA_MCP - 2 - justa.size(), 'a');
+    justa += "\"}";
+    s = servir(justa + "\r\n");
+    EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"id":3,"jsonrpc":"2.0","result":{}})"});
 }
 
 TEST_F(ServidorMcp, InitializeNegociaLaVersion) {

@@ -202,7 +202,7 @@ TEST_F(Herramientas, GuardarConHallazgos) {
 
 TEST_F(Herramientas, GuardarFallosDelSistema) {
     p.escribir("archivo", "x");
-    EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "archivo/sub/a"}}), "Not a directory");
+    EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "archivo/sub/a"}}), "No se pudo escribir: Not a directory");
     fs::create_directories(raiz() / "carpeta.tolvani");
     EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "carpeta"}}),
               "No se pudo escribir: Is a directory");

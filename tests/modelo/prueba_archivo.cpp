@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -119,6 +123,58 @@ TEST_F(EscrituraAtomica, UnCorteAMitadDejaElArchivoAnteriorEntero) {
     ASSERT_TRUE(WIFEXITED(estado));
     EXPECT_EQ(WEXITSTATUS(estado), 3);
     EXPECT_EQ(leer(p), "versión anterior");
+}
+
+TEST_F(EscrituraAtomica, ElArchivoNuevoTomaLosPermisosDelQueReemplaza) {
+    const mode_t mascara = ::umask(022);
+    for (mode_t antes : {mode_t{0600}, mode_t{0640}, mode_t{0444}, mode_t{0755}}) {
+        const fs::path p = dir_ / "doc";
+        { std::ofstream(p) << "antes"; }
+        ASSERT_EQ(::chmod(p.c_str(), antes), 0);
+        auto e = escribir_atomico(p, "después", ModoArchivo::Publico);
+        if (::geteuid() != 0 && !(antes & 0200)) {
+            // Refused as a plain write would be; the file stays.
+            EXPECT_EQ(e.value_or(""), "Permission denied");
+            EXPECT_EQ(leer(p), "antes");
+        } else {
+            EXPECT_FALSE(e) << *e;
+            EXPECT_EQ(leer(p), "después");
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(p.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, antes);
+        fs::remove(p);
+    }
+    // Private files stay private whatever they replace.
+    { std::ofstream(dir_ / "ajustes") << "x"; }
+    ::chmod((dir_ / "ajustes").c_str(), 0644);
+    EXPECT_FALSE(escribir_atomico(dir_ / "ajustes", "y", ModoArchivo::Privado));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "ajustes").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::umask(mascara);
+}
+
+TEST_F(EscrituraAtomica, UnaMuerteDuranteElGuardadoNoDejaNombresTemporales) {
+    const int prueba = ::open(dir_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (prueba < 0) GTEST_SKIP() << "este sistema de archivos no crea archivos sin nombre";
+    ::close(prueba);
+    const fs::path p = dir_ / "doc.tolvani";
+    ASSERT_FALSE(escribir_atomico(p, "versión anterior", ModoArchivo::Publico));
+    const std::string grande(32u << 20, 'x');
+    for (int retraso_ms : {5, 40, 120}) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            for (;;) (void)escribir_atomico(p, grande, ModoArchivo::Publico);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(retraso_ms));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        // The target is whole (old or new) and nothing else has a name.
+        const std::string ahora = leer(p);
+        EXPECT_TRUE(ahora == "versión anterior" || ahora == grande) << ahora.size();
+        EXPECT_EQ(entradas(), 1u) << retraso_ms;
+    }
 }
 
 }  // namespace

@@ -43,3 +43,35 @@ TEST_F(Lectura, UnaFifoSinEscritorNoBloquea) {
     EXPECT_FALSE(leer_texto_utf8(fifo, texto, error));
     EXPECT_EQ(error, "No es un archivo regular");
 }
+
+TEST_F(Lectura, ArchivosMayoresQueElMaximoSeRechazanSinLeerse) {
+    std::string texto, error;
+    const std::string mensaje =
+        "El archivo supera el tamaño máximo de " + std::to_string(MAX_BYTES_PROGRAMA) + " bytes";
+    // A sparse file of 2 GB: refused by its size, before any read.
+    fs::path disperso = dir_ / "disperso.tolvani";
+    std::ofstream(disperso).close();
+    fs::resize_file(disperso, std::uintmax_t{2} << 30);
+    EXPECT_FALSE(leer_texto_utf8(disperso, texto, error));
+    EXPECT_EQ(error, mensaje);
+    EXPECT_TRUE(texto.empty());
+
+    // A device that never ends, where the command line reads anything.
+    EXPECT_FALSE(leer_texto_utf8("/dev/zero", texto, error, {.cualquier_archivo = true}));
+    EXPECT_EQ(error, mensaje);
+    EXPECT_FALSE(leer_texto_utf8("/dev/zero", texto, error));
+    EXPECT_EQ(error, "No es un archivo regular");
+
+    // Exactly at the bound the file is read; one byte more is refused.
+    fs::path justo = dir_ / "justo.tolvani";
+    {
+        std::ofstream f(justo, std::ios::binary);
+        const std::string bloque(1 << 20, ' ');
+        for (std::size_t i = 0; i < MAX_BYTES_PROGRAMA / bloque.size(); ++i) f << bloque;
+    }
+    EXPECT_TRUE(leer_texto_utf8(justo, texto, error)) << error;
+    EXPECT_EQ(texto.size(), MAX_BYTES_PROGRAMA);
+    std::ofstream(justo, std::ios::binary | std::ios::app) << ' ';
+    EXPECT_FALSE(leer_texto_utf8(justo, texto, error));
+    EXPECT_EQ(error, mensaje);
+}

@@ -1,0 +1,78 @@
+#include "interprete/memoria.hpp"
+
+#include <atomic>
+#include <unordered_set>
+#include <variant>
+
+#include "interprete/interno.hpp"
+#include "texto/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+std::atomic<std::size_t> presupuesto{PRESUPUESTO_MEMORIA_EJECUCION};
+
+std::size_t bytes_de(const Valor& v) {
+    const auto* c = std::get_if<Cadena>(&v);
+    return c ? c->size() : 0;
+}
+
+}  // namespace
+
+std::size_t presupuesto_memoria() { return presupuesto.load(std::memory_order_relaxed); }
+void fijar_presupuesto_memoria(std::size_t bytes) { presupuesto.store(bytes, std::memory_order_relaxed); }
+
+std::size_t memoria_retenida(Interprete& it) {
+    const CacheInterprete& c = cache_de(it);
+    std::size_t total = c.memoria_salida + c.bytes_trazas;
+    std::unordered_set<const void*> arreglos;  // shared by reference: counted once
+    for (const Ambito& a : it.pila) {
+        for (const auto& [clave, v] : a.variables) {
+            if (v.texto) total += v.texto->size();
+            if (const auto* valor = std::get_if<Valor>(&v.contenido)) {
+                total += bytes_de(*valor);
+            } else if (const auto* arr = std::get_if<Arreglo>(&v.contenido)) {
+                if (!arr->elementos || !arreglos.insert(arr->elementos.get()).second) continue;
+                total += arr->size() * BYTES_POR_ELEMENTO;
+                // The value and its quoted text in the views.
+                for (const Elemento& e : *arr->elementos)
+                    if (e) total += 2 * bytes_de(*e);
+            }
+        }
+    }
+    return total;
+}
+
+std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes) {
+    if (auto f = reservar_memoria(it, 2 * bytes)) return f;
+    cache_de(it).memoria_salida += bytes;
+    return std::nullopt;
+}
+
+void anotar_traza(Interprete& it, std::size_t bytes) {
+    CacheInterprete& c = cache_de(it);
+    c.trazas.push_back(bytes);
+    c.bytes_trazas += bytes;
+    if (c.trazas.size() > TRAZAS_RETENIDAS) {
+        c.bytes_trazas -= c.trazas.front();
+        c.trazas.pop_front();
+    }
+}
+
+std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes) {
+    CacheInterprete& c = cache_de(it);
+    const std::size_t tope = presupuesto_memoria();
+    if (bytes <= tope && c.memoria_cargada <= tope - bytes) {
+        c.memoria_cargada += bytes;
+        return std::nullopt;
+    }
+    // The running estimate only grows; what the run holds now may be less
+    // (texts replaced, arrays of returned calls gone).
+    c.memoria_cargada = memoria_retenida(it);
+    if (bytes > tope || c.memoria_cargada > tope - bytes) return FalloEjecucion(MENSAJE_SIN_MEMORIA);
+    c.memoria_cargada += bytes;
+    return std::nullopt;
+}
+
+}  // namespace tolvani

@@ -1,0 +1,30 @@
+// The memory budget of one run: the bytes that its arrays and texts hold.
+// Linux overcommits, so a program that asks for too much is not refused by
+// the allocator: it is stopped here, with "Memoria insuficiente para
+// continuar la ejecución" on the block that asked, long before the machine
+// runs short.
+#pragma once
+
+#include <cstddef>
+
+#include "expr/valor.hpp"
+#include "interprete/estado.hpp"
+
+namespace tolvani {
+
+inline constexpr std::size_t PRESUPUESTO_MEMORIA_EJECUCION = std::size_t{1} << 30;  // 1 GiB
+
+// What one array element holds: its value, and its text slot in the pause
+// views.
+inline constexpr std::size_t BYTES_POR_ELEMENTO = sizeof(Elemento) + sizeof(TextosElementos::Texto);
+
+// Trace lines a controller keeps at most (the session's MAX_TRAZA): the run
+// counts the last ones it sent as held.
+inline constexpr std::size_t TRAZAS_RETENIDAS = 5000;
+
+// The budget that runs started from now on use (PRESUPUESTO_MEMORIA_EJECUCION
+// unless changed); tests and benchmarks set a smaller one.
+std::size_t presupuesto_memoria();
+void fijar_presupuesto_memoria(std::size_t bytes);
+
+}  // namespace tolvani

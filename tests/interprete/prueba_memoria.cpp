@@ -1,0 +1,126 @@
+// The run's memory budget: arrays and texts that would pass it end the run on
+// the block that asked; what a run lets go of no longer counts.
+#include <gtest/gtest.h>
+
+#include "../ejecucion/ayuda_sesion.hpp"
+#include "ejecucion/sesion.hpp"
+#include "expr/valor.hpp"
+#include "interprete/memoria.hpp"
+#include "programas.hpp"
+
+namespace tolvani {
+namespace {
+
+using namespace prueba;
+
+constexpr std::size_t PRESUPUESTO = std::size_t{8} << 20;
+const std::string SIN_MEMORIA = "Memoria insuficiente para continuar la ejecución";
+
+class Memoria : public ::testing::Test {
+protected:
+    void SetUp() override { fijar_presupuesto_memoria(PRESUPUESTO); }
+    void TearDown() override { fijar_presupuesto_memoria(PRESUPUESTO_MEMORIA_EJECUCION); }
+
+    static Sesion correr_programa(Programa p) {
+        Sesion s = iniciar_sesion(std::move(p), 1);
+        correr(s);
+        return s;
+    }
+};
+
+// Elements such that `k` arrays of that size fit in the budget and k + 1 do not.
+std::string elementos_para(std::size_t k) {
+    return std::to_string(PRESUPUESTO / (k * BYTES_POR_ELEMENTO + BYTES_POR_ELEMENTO / 2) - 1);
+}
+
+// s <- a text of 2^potencia bytes, by doubling.
+std::vector<Bloque> texto_de(unsigned potencia) {
+    return {declarar("s", TipoDato::String), declarar("k"), asignar("s", "\"x\""),
+            para("k", "1", std::to_string(potencia), "1", {asignar("s", "s + s")})};
+}
+
+TEST_F(Memoria, ArreglosQuePasanElPresupuestoTerminanLaEjecucion) {
+    const std::string n = elementos_para(2);
+    Bloque tercero = declarar("c", TipoDato::Integer, n);
+    const std::string id = tercero.id;
+    Sesion bien = correr_programa(programa({declarar("a", TipoDato::Integer, n), declarar("b", TipoDato::Integer, n)}));
+    EXPECT_EQ(bien.estado, EstadoSesion::Finalizado);
+    Sesion mal = correr_programa(programa({declarar("a", TipoDato::Integer, n), declarar("b", TipoDato::Integer, n),
+                                           tercero, declarar("d", TipoDato::Integer, n)}));
+    ASSERT_EQ(mal.estado, EstadoSesion::ConError);
+    EXPECT_EQ(mal.error->mensaje, SIN_MEMORIA);
+    EXPECT_EQ(mal.error->bloque, id) << "the block that asked";
+    // Several names in one declaration count together.
+    Sesion juntos = correr_programa(programa({declarar("a, b, c", TipoDato::Integer, n)}));
+    EXPECT_EQ(juntos.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
+}
+
+TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
+    // 512 KiB texts: each kept with its quoted form by the variable, and in
+    // the trace line of its assignment.
+    std::vector<Bloque> cuerpo = texto_de(19);
+    cuerpo.push_back(declarar("t1, t2, t3, t4, t5, t6", TipoDato::String));
+    for (int k = 1; k <= 6; ++k) cuerpo.push_back(asignar("t" + std::to_string(k), "s"));
+    Sesion mal = correr_programa(programa(cuerpo));
+    ASSERT_EQ(mal.estado, EstadoSesion::ConError);
+    EXPECT_EQ(mal.error->mensaje, SIN_MEMORIA);
+
+    // The same texts stored in array elements.
+    cuerpo = texto_de(19);
+    cuerpo.push_back(declarar("v", TipoDato::String, "6"));
+    cuerpo.push_back(para("k", "0", "5", "1", {asignar("v[k]", "s")}));
+    mal = correr_programa(programa(cuerpo));
+    EXPECT_EQ(mal.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
+
+    // Two of them fit.
+    cuerpo = texto_de(19);
+    cuerpo.push_back(declarar("t1, t2", TipoDato::String));
+    cuerpo.push_back(asignar("t1", "s"));
+    cuerpo.push_back(asignar("t2", "s"));
+    Sesion bien = correr_programa(programa(cuerpo));
+    EXPECT_EQ(bien.estado, EstadoSesion::Finalizado) << (bien.error ? bien.error->mensaje : "");
+}
+
+// The run counts the trace lines its controller keeps.
+static_assert(TRAZAS_RETENIDAS == MAX_TRAZA);
+
+TEST_F(Memoria, LoEscritoCuentaPorqueLaConsolaLoGuarda) {
+    std::vector<Bloque> cuerpo = texto_de(20);
+    Bloque escribir_s = escribir("s");
+    const std::string id = escribir_s.id;
+    cuerpo.push_back(para("k", "1", "40", "1", {escribir_s}));
+    Sesion s = correr_programa(programa(cuerpo));
+    ASSERT_EQ(s.estado, EstadoSesion::ConError);
+    EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
+    EXPECT_EQ(s.error->bloque, id);
+    // Small lines, many of them: far below the budget.
+    cuerpo = {declarar("k"), para("k", "1", "5000", "1", {escribir("k")})};
+    s = correr_programa(programa(cuerpo));
+    EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+}
+
+TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
+    // The same variable given a 256 KiB text twelve times: only the last is
+    // held (with the twelve trace lines), though the charges pass the budget.
+    std::vector<Bloque> cuerpo = texto_de(18);
+    cuerpo.push_back(declarar("t", TipoDato::String));
+    cuerpo.push_back(para("k", "1", "12", "1", {asignar("t", "s"), asignar("t", "\"\"")}));
+    Sesion s = correr_programa(programa(cuerpo));
+    EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+
+    // A function whose big array goes away when it returns, called forty times.
+    auto f = funcion("F", {}, TipoRetorno::None, "", {declarar("a", TipoDato::Integer, elementos_para(2))});
+    s = correr_programa(programa({declarar("k"), para("k", "1", "40", "1", {llamar("F", "")})}, {f}));
+    EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+
+    // A text handed down a chain of calls is held once per level.
+    auto g = funcion("G", {Param{"p", TipoDato::String, false}, Param{"n", TipoDato::Integer, false}},
+                     TipoRetorno::None, "", {si("n > 0", {llamar("G", "p, n - 1")})});
+    cuerpo = texto_de(18);
+    cuerpo.push_back(llamar("G", "s, 100"));
+    s = correr_programa(programa(cuerpo, {g}));
+    EXPECT_EQ(s.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
+}
+
+}  // namespace
+}  // namespace tolvani
