@@ -4,12 +4,15 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "modelo/version.hpp"
 
 namespace tolvani {
 
 inline constexpr std::string_view NOMBRE_PROGRAMA = "Tolvani";
-inline constexpr std::string_view VERSION_PROGRAMA = "0.2.0";
+inline constexpr std::string_view VERSION_PROGRAMA = VERSION;  // from the project's version
 inline constexpr std::string_view NOMBRE_FABRICANTE = "CORVANEL-TEC S.A. de C.V.";
 
 inline constexpr std::string_view SITIO_WEB = "https://tolvani.example/";
@@ -37,6 +40,19 @@ constexpr bool es_enlace_del_sitio(std::string_view direccion) {
     for (const EnlaceSitio& e : ENLACES_SITIO)
         if (e.direccion == direccion) return true;
     return false;
+}
+
+// The status bar's centred line, in our own words: the year and the maker.
+inline constexpr std::string_view ANIO_DERECHOS = "2026";
+inline std::string linea_fabricante() {
+    return "© " + std::string(ANIO_DERECHOS) + " " + std::string(NOMBRE_FABRICANTE);
+}
+
+// The host name of an address: what lies between "//" and the next "/".
+constexpr std::string_view anfitrion(std::string_view direccion) {
+    const std::size_t i = direccion.find("//");
+    if (i != std::string_view::npos) direccion.remove_prefix(i + 2);
+    return direccion.substr(0, direccion.find('/'));
 }
 
 }  // namespace tolvani

@@ -38,8 +38,8 @@ inline constexpr std::array<float, 18> TAMANOS_TEXTO = {
 // The italic and monospaced faces are baked only where the panels use them.
 inline constexpr std::array<float, 3> TAMANOS_CURSIVA = {12.5f, 13.5f, 15.0f};
 inline constexpr std::array<float, 1> TAMANOS_MONO = {13.0f};
-inline constexpr std::array<float, 11> TAMANOS_ICONOS = {
-    12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 18.0f, 19.0f, 20.0f, 24.0f};
+inline constexpr std::array<float, 12> TAMANOS_ICONOS = {
+    12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19.0f, 20.0f, 24.0f};
 
 // Letter-spaced instances (ImGui has no letter spacing of its own): the
 // dialog headings, bold 24 with −0.6 between letters.

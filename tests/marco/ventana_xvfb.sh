@@ -82,7 +82,7 @@ if arrancar "$TMP/claro"; then
   icono=$(xprop -id "$WID" -notype 32c _NET_WM_ICON)
   [[ "$icono" == "_NET_WM_ICON = 256, 256, "* ]] \
     && bien "icono de 256 × 256" || falla "sin icono"
-  c=$(pixel $((x0 + 700)) $((y0 + 20)))
+  c=$(pixel $((x0 + 700)) $((y0 + 6)))  # above the toolbar's controls
   [ "$c" = "srgb(242,243,242)" ] && bien "barra superior clara $c" || falla "barra superior clara: $c"
   c=$(pixel $((x0 + 1300)) $((y0 + 830)))
   [ "$c" = "srgb(3,6,4)" ] && bien "consola minimizada $c" || falla "consola minimizada: $c"
@@ -117,7 +117,7 @@ if arrancar "$TMP/oscuro"; then
   geo=$(xwininfo -id "$WID")
   x0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left X: *//p')
   y0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left Y: *//p')
-  c=$(pixel $((x0 + 700)) $((y0 + 20)))
+  c=$(pixel $((x0 + 700)) $((y0 + 6)))  # above the toolbar's controls
   [ "$c" = "srgb(10,14,11)" ] && bien "barra superior oscura $c" || falla "barra superior oscura: $c"
   c=$(pixel $((x0 + 1060)) $((y0 + 800)))
   [ "$c" = "srgb(3,6,4)" ] && bien "consola en el tema oscuro $c" || falla "consola en el tema oscuro: $c"

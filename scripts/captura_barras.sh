@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Screenshots of the whole editor window with both side bars as rails, at
+# 1440 × 900 and 1100 × 700, in the light and the dark theme, under a virtual
+# X server of its own. Probes the flat fills of the top and status bars and
+# finds the run button's green square on the toolbar's middle line.
+# Usage: scripts/captura_barras.sh [ruta de tolvani] [carpeta de salida]
+# Exit 0: all probes as expected; 1: a probe failed; 77: tools missing.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+TOLVANI=${1:-build/src/main/tolvani}
+SALIDA=${2:-build/capturas}
+for p in Xvfb xdotool import convert identify; do
+  command -v "$p" >/dev/null || { echo "falta $p: capturas omitidas"; exit 77; }
+done
+[ -x "$TOLVANI" ] || { echo "No existe $TOLVANI" >&2; exit 1; }
+mkdir -p "$SALIDA"
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fallos=0
+fin() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap fin EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+[ -s "$TMP/display" ] || { echo "FALLA: Xvfb no arrancó"; exit 1; }
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: | tr 'A-Z' 'a-z'; }
+# The first x on row y whose colour is exactly the given hex (lower case, no #).
+primer_x() {
+  convert "$1" -crop "x1+0+$2" +repage txt:- | awk -v c="#$3" 'tolower($3) == c { sub(/,.*/, "", $1); print $1; exit }'
+}
+comprobar() {  # name, got, expected
+  if [ "$2" = "$3" ]; then echo "bien: $1 = $2"; else echo "FALLA: $1 = $2, se esperaba $3"; fallos=$((fallos + 1)); fi
+}
+
+for tema in claro oscuro; do
+  for tam in 1440x900 1100x700; do
+    ancho=${tam%x*}
+    alto=${tam#*x}
+    config="$TMP/config-$tema-$tam"
+    mkdir -p "$config/tolvani"
+    oscuro=false
+    [ "$tema" = oscuro ] && oscuro=true
+    printf '{\n  "fijo_izq": false,\n  "fijo_der": false,\n  "oscuro": %s\n}' "$oscuro" >"$config/tolvani/ajustes.json"
+    XDG_CONFIG_HOME="$config" "$TOLVANI" >"$TMP/app.out" 2>&1 &
+    APID=$!
+    WID=""
+    for _ in $(seq 100); do
+      WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
+      [ -n "$WID" ] && break
+      sleep 0.1
+    done
+    if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
+    xdotool windowmove "$WID" 0 0 windowsize "$WID" "$ancho" "$alto"
+    if [ "$tema" = oscuro ]; then barra=0a0e0b; else barra=f2f3f2; fi
+    png="$SALIDA/barras-$tema-$tam.png"
+    # The pointer on the canvas, away from the rails, brings a frame; software
+    # OpenGL on a busy machine may need a few before the bars show.
+    for i in $(seq 20); do
+      xdotool mousemove $((ancho / 2 + i % 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
+      sleep 0.5
+      import -window "$WID" "$png"
+      [ "$(pixel "$png" 6 6)" = "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))" ] \
+        && [ "$(identify -format %w "$png")" = "$ancho" ] && break
+    done
+    sleep 0.5
+    import -window "$WID" "$png"
+    echo "captura: $png"
+
+    comprobar "$tema $tam barra superior" "$(pixel "$png" 6 6)" "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))"
+    comprobar "$tema $tam barra de estado" "$(pixel "$png" 6 $((alto - 4)))" "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))"
+    # The toolbar's row is 40 high from y 12; its buttons are centred on y 32.
+    x=$(primer_x "$png" 32 16a34a)
+    if [ -n "$x" ]; then
+      echo "bien: $tema $tam cuadro verde del botón Ejecutar desde x = $x"
+      comprobar "$tema $tam cuadro verde 34 de ancho" "$(pixel "$png" $((x + 33)) 24)" "srgb(22,163,74)"
+    else
+      echo "FALLA: $tema $tam sin el cuadro verde #16a34a"; fallos=$((fallos + 1))
+    fi
+    kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""
+  done
+done
+[ "$fallos" -eq 0 ] || { echo "$fallos fallo(s)"; exit 1; }
+echo "todo bien"

@@ -1,0 +1,116 @@
+// A windowless editor for the bar and rail tests: fake ports, a fresh
+// configuration folder, and a way to click the controls the bars drew.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include "app/aplicacion.hpp"
+#include "app/puertos_falsos.hpp"
+#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/tema.hpp"
+#include "marco/barras.hpp"
+#include "marco/ventana_marco.hpp"
+
+namespace tolvani::prueba {
+
+class BancoBarras : public ::testing::Test {
+protected:
+    void SetUp() override {
+        raiz_ = std::filesystem::temp_directory_path() /
+                ("tolvani-barras-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(raiz_);
+        std::filesystem::create_directories(raiz_);
+        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
+        fijar_tema_oscuro(false);
+        app_ = Aplicacion::crear(puertos_.puertos());
+        aplicar_tema(imgui_.ctx(), app_->ajustes.oscuro);
+        dibujo_ = [this] { actualizar(*app_, {}); };
+    }
+    void TearDown() override {
+        fijar_tema_oscuro(false);
+        std::filesystem::remove_all(raiz_);
+    }
+
+    // The whole editor frame, `dt` seconds after the previous one.
+    void marco(float dt = 1.0f / 60.0f) { imgui_.marco(dibujo_, dt); }
+
+    // From now on frames draw only the toolbar, in a top bar whose row is
+    // `ancho` wide, with the run operations `op`.
+    void solo_barra(float ancho, OperacionesEjecucion op) {
+        op_ = std::move(op);
+        ImGui::GetIO().DisplaySize = ImVec2(ancho + 32.0f, 900.0f);
+        dibujo_ = [this, ancho] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(ancho + 32.0f, ALTO_BARRA_SUPERIOR));
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+            ImGui::Begin("##barra_prueba", nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            ImGui::PopStyleVar();
+            ImGui::SetCursorPos(ImVec2(16.0f, 12.0f));
+            ImGui::BeginChild("##contenido", ImVec2(ancho, 40.0f), false, ImGuiWindowFlags_NoBackground);
+            barra_superior(*app_, op_);
+            ImGui::EndChild();
+            ImGui::End();
+        };
+    }
+
+    const ControlDibujado& control(const std::string& nombre) {
+        const ControlDibujado* c = control_dibujado(nombre);
+        if (c == nullptr) {
+            ADD_FAILURE() << "no se dibujó " << nombre;
+            static const ControlDibujado nada;
+            return nada;
+        }
+        return *c;
+    }
+
+    // Rests the pointer on the point, then presses and releases there.
+    void clic_en(ImVec2 p) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = p;
+        marco();
+        io.MouseDown[0] = true;
+        marco();
+        io.MouseDown[0] = false;
+        marco();
+        marco();  // the faces after the click
+    }
+    // Clicks the centre of the control drawn in the last frame.
+    void clic(const std::string& nombre) {
+        const ControlDibujado c = control(nombre);
+        clic_en(ImVec2((c.min.x + c.max.x) / 2.0f, (c.min.y + c.max.y) / 2.0f));
+    }
+
+    std::string ajustes_guardados() const {
+        std::ifstream f(raiz_ / "tolvani" / "ajustes.json");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    bool hay_ajustes() const { return std::filesystem::exists(raiz_ / "tolvani" / "ajustes.json"); }
+
+    static bool ventana_activa(const char* nombre) {
+        ImGuiWindow* w = ImGui::FindWindowByName(nombre);
+        return w != nullptr && w->Active;
+    }
+
+    std::filesystem::path raiz_;
+    ImGuiSinVentana imgui_;
+    PuertosFalsos puertos_;
+    std::unique_ptr<Aplicacion> app_;
+    std::function<void()> dibujo_;
+    OperacionesEjecucion op_;
+};
+
+}  // namespace tolvani::prueba
