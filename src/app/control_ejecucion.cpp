@@ -134,14 +134,8 @@ std::shared_ptr<const std::vector<std::string>> paradas_de(const Programa& p) {
 }
 
 void avanzar_lote(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas) {
-    // One hand-over per step until the batched advance of the Sesion is here.
-    for (std::uint64_t i = 0; i < pasos && s.estado == EstadoSesion::EnPausa; ++i) {
-        avanzar_sesion(s);
-        if (s.estado != EstadoSesion::EnPausa) return;
-        if (paradas && s.posicion &&
-            std::find(paradas->begin(), paradas->end(), s.posicion->bloque) != paradas->end())
-            return;
-    }
+    // One hand-over for the whole batch.
+    avanzar_sesion_hasta(s, pasos, std::move(paradas));
 }
 
 std::optional<std::variant<bool, std::string>> evaluar_en_sesion(Sesion& s, const std::string& condicion) {

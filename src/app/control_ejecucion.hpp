@@ -37,6 +37,11 @@ inline constexpr std::array<Velocidad, 5> VELOCIDADES{{
 }};
 // Any index from this one on steps as "Instantáneo".
 inline constexpr std::uint64_t INDICE_INSTANTANEO = 4;
+// The stored index as a row of VELOCIDADES: anything above the last row
+// counts as the last one.
+constexpr std::size_t indice_velocidad(std::uint64_t guardado) {
+    return guardado >= VELOCIDADES.size() ? VELOCIDADES.size() - 1 : static_cast<std::size_t>(guardado);
+}
 // Time within which "Instantáneo" may start new steps in one frame.
 inline constexpr std::chrono::milliseconds PRESUPUESTO_INSTANTANEO{12};
 // The longest a single hand-over of many steps should last, so a burst ends

@@ -8,7 +8,7 @@
 
 #include "app/cache_validacion.hpp"
 #include "app/constantes_sitio.hpp"
-#include "app/velocidades.hpp"
+#include "app/control_ejecucion.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_atajo.hpp"

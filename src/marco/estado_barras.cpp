@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/velocidades.hpp"
+#include "app/control_ejecucion.hpp"
 #include "diagrama/colores.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
@@ -136,12 +136,11 @@ void elegir_velocidad(Aplicacion& app, std::size_t indice) {
 // ---- Clicks of the run controls ----
 
 const OperacionesEjecucion& operaciones_ejecucion() {
-    // PENDIENTE (run in the editor): the toolbar's only call sites of
-    // iniciar_ejecucion and paso_atras. Until those operations are on this
-    // branch, run and debug start nothing and step back does nothing.
+    // The toolbar's only call sites of the run operations; tests hand the
+    // click functions stand-ins instead.
     static const OperacionesEjecucion op{
-        [](Aplicacion&) { return false; },  // iniciar_ejecucion(app)
-        [](Aplicacion&) {},                 // paso_atras(app)
+        [](Aplicacion& app) { return iniciar_ejecucion(app); },
+        [](Aplicacion& app) { paso_atras(app); },
     };
     return op;
 }

@@ -459,7 +459,7 @@ TEST_F(Soltar, ConCambiosSinGuardarPideConfirmacionYSeAtiendeConUnDialogoAbierto
     e.soltados = {archivo("b.tolvani")};
     marco(e);
     ASSERT_TRUE(app().confirmacion);
-    EXPECT_EQ(app().confirmacion->encabezado, "¿Descartar los cambios?");
+    EXPECT_EQ(app().confirmacion->pregunta, "¿Descartar los cambios?");
     EXPECT_EQ(std::get<accion::AbrirRuta>(app().confirmacion->accion).ruta, raiz_ / "b.tolvani");
     EXPECT_FALSE(app().ruta_actual);
 }

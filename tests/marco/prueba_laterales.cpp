@@ -175,11 +175,11 @@ TEST_F(Laterales, ElFocoDeUnCampoDelPanelLoMantieneYElDeOtroNo) {
             ImGui::EndChild();
             ImGui::End();
         }
-        ImGui::Begin("##centro");
-        ImGui::BeginChild("##contenido", ImVec2(1440 - 58 - 58 - 12, 812 - 4));
-        ImGui::SetCursorPos(ImVec2(200, 200));
+        // A field outside the panel, over the canvas (as the input box is).
+        ImGui::SetNextWindowPos(ImVec2(600, 400));
+        ImGui::SetNextWindowSize(ImVec2(200, 60));
+        ImGui::Begin("##fuera", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
         ImGui::InputText("##entrada", fuera.data(), fuera.size());
-        ImGui::EndChild();
         ImGui::End();
     };
     dentro.resize(8);
@@ -196,7 +196,7 @@ TEST_F(Laterales, ElFocoDeUnCampoDelPanelLoMantieneYElDeOtroNo) {
     EXPECT_FALSE(app_->cierre_izq);
 
     // The keyboard in the canvas's box does not keep it.
-    clic_en(ImVec2(58 + 6 + 200 + 20, 58 + 200 + 8));
+    clic_en(ImVec2(620, 416));
     ASSERT_TRUE(ImGui::GetIO().WantTextInput);
     marco(0.3f);
     marco(0.3f);
