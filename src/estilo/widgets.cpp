@@ -75,7 +75,12 @@ RetrasoAyuda& retraso_ayuda() {
     return r;
 }
 
-bool ayuda_emergente(std::string_view texto) {
+namespace {
+
+// The shared hover text: shown after the usual delay, asking for the frame
+// in which it becomes due. A literal text (user values) is wrapped and never
+// read as a shortcut.
+bool ayuda_comun(std::string_view texto, bool literal) {
     const bool sobre = ImGui::IsItemHovered();
     ImGuiID id = ImGui::GetItemID();
     if (id == 0) {
@@ -91,13 +96,24 @@ bool ayuda_emergente(std::string_view texto) {
         if (auto f = retraso_ayuda().falta(ahora)) pedir_marco_en(*f);
     }
     if (mostrar) {
-        const std::string t = texto_atajo(texto);
         ImGui::BeginTooltip();
-        ImGui::TextUnformatted(t.data(), t.data() + t.size());
+        if (literal) {
+            ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
+            ImGui::TextUnformatted(texto.data(), texto.data() + texto.size());
+            ImGui::PopTextWrapPos();
+        } else {
+            const std::string t = texto_atajo(texto);
+            ImGui::TextUnformatted(t.data(), t.data() + t.size());
+        }
         ImGui::EndTooltip();
     }
     return mostrar;
 }
+
+}  // namespace
+
+bool ayuda_emergente(std::string_view texto) { return ayuda_comun(texto, false); }
+bool ayuda_literal(std::string_view texto) { return ayuda_comun(texto, true); }
 
 // ---- Repaint requests ----
 
@@ -149,14 +165,7 @@ Interaccion BotonTema::mostrar() const {
     return r;
 }
 
-Interaccion boton_icono(const char* icono, std::string_view ayuda, bool relleno) {
-    const Familia fam = relleno ? Familia::IconosRelleno : Familia::Iconos;
-    ImFont* f = fuente(fam, TAM_ICONO_BOTON);
-    const std::string_view glifo(icono);
-    const ImVec2 t = medir(f, TAM_ICONO_BOTON, glifo);
-    const ImVec2 tam(std::max(LADO_BOTON_ICONO, t.x + 8.0f), std::max(LADO_BOTON_ICONO, t.y + 8.0f));
-    const ImVec2 a = entero(ImGui::GetCursorScreenPos());
-
+Interaccion zona_boton_icono(const char* icono, std::string_view ayuda, ImVec2 tam) {
     Interaccion r;
     ImGui::PushID(icono);
     ImGui::PushID(ayuda.data(), ayuda.data() + ayuda.size());
@@ -166,6 +175,18 @@ Interaccion boton_icono(const char* icono, std::string_view ayuda, bool relleno)
     ayuda_emergente(ayuda);
     ImGui::PopID();
     ImGui::PopID();
+    return r;
+}
+
+Interaccion boton_icono(const char* icono, std::string_view ayuda, bool relleno) {
+    const Familia fam = relleno ? Familia::IconosRelleno : Familia::Iconos;
+    ImFont* f = fuente(fam, TAM_ICONO_BOTON);
+    const std::string_view glifo(icono);
+    const ImVec2 t = medir(f, TAM_ICONO_BOTON, glifo);
+    const ImVec2 tam(std::max(LADO_BOTON_ICONO, t.x + 8.0f), std::max(LADO_BOTON_ICONO, t.y + 8.0f));
+    const ImVec2 a = entero(ImGui::GetCursorScreenPos());
+
+    const Interaccion r = zona_boton_icono(icono, ayuda, tam);
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
     marco_boton(dl, a, suma(a, tam), false, r.sobre, r.activo);

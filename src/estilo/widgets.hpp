@@ -49,6 +49,8 @@ RetrasoAyuda& retraso_ayuda();
 // After an item: shows `texto` as its hover text once it is due (key glyphs
 // go through texto_atajo). Returns whether it is shown.
 bool ayuda_emergente(std::string_view texto);
+// The same for a text shown as it is (a value, a name), wrapped.
+bool ayuda_literal(std::string_view texto);
 
 // ---- Repaint requests of widgets ----
 
@@ -74,6 +76,9 @@ struct BotonTema {
 
 BotonTema boton_tema(std::string_view texto, bool destacado = false);
 
+// The pointer area of an icon button of size `tam` at the cursor, named by
+// its glyph and hover text, with that hover text; the caller draws it.
+Interaccion zona_boton_icono(const char* icono, std::string_view ayuda, ImVec2 tam);
 // A square icon button: `icono` is one glyph of the icon font (outline, or
 // filled when `relleno`); `ayuda` is its hover text and may hold key glyphs.
 Interaccion boton_icono(const char* icono, std::string_view ayuda, bool relleno = false);

@@ -463,15 +463,7 @@ Interaccion boton_icono_relleno(const char* icono, std::string_view ayuda, bool 
     const ImVec2 tam(std::max(LADO_BOTON_BARRA, t.x + 8.0f), std::max(LADO_BOTON_BARRA, t.y + 8.0f));
     const ImVec2 a = entero(ImGui::GetCursorScreenPos());
 
-    Interaccion r;
-    ImGui::PushID(icono);
-    ImGui::PushID(ayuda.data(), ayuda.data() + ayuda.size());
-    r.pulsado = ImGui::InvisibleButton("##icono", tam);
-    r.sobre = ImGui::IsItemHovered();
-    r.activo = ImGui::IsItemActive();
-    ayuda_emergente(ayuda);
-    ImGui::PopID();
-    ImGui::PopID();
+    const Interaccion r = zona_boton_icono(icono, ayuda, tam);
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 b = suma(a, tam);

@@ -59,29 +59,6 @@ std::string ajustar_a_ancho(Familia f, float tam, std::string_view texto, float 
     return r;
 }
 
-void ayuda_literal(std::string_view texto) {
-    const bool sobre = ImGui::IsItemHovered();
-    ImGuiID id = ImGui::GetItemID();
-    if (id == 0) {
-        const ImVec2 a = ImGui::GetItemRectMin();
-        const float r[2] = {a.x, a.y};
-        const char* b = reinterpret_cast<const char*>(r);
-        id = ImGui::GetID(b, b + sizeof r);
-    }
-    const double ahora = ImGui::GetTime();
-    const bool mostrar = retraso_ayuda().actualizar(id, sobre, ahora);
-    if (sobre && !mostrar) {
-        if (auto f = retraso_ayuda().falta(ahora)) pedir_marco_en(*f);
-    }
-    if (mostrar) {
-        ImGui::BeginTooltip();
-        ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
-        ImGui::TextUnformatted(texto.data(), texto.data() + texto.size());
-        ImGui::PopTextWrapPos();
-        ImGui::EndTooltip();
-    }
-}
-
 void estado_vacio(std::string_view titulo, std::string_view texto) {
     const ImVec2 origen = ImGui::GetCursorScreenPos();
     const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x - 40.0f);

@@ -19,10 +19,6 @@ void texto_en(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::
 // The text cut with "…" so that it fits `ancho`; `cortado` says whether it was.
 std::string ajustar_a_ancho(Familia f, float tam, std::string_view texto, float ancho, bool* cortado = nullptr);
 
-// After an item: `texto` as its hover text once the pointer has rested on
-// it, shown as it is (user texts: no key glyphs to spell out).
-void ayuda_literal(std::string_view texto);
-
 // The empty state of the run tabs: a bold title and a grey line.
 void estado_vacio(std::string_view titulo, std::string_view texto);
 // A 13-point heading in the accent colour.

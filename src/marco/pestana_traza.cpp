@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
 #include "marco/panel_derecho_interno.hpp"
 #include "marco/panel_derecho_logica.hpp"
 

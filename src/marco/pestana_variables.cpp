@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
 #include "marco/panel_derecho_interno.hpp"
 #include "marco/panel_derecho_logica.hpp"
 
