@@ -24,13 +24,20 @@ inline constexpr std::string_view CORREO_CONTACTO = "contacto@tolvani.example";
 inline constexpr std::string_view AVISO_FABRICANTE =
     "Software educativo de CORVANEL-TEC S.A. de C.V. · Todos los derechos reservados.";
 
+// The host name of an address: what lies between "//" and the next "/".
+constexpr std::string_view anfitrion(std::string_view direccion) {
+    const std::size_t i = direccion.find("//");
+    if (i != std::string_view::npos) direccion.remove_prefix(i + 2);
+    return direccion.substr(0, direccion.find('/'));
+}
+
 // The links of the about block, in their order: shown text and address.
 struct EnlaceSitio {
     std::string_view texto;
     std::string_view direccion;
 };
 inline constexpr std::array<EnlaceSitio, 3> ENLACES_SITIO = {{
-    {"tolvani.example", SITIO_WEB},
+    {anfitrion(SITIO_WEB), SITIO_WEB},
     {"Términos", PAGINA_TERMINOS},
     {"Privacidad", PAGINA_PRIVACIDAD},
 }};
@@ -46,13 +53,6 @@ constexpr bool es_enlace_del_sitio(std::string_view direccion) {
 inline constexpr std::string_view ANIO_DERECHOS = "2026";
 inline std::string linea_fabricante() {
     return "© " + std::string(ANIO_DERECHOS) + " " + std::string(NOMBRE_FABRICANTE);
-}
-
-// The host name of an address: what lies between "//" and the next "/".
-constexpr std::string_view anfitrion(std::string_view direccion) {
-    const std::size_t i = direccion.find("//");
-    if (i != std::string_view::npos) direccion.remove_prefix(i + 2);
-    return direccion.substr(0, direccion.find('/'));
 }
 
 }  // namespace tolvani
