@@ -1,5 +1,7 @@
 #include "mcp/confinamiento.hpp"
 
+#include "texto/texto.hpp"
+
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -9,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <deque>
-#include <system_error>
 
 namespace tolvani {
 
@@ -147,7 +148,7 @@ RaizAbierta abrir_raiz(const fs::path& raiz, std::string& error) {
     r.ruta = raiz;
     int fd = ::open(raiz.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        error = std::error_code(errno, std::system_category()).message();
+        error = texto_errno(errno);
     else
         r.fd = Descriptor(fd);
     return r;

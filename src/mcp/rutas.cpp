@@ -137,13 +137,13 @@ bool leer_archivo_proyecto(const fs::path& raiz, const fs::path& ruta, std::stri
     RaizAbierta r = abrir_raiz(raiz, error);
     if (!r.fd) return false;
     if (!empieza_con(ruta, raiz)) {
-        error = std::error_code(EXDEV, std::system_category()).message();
+        error = texto_errno(EXDEV);
         return false;
     }
     int banderas = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (seguir_enlace_final ? 0 : O_NOFOLLOW);
     int fd = abrir_en_raiz(r, ruta_relativa(raiz, ruta), banderas);
     if (fd < 0) {
-        error = std::error_code(-fd, std::system_category()).message();
+        error = texto_errno(-fd);
         return false;
     }
     bool ok = leer_texto_utf8_fd(fd, texto, error);
