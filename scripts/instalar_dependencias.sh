@@ -10,7 +10,8 @@ PAQUETES=(
   libgtest-dev googletest
   nlohmann-json3-dev libicu-dev libexpat1-dev
   libimgui-dev libglfw3-dev libstb-dev libgl-dev
-  libcurl4-openssl-dev
+  libcurl4-openssl-dev openssl
+  libsodium-dev libsecret-1-dev gnome-keyring dbus dbus-daemon libsecret-tools
   fonts-liberation2 fonts-dejavu-core
   xvfb x11-utils xdotool imagemagick
   python3 python3-jsonschema

@@ -89,6 +89,26 @@ public:
     virtual void abrir(const std::string& direccion) = 0;
 };
 
+// The per-user secret that protects the stored service key (ia.key): a
+// random key kept in the session's keyring. Neither call may ever prompt for
+// a password or block for long; a keyring that is missing, locked or would
+// need a prompt counts as unavailable.
+class ProtectorLlave {
+public:
+    virtual ~ProtectorLlave() = default;
+    // The secret, or nothing when none is stored or no keyring is usable.
+    virtual std::optional<std::string> leer_secreto() = 0;
+    // Keeps `secreto` (replacing any stored one); false when no keyring is usable.
+    virtual bool guardar_secreto(const std::string& secreto) = 0;
+};
+
+// No keyring at all: nothing is read, nothing can be kept.
+class ProtectorSinLlavero final : public ProtectorLlave {
+public:
+    std::optional<std::string> leer_secreto() override { return std::nullopt; }
+    bool guardar_secreto(const std::string&) override { return false; }
+};
+
 // The bundle the application state is created with. Every member is
 // present; the window layer and the tests fill the first four and the link
 // opener, and the wall clock is the system's unless a test gives its own.
@@ -99,6 +119,9 @@ struct Puertos {
     std::shared_ptr<Ventana> ventana;
     std::shared_ptr<RelojPared> reloj_pared = std::make_shared<RelojParedSistema>();
     std::shared_ptr<AbridorEnlaces> enlaces;
+    // The window layer gives the session keyring's; unless a test gives its
+    // own, no keyring is touched.
+    std::shared_ptr<ProtectorLlave> protector = std::make_shared<ProtectorSinLlavero>();
 };
 
 // The configuration folder is not a port: it is worked out from the

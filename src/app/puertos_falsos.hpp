@@ -100,6 +100,19 @@ public:
     void abrir(const std::string& direccion) override { abiertos.push_back(direccion); }
 };
 
+// A keyring in memory; `disponible` false stands for a missing or locked one.
+class ProtectorFalso final : public ProtectorLlave {
+public:
+    bool disponible = true;
+    std::optional<std::string> secreto;
+    std::optional<std::string> leer_secreto() override { return disponible ? secreto : std::nullopt; }
+    bool guardar_secreto(const std::string& s) override {
+        if (!disponible) return false;
+        secreto = s;
+        return true;
+    }
+};
+
 // Ports made of fakes, with typed handles for the test to drive them.
 struct PuertosFalsos {
     std::shared_ptr<RelojFalso> reloj = std::make_shared<RelojFalso>();
@@ -108,7 +121,8 @@ struct PuertosFalsos {
     std::shared_ptr<VentanaFalsa> ventana = std::make_shared<VentanaFalsa>();
     std::shared_ptr<RelojParedFalso> reloj_pared = std::make_shared<RelojParedFalso>();
     std::shared_ptr<EnlacesFalsos> enlaces = std::make_shared<EnlacesFalsos>();
-    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, reloj_pared, enlaces}; }
+    std::shared_ptr<ProtectorFalso> protector = std::make_shared<ProtectorFalso>();
+    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, reloj_pared, enlaces, protector}; }
 };
 
 }  // namespace tolvani

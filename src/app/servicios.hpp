@@ -128,18 +128,24 @@ struct ModeloDisponible {
 };
 
 namespace chat {
-struct Texto {
+struct Usuario {
+    std::string texto;  // the message as sent, trimmed
+};
+struct Sistema {
     std::string texto;
 };
-struct Actividad {
+struct Respuesta {
+    std::string texto;
+};
+struct Accion {
     std::string resumen;
     bool es_error = false;
 };
-struct Error {
+struct Fallo {
     std::string texto;
 };
 }  // namespace chat
-using EntradaChat = std::variant<chat::Texto, chat::Actividad, chat::Error>;
+using EntradaChat = std::variant<chat::Usuario, chat::Sistema, chat::Respuesta, chat::Accion, chat::Fallo>;
 
 // What a turn thread sends to the interface thread; `Fin` is always last.
 namespace evento_agente {
