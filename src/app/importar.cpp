@@ -1,0 +1,7 @@
+#include "app/importar.hpp"
+
+namespace tolvani {
+
+void importar_funciones_dialogo(Aplicacion&) {}
+
+}  // namespace tolvani
