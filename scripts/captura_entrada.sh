@@ -77,7 +77,8 @@ for tema in claro oscuro; do
     sleep 0.1
   done
   [ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
-  xdotool windowmove "$WID" 0 0 windowsize "$WID" 1440 900
+  # Wide enough for the header's full form.
+  xdotool windowmove "$WID" 0 0 windowsize "$WID" 1600 1000
   sleep 1
   xdotool windowfocus "$WID"
   despertar
@@ -89,20 +90,25 @@ for tema in claro oscuro; do
   import -window "$WID" "$png"
   echo "Captura: $png"
   probar "$png" "$tema" \
-    "${SONDA_BLOQUE:-0 0} bloque_en_espera fef3c7 3a2a08" \
-    "${SONDA_CAJA:-0 0} caja_de_entrada ffffff 121914"
+    "766 438 bloque_en_espera fef3c7 3a2a08" \
+    "1037 455 caja_de_entrada ffffff 121914"
 
   xdotool type --delay 80 "Ana"
-  xdotool key Return
+  # Held a moment: a press and release in one event batch never reaches
+  # the text field.
+  xdotool keydown Return
+  sleep 0.3
+  xdotool keyup Return
   despertar
   png="$SALIDA/entrada_logico_$tema.png"
   import -window "$WID" "$png"
   echo "Captura: $png"
   probar "$png" "$tema" \
-    "${SONDA_BLOQUE_LOGICO:-0 0} bloque_en_espera fef3c7 3a2a08" \
-    "${SONDA_CAJA_LOGICO:-0 0} caja_de_entrada ffffff 121914"
+    "766 524 bloque_en_espera fef3c7 3a2a08" \
+    "1140 541 caja_de_entrada ffffff 121914"
 
-  xdotool windowsize "$WID" 900 900
+  # Narrower: the header's compact form.
+  xdotool windowsize "$WID" 1150 900
   despertar
   png="$SALIDA/cabecera_compacta_$tema.png"
   import -window "$WID" "$png"

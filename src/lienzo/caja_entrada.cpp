@@ -105,7 +105,10 @@ void campo_dato(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bo
     } else if (!ImGui::IsAnyItemActive()) {
         ImGui::SetKeyboardFocusHere();
     }
+    // The field centred on the taller button.
     const float y = ImGui::GetCursorPosY();
+    const float alto_campo = 16.0f + 2.0f * 8.0f;
+    ImGui::SetCursorPosY(y + (MINIMO_ENVIAR.y - alto_campo) / 2.0f);
     const Interaccion campo = etiqueta_dato_entrada(texto, pista);
     if (enter_pulsado() && (campo.activo || campo.foco_perdido)) enviar = true;
     ImGui::SameLine();
@@ -213,7 +216,8 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
         ImGuiWindow* w = ImGui::GetCurrentWindow();
         marco_con_sombra(w->DrawList, w->Pos, {w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}, RADIO_CAJA_ENTRADA,
                          color_superficie(), color_borde());
-        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ImGui::GetStyle().ItemSpacing.x, FILAS_CAJA_ENTRADA});
+        // The canvas column sets no spacing; the box has the theme's across.
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ESPACIO_X_CAJA_ENTRADA, FILAS_CAJA_ENTRADA});
         entrada_junto_al_bloque(s, app.texto_entrada, app.enfocar_entrada, enviar);
         ImGui::PopStyleVar();
     }

@@ -20,7 +20,8 @@ inline constexpr float MARGEN_X_CAJA_ENTRADA = 16.0f;
 inline constexpr float MARGEN_Y_CAJA_ENTRADA = 14.0f;
 inline constexpr float ANCHO_CONTENIDO_ENTRADA = ANCHO_CAJA_ENTRADA - 2.0f * MARGEN_X_CAJA_ENTRADA;  // 308
 inline constexpr float ANCHO_CAMPO_ENTRADA = ANCHO_CAJA_ENTRADA - 128.0f;                         // 212
-inline constexpr float FILAS_CAJA_ENTRADA = 6.0f;  // between rows
+inline constexpr float FILAS_CAJA_ENTRADA = 6.0f;      // between rows
+inline constexpr float ESPACIO_X_CAJA_ENTRADA = 8.0f;  // within a row (the theme's)
 inline constexpr float RADIO_CAJA_ENTRADA = 12.0f;
 // Placement beside the block: the gap to it, and the room kept to the
 // canvas's edges.

@@ -345,6 +345,44 @@ TEST_F(CabeceraEntrada, EditarAbreElEditorSobreUnaCopia) {
     EXPECT_EQ(app_->edicion_funcion->funcion, app_->programa_actual.functions[1]);
 }
 
+// A signature too long for the row is cut, and its hover text shows it whole.
+TEST_F(CabeceraEntrada, LaFirmaLargaSeCortaYSeLeeEnteraAlPasarElPuntero) {
+    Programa p = clonar_programa(app_->programa_actual);
+    p.functions[2].name = "una_funcion_con_un_nombre_larguisimo_que_no_cabe_en_la_fila_de_la_cabecera";
+    instalar(std::move(p));
+    app_->funcion_visible = "fotra";
+    fijar_ancho_fila(520);
+    const Fila r = fila();
+    const float x_firma = r.x0 + std::ceil(ancho_texto_familia("procedimiento", 13, Familia::Proporcional)) + 8;
+    ImGui::GetIO().MousePos = {x_firma + 20, r.cy};
+    marcos(2);
+    ASSERT_FALSE(activa("##Tooltip_"));
+    for (int i = 0; i < 3; ++i) imgui_.marco([&] {
+            ImGui::SetNextWindowPos(pos_);
+            ImGui::SetNextWindowSize(tam_);
+            ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
+            ImGui::Begin("##centro", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            ImGui::PopStyleVar();
+            panel_central(*app_, sin_consola);
+            ImGui::End();
+        }, 0.2f);
+    ImGuiWindow* t = ventana("##Tooltip_");
+    ASSERT_TRUE(t != nullptr && t->Active);
+    // Whole: the tooltip is about as wide as the full signature in the body font.
+    EXPECT_GT(t->Size.x, ancho_texto_familia(firma_funcion(app_->programa_actual.functions[2]), 13.5f,
+                                             Familia::Proporcional) * 0.5f);
+    const float firma_completa =
+        ancho_texto_familia(firma_funcion(app_->programa_actual.functions[2]), 15, Familia::Negrita);
+    ASSERT_GT(firma_completa, r.W) << "the signature must not fit";
+    // The cut signature leaves the edit button inside the row: a click there opens the editor.
+    const float resto = r.W - (x_firma - r.x0) - (26 + 8) - ANCHO_COMBO_VISTA - 8 - (26 + 8);
+    const std::string corta = elidir(firma_funcion(app_->programa_actual.functions[2]), resto,
+                                     [](std::string_view x) { return ancho_texto_familia(x, 15, Familia::Negrita); });
+    EXPECT_EQ(corta.substr(corta.size() - 3), "…");
+    clic({x_firma + std::ceil(ancho_texto_familia(corta, 15, Familia::Negrita)) + 8 + 13, r.cy});
+    EXPECT_TRUE(app_->edicion_funcion.has_value());
+}
+
 // During a run the button stops it and starts the shown function alone, in
 // step mode; its parameter prompt shows the box at its start terminal. A
 // refused start leaves step mode off and keeps correr_desde.
