@@ -19,6 +19,7 @@ namespace {
 
 // Room the check boxes and the buttons take beyond their texts.
 constexpr float EXTRA_OPCIONES = 90.0f;
+constexpr float ANCHO_CORRER_GLIFO = 34.0f;  // the glyph-only run button and its gap
 constexpr float EXTRA_CORRER = 34.0f + 8.0f;
 constexpr float EXTRA_TITULO = 26.0f + 24.0f;
 constexpr float HOLGURA_FORMA = 16.0f;
@@ -100,7 +101,7 @@ AnchosCabecera medir_cabecera(const Funcion& f, bool principal) {
 FormaCabecera forma_cabecera(float W, const AnchosCabecera& x) {
     if (W >= x.a + x.r + x.l + HOLGURA_FORMA) return FormaCabecera::Completa;
     if (W >= x.a + x.r + x.s + HOLGURA_FORMA) return FormaCabecera::CortaConTexto;
-    if (W >= x.a + EXTRA_CORRER - 8.0f + x.s + HOLGURA_FORMA) return FormaCabecera::CortaConGlifo;
+    if (W >= x.a + ANCHO_CORRER_GLIFO + x.s + HOLGURA_FORMA) return FormaCabecera::CortaConGlifo;
     return FormaCabecera::Compacta;
 }
 

@@ -532,6 +532,29 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
     EXPECT_FALSE(activa(NOMBRE_CAJA_ENTRADA));
 }
 
+// The box is a layer over the canvas: the wheel over it does not pan.
+TEST_F(CabeceraEntrada, LaRuedaSobreLaCajaNoDesplazaElLienzo) {
+    esperar_entrada();
+    marcos(3);
+    ImGuiWindow* w = ventana(NOMBRE_CAJA_ENTRADA);
+    ASSERT_TRUE(w != nullptr && w->Active);
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = {w->Pos.x + 200, w->Pos.y + 20};
+    marcos(2);
+    const Punto2 antes = app_->desplazamiento;
+    io.MouseWheel = -1;
+    marco();
+    io.MouseWheel = 0;
+    EXPECT_EQ(app_->desplazamiento, antes);
+    // Beside it, over the canvas, the wheel pans.
+    io.MousePos = {area().x0 + 20, area().y1 - 20};
+    marcos(2);
+    io.MouseWheel = -1;
+    marco();
+    io.MouseWheel = 0;
+    EXPECT_NE(app_->desplazamiento, antes);
+}
+
 // Enter sends the text, empties the field and keeps the focus; a refused
 // answer keeps the box with the interpreter's message in the error colour;
 // the box goes once the answer is taken.
