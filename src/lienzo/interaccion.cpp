@@ -8,11 +8,7 @@ namespace tolvani {
 
 void cabecera_lienzo(Aplicacion&) {}
 
-void edicion_puntero_inicio(Aplicacion&, MarcoLienzo&) {}
-
 void reunir_superposiciones(Aplicacion&, MarcoLienzo&) {}
-
-void edicion_puntero_fin(Aplicacion&, MarcoLienzo&) {}
 
 void caja_entrada(Aplicacion&, MarcoLienzo&) {}
 
