@@ -2,9 +2,9 @@
 
 namespace tolvani {
 
-// Places the canvas frame keeps for pointer editing, the run overlays, the
-// header and the input box; until they are built the painter gets no hovered
-// block, no active «+», no findings and no overlays.
+// Places the canvas frame keeps for the run overlays, the header and the
+// input box; until they are built the painter gets no findings and no
+// overlays. Pointer editing is in lienzo/edicion_puntero.cpp.
 
 void cabecera_lienzo(Aplicacion&) {}
 
