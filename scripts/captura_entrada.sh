@@ -59,7 +59,7 @@ probar() {
 # Input reaches the window only with the focus; a frame is drawn on input.
 despertar() {
   xdotool mousemove 60 860 mousemove 61 861
-  sleep 2
+  sleep 3
 }
 
 for tema in claro oscuro; do

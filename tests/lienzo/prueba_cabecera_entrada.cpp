@@ -18,6 +18,7 @@
 #include "ejecucion/sesion.hpp"
 #include "estilo/imgui_sin_ventana.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
 #include "lienzo/cabecera.hpp"
 #include "lienzo/caja_entrada.hpp"
 #include "lienzo/lienzo.hpp"
@@ -530,6 +531,33 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
     detener_ejecucion(*app_);
     marcos(1);
     EXPECT_FALSE(activa(NOMBRE_CAJA_ENTRADA));
+}
+
+// A box that appears, or grows a row, asks for the frame that shows it
+// settled; once settled it asks for none at once.
+TEST_F(CabeceraEntrada, LaCajaPideUnMarcoAlAparecerYAlCambiarDeAlto) {
+    marcos(2);
+    esperar_entrada();
+    (void)tomar_marco_pedido();
+    marco();
+    EXPECT_EQ(tomar_marco_pedido(), std::optional<double>(0.0));
+    marcos(3);
+    (void)tomar_marco_pedido();
+    marco();
+    std::optional<double> r = tomar_marco_pedido();
+    EXPECT_TRUE(!r || *r > 0.0);
+    // A refused answer adds the message row.
+    escribir("x");
+    enter();
+    (void)tomar_marco_pedido();
+    marco();
+    r = tomar_marco_pedido();
+    ASSERT_TRUE(app_->sesion->solicitud->error.has_value());
+    marcos(3);
+    (void)tomar_marco_pedido();
+    marco();
+    r = tomar_marco_pedido();
+    EXPECT_TRUE(!r || *r > 0.0);
 }
 
 // The box is a layer over the canvas: the wheel over it does not pan.
