@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -377,6 +383,31 @@ TEST(LlaveroSinBus, SinBusDeSesionNoHayLlavero) {
         EXPECT_FALSE(p.leer_secreto());
         EXPECT_FALSE(p.guardar_secreto("00"));
     }
+    std::error_code ec;
+    fs::remove_all(raiz, ec);
+}
+
+// A bus that takes the connection and never answers: both calls give up on
+// their own time-out instead of waiting for D-Bus's (ctest's time-out would
+// catch a hang).
+TEST(LlaveroSinBus, UnBusMudoNoDetieneNada) {
+    const fs::path raiz = carpeta_temporal("tolvani-busmudo");
+    ASSERT_FALSE(raiz.empty());
+    const fs::path enchufe = raiz / "bus";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un dir{};
+    dir.sun_family = AF_UNIX;
+    std::snprintf(dir.sun_path, sizeof dir.sun_path, "%s", enchufe.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    {
+        VariableTemporal bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + enchufe.string());
+        ProtectorLlavero p;
+        EXPECT_FALSE(p.leer_secreto());
+        EXPECT_FALSE(p.guardar_secreto("00"));
+    }
+    ::close(fd);
     std::error_code ec;
     fs::remove_all(raiz, ec);
 }
