@@ -1,6 +1,6 @@
 // The stored key: ia.key written and read back through the keyring port,
 // the key at start, forgetting it. The "Llavero" tests run only from
-// tests/agente/llavero.sh, against a real gnome-keyring in a private bus.
+// tests/agente/llave/llavero.sh, against a real gnome-keyring in a private bus.
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <stdlib.h>
@@ -412,7 +412,7 @@ TEST(LlaveroSinBus, UnBusMudoNoDetieneNada) {
     fs::remove_all(raiz, ec);
 }
 
-// ---- Against a real gnome-keyring (tests/agente/llavero.sh) ----
+// ---- Against a real gnome-keyring (tests/agente/llave/llavero.sh) ----
 //
 // The script gives the configuration folder shared by its steps in
 // TOLVANI_LLAVERO_CONFIG and runs one step per bus session.
@@ -421,7 +421,7 @@ class Llavero : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* c = std::getenv("TOLVANI_LLAVERO_CONFIG");
-        if (c == nullptr || *c == '\0') GTEST_SKIP() << "only from tests/agente/llavero.sh";
+        if (c == nullptr || *c == '\0') GTEST_SKIP() << "only from tests/agente/llave/llavero.sh";
         xdg_.emplace("XDG_CONFIG_HOME", c);
         entorno_.emplace("ANTHROPIC_API_KEY", std::nullopt);
         Puertos p = falsos_.puertos();
