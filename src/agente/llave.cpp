@@ -46,8 +46,8 @@ bool clave_de_texto(const std::string& texto, Clave& c) {
     return n == c.size() && fin == texto.data() + texto.size();
 }
 
-// The clave already in the keyring, or a new one kept there. Nothing when
-// no keyring is usable.
+// The clave already in the keyring, or a new one kept there; false when no
+// keyring is usable.
 bool clave_para_guardar(ProtectorLlave& protector, Clave& c) {
     if (auto s = protector.leer_secreto()) {
         const bool ok = clave_de_texto(*s, c);
