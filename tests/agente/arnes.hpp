@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "agente/cliente.hpp"
 #include "agente/modelos.hpp"
 #include "agente/turno.hpp"
+#include "app/ajustes.hpp"
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "servidor_falso.hpp"
@@ -52,9 +55,41 @@ protected:
         app->estado_agente.mostrar_llave = false;
     }
     void TearDown() override {
+        sin_centinela();
         app.reset();
         servidor.parar();
         EXPECT_TRUE(esperar_hilos(std::chrono::seconds(5)));
+    }
+
+    // The key never reaches the transcript, the key form's message, the
+    // notice or a file we write (the backup is forced out first).
+    void sin_centinela() {
+        if (!app) return;
+        auto& ea = app->estado_agente;
+        for (const auto& e : ea.chat)
+            std::visit([](const auto& v) {
+                if constexpr (requires { v.texto; }) {
+                    EXPECT_EQ(v.texto.find(LLAVE), std::string::npos);
+                }
+                if constexpr (requires { v.resumen; }) {
+                    EXPECT_EQ(v.resumen.find(LLAVE), std::string::npos);
+                }
+            }, e);
+        EXPECT_EQ(ea.mensaje_llave.value_or("").find(LLAVE), std::string::npos);
+        if (app->aviso) {
+            EXPECT_EQ(app->aviso->texto.find(LLAVE), std::string::npos);
+        }
+        if (app->respaldo_pendiente) {
+            falsos.reloj->avanzar(std::chrono::seconds(5));
+            paso_respaldo(*app);
+        }
+        if (auto carpeta = carpeta_ajustes())
+            for (const char* nombre : {"ajustes.json", "respaldo.tolvani", "ia.key"}) {
+                std::ifstream f(*carpeta / nombre, std::ios::binary);
+                std::ostringstream s;
+                s << f.rdbuf();
+                EXPECT_EQ(s.str().find(LLAVE), std::string::npos) << nombre;
+            }
     }
 
     // Runs the intake steps of frames until `listo` holds or `limite` passes.
