@@ -90,6 +90,19 @@ TEST_F(Modelos, MismaLlaveNoTocaElFormulario) {
     EXPECT_FALSE(std::filesystem::exists(carpeta_ajustes().value() / "ia.key"));
 }
 
+TEST_F(Modelos, UnaLlaveNuevaSeTomaRecortada) {
+    servidor.guion("/v1/models", {{200, R"({"data":[{"id":"claude-opus-5"}]})"}});
+    app->estado_agente.llave.reset();
+    app->estado_agente.mostrar_llave = true;
+    app->estado_agente.texto_llave = "  sk-prueba-nueva-4321 \t";
+    enviar_formulario_llave(*app);
+    ASSERT_TRUE(sin_pendiente());
+    ASSERT_EQ(servidor.cuantas(), 1u);
+    EXPECT_EQ(servidor.peticiones()[0].cabecera("x-api-key"), "sk-prueba-nueva-4321");
+    EXPECT_EQ(app->estado_agente.llave, "sk-prueba-nueva-4321");
+    EXPECT_EQ(app->estado_agente.modelo, "claude-opus-5");
+}
+
 TEST_F(Modelos, FallosDejanLlaveListaYModelo) {
     const struct {
         RespuestaGuion respuesta;
