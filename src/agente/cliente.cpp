@@ -238,8 +238,7 @@ std::variant<RespuestaHttp, std::string> ClienteHttp::enviar(std::string_view ru
     curl_slist_free_all(lista);
     if (rc != CURLE_OK) {
         if (g_cerrando.load()) return error_ventana_cerrada();
-        std::string texto = error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(rc));
-        return texto.empty() ? std::string(curl_easy_strerror(rc)) : texto;
+        return error[0] != '\0' ? std::string(error) : std::string(curl_easy_strerror(rc));
     }
     return RespuestaHttp{estado, std::move(recibido)};
 }
