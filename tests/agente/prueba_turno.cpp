@@ -294,6 +294,7 @@ TEST_F(Turno, EdicionDelUsuarioAntesDeLaPrimeraLlamada) {
 TEST_F(Turno, LlamadaDuranteUnaEjecucionConDialogoYRechazada) {
     servidor.guion("/v1/messages",
                    {{200, respuesta_herramienta("a", "delete_function", {{"name", "NoExiste"}})},
+                    {200, respuesta_texto("no pude")},
                     {200, respuesta_herramienta("b", "set_program_info", {{"title", "Nuevo"}})},
                     {200, respuesta_texto("ok")}});
     app->corriendo = true;
@@ -304,13 +305,16 @@ TEST_F(Turno, LlamadaDuranteUnaEjecucionConDialogoYRechazada) {
     const Bloque copia_dialogo = clonar_bloque(b);
     const auto revision = app->revision;
 
-    enviar_mensaje_agente(*app, "cambia");
-    // The refused call changes nothing.
-    ASSERT_TRUE(bombear([&] { return chat().size() >= 2; }));
+    // A turn whose only call is refused changes nothing.
+    enviar_mensaje_agente(*app, "borra NoExiste");
+    ASSERT_TRUE(turno_terminado());
+    ASSERT_GE(chat().size(), 2u);
     EXPECT_TRUE(std::get<chat::Accion>(chat()[1]).es_error);
     EXPECT_EQ(app->revision, revision);
     EXPECT_FALSE(app->sucio);
     EXPECT_TRUE(app->corriendo);
+    EXPECT_FALSE(app->estado_agente.copia_revertir);
+    enviar_mensaje_agente(*app, "cambia");
     ASSERT_TRUE(turno_terminado());
     EXPECT_EQ(app->revision, revision + 1);
     EXPECT_FALSE(app->corriendo);
