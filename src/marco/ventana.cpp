@@ -13,6 +13,7 @@
 #include <stb_image.h>
 
 #include "agente/llave.hpp"
+#include "agente/llavero.hpp"
 #include "agente/modelos.hpp"
 #include "app/aplicacion.hpp"
 #include "app/plataforma.hpp"
@@ -140,8 +141,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     auto reloj = std::make_shared<RelojSistema>();
     Puertos puertos{reloj, std::make_shared<DialogosSistema>(), std::make_shared<PortapapelesGlfw>(ventana),
                     std::make_shared<VentanaGlfw>(ventana, plan, reloj), std::make_shared<RelojParedSistema>(),
-                    std::make_shared<EnlacesSistema>()};
-    // The session keyring's protector goes here once it exists: puertos.protector = ...;
+                    std::make_shared<EnlacesSistema>(), std::make_shared<ProtectorLlavero>()};
 
     {
         std::unique_ptr<Aplicacion> app = Aplicacion::crear(std::move(puertos), std::move(archivo_inicial));
