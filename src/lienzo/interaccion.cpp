@@ -10,8 +10,6 @@ void cabecera_lienzo(Aplicacion&) {}
 
 void edicion_puntero_inicio(Aplicacion&, MarcoLienzo&) {}
 
-void reunir_superposiciones(Aplicacion&, MarcoLienzo&) {}
-
 void edicion_puntero_fin(Aplicacion&, MarcoLienzo&) {}
 
 void caja_entrada(Aplicacion&, MarcoLienzo&) {}
