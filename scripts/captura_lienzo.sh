@@ -4,8 +4,8 @@
 # OpenGL): docs/lienzo_claro.png and docs/lienzo_oscuro.png. Then, in both
 # themes, a run's overlays: a run paused at a breakpoint with "Depurar" and
 # the counts on (docs/lienzo_ejecucion_*.png), a block with a validation
-# finding below a selected block (docs/lienzo_hallazgo_*.png), and a failed
-# run (docs/lienzo_fallo_*.png).
+# finding, selected through the status bar's error count
+# (docs/lienzo_hallazgo_*.png), and a failed run (docs/lienzo_fallo_*.png).
 # Probes flat fills inside the boxes and prints them; exits 1 when one differs.
 # Usage: scripts/captura_lienzo.sh [ruta de tolvani] [carpeta de salida]
 set -euo pipefail
@@ -160,10 +160,10 @@ correr_hasta_el_punto() {
   xdotool key F5
   sleep 4
 }
-# A click on the block before the faulty one selects it.
-elegir_bloque() {
+# A click on the status bar's error count selects the faulty block.
+elegir_hallazgo() {
   # Press and release in separate frames, as a hand does.
-  xdotool mousemove "$X_ELEGIDO" "$Y_ELEGIDO"
+  xdotool mousemove "$X_ERRORES" "$Y_ERRORES"
   sleep 0.5
   xdotool mousedown 1
   sleep 0.5
@@ -175,11 +175,11 @@ correr_hasta_fallar() {
   sleep 3
 }
 
-X_ACTUAL=696 Y_ACTUAL=812 X_FALLO=588 Y_FALLO=440 X_ELEGIDO=600 Y_ELEGIDO=361
+X_ACTUAL=696 Y_ACTUAL=812 X_FALLO=588 Y_FALLO=440 X_ERRORES=1282 Y_ERRORES=682
 for tema in claro oscuro; do
   escena ejecucion "$DATOS/depuracion.tolvani" 1100 correr_hasta_el_punto \
     "$X_ACTUAL $Y_ACTUAL actual_en_pausa d3f9de 10341d"
-  escena hallazgo "$DATOS/hallazgo.tolvani" 700 elegir_bloque
+  escena hallazgo "$DATOS/hallazgo.tolvani" 700 elegir_hallazgo
   escena fallo "$DATOS/fallo.tolvani" 700 correr_hasta_fallar \
     "$X_FALLO $Y_FALLO actual_fallido fee2e2 3b1313"
 done
