@@ -3,7 +3,9 @@
 // LIBGL_ALWAYS_SOFTWARE=1), draws a few hundred frames of each view, each
 // ended by glFinish, and prints the median and 95th percentile with the
 // vertex count. Also a window with an empty frame and the canvas with its
-// dot grid alone, so that the diagram's own share shows.
+// dot grid alone, so that the diagram's own share shows. Then the same views
+// with a run paused deep inside the function, "Depurar" and the counts on,
+// and a block dragged with the primary button held.
 // `--escribir ruta` only writes the generated program as a document.
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +48,7 @@ RectP area_lienzo() {
 struct Banco {
     GLFWwindow* ventana;
     Aplicacion& app;
+    bool boton = false;  // the primary button held
 
     // One frame: `con_marco` false draws an empty ImGui frame.
     double marco(bool con_marco, ImVec2 puntero, int* vertices) {
@@ -54,6 +57,7 @@ struct Banco {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::GetIO().MousePos = puntero;
+        ImGui::GetIO().MouseDown[0] = boton;
         ImGui::NewFrame();
         if (con_marco) actualizar(app, EntradaMarco{});
         ImGui::Render();
@@ -136,15 +140,27 @@ int main(int argc, char** argv) {
             app->zoom = 1.0f;
             app->desplazamiento = {-1e6f, -1e6f};
         });
+        const auto poner = [&](const VistaBench& v) {
+            app->zoom = v.zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : v.zoom;
+            const float dy = v.donde == 0.0f   ? 0.0f
+                             : v.donde == 0.5f ? H / 2 - d.alto / 2 * app->zoom
+                                               : H - d.alto * app->zoom;
+            app->desplazamiento = {x_centrada(W, d.ancho, app->zoom), dy};
+        };
+        for (const VistaBench& v : vistas()) b.fila(describir(v), true, v.puntero ? encima : fuera, [&] { poner(v); });
+
+        const IdBloque hondo = pausa_profunda(*app);
+        std::printf("  con una ejecución en pausa en %s, Depurar, conteos y un bloque arrastrado:\n", hondo.c_str());
+        b.boton = true;
         for (const VistaBench& v : vistas()) {
-            b.fila(describir(v), true, v.puntero ? encima : fuera, [&] {
-                app->zoom = v.zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : v.zoom;
-                const float dy = v.donde == 0.0f   ? 0.0f
-                                 : v.donde == 0.5f ? H / 2 - d.alto / 2 * app->zoom
-                                                   : H - d.alto * app->zoom;
-                app->desplazamiento = {x_centrada(W, d.ancho, app->zoom), dy};
+            if (!v.puntero) continue;
+            b.fila(describir(v), true, encima, [&] {
+                poner(v);
+                app->arrastre = arrastre::Bloque{hondo};
             });
         }
+        b.boton = false;
+        app->arrastre.reset();
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

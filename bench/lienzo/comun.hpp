@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/aplicacion.hpp"
 #include "lienzo/funcion_grande.hpp"
+#include "modelo/arbol.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani::bench {
@@ -67,6 +69,52 @@ inline Programa programa_generado(int bloques) {
     mostrar.name = "mostrar";
     p.functions.push_back(std::move(mostrar));
     return p;
+}
+
+// A run of the generated function paused at its deepest block (the last of
+// the deepest), as its overlays see it: every block counted, a result for
+// every block but comments and declarations, the branch of every decision, a
+// frame of Main with an array and two numbers; "Depurar" and the counts on.
+// Made by hand: the generated function waits for input and calls a function
+// without parameters, so a real run would not get that far.
+inline IdBloque pausa_profunda(Aplicacion& app) {
+    const Funcion& f = app.programa_actual.functions.front();
+    Sesion& s = app.sesion.emplace();
+    s.pasos = 100000;
+    const Bloque* hondo = nullptr;
+    int prof_max = -1;
+    std::uint64_t k = 0;
+    const auto recorrer = [&](const auto& yo, const std::vector<Bloque>& lista, int prof) -> void {
+        for (const Bloque& b : lista) {
+            if (prof >= prof_max) prof_max = prof, hondo = &b;
+            ++k;
+            s.conteo[b.id] = static_cast<std::uint32_t>(k % 17 + 1);
+            const IndiceTipo t = b.indice();
+            if (t != IndiceTipo::Comentario && t != IndiceTipo::Declarar)
+                s.resultados[b.id] = {s.pasos - k % 60, "resultado número " + std::to_string(k)};
+            if (t == IndiceTipo::Si || t == IndiceTipo::Mientras || t == IndiceTipo::HacerMientras)
+                s.ramas[b.id] = k % 2 == 0;
+            for (const auto& [rama, hija] : listas_hijas(b)) yo(yo, *hija, prof + 1);
+        }
+    };
+    recorrer(recorrer, f.body, 0);
+    std::vector<std::optional<std::string>> elementos;
+    for (int i = 0; i < 10; ++i) elementos.push_back(i % 2 == 0 ? std::optional<std::string>(std::to_string(i * 3)) : std::nullopt);
+    VariableVista total;
+    total.nombre = "total";
+    total.valor = "[10]";
+    total.elementos = TextosElementos(std::move(elementos));
+    total.es_arreglo = true;
+    VariableVista i, n;
+    i.nombre = "i", i.valor = "7";
+    n.nombre = "n", n.valor = "10";
+    s.pila_actual = PilaVista(PilaVista::Niveles{AmbitoVista{f.name, {total, i, n}, 1}});
+    s.posicion = PosicionSesion{hondo->id, f.id};
+    s.estado = EstadoSesion::EnPausa;
+    app.ultimo_seguido = hondo->id;
+    app.ajustes.depurar = true;
+    app.conteo_por_bloque = true;
+    return hondo->id;
 }
 
 }  // namespace tolvani::bench

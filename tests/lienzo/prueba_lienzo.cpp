@@ -191,6 +191,18 @@ TEST_F(Lienzo, AlArrancarDiagramaMainUnaVezYLoCentra) {
     EXPECT_EQ(llamadas_ancho_lienzo(), antes);
 }
 
+// Step 10 of the frame keeps the validation cache at the current revision,
+// with or without a run.
+TEST_F(Lienzo, ElMarcoValidaLaRevisionEnCurso) {
+    marco();
+    EXPECT_EQ(app_->cache_validacion.revision, app_->revision);
+    app_->programa_actual.functions.front().body.push_back(Bloque{"malo", false, "", bloque::Asignar{"", "1"}});
+    editar();
+    marco();
+    EXPECT_EQ(app_->cache_validacion.revision, app_->revision);
+    EXPECT_EQ(app_->cache_validacion.errores.count("malo"), 1u);
+}
+
 TEST_F(Lienzo, OtraFuncionSeDiagramaYSeCentraYUnIdDesconocidoMuestraLaPrimera) {
     instalar(leer_fixture("todos_los_bloques.tolvani"));
     marco();

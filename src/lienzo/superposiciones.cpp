@@ -1,0 +1,201 @@
+#include "lienzo/superposiciones.hpp"
+
+#include <algorithm>
+
+#include "lienzo/interaccion.hpp"
+#include "modelo/arbol.hpp"
+#include "texto/lista.hpp"
+#include "texto/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+constexpr std::string_view ELIPSIS = "…";
+constexpr std::string_view SIN_VALOR = "—";
+constexpr std::string_view SEPARADOR_DECLARADOS = " · ";
+constexpr std::string_view FLECHA = "   →   ";
+
+std::string unir(const std::vector<std::string>& partes, std::string_view sep) {
+    std::string r;
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+        if (i > 0) r += sep;
+        r += partes[i];
+    }
+    return r;
+}
+
+const Funcion* funcion_mostrada(const Programa& p, std::string_view id) {
+    for (const Funcion& f : p.functions)
+        if (f.id == id) return &f;
+    return p.functions.empty() ? nullptr : &p.functions.front();
+}
+
+// The pieces of the current block's text by its kind.
+std::vector<std::string> piezas_actuales(const Bloque& b) {
+    if (const auto* d = b.como<bloque::Declarar>()) {
+        if (d->isArray) return {d->size};
+        return {};
+    }
+    if (const auto* a = b.como<bloque::Asignar>()) return {a->expr};
+    if (const auto* s = b.como<bloque::Salida>()) return {s->expr};
+    if (const auto* s = b.como<bloque::Si>()) return {s->cond};
+    if (const auto* m = b.como<bloque::Mientras>()) return {m->cond};
+    if (const auto* h = b.como<bloque::HacerMientras>()) return {h->cond};
+    if (const auto* p = b.como<bloque::Para>()) return {rellenar("{} <= {}", {p->variable, p->to})};
+    if (const auto* l = b.como<bloque::Llamar>()) {
+        // Trimmed, so "a, b" reads "a, b" again once joined.
+        std::vector<std::string> r;
+        for (const std::string& pieza : dividir_lista(l->args)) {
+            std::string t = recortar(pieza);
+            if (!t.empty()) r.push_back(std::move(t));
+        }
+        return r;
+    }
+    return {};  // input, comment
+}
+
+}  // namespace
+
+std::string acortar_texto(std::string_view t, std::size_t n) {
+    if (n == 0) return {};
+    std::size_t pos = 0, corte = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pos >= t.size()) return std::string(t);
+        if (i + 1 == n) corte = pos;  // the end of the first n − 1 characters
+        (void)siguiente_escalar(t, pos);
+    }
+    if (pos >= t.size()) return std::string(t);  // exactly n
+    std::string r(t.substr(0, corte));
+    r += ELIPSIS;
+    return r;
+}
+
+float frescura(std::uint64_t pasos, std::uint64_t paso) {
+    // A result may carry a later step than the run's count: no wrap-around.
+    const std::uint64_t edad = paso >= pasos ? 0 : pasos - paso;
+    if (edad < 2) return 1.0f;
+    return static_cast<float>(std::max(1.0 - static_cast<double>(edad) / 40.0, 0.35));
+}
+
+std::vector<std::string> texto_valores(const std::vector<std::string>& piezas, const TablaValores& variables,
+                                       std::size_t tope) {
+    // A text of at least 4 × (tope + 1) bytes has more than `tope` characters.
+    const std::size_t bytes_de_sobra = 4 * (tope + 1);
+    std::vector<std::string> r;
+    for (const std::string& pieza : piezas) {
+        std::string nombre = recortar(pieza);
+        if (nombre.empty()) continue;
+        const auto it = variables.find(minusculas(nombre));
+        if (it == variables.end()) {
+            r.push_back(rellenar("{}: aún no", {nombre}));
+            continue;
+        }
+        const ValorAnotado& v = it->second;
+        if (!v.elementos.empty()) {
+            std::string t = nombre + "=[";
+            bool primero = true;
+            bool completo = true;
+            for (const auto& e : v.elementos) {
+                if (t.size() >= bytes_de_sobra) {
+                    completo = false;
+                    break;
+                }
+                if (!primero) t += ", ";
+                primero = false;
+                t += e ? std::string_view(*e) : SIN_VALOR;
+            }
+            if (completo) t += "]";
+            r.push_back(std::move(t));
+        } else if (v.texto == "?") {
+            r.push_back(nombre + "=" + std::string(SIN_VALOR));
+        } else {
+            r.push_back(nombre + "=" + v.texto);
+        }
+    }
+    return r;
+}
+
+void valores_declarados(const Bloque& b, const std::unordered_set<std::string_view>& del_visible,
+                        const TablaValores& variables, std::unordered_map<IdBloque, ValorSuperpuesto>& valores) {
+    const auto* d = b.como<bloque::Declarar>();
+    if (d == nullptr || del_visible.count(b.id) == 0) return;
+    const std::string texto =
+        acortar_texto(unir(texto_valores(dividir_lista(d->names), variables), SEPARADOR_DECLARADOS), LARGO_DECLARADOS);
+    valores.insert_or_assign(b.id, ValorSuperpuesto{texto, 1.0f});
+}
+
+std::optional<std::string> texto_actual(const Bloque& b, const TablaValores& variables) {
+    const std::vector<std::string> piezas = piezas_actuales(b);
+    if (piezas.empty()) return std::nullopt;
+    const std::string orig = unir(piezas, ", ");
+    if (orig.empty()) return std::nullopt;
+    std::vector<std::string> anotadas;
+    anotadas.reserve(piezas.size());
+    for (const std::string& p : piezas) anotadas.push_back(anotar_valores(p, variables));
+    const std::string ann = unir(anotadas, ", ");
+    if (ann == orig) return acortar_texto(orig, LARGO_ACTUAL);
+    return acortar_texto(orig, LARGO_LADO_ACTUAL) + std::string(FLECHA) + acortar_texto(ann, LARGO_LADO_ACTUAL);
+}
+
+SuperposicionDepuracion superposicion_depuracion(const Programa& programa, std::string_view funcion_visible,
+                                                 const Sesion& sesion) {
+    SuperposicionDepuracion sd;
+    sd.ramas = &sesion.ramas;
+    const Funcion* visible = funcion_mostrada(programa, funcion_visible);
+
+    // The innermost call of the visible function, by its name as written.
+    const AmbitoVista* ambito = nullptr;
+    if (visible != nullptr) {
+        const auto& niveles = sesion.pila_actual.niveles();
+        for (auto it = niveles.rbegin(); it != niveles.rend(); ++it) {
+            if (it->funcion == visible->name) {
+                ambito = &*it;
+                break;
+            }
+        }
+    }
+
+    // Results of every function. "⇒ " and the text cut to 40 is the same as
+    // the whole cut to 42, without copying a long result first.
+    sd.valores.reserve(sesion.resultados.size());
+    for (const auto& [id, r] : sesion.resultados) {
+        sd.valores.insert_or_assign(
+            id, ValorSuperpuesto{"⇒ " + acortar_texto(r.texto, LARGO_RESULTADO - 2), frescura(sesion.pasos, r.paso)});
+    }
+    if (ambito == nullptr) return sd;
+
+    const TablaValores variables = tabla_de_valores(ambito->variables);
+    std::unordered_set<std::string_view> del_visible;
+    recorrer_bloques(visible->body, [&](const Bloque& b) { del_visible.insert(b.id); });
+    const auto visitante = [&](const Bloque& b) { valores_declarados(b, del_visible, variables, sd.valores); };
+    for (const Funcion& f : programa.functions) recorrer_bloques(f.body, visitante);
+
+    if (sesion.posicion) {
+        if (const Bloque* b = buscar_bloque_en_programa(programa.functions, sesion.posicion->bloque)) {
+            if (auto t = texto_actual(*b, variables)) sd.actual.emplace(b->id, std::move(*t));
+        }
+    }
+    return sd;
+}
+
+DatosSuperposicion datos_superposicion(Aplicacion& app) { return datos_superposicion(app, validar_programa); }
+
+DatosSuperposicion datos_superposicion(Aplicacion& app, const Validador& validar) {
+    DatosSuperposicion d;
+    d.errores = &errores_al_dia(app, validar);
+    if (!app.sesion) return d;
+    if (app.conteo_por_bloque) d.conteos = &app.sesion->conteo;
+    if (app.ajustes.depurar)
+        d.superposicion = superposicion_depuracion(app.programa_actual, app.funcion_visible, *app.sesion);
+    return d;
+}
+
+void reunir_superposiciones(Aplicacion& app, MarcoLienzo& m) {
+    DatosSuperposicion d = datos_superposicion(app);
+    m.errores = d.errores;
+    m.conteos = d.conteos;
+    m.superposicion = std::move(d.superposicion);
+}
+
+}  // namespace tolvani
