@@ -305,6 +305,17 @@ TEST_F(Panel, TituloSinInstantaneaNiDetener) {
     EXPECT_EQ(control("leyenda_archivo").texto, "mío.tolvani");
 }
 
+TEST_F(Panel, LaChinchetaEnLaFilaPrograma) {
+    // At the right end of the card's content (16 + 246 − 18) and on the
+    // first row, level with "Programa".
+    const ControlDibujado& c = control("cabecera_izq");
+    EXPECT_EQ(c.texto, "fijo");
+    EXPECT_NEAR(c.max.x, 16.0f + 246.0f - 18.0f, 1.0f);
+    EXPECT_LT(c.max.y, control("Título del programa").min.y);
+    clic("cabecera_izq");
+    EXPECT_FALSE(app_->ajustes.fijo_izq);
+}
+
 TEST_F(Panel, NuevaFuncionAbreElDialogoSinAgregar) {
     app_->programa_actual.functions[1].name = "Funcion1";
     app_->programa_actual.functions[2].name = "funcion2";
