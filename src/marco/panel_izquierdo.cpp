@@ -300,12 +300,18 @@ void lista_funciones(Aplicacion& app) {
         const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
         const ImVec2 a = ImGui::GetCursorScreenPos();
         const ImVec2 b(a.x + ancho, a.y + ALTO_FILA_FUNCION);
-        const bool sobre = ventana_sobre && ImGui::IsMouseHoveringRect(a, b);
+        ImGui::PushID(fila.id.c_str());
+        // Under the pointer, unless something else is held (a palette drag).
+        const ImGuiID activo = ImGui::GetCurrentContext()->ActiveId;
+        ImGui::PushID("borrar-fn");
+        const ImGuiID id_borrar = ImGui::GetID("##x");
+        ImGui::PopID();
+        const bool libre = activo == 0 || activo == id_borrar || activo == ImGui::GetID("##fila");
+        const bool sobre = ventana_sobre && libre && ImGui::IsMouseHoveringRect(a, b);
         const DisposicionFila d =
             disponer_fila(fila, ancho, sobre, en_curso == fila.id,
                           [&](std::string_view t) { return medir(familia, 14.0f, t).x; });
 
-        ImGui::PushID(fila.id.c_str());
         // The delete button goes first: the first item under the pointer takes it.
         bool borrar = false;
         bool sobre_borrar = false;

@@ -464,12 +464,17 @@ TEST_F(Panel, ArrastreDesdeLaPaleta) {
     ASSERT_TRUE(app_->arrastre);
     ASSERT_TRUE(std::holds_alternative<arrastre::Paleta>(*app_->arrastre));
     EXPECT_EQ(std::get<arrastre::Paleta>(*app_->arrastre).tipo, TipoPaleta::Para);
-    // Released back over the palette button itself: no click, nothing inserted.
-    puntero(p);
+    // Over a function row the drag lights nothing up there.
+    const IdBloque visible = app_->funcion_visible;
+    puntero(centro("Función Suma"));
+    puntero(centro("Función Suma"));
+    EXPECT_EQ(control_dibujado("Eliminar función Suma"), nullptr);
+    // Released there: no click of the row, nothing inserted.
     io.MouseDown[0] = false;
     marco();
     marco();
     EXPECT_FALSE(app_->arrastre);
+    EXPECT_EQ(app_->funcion_visible, visible);
     EXPECT_EQ(app_->programa_actual, antes);
     EXPECT_EQ(app_->revision, revision);
     EXPECT_FALSE(app_->edicion_bloque);
