@@ -74,6 +74,12 @@ for tema in claro oscuro; do
   import -window "$WID" "$png"
   convert "$png" -crop "268x$((alto - 58 - 30))+0+58" +repage "$SALIDA/izquierdo-$tema-panel.png"
   echo "captura: $png y $SALIDA/izquierdo-$tema-panel.png"
+  # The pointer on the second function's row: its delete button shows.
+  xdotool mousemove 140 265 mousemove 141 266
+  sleep 1
+  import -window "$WID" "$TMP/fila.png"
+  convert "$TMP/fila.png" -crop "268x300+0+58" +repage "$SALIDA/izquierdo-$tema-fila.png"
+  echo "captura: $SALIDA/izquierdo-$tema-fila.png"
 
   # The side's fill left of the card (margin 16), the card inside it.
   comprobar "$tema lado" "$(pixel "$png" 8 600)" "$(srgb $lado)"

@@ -312,6 +312,12 @@ void lista_funciones(Aplicacion& app) {
             disponer_fila(fila, ancho, sobre, en_curso == fila.id,
                           [&](std::string_view t) { return medir(familia, 14.0f, t).x; });
 
+        // Background first: the delete glyph goes over it.
+        if (visible) {
+            dl->AddRect(a, b, col(color_texto()), 6.0f, 0, 1.0f);
+        } else if (sobre) {
+            dl->AddRectFilled(a, b, col(color_fondo()), 6.0f);
+        }
         // The delete button goes first: the first item under the pointer takes it.
         bool borrar = false;
         bool sobre_borrar = false;
@@ -335,11 +341,6 @@ void lista_funciones(Aplicacion& app) {
         if (d.cortado) ayuda_literal(fila.nombre);
         ImGui::PopID();
 
-        if (visible) {
-            dl->AddRect(a, b, col(color_texto()), 6.0f, 0, 1.0f);
-        } else if (sobre) {
-            dl->AddRectFilled(a, b, col(color_fondo()), 6.0f);
-        }
         const ImVec2 tn = medir(familia, 14.0f, d.nombre);
         texto_en(dl, familia, 14.0f, ImVec2(a.x + 10.0f, a.y + (ALTO_FILA_FUNCION - tn.y) / 2.0f),
                  col(color_texto()), d.nombre);
