@@ -395,8 +395,8 @@ void paleta_bloques(Aplicacion& app) {
         } else if (soltado && es_clic(io.MouseDragMaxDistanceSqr[0], io.MouseDragThreshold)) {
             insertar_tras_seleccion(app, nuevo_bloque(e.tipo));
         }
-        // GLFW 3.3 has no open hand: the pointing hand stands for it.
-        if (sobre && !app.arrastre) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        // The open hand (our own: GLFW 3.3 has none) says it can be dragged.
+        if (sobre && !app.arrastre) app.forma_puntero = FormaPuntero::ManoAbierta;
     }
     ImGui::PopStyleVar();
     espacio(6.0f);
