@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const FiltroArchivo FILTRO_TOLVANI{"Tolvani", "tolvani"};
-
 // True when the last component has an extension: a "." after its first
 // character (".perfil" has none; a missing last component or ".." has none).
 bool tiene_extension(const fs::path& ruta) {
@@ -91,12 +89,8 @@ void reemplazar_programa(Aplicacion& app, Programa programa, std::optional<fs::p
 }
 
 void abrir_archivo(Aplicacion& app, const fs::path& ruta) {
-    std::string texto, error;
-    if (!leer_texto_utf8(ruta, texto, error)) {
-        mostrar_aviso(app, error, TipoAviso::Error);
-        return;
-    }
-    auto programa = documento_a_programa(texto, error);
+    std::string error;
+    auto programa = leer_documento(ruta, error);
     if (!programa) {
         mostrar_aviso(app, error, TipoAviso::Error);
         return;

@@ -1,7 +1,462 @@
 #include "marco/panel_izquierdo.hpp"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
+#include "diagrama/colores.hpp"
+#include "estilo/iconos.hpp"
+#include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
+#include "lienzo/pintor_imgui.hpp"
+#include "marco/barras.hpp"
+#include "marco/laterales.hpp"
+#include "marco/panel_derecho_interno.hpp"
+#include "modelo/arbol.hpp"
+#include "texto/texto.hpp"
+
 namespace tolvani {
 
-void panel_izquierdo(Aplicacion&) {}
+using derecho::etiqueta_acento;
+using derecho::medir;
+using derecho::texto_en;
+
+// ---- Logic ----
+
+bool es_clic(float distancia_max_cuadrada, float umbral) { return distancia_max_cuadrada < umbral * umbral; }
+
+void cambiar_titulo(Aplicacion& app, std::string titulo) {
+    app.programa_actual.title = std::move(titulo);
+    marcar_cambio(app);
+}
+
+std::string leyenda_archivo(const Aplicacion& app) {
+    return rellenar("{}{}", {app.ruta_actual ? nombre_mostrado(*app.ruta_actual) : std::string("Sin guardar"),
+                             app.sucio ? "  •" : ""});
+}
+
+std::vector<FilaFuncion> filas_funciones(const Programa& p) {
+    std::vector<FilaFuncion> filas;
+    filas.reserve(p.functions.size());
+    for (std::size_t i = 0; i < p.functions.size(); ++i) {
+        const Funcion& f = p.functions[i];
+        filas.push_back({f.id, f.name, i, f.returnType != TipoRetorno::None});
+    }
+    return filas;
+}
+
+std::optional<IdBloque> funcion_en_curso(const Aplicacion& app) {
+    if (!app.sesion || !app.sesion->posicion) return std::nullopt;
+    return app.sesion->posicion->funcion;
+}
+
+std::string nombre_funcion_nueva(const std::vector<Funcion>& funciones) {
+    for (unsigned n = 1;; ++n) {
+        std::string nombre = "Funcion" + std::to_string(n);
+        if (buscar_funcion(funciones, nombre) == nullptr) return nombre;
+    }
+}
+
+void abrir_funcion_nueva(Aplicacion& app) {
+    Funcion f;
+    f.id = nuevo_id();
+    f.name = nombre_funcion_nueva(app.programa_actual.functions);
+    app.edicion_funcion = DialogoFuncion{std::move(f), true};
+}
+
+Confirmacion confirmacion_eliminar_funcion(const FilaFuncion& fila) {
+    // The dialog shows "⌘" as "Ctrl+", as every shortcut text.
+    return Confirmacion{
+        "Funciones",
+        rellenar("¿Eliminar {}?", {fila.nombre}),
+        "Se borra la función y todos sus bloques. Puede deshacerlo con ⌘Z.",
+        "Eliminar",
+        accion::EliminarFuncion{fila.id},
+        true,
+    };
+}
+
+void editar_funcion(Aplicacion& app, const IdBloque& id) {
+    for (const Funcion& f : app.programa_actual.functions)
+        if (f.id == id) {
+            app.edicion_funcion = DialogoFuncion{clonar_funcion(f), false};
+            return;
+        }
+}
+
+std::string cortar_nombre(std::string_view nombre, float ancho, const MedidaTexto& medir_texto, bool* cortado) {
+    std::vector<char32_t> t = a_escalares(nombre);
+    std::string s(nombre);
+    bool corto = false;
+    while (medir_texto(s) > ancho && t.size() >= 4) {
+        t.resize(t.size() - 2);
+        while (!t.empty() && t.back() == U'…') t.pop_back();
+        t.push_back(U'…');
+        s.clear();
+        for (char32_t c : t) agregar_utf8(s, c);
+        corto = true;
+    }
+    if (cortado != nullptr) *cortado = corto;
+    return s;
+}
+
+DisposicionFila disponer_fila(const FilaFuncion& fila, float ancho, bool sobre, bool en_curso,
+                              const MedidaTexto& medir_nombre) {
+    DisposicionFila d;
+    d.nombre = cortar_nombre(fila.nombre, ancho - 70.0f, medir_nombre, &d.cortado);
+    float corrimiento = 0.0f;
+    if (en_curso) {
+        d.punto = ancho - 13.0f;
+        corrimiento = 14.0f;
+    }
+    if (fila.posicion > 0 && sobre) {
+        d.borrar = ancho - 20.0f - corrimiento;
+    } else {
+        d.etiqueta = fila.posicion == 0 ? "principal" : fila.con_retorno ? "func." : "proc.";
+        d.fin_etiqueta = ancho - 10.0f - corrimiento;
+    }
+    return d;
+}
+
+float alto_max_funciones(float disponible) { return std::clamp(0.3f * disponible, 110.0f, 220.0f); }
+
+// ---- The block kind's symbol ----
+
+namespace {
+
+ColorP color_p(Color c) { return ColorP{c.r, c.g, c.b, c.a}; }
+
+}  // namespace
+
+void pintar_icono_bloque(Pintor& p, RectP area, TipoPaleta tipo) {
+    const float sx = (area.x1 - area.x0) / 30.0f;
+    const float sy = (area.y1 - area.y0) / 20.0f;
+    auto en = [&](float x, float y) { return Punto{area.x0 + x * sx, area.y0 + y * sy}; };
+    const std::uint8_t grupo = grupo_color(tipo_de_paleta(tipo));
+    const ColorP s = color_p(color_bloque(grupo));
+    const ColorP f = color_p(color_relleno(grupo, 0.1f));
+    constexpr float TRAZO = 1.4f;
+    constexpr float LINEA = 1.1f;
+
+    auto rectangulo = [&] {
+        const Punto a = en(1, 2), b = en(29, 18);
+        const RectP r{a.x, a.y, b.x, b.y};
+        p.rect_relleno(r, f, radio_entero(3.0f));
+        p.rect_borde(r, s, radio_entero(3.0f), TRAZO);
+    };
+    auto vertical = [&](float x) { p.linea(en(x, 2), en(x, 18), s, LINEA); };
+    auto poligono = [&](std::initializer_list<std::pair<float, float>> v) {
+        std::vector<Punto> pts;
+        for (auto [x, y] : v) pts.push_back(en(x, y));
+        p.poligono(pts, f, s, TRAZO);
+    };
+    auto rombo = [&] { poligono({{15, 1}, {29, 10}, {15, 19}, {1, 10}}); };
+    // An arrow on x = 15 from `desde` to the tip `punta`; its head two strokes
+    // of 2 at 36° either side of the shaft, pointing back along it.
+    auto flecha = [&](float desde, float punta) {
+        constexpr float GROSOR = 1.2f;
+        p.linea(en(15, desde), en(15, punta), s, GROSOR);
+        const float atras = desde > punta ? 1.0f : -1.0f;  // towards the tail, along y
+        const float a = 36.0f * 3.14159265f / 180.0f;
+        for (float lado : {-1.0f, 1.0f})
+            p.linea(en(15, punta), en(15 + lado * 2.0f * std::sin(a), punta + atras * 2.0f * std::cos(a)), s,
+                    GROSOR);
+    };
+
+    switch (tipo) {
+        case TipoPaleta::Declarar:
+            rectangulo();
+            vertical(5);
+            p.linea(en(1, 6), en(29, 6), s, LINEA);
+            break;
+        case TipoPaleta::Asignar:
+            rectangulo();
+            break;
+        case TipoPaleta::Llamar:
+            rectangulo();
+            vertical(6);
+            vertical(24);
+            break;
+        case TipoPaleta::Entrada:
+        case TipoPaleta::Salida:
+            poligono({{7, 2}, {29, 2}, {23, 18}, {1, 18}});
+            if (tipo == TipoPaleta::Entrada) {
+                flecha(6, 14);
+            } else {
+                flecha(14, 6);
+            }
+            break;
+        case TipoPaleta::Si:
+            rombo();
+            break;
+        case TipoPaleta::Mientras:
+        case TipoPaleta::HacerMientras:
+            rombo();
+            p.circulo(en(15, 10), 3.5f * std::min(sx, sy), ColorP{0, 0, 0, 0}, s, 1.2f);
+            break;
+        case TipoPaleta::Para:
+            poligono({{7, 2}, {23, 2}, {29, 10}, {23, 18}, {7, 18}, {1, 10}});
+            break;
+        case TipoPaleta::Comentario: {
+            const std::vector<Punto> hoja{en(1, 2), en(23, 2), en(29, 8), en(29, 18), en(1, 18), en(1, 2)};
+            p.discontinua(hoja, false, s, TRAZO, 3.0f, 2.0f);
+            break;
+        }
+    }
+}
+
+void icono_bloque(TipoPaleta tipo) {
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(30.0f, 20.0f));
+    PintorImGui p(ImGui::GetWindowDrawList());
+    pintar_icono_bloque(p, RectP{a.x, a.y, a.x + 30.0f, a.y + 20.0f}, tipo);
+}
+
+// ---- Drawing ----
+
+namespace {
+
+ImU32 col(ImU32 c) { return ImGui::GetColorU32(a_vec4(c)); }
+
+// Vertical space of exactly `alto` between the previous item and the next.
+void espacio(float alto) {
+    ImGui::Dummy(ImVec2(0.0f, std::max(0.0f, alto - ImGui::GetStyle().ItemSpacing.y)));
+}
+
+// A 1-pixel line across the whole width.
+void separador_horizontal() {
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const float w = ImGui::GetContentRegionAvail().x;
+    ImGui::Dummy(ImVec2(w, 1.0f));
+    ImGui::GetWindowDrawList()->AddLine(a, ImVec2(a.x + w, a.y), col(color_borde()), 1.0f);
+}
+
+void espacio_separador() {
+    espacio(12.0f);
+    separador_horizontal();
+    espacio(8.0f);
+}
+
+// Label on the left, vertically centred in a row as tall as a control; the
+// caller then draws at the cursor placed at the right end.
+void etiqueta_en_fila(std::string_view texto, float alto, float ancho_derecha) {
+    const ImVec2 a = ImGui::GetCursorPos();
+    const float ancho = ImGui::GetContentRegionAvail().x;
+    const ImVec2 t = medir(Familia::Proporcional, 13.0f, texto);
+    ImGui::SetCursorPos(ImVec2(a.x, a.y + std::floor((alto - t.y) / 2.0f)));
+    etiqueta_acento(texto);
+    ImGui::SetCursorPos(ImVec2(a.x + ancho - ancho_derecha, a.y));
+}
+
+void cabecera_programa(Aplicacion& app) {
+    constexpr float LADO_CHINCHETA = 24.0f;
+    const float alto = ImGui::GetFrameHeight();
+    const float y0 = ImGui::GetCursorPosY();
+    etiqueta_en_fila("Programa", alto, LADO_CHINCHETA);
+    ImGui::SetCursorPosY(y0 + std::floor((alto - LADO_CHINCHETA) / 2.0f));
+    cabecera_barra(app, false);
+    ImGui::SetCursorPosY(y0);
+    ImGui::Dummy(ImVec2(0.0f, alto));
+}
+
+void campo_titulo(Aplicacion& app) {
+    std::string titulo = app.programa_actual.title;
+    ConFuente cf(Familia::Negrita, 20.0f);
+    const ImVec4 fondo = a_vec4(color_superficie());
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, fondo);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, fondo);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, fondo);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 4.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+    ImGui::SetNextItemWidth(-FLT_MIN);
+    const bool cambiado = ImGui::InputText("##Título del programa", &titulo);
+    ImGui::PopStyleVar(2);
+    ImGui::PopStyleColor(3);
+    anotar_control("Título del programa", titulo);
+    if (cambiado) cambiar_titulo(app, std::move(titulo));
+}
+
+void cabecera_funciones(Aplicacion& app) {
+    const float alto = std::max(ImGui::GetFrameHeight(), LADO_BOTON_ICONO);
+    const float y0 = ImGui::GetCursorPosY();
+    etiqueta_en_fila("Funciones", alto, LADO_BOTON_ICONO);
+    ImGui::SetCursorPosY(y0 + std::floor((alto - LADO_BOTON_ICONO) / 2.0f));
+    if (boton_icono(ICONO_MAS, "Nueva función").pulsado) abrir_funcion_nueva(app);
+    anotar_control("Nueva función", ICONO_MAS);
+}
+
+void lista_funciones(Aplicacion& app) {
+    const std::vector<FilaFuncion> filas = filas_funciones(app.programa_actual);
+    const std::optional<IdBloque> en_curso = funcion_en_curso(app);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    // Also while the delete button is held, or its release would find no button.
+    const bool ventana_sobre = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    for (const FilaFuncion& fila : filas) {
+        const bool visible = fila.id == app.funcion_visible;
+        const Familia familia = visible ? Familia::Negrita : Familia::Proporcional;
+        const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+        const ImVec2 a = ImGui::GetCursorScreenPos();
+        const ImVec2 b(a.x + ancho, a.y + ALTO_FILA_FUNCION);
+        ImGui::PushID(fila.id.c_str());
+        // Under the pointer, unless something else is held (a palette drag).
+        const ImGuiID activo = ImGui::GetCurrentContext()->ActiveId;
+        ImGui::PushID("borrar-fn");
+        const ImGuiID id_borrar = ImGui::GetID("##x");
+        ImGui::PopID();
+        const bool libre = activo == 0 || activo == id_borrar || activo == ImGui::GetID("##fila");
+        const bool sobre = ventana_sobre && libre && ImGui::IsMouseHoveringRect(a, b);
+        const DisposicionFila d =
+            disponer_fila(fila, ancho, sobre, en_curso == fila.id,
+                          [&](std::string_view t) { return medir(familia, 14.0f, t).x; });
+
+        // Background first: the delete glyph goes over it.
+        if (visible) {
+            dl->AddRect(a, b, col(color_texto()), 6.0f, 0, 1.0f);
+        } else if (sobre) {
+            dl->AddRectFilled(a, b, col(color_fondo()), 6.0f);
+        }
+        // The delete button goes first: the first item under the pointer takes it.
+        bool borrar = false;
+        bool sobre_borrar = false;
+        if (d.borrar) {
+            const ImVec2 centro(a.x + *d.borrar, a.y + ALTO_FILA_FUNCION / 2.0f);
+            ImGui::SetCursorScreenPos(ImVec2(centro.x - 11.0f, centro.y - 11.0f));
+            ImGui::PushID("borrar-fn");
+            borrar = ImGui::InvisibleButton("##x", ImVec2(22.0f, 22.0f));
+            ImGui::PopID();
+            sobre_borrar = ImGui::IsItemHovered();
+            anotar_control("Eliminar función " + fila.nombre, ICONO_BASURA);
+            const ImVec2 t = medir(Familia::Iconos, 14.0f, ICONO_BASURA);
+            texto_en(dl, Familia::Iconos, 14.0f, ImVec2(centro.x - t.x / 2.0f, centro.y - t.y / 2.0f),
+                     col(sobre_borrar ? color_error() : color_texto_tenue()), ICONO_BASURA);
+            if (sobre_borrar) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        }
+        ImGui::SetCursorScreenPos(a);
+        const bool pulsada = ImGui::InvisibleButton("##fila", ImVec2(ancho, ALTO_FILA_FUNCION));
+        const bool sobre_fila = ImGui::IsItemHovered();
+        anotar_control("Función " + fila.nombre, d.nombre);
+        if (d.cortado) ayuda_literal(fila.nombre);
+        ImGui::PopID();
+
+        const ImVec2 tn = medir(familia, 14.0f, d.nombre);
+        texto_en(dl, familia, 14.0f, ImVec2(a.x + 10.0f, a.y + (ALTO_FILA_FUNCION - tn.y) / 2.0f),
+                 col(color_texto()), d.nombre);
+        if (d.punto) dl->AddCircleFilled(ImVec2(a.x + *d.punto, a.y + ALTO_FILA_FUNCION / 2.0f), 3.5f, col(ACENTO));
+        if (d.etiqueta) {
+            const ImVec2 te = medir(Familia::Proporcional, TAM_PEQUENO, *d.etiqueta);
+            texto_en(dl, Familia::Proporcional, TAM_PEQUENO,
+                     ImVec2(a.x + d.fin_etiqueta - te.x, a.y + (ALTO_FILA_FUNCION - te.y) / 2.0f),
+                     col(color_texto_tenue()), *d.etiqueta);
+        }
+        if (sobre_fila) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+        if (borrar) app.confirmacion = confirmacion_eliminar_funcion(fila);
+        if (pulsada) {
+            app.funcion_visible = fila.id;
+            if (ImGui::GetIO().MouseClickedLastCount[0] >= 2) editar_funcion(app, fila.id);
+        }
+    }
+}
+
+void paleta_bloques(Aplicacion& app) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
+    for (const EntradaPaleta& e : DESCRIPCIONES_PALETA) {
+        const std::string_view nombre = nombre_tipo_paleta(e.tipo);
+        const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+        const ImVec2 a = ImGui::GetCursorScreenPos();
+        const ImVec2 b(a.x + ancho, a.y + 48.0f);
+        ImGui::PushID(static_cast<int>(e.tipo));
+        const bool soltado = ImGui::InvisibleButton("##paleta", ImVec2(ancho, 48.0f));
+        const bool sobre = ImGui::IsItemHovered();
+        const bool arrastrando = ImGui::IsItemActive() && ImGui::IsMouseDragPastThreshold(0);
+        ImGui::PopID();
+        anotar_control(rellenar("Bloque {}", {nombre}), nombre);
+
+        dl->AddRectFilled(a, b, col(color_superficie()), 6.0f);
+        dl->AddRect(a, b, col(sobre ? color_texto() : color_borde()), 6.0f, 0, 1.0f);
+        // Symbol, then the name over the description.
+        ImGui::SetCursorScreenPos(ImVec2(a.x + 10.0f, a.y + 14.0f));
+        icono_bloque(e.tipo);
+        const float x = a.x + 10.0f + 30.0f + 6.0f;
+        const ImVec2 tn = medir(Familia::Negrita, 14.0f, nombre);
+        texto_en(dl, Familia::Negrita, 14.0f, ImVec2(x, a.y + 7.0f), col(color_texto()), nombre);
+        texto_en(dl, Familia::Proporcional, 12.0f, ImVec2(x, a.y + 7.0f + tn.y), col(color_texto_tenue()),
+                 e.descripcion);
+        ImGui::SetCursorScreenPos(a);
+        ImGui::Dummy(ImVec2(ancho, 48.0f));
+
+        if (arrastrando) {
+            app.arrastre = arrastre::Paleta{e.tipo};
+        } else if (soltado && es_clic(io.MouseDragMaxDistanceSqr[0], io.MouseDragThreshold)) {
+            insertar_tras_seleccion(app, nuevo_bloque(e.tipo));
+        }
+        // The open hand (our own: GLFW 3.3 has none) says it can be dragged.
+        if (sobre && !app.arrastre) app.forma_puntero = FormaPuntero::ManoAbierta;
+    }
+    ImGui::PopStyleVar();
+    espacio(6.0f);
+    const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const ImVec2 t = medir(Familia::Proporcional, 12.0f, PISTA_PALETA, ancho);
+    ImGui::Dummy(ImVec2(ancho, t.y));
+    anotar_control("pista_paleta", PISTA_PALETA);
+    texto_en(dl, Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), PISTA_PALETA, ancho);
+}
+
+constexpr ImGuiWindowFlags AREA = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
+
+}  // namespace
+
+void panel_izquierdo(Aplicacion& app) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 4.0f));
+    const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+    cabecera_programa(app);
+    campo_titulo(app);
+    {
+        const std::string leyenda = leyenda_archivo(app);
+        const ImVec2 a = ImGui::GetCursorScreenPos();
+        ImGui::Dummy(medir(Familia::Proporcional, 12.0f, leyenda));
+        anotar_control("leyenda_archivo", leyenda);
+        texto_en(ImGui::GetWindowDrawList(), Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), leyenda);
+    }
+    espacio_separador();
+    cabecera_funciones(app);
+
+    const std::size_t n = app.programa_actual.functions.size();
+    const float contenido =
+        static_cast<float>(n) * ALTO_FILA_FUNCION + static_cast<float>(n > 0 ? n - 1 : 0) * 4.0f;
+    const float alto = std::min(contenido, alto_max_funciones(ImGui::GetContentRegionAvail().y));
+    if (ImGui::BeginChild("##funciones", ImVec2(ancho, std::max(1.0f, alto)), false, AREA)) lista_funciones(app);
+    ImGui::EndChild();
+    anotar_control("area_funciones", "");
+
+    espacio_separador();
+    etiqueta_acento("Bloques");
+    espacio(4.0f);
+    if (ImGui::BeginChild("##paleta", ImVec2(ancho, 0.0f), false, AREA)) paleta_bloques(app);
+    ImGui::EndChild();
+    anotar_control("area_paleta", "");
+    ImGui::PopStyleVar();
+}
+
+void dibujar_lado_izquierdo(Aplicacion& app, bool fijo) {
+    if (!fijo) {
+        riel_lateral(app, false);
+        return;
+    }
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const ImVec2 tam = ImGui::GetContentRegionAvail();
+    ImGui::GetWindowDrawList()->AddRectFilled(a, ImVec2(a.x + tam.x, a.y + tam.y), col(color_superficie()), 12.0f);
+    const ImVec2 c = ImGui::GetCursorPos();
+    ImGui::SetCursorPos(ImVec2(c.x + 18.0f, c.y + 16.0f));
+    const ImVec2 interior(std::max(1.0f, tam.x - 36.0f), std::max(1.0f, tam.y - 32.0f));
+    if (ImGui::BeginChild("##tarjeta", interior, false, AREA)) panel_izquierdo(app);
+    ImGui::EndChild();
+}
 
 }  // namespace tolvani

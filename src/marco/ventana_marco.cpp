@@ -243,13 +243,8 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     panel("##barra_superior", d.superior, {16, 16, 12, 6}, [&] { barra_superior(app); });
     panel("##barra_estado", d.estado, {20, 20, 2, 8}, [&] { barra_estado(app); });
     if (d.izquierdo) {
-        panel("##panel_izquierdo", *d.izquierdo, {16, 6, 0, 4}, [&] {
-            if (app.ajustes.fijo_izq) {
-                panel_izquierdo(app);
-            } else {
-                riel_lateral(app, false);
-            }
-        });
+        const bool fijo = app.ajustes.fijo_izq;
+        panel("##panel_izquierdo", *d.izquierdo, {16, 6, 0, 4}, [&] { dibujar_lado_izquierdo(app, fijo); });
         if (!app.ajustes.fijo_izq) panel_flotante(app, false, *d.izquierdo);
     }
     if (d.derecho) {

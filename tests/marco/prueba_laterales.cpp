@@ -238,7 +238,13 @@ TEST_F(Laterales, FijarDesdeElRielYDesfijarDesdeLaCabecera) {
     EXPECT_EQ(control("cabecera_izq").texto, "fijo");
     EXPECT_GE(control("cabecera_izq").ancho(), 24.0f);
     std::filesystem::remove(raiz_ / "tolvani" / "ajustes.json");
-    clic("cabecera_izq");
+    // The pinned panel draws its own toggle first; this one is the window's.
+    const ControlDibujado* propia = nullptr;
+    for (const ControlDibujado& c : controles_dibujados())
+        if (c.nombre == "cabecera_izq") propia = &c;
+    ASSERT_NE(propia, nullptr);
+    EXPECT_GE(propia->min.x, 600.0f);
+    clic_en(ImVec2((propia->min.x + propia->max.x) / 2.0f, (propia->min.y + propia->max.y) / 2.0f));
     EXPECT_FALSE(app_->ajustes.fijo_izq);
     EXPECT_FALSE(app_->panel_abierto_izq);
     EXPECT_NE(ajustes_guardados().find("\"fijo_izq\": false"), std::string::npos);
