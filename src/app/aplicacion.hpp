@@ -118,6 +118,8 @@ void actualizar_titulo(Aplicacion& app);
 void detener_ejecucion(Aplicacion& app);
 void guardar_instantanea(Aplicacion& app);
 void marcar_cambio(Aplicacion& app);
+// Keeps `funcion_visible` naming an existing function (a program always has one).
+void reparar_funcion_visible(Aplicacion& app);
 void insertar_bloque(Aplicacion& app, Ubicacion donde, Bloque bloque, bool abrir_editor);
 void insertar_tras_seleccion(Aplicacion& app, Bloque bloque);
 void eliminar_bloque(Aplicacion& app, const IdBloque& id);

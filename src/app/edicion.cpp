@@ -4,15 +4,14 @@
 
 namespace tolvani {
 
-namespace {
-
-// Keeps `funcion_visible` naming an existing function (a program always has one).
 void reparar_funcion_visible(Aplicacion& app) {
     const auto& fs = app.programa_actual.functions;
     for (const Funcion& f : fs)
         if (f.id == app.funcion_visible) return;
     if (!fs.empty()) app.funcion_visible = fs.front().id;
 }
+
+namespace {
 
 // Steps 1 to 3 of the edit rule.
 void antes_de_editar(Aplicacion& app) {

@@ -49,8 +49,11 @@ struct FuenteEspaciada {
     float espaciado;
 };
 inline constexpr float ESPACIADO_ENCABEZADO = -0.6f;
-inline constexpr std::array<FuenteEspaciada, 1> FUENTES_ESPACIADAS = {{
+// The heading of the assistant's empty transcript: bold 19 with −0.4.
+inline constexpr float ESPACIADO_ENCABEZADO_AGENTE = -0.4f;
+inline constexpr std::array<FuenteEspaciada, 2> FUENTES_ESPACIADAS = {{
     {Familia::Negrita, 24.0f, ESPACIADO_ENCABEZADO},
+    {Familia::Negrita, 19.0f, ESPACIADO_ENCABEZADO_AGENTE},
 }};
 
 // The font files found on this system; absent members were not found.
