@@ -111,6 +111,7 @@ int main() {
     std::printf("  mediana en reposo, al fondo      %7.3f ms por marco\n", mediana(quieto));
     std::printf("  mediana con un turno en curso    %7.3f ms por marco\n", mediana(ocupado));
     std::printf("  mediana con una entrada nueva    %7.3f ms por marco\n", mediana(llegando));
+    std::printf("  (último marco: %d vértices dibujados)\n", ImGui::GetDrawData()->TotalVtxCount);
     app.reset();
     std::filesystem::remove_all(carpeta);
     return 0;

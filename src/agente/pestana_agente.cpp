@@ -95,7 +95,7 @@ void texto_con(ImDrawList* dl, ImFont* fu, float tam, ImVec2 pos, ImU32 col, std
     dl->AddText(fu, tam, pos, c, t.data(), t.data() + t.size(), envoltura);
     if (g_registro != nullptr) {
         const ImVec2 s = medir_con(fu, tam, t, envoltura);
-        g_registro->textos.push_back({std::string(t), col, tam, pos, ImVec2(pos.x + s.x, pos.y + s.y)});
+        g_registro->textos.push_back({std::string(t), col, fu, tam, pos, ImVec2(pos.x + s.x, pos.y + s.y)});
     }
 }
 
@@ -475,6 +475,14 @@ void estado_vacio_agente(const EstadoAgente& e, float w, std::optional<std::stri
     for (const char* s : SUGERENCIAS) {
         BotonTema b = boton_tema(s, false);
         b.minimo = ImVec2(w, 36.0f);
+        // A narrow column keeps the buttons its width: the side margins give
+        // way first, then the text takes a smaller baked size.
+        for (float tam : {TAM_BOTON, 13.0f, TAM_LINEA}) {
+            b.tamano_texto = tam;
+            const float t = medir(Familia::Proporcional, tam, s).x;
+            b.relleno_x = std::clamp((w - t) / 2.0f, 2.0f, 12.0f);
+            if (t + 2.0f * b.relleno_x <= w) break;
+        }
         if (b.mostrar().pulsado && !e.ocupado) pendiente = s;
         anotar_item(s, !e.ocupado);
     }
@@ -603,10 +611,15 @@ void pestana_agente(Aplicacion& app) {
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ESPACIO, ESPACIO));
         historial_agente(app, pendiente);
         ImGui::PopStyleVar();
-        // Kept at the bottom while it is there, and taken there by a new entry.
+        // Kept at the bottom while it is there, and taken there by a new
+        // entry; the empty state reads from its top.
         const bool nuevas = e.chat.size() != mem.entradas;
         mem.entradas = e.chat.size();
-        if (nuevas || ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f) ImGui::SetScrollHereY(1.0f);
+        if (e.chat.empty() && !e.ocupado) {
+            if (nuevas) ImGui::SetScrollY(0.0f);
+        } else if (nuevas || ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1.0f) {
+            ImGui::SetScrollHereY(1.0f);
+        }
     }
     ImGui::EndChild();
     anotar_item("historial");

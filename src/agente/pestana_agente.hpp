@@ -28,6 +28,7 @@ struct RegistroPestanaAgente {
     struct Texto {
         std::string texto;
         ImU32 color = 0;
+        const ImFont* fuente = nullptr;
         float tamano = 0.0f;
         ImVec2 min, max;
     };

@@ -24,6 +24,7 @@
 #include "estilo/iconos.hpp"
 #include "estilo/imgui_sin_ventana.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
 #include "interprete/canal.hpp"
 #include "modelo/ejemplos.hpp"
 #include "texto/texto.hpp"
@@ -225,6 +226,22 @@ TEST_F(PestanaAgente, TranscripcionVaciaConEncabezadoExplicacionYCuatroSugerenci
         EXPECT_GT(c.min.y, y) << s;  // in order, top down
         EXPECT_TRUE(c.habilitado);
         y = c.min.y;
+    }
+}
+
+TEST_F(PestanaAgente, EnUnaColumnaAngostaLasSugerenciasConservanSuAnchoYElEncabezadoSeVe) {
+    // The key card open and a short panel: the empty state scrolls, from its top.
+    e().mostrar_llave = true;
+    alto_ = 520.0f;
+    for (int i = 0; i < 4; ++i) marco();
+    ImGuiWindow* h = ventana("##historial");
+    ASSERT_NE(h, nullptr);
+    ASSERT_GT(h->ScrollMax.y, 0.0f);
+    EXPECT_FLOAT_EQ(h->Scroll.y, 0.0f);
+    const float w = h->ContentRegionRect.GetWidth();
+    for (const char* s : SUGERENCIAS) {
+        const auto& c = control(s);
+        EXPECT_FLOAT_EQ(c.max.x - c.min.x, w) << s;
     }
 }
 
@@ -784,6 +801,77 @@ TEST_F(PestanaAgente, ColoresDeLasEntradasPorTema) {
         EXPECT_EQ(reg_.texto(rellenar("{}  mal", {ICONO_CERRAR}))->color, oscuro ? rgb(0xef4444) : rgb(0xb91c1c));
         EXPECT_EQ(reg_.texto("bien")->color, oscuro ? rgb(0xe6ece8) : rgb(0x0a0d0b));
     }
+}
+
+// ---- Glyphs ----
+
+TEST_F(PestanaAgente, CadaGlifoQueDibujaLaPestanaEstaEnElAtlas) {
+    std::vector<RegistroPestanaAgente::Texto> vistos;
+    auto juntar = [&] {
+        marco();
+        marco();
+        vistos.insert(vistos.end(), reg_.textos.begin(), reg_.textos.end());
+    };
+    juntar();  // empty, idle
+    ocupar();
+    e().texto_estado = "Probando el programa…";
+    puertos_.reloj->avanzar(std::chrono::seconds(3));
+    juntar();  // busy
+    e().ocupado = false;
+    e().chat = {chat::Usuario{"«hola»"}, chat::Sistema{"Detenido."}, chat::Respuesta{"Listo…"},
+                chat::Accion{"Agregó", false}, chat::Accion{"Error", true}, chat::Fallo{"Falló"}};
+    e().copia_revertir = ejemplo_saludo();
+    con_llave();
+    e().mostrar_llave = true;
+    e().mensaje_llave = "La llave no es válida.";
+    juntar();  // every entry, the revert button and the key card
+    ocupar();
+    juntar();  // the busy row after entries, the stop button
+
+    std::size_t iconos = 0;
+    for (const auto& t : vistos) {
+        ASSERT_NE(t.fuente, nullptr) << t.texto;
+        for (char32_t c : a_escalares(t.texto)) {
+            if (c == ' ' || c == '\n') continue;
+            iconos += c >= 0xE000 && c <= 0xF8FF;
+            EXPECT_NE(t.fuente->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                << "U+" << std::hex << static_cast<unsigned>(c) << " en «" << t.texto << "» a " << t.tamano;
+        }
+    }
+    EXPECT_GE(iconos, 6u);  // avatar (twice), the three line glyphs, stop, revert
+    // Drawn by the toolkit: the icon buttons, the key hint and the symbols of the texts.
+    EXPECT_NE(fuente(Familia::Iconos, TAM_ICONO_BOTON)->FindGlyphNoFallback(0xE2D6), nullptr);
+    EXPECT_NE(fuente(Familia::Iconos, TAM_ICONO_BOTON)->FindGlyphNoFallback(0xE3D4), nullptr);
+    for (char32_t c : a_escalares("…«»⚙"))
+        EXPECT_NE(fuente(Familia::Proporcional, TAM_CUERPO)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr);
+}
+
+TEST_F(PestanaAgente, UnaEntradaReemplazadaOUnAnchoNuevoSeMidenOtraVez) {
+    e().chat = {chat::Respuesta{"corto"}, chat::Usuario{"b"}};
+    marco();
+    marco();
+    const float antes = control("entrada:0").max.x - control("entrada:0").min.x;
+    e().chat[0] = chat::Respuesta{"un texto bastante más largo que el anterior"};
+    marco();
+    EXPECT_GT(control("entrada:0").max.x - control("entrada:0").min.x, antes);
+    e().chat[0] = chat::Fallo{"corto"};
+    marco();
+    EXPECT_FLOAT_EQ(control("entrada:0").max.x - control("entrada:0").min.x, ANCHO - 28.0f + 22.0f);
+    // A narrower column wraps again.
+    std::string largo;
+    for (int i = 0; i < 50; ++i) largo += "palabra ";
+    e().chat[1] = chat::Usuario{largo};
+    marco();
+    const float ancho_400 = control("entrada:1").max.x - control("entrada:1").min.x;
+    reg_.limpiar();
+    imgui_.marco([&] {
+        ImGui::SetNextWindowPos(POS);
+        ImGui::SetNextWindowSize(ImVec2(300.0f, alto_));
+        ImGui::Begin("##prueba", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+        pestana_agente(*app_);
+        ImGui::End();
+    });
+    EXPECT_LT(control("entrada:1").max.x - control("entrada:1").min.x, ancho_400 - 50.0f);
 }
 
 }  // namespace
