@@ -29,10 +29,10 @@ echo "== one CPU: the differential test under taskset -c 0 (${SECONDS}s)"
 # Nothing may spin when the two threads of a run share one CPU.
 TOLVANI_PROGRAMAS=6 taskset -c 0 build/tests/ejecucion/prueba_diferencial --gtest_brief=1
 
-echo "== build (ThreadSanitizer: interpreter, session, channel, differential) (${SECONDS}s)"
+echo "== build (ThreadSanitizer: interpreter, session, channel, differential, assistant) (${SECONDS}s)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_TSAN=ON -DTOLVANI_GUI=OFF \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-tsan -j "$JOBS" --target prueba_interprete prueba_sesion prueba_diferencial
+cmake --build build-tsan -j "$JOBS" --target prueba_interprete prueba_sesion prueba_diferencial prueba_agente
 echo "== tests under ThreadSanitizer (${SECONDS}s)"
 # No suppressions. The child-process test is left out: it caps the address
 # space, which the sanitizer's own shadow memory does not survive.
@@ -40,6 +40,7 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 build-tsan/tests/interprete/prueba_interprete --gtest_brief=1
 build-tsan/tests/ejecucion/prueba_sesion --gtest_brief=1
 TOLVANI_PROGRAMAS=4 build-tsan/tests/ejecucion/prueba_diferencial --gtest_brief=1 --gtest_filter=-*SinHilo*
+build-tsan/tests/agente/prueba_agente --gtest_brief=1
 unset TSAN_OPTIONS
 
 echo "== fuzzers (${SECONDS}s)"

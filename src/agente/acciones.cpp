@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "agente/cliente.hpp"
 #include "app/ajustes.hpp"
 #include "expr/valor.hpp"
 #include "texto/texto.hpp"
@@ -48,10 +49,10 @@ std::string explicacion_llave() {
     return rellenar(
         "Se guarda sólo en este equipo, cifrada con el llavero de su sesión. Al guardarla se trae la lista "
         "oficial de modelos de su cuenta. Consígala en {}.",
-        {DIRECCION_CONSOLA});
+        {config_cliente()->host_consola});
 }
 
-std::string pista_llave() { return rellenar("{}…", {PREFIJO_LLAVE}); }
+std::string pista_llave() { return rellenar("{}…", {config_cliente()->prefijo_llave}); }
 
 std::string linea_llave_guardada(std::string_view llave) {
     // The last four characters, whole ones (a key is meant to be ASCII, but

@@ -48,14 +48,10 @@ inline constexpr const char* PISTA_LIBRE = "Ej. «agrega un ciclo que repita has
 inline constexpr const char* AYUDA_DETENER =
     "Detener la petición (Esc). Su mensaje vuelve al cuadro para corregirlo.";
 
-// TODO(merge): the service's key prefix; take the turn module's constant
-// once it is on main.
-inline constexpr const char* PREFIJO_LLAVE = "sk-ant-";
-inline constexpr const char* DIRECCION_CONSOLA = "https://console.anthropic.com";
-
-// The key form's explanation, with how this platform keeps the key.
+// The key form's explanation, with how this platform keeps the key and
+// the service's console (from the client's configuration).
 std::string explicacion_llave();
-// The empty key field's hint: the key prefix and "…".
+// The empty key field's hint: the configured key prefix and "…".
 std::string pista_llave();
 // "Llave guardada …" and the key's last four characters (all of a shorter key).
 std::string linea_llave_guardada(std::string_view llave);

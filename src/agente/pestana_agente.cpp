@@ -462,7 +462,7 @@ void indicador_ocupado(Aplicacion& app, float w) {
 void estado_vacio_agente(const EstadoAgente& e, float w, std::optional<std::string>& pendiente) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImVec2 p = ImGui::GetCursorScreenPos();
-    ImFont* titulo = fuente_espaciada(Familia::Negrita, 19.0f, ESPACIADO_ENCABEZADO_AGENTE);
+    ImFont* titulo = fuente_espaciada(Familia::Negrita, 19.0f, ESPACIADO_PREGUNTA);
     if (titulo == nullptr) titulo = ImGui::GetFont();
     texto_con(dl, titulo, 19.0f, p, color_texto(), TITULO_VACIO, w);
     ImGui::Dummy(ImVec2(w, medir_con(titulo, 19.0f, TITULO_VACIO, w).y));

@@ -1,8 +1,32 @@
 #include "app/detener_agente.hpp"
 
+#include <variant>
+
+#include "texto/texto.hpp"
+
 namespace tolvani {
 
-// Only the cancel flag for now: the turn thread reads it between requests.
-void detener_agente(Aplicacion& app) { app.estado_agente.cancelar->store(true); }
+void detener_agente(Aplicacion& app) {
+    auto& ea = app.estado_agente;
+    if (!ea.ocupado) return;
+    // The thread reads its own flag; dropping the receiver discards what it
+    // still sends, a queued tool call included (it is never executed).
+    ea.cancelar->store(true);
+    ea.ocupado = false;
+    ea.receptor_turno.reset();
+    ea.texto_estado.reset();
+    ea.inicio_turno.reset();
+    ea.chat.push_back(chat::Sistema{ea.copia_revertir
+                                        ? "Detenido. Los cambios que alcanzó a hacer siguen en el diagrama; "
+                                          "puede revertirlos."
+                                        : "Detenido. No se cambió nada."});
+    if (recortar(ea.texto_mensaje).empty()) {
+        for (auto it = ea.chat.rbegin(); it != ea.chat.rend(); ++it)
+            if (auto* u = std::get_if<chat::Usuario>(&*it)) {
+                ea.texto_mensaje = u->texto;
+                break;
+            }
+    }
+}
 
 }  // namespace tolvani

@@ -5,7 +5,9 @@
 
 namespace tolvani {
 
-// Tells the turn thread to stop; does not wait for it.
+// Stops a running turn at once: the thread is told to stop and its output
+// is discarded; a notice goes to the transcript and the last message back
+// into an empty box. Does not wait for the thread.
 void detener_agente(Aplicacion& app);
 
 }  // namespace tolvani

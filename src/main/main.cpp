@@ -9,6 +9,12 @@
 #include "cli/linea_de_comandos.hpp"
 
 #ifdef TOLVANI_CON_VENTANA
+#include <curl/curl.h>
+#include <sodium.h>
+
+#include <chrono>
+
+#include "agente/cliente.hpp"
 #include "marco/ventana.hpp"
 #endif
 
@@ -40,7 +46,16 @@ int main(int argc, char** argv) {
     }
 
 #ifdef TOLVANI_CON_VENTANA
-    return tolvani::ejecutar_ventana(archivo_inicial(args));
+    // Before any thread: neither library's set-up is thread-safe.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (sodium_init() < 0) std::fputs("Error: no se pudo iniciar libsodium\n", stderr);
+    tolvani::fijar_config_cliente(tolvani::config_desde_entorno());
+    const int rc = tolvani::ejecutar_ventana(archivo_inicial(args));
+    // Requests still in flight are aborted, not waited for; the workers
+    // must be gone before curl's statics are.
+    tolvani::cerrar_transferencias();
+    if (tolvani::esperar_hilos(std::chrono::seconds(5))) curl_global_cleanup();
+    return rc;
 #else
     (void)archivo_inicial;
     std::fputs("Error: esta versión de Tolvani se compiló sin ventana; use tolvani --ayuda\n", stderr);

@@ -12,7 +12,9 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include "agente/llave.hpp"
 #include "agente/llavero.hpp"
+#include "agente/modelos.hpp"
 #include "app/aplicacion.hpp"
 #include "app/plataforma.hpp"
 #include "marco/plataforma_glfw.hpp"
@@ -143,6 +145,9 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
 
     {
         std::unique_ptr<Aplicacion> app = Aplicacion::crear(std::move(puertos), std::move(archivo_inicial));
+        // The stored key, and with one the first model-list fetch, before the first frame.
+        cargar_llave_al_iniciar(*app);
+        if (app->estado_agente.llave) pedir_modelos(*app, *app->estado_agente.llave);
         instalar_fuentes(io);
         aplicar_tema(ctx, app->ajustes.oscuro);
         const GLuint textura_logo = cargar_imagen(logo);

@@ -6,6 +6,8 @@
 
 #include <imgui_internal.h>
 
+#include "agente/modelos.hpp"
+#include "agente/turno.hpp"
 #include "app/control_ejecucion.hpp"
 #include "dialogos/dialogos.hpp"
 #include "estilo/tema.hpp"
@@ -216,7 +218,9 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     // 1. Theme: a change of the setting takes effect here, on the next frame.
     if (tema_oscuro() != app.ajustes.oscuro) aplicar_tema(ImGui::GetCurrentContext(), app.ajustes.oscuro);
 
-    // 2-3. The model list and the assistant's events are taken here.
+    // 2-3. The model list, then the assistant's events (tool calls run here).
+    aplicar_lista_modelos(app);
+    aplicar_eventos_agente(app);
 
     // 4. Keyboard shortcuts (they hold back by themselves while a dialog is open).
     const ResultadoAtajos atajos = atajos_teclado(app, entrada, ImGui::GetIO().WantTextInput);

@@ -17,9 +17,6 @@ inline constexpr float ALTO_BARRA_ESTADO = 30.0f;
 inline constexpr float ANCHO_PANEL_IZQ = 268.0f;
 inline constexpr float ANCHO_PANEL_DER = 400.0f;
 inline constexpr float ANCHO_RIEL = 58.0f;
-// Repaint while the model list is awaited and while the assistant works.
-inline constexpr std::chrono::milliseconds REPINTADO_MODELOS{150};
-inline constexpr std::chrono::milliseconds REPINTADO_AGENTE{80};
 
 struct Rectangulo {
     ImVec2 pos;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "agente/acciones.hpp"
+#include "agente/cliente.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/entorno.hpp"
 #include "interprete/canal.hpp"
@@ -159,9 +160,9 @@ TEST(TextosAgente, ExplicacionYPistaDeLaLlave) {
     const std::string t = explicacion_llave();
     EXPECT_EQ(t.rfind("Se guarda sólo en este equipo, cifrada con el llavero de su sesión.", 0), 0u);
     EXPECT_EQ(t.find("Windows"), std::string::npos);
-    EXPECT_NE(t.find(DIRECCION_CONSOLA), std::string::npos);
+    EXPECT_NE(t.find(config_cliente()->host_consola), std::string::npos);
     EXPECT_EQ(t.back(), '.');
-    EXPECT_EQ(pista_llave(), std::string(PREFIJO_LLAVE) + "…");
+    EXPECT_EQ(pista_llave(), config_cliente()->prefijo_llave + "…");
 }
 
 TEST(TextosAgente, BotonesSoloConTextoQueNoSeaBlanco) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -50,6 +51,32 @@ protected:
     PuertosFalsos puertos_;
     std::unique_ptr<Aplicacion> app_;
 };
+
+TEST_F(Marco, ElMarcoTomaLaListaDeModelosYLosEventosDelAgente) {
+    auto& ea = app_->estado_agente;
+    ea.llave = "sk-prueba-1234";
+    auto [modelos_tx, modelos_rx] = crear_canal<ResultadoModelos>();
+    ea.receptor_modelos = std::move(modelos_rx);
+    auto [eventos_tx, eventos_rx] = crear_canal<EventoAgente>();
+    ea.receptor_turno = std::move(eventos_rx);
+    ea.ocupado = true;
+
+    marco();  // nothing has arrived: both ask for the next frame soon
+    EXPECT_NE(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(), milliseconds(150)),
+              puertos_.ventana->repintados.end());
+    EXPECT_NE(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(), milliseconds(80)),
+              puertos_.ventana->repintados.end());
+
+    modelos_tx.enviar(ModelosRecibidos{"sk-prueba-1234", {{"claude-x", "X"}}});
+    eventos_tx.enviar(evento_agente::Texto{"hola"});
+    eventos_tx.enviar(evento_agente::Fin{});
+    marco();
+    EXPECT_FALSE(ea.receptor_modelos);
+    EXPECT_EQ(ea.modelo, "claude-x");
+    EXPECT_FALSE(ea.ocupado);
+    ASSERT_EQ(ea.chat.size(), 1u);
+    EXPECT_EQ(std::get<chat::Respuesta>(ea.chat[0]).texto, "hola");
+}
 
 TEST_F(Marco, ElPrimerMarcoPoneElTituloYLosDemasNoLoRepiten) {
     marco();
