@@ -1,5 +1,8 @@
 #include "estilo/tema.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tolvani {
 
 namespace {
@@ -26,6 +29,31 @@ ImU32 color_error() { return par(0xef4444, 0xb91c1c); }
 ImU32 color_cursor_texto() { return tema_oscuro() ? rgb(0x4ade80) : color_texto(); }
 
 ImVec4 a_vec4(ImU32 c) { return ImGui::ColorConvertU32ToFloat4(c); }
+
+namespace {
+
+int canal(ImU32 c, int desplazamiento) { return static_cast<int>((c >> desplazamiento) & 0xff); }
+
+int redondear_canal(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
+
+}  // namespace
+
+ImU32 recto_de_premultiplicado(int r, int g, int b, int a) {
+    a = std::clamp(a, 0, 255);
+    if (a == 0) return IM_COL32(0, 0, 0, 0);
+    auto recto = [a](int c) { return redondear_canal(std::clamp(c, 0, a) * 255.0 / a); };
+    return IM_COL32(recto(r), recto(g), recto(b), a);
+}
+
+ImU32 con_opacidad(ImU32 c, float o) {
+    const double f = std::clamp(static_cast<double>(o), 0.0, 1.0);
+    const double a = canal(c, IM_COL32_A_SHIFT) / 255.0;
+    // Premultiplied first, as the colour is given, then scaled as a whole.
+    return recto_de_premultiplicado(redondear_canal(canal(c, IM_COL32_R_SHIFT) * a * f),
+                                    redondear_canal(canal(c, IM_COL32_G_SHIFT) * a * f),
+                                    redondear_canal(canal(c, IM_COL32_B_SHIFT) * a * f),
+                                    redondear_canal(canal(c, IM_COL32_A_SHIFT) * f));
+}
 
 std::uint8_t alfa_sombra() { return g_alfa_sombra; }
 

@@ -41,6 +41,14 @@ constexpr ImU32 rgb(std::uint32_t hex) {
 
 ImVec4 a_vec4(ImU32 c);
 
+// A colour given premultiplied (each channel already multiplied by its
+// alpha), as the straight alpha ImGui draws with: (14,14,14,14) is white at
+// alpha 14. Channels beyond the alpha are clamped.
+ImU32 recto_de_premultiplicado(int r, int g, int b, int a);
+// `c` at opacity `o` (0..1): every channel, alpha too, multiplied, rounded
+// and clamped, then read back as straight alpha.
+ImU32 con_opacidad(ImU32 c, float o);
+
 // Opacity of the black shadows under windows and popups in the current
 // look (ImGui draws none itself; our window frames draw them).
 std::uint8_t alfa_sombra();

@@ -12,33 +12,6 @@
 
 namespace tolvani {
 
-namespace {
-
-int canal(ImU32 c, int desplazamiento) { return static_cast<int>((c >> desplazamiento) & 0xff); }
-
-int redondear_canal(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 255); }
-
-}  // namespace
-
-// ---- Colours ----
-
-ImU32 recto_de_premultiplicado(int r, int g, int b, int a) {
-    a = std::clamp(a, 0, 255);
-    if (a == 0) return IM_COL32(0, 0, 0, 0);
-    auto recto = [a](int c) { return redondear_canal(std::clamp(c, 0, a) * 255.0 / a); };
-    return IM_COL32(recto(r), recto(g), recto(b), a);
-}
-
-ImU32 con_opacidad(ImU32 c, float o) {
-    const double f = std::clamp(static_cast<double>(o), 0.0, 1.0);
-    const double a = canal(c, IM_COL32_A_SHIFT) / 255.0;
-    // Premultiplied first, as the colour is given, then scaled as a whole.
-    return recto_de_premultiplicado(redondear_canal(canal(c, IM_COL32_R_SHIFT) * a * f),
-                                    redondear_canal(canal(c, IM_COL32_G_SHIFT) * a * f),
-                                    redondear_canal(canal(c, IM_COL32_B_SHIFT) * a * f),
-                                    redondear_canal(canal(c, IM_COL32_A_SHIFT) * f));
-}
-
 // ---- Texts ----
 
 std::string acortar_caracteres(std::string_view texto, std::size_t maximo) {

@@ -17,21 +17,15 @@
 #include <imgui.h>
 
 #include "app/servicios.hpp"
+#include "estilo/tema.hpp"
 #include "ejecucion/sesion.hpp"
 #include "expr/incorporadas.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
 
-// ---- Colours ----
-
-// A colour given premultiplied (each channel already multiplied by its
-// alpha), as the straight alpha ImGui draws with: (14,14,14,14) is white at
-// alpha 14. Channels beyond the alpha are clamped.
-ImU32 recto_de_premultiplicado(int r, int g, int b, int a);
-// `c` at opacity `o` (0..1): every channel, alpha too, multiplied, rounded
-// and clamped, then read back as straight alpha.
-ImU32 con_opacidad(ImU32 c, float o);
+// The colour conversions (recto_de_premultiplicado, con_opacidad) live in
+// estilo/tema.hpp, shared with the Agente tab.
 
 // ---- Texts ----
 

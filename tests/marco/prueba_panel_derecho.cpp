@@ -177,9 +177,13 @@ TEST_F(PanelDerecho, MarcaDeOcupadoEnLaPestanaAgente) {
     clic(borde);
     EXPECT_EQ(app_->pestana, Pestana::Agente);
 
+    // On the Agente tab the mark is gone; the tab's own busy row keeps
+    // asking for its frames.
+    EXPECT_FALSE(muestra_marca_ocupado(true, app_->pestana));
     puertos_.ventana->repintados.clear();
     marco();
-    for (auto d : puertos_.ventana->repintados) EXPECT_NE(d, milliseconds(50));
+    ASSERT_FALSE(puertos_.ventana->repintados.empty());
+    EXPECT_LE(puertos_.ventana->repintados.front(), milliseconds(50));
 }
 
 // ---- Console ----

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Screenshots of the Agente tab under a virtual X server (software OpenGL), in
+# both themes: the empty tab, a turn at work, a failed turn, the revert
+# button and the key form. Probes the flat fills of the user's bubble
+# (#16a34a) and of the failure box (#3b1313 dark, #fee2e2 light).
+# Usage: scripts/captura_agente.sh [carpeta de salida] [ruta de vitrina_agente]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SALIDA=${1:-build/capturas_agente}
+VITRINA=${2:-build/tests/agente/vitrina_agente}
+for p in Xvfb xdotool import convert; do
+  command -v "$p" >/dev/null || { echo "Falta $p (scripts/instalar_dependencias.sh lo instala)" >&2; exit 1; }
+done
+[ -x "$VITRINA" ] || { echo "No existe $VITRINA: compile el objetivo vitrina_agente" >&2; exit 1; }
+mkdir -p "$SALIDA"
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fin() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap fin EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+FALLOS=0
+
+# The colour at (x, y) of a screenshot, as "#rrggbb".
+pixel() {
+  convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | tr 'A-F' 'a-f' | sed 's/^/#/'
+}
+
+# Checks the flat left margin of the entry named $2 in the shot $1 against $3.
+sondear() {
+  local png=$1 nombre=$2 esperado=$3
+  local linea
+  linea=$(grep " $nombre\$" "$TMP/salida.txt" | tail -1 || true)
+  [ -n "$linea" ] || { echo "  $nombre: no se dibujó" >&2; FALLOS=$((FALLOS + 1)); return; }
+  read -r _ x0 y0 _ y1 _ <<<"$linea"
+  local x=$((x0 + 5)) y=$(((y0 + y1) / 2))
+  local visto
+  visto=$(pixel "$png" "$x" "$y")
+  if [ "$visto" = "$esperado" ]; then
+    echo "  $nombre en ($x, $y): $visto"
+  else
+    echo "  $nombre en ($x, $y): $visto, se esperaba $esperado" >&2
+    FALLOS=$((FALLOS + 1))
+  fi
+}
+
+# One screenshot: name, then the showcase's arguments.
+captura() {
+  local nombre=$1
+  shift
+  rm -rf "$TMP/config"
+  mkdir -p "$TMP/config"
+  XDG_CONFIG_HOME="$TMP/config" TOLVANI_API_URL=http://127.0.0.1:9 "$VITRINA" "$@" >"$TMP/salida.txt" 2>&1 &
+  APID=$!
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
+  for _ in $(seq 300); do grep -q listo "$TMP/salida.txt" && break; sleep 0.1; done
+  xdotool mousemove 700 450
+  sleep 0.5
+  import -window "$wid" "$SALIDA/$nombre.png"
+  kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  APID=""
+  echo "$SALIDA/$nombre.png"
+}
+
+for tema in claro oscuro; do
+  extra=()
+  [ "$tema" = oscuro ] && extra=(--oscuro)
+  fallo_esperado="#fee2e2"
+  [ "$tema" = oscuro ] && fallo_esperado="#3b1313"
+  captura "agente_vacio_$tema" vacio "${extra[@]}"
+  captura "agente_ocupado_$tema" ocupado "${extra[@]}"
+  sondear "$SALIDA/agente_ocupado_$tema.png" "entrada:0" "#16a34a"
+  captura "agente_fallo_$tema" fallo "${extra[@]}"
+  sondear "$SALIDA/agente_fallo_$tema.png" "entrada:5" "$fallo_esperado"
+  captura "agente_revertir_$tema" revertir "${extra[@]}"
+  captura "agente_llave_$tema" llave "${extra[@]}"
+done
+
+if [ "$FALLOS" -gt 0 ]; then
+  echo "$FALLOS sondeos fallaron" >&2
+  exit 1
+fi
