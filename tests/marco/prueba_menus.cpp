@@ -534,6 +534,36 @@ TEST_F(Menus, ExportacionesPorElDialogoDeGuardar) {
     EXPECT_EQ(leer(raiz_ / "programa.txt"), pseudocodigo_programa(app_->programa_actual));
 }
 
+// The fill under the pointer: the highlight, or the error surface on the
+// destructive row; nothing on rows the pointer is not on.
+TEST_F(Menus, LaFilaBajoElPunteroSeResalta) {
+    app_->ajustes.oscuro = true;
+    marco();
+    const auto tiene_color = [](ImU32 c) {
+        ImGuiWindow* w = ImGui::FindWindowByName("##menu_emergente");
+        for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+            if (v.col == c) return true;
+        return false;
+    };
+    const ImU32 realce = rgb(0x18241c);
+    const ImU32 peligro = rgb(0x3b1313);
+    abrir(menu::Bloque{main().body[1].id, {300, 120}});
+    marco();  // a window is drawn from its second frame on
+    EXPECT_FALSE(tiene_color(realce));
+    EXPECT_FALSE(tiene_color(peligro));
+    const ElementoDibujado* copiar = dibujado("Menú Copiar");
+    ImGui::GetIO().MousePos = centro(copiar->min, copiar->max);
+    marco();
+    EXPECT_TRUE(tiene_color(realce));
+    EXPECT_FALSE(tiene_color(peligro));
+    const ElementoDibujado* eliminar = dibujado("Menú Eliminar");
+    ImGui::GetIO().MousePos = centro(eliminar->min, eliminar->max);
+    marco();
+    EXPECT_FALSE(tiene_color(realce));
+    EXPECT_TRUE(tiene_color(peligro));
+    EXPECT_TRUE(app_->menu_abierto);
+}
+
 // Every glyph the four menus draw is in the atlas (a missing one would be
 // drawn as "?" without a word).
 TEST_F(Menus, CadaGlifoDeLosMenusEstaEnElAtlas) {
