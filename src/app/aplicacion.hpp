@@ -86,6 +86,9 @@ struct Aplicacion {
     std::optional<DialogoPunto> edicion_punto;
     std::optional<Confirmacion> confirmacion;
     std::optional<Aviso> aviso;
+    // The pointer's shape asked for during this frame (the canvas, the drag
+    // label); the frame sends it through the window port and clears it.
+    std::optional<FormaPuntero> forma_puntero;
     void* textura_logo = nullptr;    // set by the window layer
     void* textura_claude = nullptr;  // set by the window layer
 

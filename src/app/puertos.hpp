@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -71,6 +72,22 @@ public:
     virtual void escribir(const std::string& texto) = 0;
 };
 
+// The pointer's shapes: the toolkit's own, plus the open and the closed hand
+// of the canvas.
+enum class FormaPuntero : std::uint8_t {
+    Flecha = 0,
+    Texto,
+    Mano,         // pointing hand: something reacts to a click
+    ManoAbierta,  // over empty canvas: a drag pans
+    ManoCerrada,  // while panning or dragging
+    MoverTodo,
+    RedimensionarNS,
+    RedimensionarEO,
+    RedimensionarNESO,
+    RedimensionarNOSE,
+    Prohibido,
+};
+
 // What the state asks of the window itself.
 class Ventana {
 public:
@@ -79,6 +96,8 @@ public:
     // Ask for another frame no later than `tras` from now; the window keeps
     // only the earliest of the requests made during a frame.
     virtual void pedir_repintado(Duracion tras) = 0;
+    // The pointer's shape from now on; the frame sends it once per frame.
+    virtual void poner_cursor(FormaPuntero forma) = 0;
 };
 
 // Opens a web page in the system's browser without waiting for it. Only

@@ -89,8 +89,10 @@ class VentanaFalsa final : public Ventana {
 public:
     std::vector<std::string> titulos;      // every title sent, in order
     std::vector<Duracion> repintados;      // every repaint request, in order
+    std::vector<FormaPuntero> cursores;    // every pointer shape sent, in order
     void poner_titulo(const std::string& t) override { titulos.push_back(t); }
     void pedir_repintado(Duracion tras) override { repintados.push_back(tras); }
+    void poner_cursor(FormaPuntero f) override { cursores.push_back(f); }
 };
 
 // Records every address it is asked to open.

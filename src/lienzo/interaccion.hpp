@@ -19,6 +19,11 @@ struct MarcoLienzo {
     ImDrawList* dibujo = nullptr;
     bool sobre = false;       // the pointer is over the canvas and no other layer covers it
     bool puntero_en_lienzo = false;
+    // The canvas button: released this frame as a press (a pointer button
+    // or the keyboard), held this frame, and its ImGui id.
+    bool pulsado = false;
+    bool activo = false;
+    ImGuiID id_area = 0;
     // Filled by pointer editing (hover hit test) for the painter.
     std::optional<IdBloque> bajo_puntero;
     std::optional<Ubicacion> insercion_activa;

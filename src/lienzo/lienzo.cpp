@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "estilo/tema.hpp"
 #include "lienzo/interaccion.hpp"
@@ -82,10 +83,12 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
 
     // 1. The whole area is one button for the three pointer buttons.
     const ImVec2 p0 = ImGui::GetCursorScreenPos();
-    ImGui::InvisibleButton("##area", tam,
-                           ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
-                               ImGuiButtonFlags_MouseButtonMiddle);
     MarcoLienzo m;
+    m.pulsado = ImGui::InvisibleButton("##area", tam,
+                                       ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight |
+                                           ImGuiButtonFlags_MouseButtonMiddle);
+    m.activo = ImGui::IsItemActive();
+    m.id_area = ImGui::GetItemID();
     m.area = {p0.x, p0.y, p0.x + tam.x, p0.y + tam.y};
     m.dibujo = ImGui::GetWindowDrawList();
     const ImGuiIO& io = ImGui::GetIO();

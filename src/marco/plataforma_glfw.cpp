@@ -96,6 +96,97 @@ void VentanaGlfw::pedir_repintado(Duracion tras) {
     plan_.pedir(reloj_->ahora() + std::max(tras, Duracion::zero()));
 }
 
+namespace {
+
+// 16 × 16 hands: '#' outline, '.' fill, blank transparent.
+constexpr const char* MANO_ABIERTA[16] = {
+    "       ##       ",
+    "   ## #..###    ",
+    "  #..##..#..#   ",
+    "  #..##..#..# # ",
+    "   #..#..#..##.#",
+    "   #..#..#..#..#",
+    " ## #.......#..#",
+    "#..##..........#",
+    "#...#.........# ",
+    " #............# ",
+    "  #...........# ",
+    "  #..........#  ",
+    "   #.........#  ",
+    "    #.......#   ",
+    "     #......#   ",
+    "     #......#   ",
+};
+constexpr const char* MANO_CERRADA[16] = {
+    "                ",
+    "                ",
+    "                ",
+    "                ",
+    "    ## ## ##    ",
+    "   #..#..#..##  ",
+    "   #..#..#..#.# ",
+    "    #.........# ",
+    "   ##.........# ",
+    "  #...........# ",
+    "  #...........# ",
+    "   #.........#  ",
+    "    #........#  ",
+    "     #......#   ",
+    "     #......#   ",
+    "                ",
+};
+
+ImagenCursor de_dibujo(const char* const (&filas)[16]) {
+    ImagenCursor im;
+    im.ancho = im.alto = 16;
+    im.x = im.y = 8;
+    im.pixeles.reserve(16 * 16 * 4);
+    for (const char* fila : filas)
+        for (int x = 0; x < 16; ++x) {
+            const char c = fila[x];
+            const unsigned char v = c == '.' ? 255 : 0;
+            const unsigned char a = c == ' ' ? 0 : 255;
+            im.pixeles.insert(im.pixeles.end(), {v, v, v, a});
+        }
+    return im;
+}
+
+}  // namespace
+
+std::optional<ImagenCursor> imagen_cursor(FormaPuntero forma) {
+    if (forma == FormaPuntero::ManoAbierta) return de_dibujo(MANO_ABIERTA);
+    if (forma == FormaPuntero::ManoCerrada) return de_dibujo(MANO_CERRADA);
+    return std::nullopt;
+}
+
+VentanaGlfw::~VentanaGlfw() {
+    for (GLFWcursor* c : cursores_)
+        if (c != nullptr) glfwDestroyCursor(c);
+}
+
+void VentanaGlfw::poner_cursor(FormaPuntero forma) {
+    if (forma == actual_) return;
+    actual_ = forma;
+    GLFWcursor*& c = cursores_[static_cast<std::size_t>(forma)];
+    if (c == nullptr) {
+        if (std::optional<ImagenCursor> im = imagen_cursor(forma)) {
+            GLFWimage g{im->ancho, im->alto, im->pixeles.data()};
+            c = glfwCreateCursor(&g, im->x, im->y);
+        } else {
+            // GLFW 3.3 has no diagonal or all-way resize nor a "not allowed"
+            // cursor: those stay the arrow, as in ImGui's own backend.
+            switch (forma) {
+                case FormaPuntero::Texto: c = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR); break;
+                case FormaPuntero::Mano: c = glfwCreateStandardCursor(GLFW_HAND_CURSOR); break;
+                case FormaPuntero::RedimensionarNS: c = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR); break;
+                case FormaPuntero::RedimensionarEO: c = glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR); break;
+                default: break;
+            }
+        }
+    }
+    glfwSetCursor(ventana_, c);  // null: the system's arrow
+}
+
 std::string PortapapelesGlfw::leer() {
     const char* t = glfwGetClipboardString(ventana_);
     return t != nullptr ? std::string(t) : std::string();

@@ -3,6 +3,8 @@
 // EntradaMarco.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "app/puertos.hpp"
 
 struct GLFWwindow;
+struct GLFWcursor;
 
 namespace tolvani {
 
@@ -43,19 +46,37 @@ private:
     bool actividad_ = false;
 };
 
+// A pointer image of our own: RGBA pixels, row by row, and its hot spot.
+struct ImagenCursor {
+    int ancho = 0, alto = 0;
+    int x = 0, y = 0;
+    std::vector<unsigned char> pixeles;
+};
+// The open and the closed hand, which GLFW 3.3 lacks; other shapes come
+// from GLFW's standard cursors. Absent for those.
+std::optional<ImagenCursor> imagen_cursor(FormaPuntero forma);
+
 // The Ventana port on a GLFW window: the title goes to the window, repaint
-// requests to the plan of the window's loop.
+// requests to the plan of the window's loop, the pointer's shape to the
+// window's cursor (ImGui's backend is told to leave the cursor alone).
 class VentanaGlfw final : public Ventana {
 public:
     VentanaGlfw(GLFWwindow* v, PlanRepintado& plan, std::shared_ptr<Reloj> reloj)
         : ventana_(v), plan_(plan), reloj_(std::move(reloj)) {}
+    ~VentanaGlfw() override;
+    VentanaGlfw(const VentanaGlfw&) = delete;
+    VentanaGlfw& operator=(const VentanaGlfw&) = delete;
     void poner_titulo(const std::string& titulo) override;
     void pedir_repintado(Duracion tras) override;
+    void poner_cursor(FormaPuntero forma) override;
 
 private:
     GLFWwindow* ventana_;
     PlanRepintado& plan_;
     std::shared_ptr<Reloj> reloj_;
+    static constexpr std::size_t FORMAS = static_cast<std::size_t>(FormaPuntero::Prohibido) + 1;
+    std::array<GLFWcursor*, FORMAS> cursores_{};  // made on first use
+    FormaPuntero actual_ = FormaPuntero::Flecha;
 };
 
 class PortapapelesGlfw final : public Portapapeles {

@@ -130,6 +130,9 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
         return rc;
     }
 
+    // The pointer's shape goes through the window port (VentanaGlfw), not the backend.
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+
     PlanRepintado plan;
     fijar_despertador([] { glfwPostEmptyEvent(); });
     auto reloj = std::make_shared<RelojSistema>();

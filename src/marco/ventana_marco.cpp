@@ -117,9 +117,24 @@ void etiqueta_de_arrastre(Aplicacion& app) {
         return;
     }
     if (!ImGui::IsMousePosValid(&io.MousePos)) return;
-    // GLFW 3.3 has no grabbing hand; the pointing hand stands for it.
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    app.forma_puntero = FormaPuntero::ManoCerrada;
     etiqueta_arrastre(texto_arrastre(*app.arrastre, io.KeyAlt), io.MousePos);
+}
+
+// The pointer's shape, sent once per frame: the last asked for by the canvas
+// or the drag label, else ImGui's (a text field's beam, a widget's hand),
+// with the pointing hand over anything else that reacts to the pointer.
+void enviar_forma_puntero(Aplicacion& app) {
+    FormaPuntero forma = FormaPuntero::Flecha;
+    if (app.forma_puntero) {
+        forma = *app.forma_puntero;
+    } else {
+        ImGuiMouseCursor c = ImGui::GetMouseCursor();
+        if (c == ImGuiMouseCursor_Arrow && ImGui::IsAnyItemHovered()) c = ImGuiMouseCursor_Hand;
+        forma = forma_de_imgui(c);
+    }
+    app.forma_puntero.reset();
+    app.puertos.ventana->poner_cursor(forma);
 }
 
 // Requests of the widgets (hover texts) and of a text field's caret.
@@ -161,6 +176,20 @@ DisposicionPaneles disponer_paneles(ImVec2 pantalla, bool vista_amplia, bool fij
     }
     d.centro = {ImVec2(izq, arriba), ImVec2(std::max(0.0f, der - izq), alto)};
     return d;
+}
+
+FormaPuntero forma_de_imgui(ImGuiMouseCursor c) {
+    switch (c) {
+        case ImGuiMouseCursor_TextInput: return FormaPuntero::Texto;
+        case ImGuiMouseCursor_ResizeAll: return FormaPuntero::MoverTodo;
+        case ImGuiMouseCursor_ResizeNS: return FormaPuntero::RedimensionarNS;
+        case ImGuiMouseCursor_ResizeEW: return FormaPuntero::RedimensionarEO;
+        case ImGuiMouseCursor_ResizeNESW: return FormaPuntero::RedimensionarNESO;
+        case ImGuiMouseCursor_ResizeNWSE: return FormaPuntero::RedimensionarNOSE;
+        case ImGuiMouseCursor_Hand: return FormaPuntero::Mano;
+        case ImGuiMouseCursor_NotAllowed: return FormaPuntero::Prohibido;
+        default: return FormaPuntero::Flecha;
+    }
 }
 
 std::string texto_arrastre(const Arrastre& a, bool alt) {
@@ -243,10 +272,7 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     // 14. Notice, above everything.
     if (app.aviso) aviso_flotante(app.aviso->texto, app.aviso->tipo == TipoAviso::Error);
 
-    // The pointing hand over anything that reacts to the pointer.
-    if (ImGui::IsAnyItemHovered() && ImGui::GetMouseCursor() == ImGuiMouseCursor_Arrow) {
-        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    }
+    enviar_forma_puntero(app);
     pedir_marcos_de_widgets(app);
 }
 

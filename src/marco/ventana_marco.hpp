@@ -44,6 +44,9 @@ DisposicionPaneles disponer_paneles(ImVec2 pantalla, bool vista_amplia, bool fij
 // "Mover bloque" for a block by whether Alt is held.
 std::string texto_arrastre(const Arrastre& a, bool alt);
 
+// The pointer shape of ours that stands for an ImGui cursor.
+FormaPuntero forma_de_imgui(ImGuiMouseCursor c);
+
 // Where a popup menu is drawn: the insertion menu 170 left of and 14 below
 // its point, the others at their anchor; kept inside the window.
 ImVec2 posicion_menu(const MenuAbierto& m, ImVec2 tamano_menu, ImVec2 pantalla);

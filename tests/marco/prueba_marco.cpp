@@ -7,6 +7,7 @@
 
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
+#include "lienzo/pintor.hpp"
 #include "marco/ventana_marco.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/imgui_sin_ventana.hpp"
@@ -206,6 +207,45 @@ TEST_F(Marco, ElArrastreTerminaCuandoNoHayBotonPulsado) {
     marco();
     EXPECT_FALSE(app_->arrastre);
     EXPECT_FALSE(ventana_activa("##arrastre"));
+}
+
+TEST_F(Marco, LaFormaDelPunteroSaleUnaVezPorMarcoPorElPuerto) {
+    ImGuiIO& io = ImGui::GetIO();
+    marco();  // no pointer: the arrow
+    ASSERT_EQ(puertos_.ventana->cursores.size(), 1u);
+    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::Flecha);
+
+    // Empty canvas: the open hand, from the canvas, not ImGui's hand over its button.
+    RectP lienzo;
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(w->Name).find("##lienzo") != std::string_view::npos)
+            lienzo = {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+    ASSERT_GT(lienzo.x1, lienzo.x0);
+    io.MousePos = ImVec2(lienzo.x0 + 10, lienzo.y1 - 10);
+    marco();
+    marco();
+    EXPECT_EQ(puertos_.ventana->cursores.size(), 3u);
+    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::ManoAbierta);
+    EXPECT_FALSE(app_->forma_puntero);
+
+    // Dragging: the closed hand of the drag label.
+    io.MouseDown[0] = true;
+    marco();
+    app_->arrastre = arrastre::Paleta{TipoPaleta::Si};
+    marco();
+    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::ManoCerrada);
+    io.MouseDown[0] = false;
+    marco();
+}
+
+TEST(FormaDeImGui, CadaCursorDeImGuiTieneElSuyo) {
+    EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_Arrow), FormaPuntero::Flecha);
+    EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_None), FormaPuntero::Flecha);
+    EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_TextInput), FormaPuntero::Texto);
+    EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_Hand), FormaPuntero::Mano);
+    EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_ResizeEW), FormaPuntero::RedimensionarEO);
+    EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_ResizeNS), FormaPuntero::RedimensionarNS);
+    EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_NotAllowed), FormaPuntero::Prohibido);
 }
 
 }  // namespace

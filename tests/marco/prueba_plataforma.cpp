@@ -29,6 +29,28 @@ TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
     EXPECT_TRUE(e.vacia());
 }
 
+TEST(ImagenCursor, LasManosSonNuestrasYLoDemasEsDeGlfw) {
+    for (FormaPuntero f : {FormaPuntero::ManoAbierta, FormaPuntero::ManoCerrada}) {
+        const auto im = imagen_cursor(f);
+        ASSERT_TRUE(im);
+        EXPECT_EQ(im->ancho, 16);
+        EXPECT_EQ(im->alto, 16);
+        ASSERT_EQ(im->pixeles.size(), 16u * 16u * 4u);
+        EXPECT_TRUE(im->x >= 0 && im->x < 16 && im->y >= 0 && im->y < 16);
+        int opacos = 0, blancos = 0;
+        for (std::size_t i = 0; i < im->pixeles.size(); i += 4) {
+            opacos += im->pixeles[i + 3] == 255;
+            blancos += im->pixeles[i] == 255 && im->pixeles[i + 3] == 255;
+        }
+        EXPECT_GT(opacos, 60);
+        EXPECT_GT(blancos, 30);  // a white palm inside a black outline
+        EXPECT_LT(opacos, 256);
+    }
+    EXPECT_NE(imagen_cursor(FormaPuntero::ManoAbierta)->pixeles, imagen_cursor(FormaPuntero::ManoCerrada)->pixeles);
+    EXPECT_FALSE(imagen_cursor(FormaPuntero::Mano));
+    EXPECT_FALSE(imagen_cursor(FormaPuntero::Flecha));
+}
+
 TEST(PlanRepintado, ElPrimerMarcoYLosQueSiguenALaEntrada) {
     const Instante t0{std::chrono::hours(1)};
     PlanRepintado p;

@@ -1,0 +1,180 @@
+#include "lienzo/puntero.hpp"
+
+#include <utility>
+#include <vector>
+
+#include "modelo/arbol.hpp"
+
+namespace tolvani {
+
+namespace {
+
+const Funcion* funcion_con_id(const Aplicacion& app, std::string_view id) {
+    for (const Funcion& f : app.programa_actual.functions)
+        if (f.id == id) return &f;
+    return nullptr;
+}
+
+Bloque* buscar_en_programa_mut(std::vector<Funcion>& fs, std::string_view id) {
+    for (Funcion& f : fs)
+        if (Bloque* b = buscar_bloque_mut(f.body, id)) return b;
+    return nullptr;
+}
+
+bool misma_lista(const Ubicacion& a, const Ubicacion& b) {
+    return a.funcion == b.funcion && a.padre == b.padre && a.rama == b.rama;
+}
+
+bool insertar_uno(std::vector<Funcion>& fs, const Ubicacion& donde, Bloque& b) {
+    std::vector<Bloque> v;
+    v.push_back(std::move(b));
+    if (insertar_bloques(fs, donde, std::move(v))) return true;
+    b = std::move(v.front());  // left with us untouched
+    return false;
+}
+
+}  // namespace
+
+bool es_terminal(std::string_view funcion, std::string_view id) {
+    if (id.size() != funcion.size() + 4 && id.size() != funcion.size() + 6) return false;
+    if (id.substr(0, funcion.size()) != funcion) return false;
+    const std::string_view resto = id.substr(funcion.size());
+    return resto == ":start" || resto == ":end";
+}
+
+Punto a_diagrama(Punto2 pantalla, Punto2 origen, float zoom) {
+    return {(pantalla.x - origen.x) / zoom, (pantalla.y - origen.y) / zoom};
+}
+
+const Caja* caja_en(const DiagramaFuncion& d, Punto p) {
+    for (auto it = d.cajas.rbegin(); it != d.cajas.rend(); ++it) {
+        if (p.x >= it->x0 - HOLGURA_CAJA && p.x <= it->x1 + HOLGURA_CAJA && p.y >= it->y0 - HOLGURA_CAJA &&
+            p.y <= it->y1 + HOLGURA_CAJA)
+            return &*it;
+    }
+    return nullptr;
+}
+
+const Hueco* hueco_en(const DiagramaFuncion& d, Punto p) {
+    // Squared distances in double: 14 itself is exact and included.
+    const double limite = double(RADIO_HUECO) * double(RADIO_HUECO);
+    const Hueco* mejor = nullptr;
+    double mejor_d = 0;
+    for (const Hueco& h : d.huecos) {
+        const double dx = double(h.x) - double(p.x), dy = double(h.y) - double(p.y);
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > limite) continue;
+        if (mejor == nullptr || d2 < mejor_d) {  // strict: a tie keeps the earlier
+            mejor = &h;
+            mejor_d = d2;
+        }
+    }
+    return mejor;
+}
+
+Impacto impacto_en(const DiagramaFuncion& d, Punto p) {
+    Impacto i;
+    if (const Caja* c = caja_en(d, p)) i.bloque = c->id;
+    if (const Hueco* h = hueco_en(d, p)) i.insercion = h->ubicacion();
+    return i;
+}
+
+const Funcion* funcion_mostrada(const Aplicacion& app) {
+    // As the layout cache picks it: the visible function, else the first.
+    const auto& fs = app.programa_actual.functions;
+    if (const Funcion* f = funcion_con_id(app, app.funcion_visible)) return f;
+    return fs.empty() ? nullptr : &fs.front();
+}
+
+bool es_terminal_mostrado(const Aplicacion& app, std::string_view id) {
+    const Funcion* f = funcion_mostrada(app);
+    return f != nullptr && es_terminal(f->id, id);
+}
+
+void clic_primario(Aplicacion& app, const Impacto& i, Punto2 ancla) {
+    if (i.insercion) {
+        app.menu_abierto = menu::InsertarBloque{*i.insercion, ancla};
+    } else if (i.bloque) {
+        app.bloque_seleccionado = *i.bloque;
+        app.menu_abierto.reset();
+    } else {
+        app.bloque_seleccionado.reset();
+        app.menu_abierto.reset();
+    }
+}
+
+void clic_doble(Aplicacion& app, const Impacto& i) {
+    if (!i.bloque) return;
+    if (es_terminal_mostrado(app, *i.bloque)) {
+        app.edicion_funcion = DialogoFuncion{clonar_funcion(*funcion_mostrada(app)), false};
+        return;
+    }
+    if (const Bloque* b = buscar_bloque_en_programa(app.programa_actual.functions, *i.bloque))
+        app.edicion_bloque = DialogoBloque{clonar_bloque(*b), false};
+}
+
+void clic_secundario(Aplicacion& app, const Impacto& i, Punto2 ancla) {
+    if (!i.bloque) return;
+    app.bloque_seleccionado = *i.bloque;
+    app.menu_abierto = menu::Bloque{*i.bloque, ancla};
+}
+
+void clic_medio(Aplicacion& app, const Impacto& i) {
+    if (!i.bloque || es_terminal_mostrado(app, *i.bloque)) return;
+    Bloque* b = buscar_en_programa_mut(app.programa_actual.functions, *i.bloque);
+    if (b == nullptr) return;
+    b->breakpoint = !b->breakpoint;
+    ++app.revision;
+    app.sucio = true;
+}
+
+bool empezar_arrastre_bloque(Aplicacion& app, const Caja* caja) {
+    if (caja == nullptr || es_terminal_mostrado(app, caja->id)) return false;
+    app.bloque_seleccionado = caja->id;
+    app.arrastre = arrastre::Bloque{caja->id};
+    return true;
+}
+
+std::optional<FormaPuntero> forma_lienzo(bool paneando, bool sobre, bool algo_bajo_puntero, bool arrastrando) {
+    if (paneando) return FormaPuntero::ManoCerrada;
+    if (algo_bajo_puntero) return FormaPuntero::Mano;
+    if (sobre && !arrastrando) return FormaPuntero::ManoAbierta;
+    return std::nullopt;
+}
+
+void soltar_arrastre(Aplicacion& app, const std::optional<Ubicacion>& destino, bool alt) {
+    std::optional<Arrastre> a = std::move(app.arrastre);
+    app.arrastre.reset();
+    if (!a || !destino) return;
+    if (const auto* p = std::get_if<arrastre::Paleta>(&*a)) {
+        insertar_bloque(app, *destino, nuevo_bloque(p->tipo), true);
+        return;
+    }
+    const IdBloque id = std::get<arrastre::Bloque>(*a).id;
+    auto& fs = app.programa_actual.functions;
+    const Bloque* original = buscar_bloque_en_programa(fs, id);
+    if (original == nullptr) return;  // gone meanwhile (an undo)
+    if (!alt && destino->padre && contiene_bloque(*original, *destino->padre)) {
+        mostrar_aviso(app, AVISO_DENTRO_DE_SI, TipoAviso::Error);
+        return;
+    }
+    detener_ejecucion(app);
+    guardar_instantanea(app);
+    if (alt) {
+        Bloque copia = clonar_bloque(*original);
+        renovar_ids(copia);
+        (void)insertar_uno(fs, *destino, copia);
+    } else {
+        const std::optional<Ubicacion> origen = ubicar_bloque_en_programa(fs, id);
+        std::optional<Bloque> quitado = quitar_bloque(fs, id);
+        if (origen && quitado) {
+            Ubicacion d = *destino;
+            if (misma_lista(*origen, d) && origen->indice < d.indice) --d.indice;
+            // A target list that is gone would lose the block: it goes back.
+            if (!insertar_uno(fs, d, *quitado)) (void)insertar_uno(fs, *origen, *quitado);
+        }
+    }
+    marcar_cambio(app);
+}
+
+}  // namespace tolvani
