@@ -42,16 +42,35 @@ std::optional<fs::path> carpeta_ajustes() {
 }
 
 std::optional<fs::path> crear_carpeta_ajustes() {
+    int codigo = 0;
+    return crear_carpeta_ajustes(codigo);
+}
+
+std::optional<fs::path> crear_carpeta_ajustes(int& codigo) {
+    codigo = 0;
     auto carpeta = carpeta_ajustes();
-    if (!carpeta) return std::nullopt;
+    if (!carpeta) {
+        codigo = ENOENT;
+        return std::nullopt;
+    }
     // One level at a time, so every folder we make gets mode 0700.
     fs::path parcial;
     for (const auto& parte : *carpeta) {
         parcial /= parte;
-        if (::mkdir(parcial.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+        if (::mkdir(parcial.c_str(), 0700) != 0 && errno != EEXIST) {
+            codigo = errno;
+            return std::nullopt;
+        }
     }
-    std::error_code ec;
-    if (!fs::is_directory(*carpeta, ec)) return std::nullopt;
+    struct stat st {};
+    if (::stat(carpeta->c_str(), &st) != 0) {
+        codigo = errno;
+        return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        codigo = ENOTDIR;
+        return std::nullopt;
+    }
     return carpeta;
 }
 

@@ -34,6 +34,8 @@ std::optional<std::filesystem::path> carpeta_ajustes();
 // Creates the configuration folder (mode 0700) with any missing parents.
 // Returns the folder, or nothing when it cannot be made.
 std::optional<std::filesystem::path> crear_carpeta_ajustes();
+// Same, giving the errno value of the failure in `codigo`.
+std::optional<std::filesystem::path> crear_carpeta_ajustes(int& codigo);
 
 // The settings from a file's text; nothing when the text is unusable.
 std::optional<Ajustes> ajustes_de_texto(std::string_view texto);

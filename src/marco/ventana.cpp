@@ -12,6 +12,7 @@
 #include <imgui.h>
 #include <stb_image.h>
 
+#include "agente/llavero.hpp"
 #include "app/aplicacion.hpp"
 #include "app/plataforma.hpp"
 #include "marco/plataforma_glfw.hpp"
@@ -138,7 +139,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     auto reloj = std::make_shared<RelojSistema>();
     Puertos puertos{reloj, std::make_shared<DialogosSistema>(), std::make_shared<PortapapelesGlfw>(ventana),
                     std::make_shared<VentanaGlfw>(ventana, plan, reloj), std::make_shared<RelojParedSistema>(),
-                    std::make_shared<EnlacesSistema>()};
+                    std::make_shared<EnlacesSistema>(), std::make_shared<ProtectorLlavero>()};
 
     {
         std::unique_ptr<Aplicacion> app = Aplicacion::crear(std::move(puertos), std::move(archivo_inicial));

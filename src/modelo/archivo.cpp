@@ -62,22 +62,21 @@ int enlazar_sin_nombre(int fd, int carpeta, const std::string& nombre) {
 
 }  // namespace
 
-std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& nombre, std::string_view bytes,
-                                               ModoArchivo modo) {
+static int escribir_atomico_en_codigo(int carpeta, const std::string& nombre, std::string_view bytes, ModoArchivo modo) {
     if (nombre.empty() || nombre == "." || nombre == ".." || nombre.find('/') != std::string::npos)
-        return texto_errno(EISDIR);
+        return EISDIR;
 
     // What the new file replaces decides its permission bits; a target the
     // user may not write is refused as a plain write would refuse it.
     struct stat anterior {};
     const bool existe = ::fstatat(carpeta, nombre.c_str(), &anterior, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!existe && errno != ENOENT) return texto_errno(errno);
-    if (existe && S_ISDIR(anterior.st_mode)) return texto_errno(EISDIR);
+    if (!existe && errno != ENOENT) return errno;
+    if (existe && S_ISDIR(anterior.st_mode)) return EISDIR;
     std::optional<mode_t> permisos_fijos;
     if (modo == ModoArchivo::Privado) permisos_fijos = 0600;
     if (existe && S_ISREG(anterior.st_mode)) {
         int prueba = ::openat(carpeta, nombre.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (prueba < 0) return texto_errno(errno);
+        if (prueba < 0) return errno;
         ::close(prueba);
         if (modo == ModoArchivo::Publico) permisos_fijos = anterior.st_mode & 0777;
     }
@@ -90,7 +89,7 @@ std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& n
         if (e == 0 && permisos_fijos && ::fchmod(fd, *permisos_fijos) != 0) e = errno;
         if (e != 0) {
             ::close(fd);
-            return texto_errno(e);
+            return e;
         }
         // A new file takes its name directly; a replaced one goes through a
         // temporary name and a rename, which swaps the two in one step.
@@ -98,7 +97,7 @@ std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& n
             e = enlazar_sin_nombre(fd, carpeta, nombre);
             if (e == 0) {
                 ::close(fd);
-                return std::nullopt;
+                return 0;
             }
         }
         if (existe || e == EEXIST) {
@@ -111,9 +110,9 @@ std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& n
                 if (::renameat(carpeta, temporal.c_str(), carpeta, nombre.c_str()) != 0) {
                     e = errno;
                     ::unlinkat(carpeta, temporal.c_str(), 0);
-                    return texto_errno(e);
+                    return e;
                 }
-                return std::nullopt;
+                return 0;
             }
         }
         ::close(fd);
@@ -126,14 +125,14 @@ std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& n
     for (unsigned intento = 0; intento < 100 && fd < 0; ++intento) {
         temporal = nombre_temporal(nombre, intento);
         fd = ::openat(carpeta, temporal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permisos);
-        if (fd < 0 && errno != EEXIST) return texto_errno(errno);
+        if (fd < 0 && errno != EEXIST) return errno;
     }
-    if (fd < 0) return texto_errno(EEXIST);
+    if (fd < 0) return EEXIST;
 
-    auto fallar = [&](int e) -> std::optional<std::string> {
+    auto fallar = [&](int e) -> int {
         if (fd >= 0) ::close(fd);
         ::unlinkat(carpeta, temporal.c_str(), 0);
-        return texto_errno(e);
+        return e;
     };
     if (int e = escribir_todo(fd, bytes)) return fallar(e);
     if (permisos_fijos && ::fchmod(fd, *permisos_fijos) != 0) return fallar(errno);
@@ -141,20 +140,31 @@ std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& n
     fd = -1;
     if (cerrado != 0) return fallar(errno);
     if (::renameat(carpeta, temporal.c_str(), carpeta, nombre.c_str()) != 0) return fallar(errno);
+    return 0;
+}
+
+int escribir_atomico_codigo(const std::filesystem::path& ruta, std::string_view bytes, ModoArchivo modo) {
+    const std::filesystem::path nombre = ruta.filename();
+    if (nombre.empty() || nombre == "." || nombre == "..") return EISDIR;
+    std::filesystem::path carpeta = ruta.parent_path();
+    if (carpeta.empty()) carpeta = ".";
+    int fd = ::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const int r = escribir_atomico_en_codigo(fd, nombre.string(), bytes, modo);
+    ::close(fd);
+    return r;
+}
+
+std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& nombre, std::string_view bytes,
+                                               ModoArchivo modo) {
+    if (int e = escribir_atomico_en_codigo(carpeta, nombre, bytes, modo)) return texto_errno(e);
     return std::nullopt;
 }
 
 std::optional<std::string> escribir_atomico(const std::filesystem::path& ruta, std::string_view bytes,
                                             ModoArchivo modo) {
-    const std::filesystem::path nombre = ruta.filename();
-    if (nombre.empty() || nombre == "." || nombre == "..") return texto_errno(EISDIR);
-    std::filesystem::path carpeta = ruta.parent_path();
-    if (carpeta.empty()) carpeta = ".";
-    int fd = ::open(carpeta.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return texto_errno(errno);
-    auto r = escribir_atomico_en(fd, nombre.string(), bytes, modo);
-    ::close(fd);
-    return r;
+    if (int e = escribir_atomico_codigo(ruta, bytes, modo)) return texto_errno(e);
+    return std::nullopt;
 }
 
 }  // namespace tolvani

@@ -20,6 +20,9 @@ enum class ModoArchivo {
 // exist; a symbolic link at `ruta` is replaced, never followed.
 std::optional<std::string> escribir_atomico(const std::filesystem::path& ruta, std::string_view bytes,
                                             ModoArchivo modo);
+// Same, giving the errno value of the failure (0 on success), for messages
+// that show the code as well.
+int escribir_atomico_codigo(const std::filesystem::path& ruta, std::string_view bytes, ModoArchivo modo);
 
 // Same, for the entry `nombre` of the folder open as `carpeta` (a descriptor,
 // O_PATH is enough): every step goes through that descriptor, so nothing
