@@ -42,15 +42,18 @@ inline constexpr std::array<float, 12> TAMANOS_ICONOS = {
     12.0f, 12.5f, 13.0f, 13.5f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f, 19.0f, 20.0f, 24.0f};
 
 // Letter-spaced instances (ImGui has no letter spacing of its own): the
-// dialog headings, bold 24 with −0.6 between letters.
+// dialog headings, bold 24 with −0.6 between letters; the input box's
+// prompt, bold 19 with −0.4.
 struct FuenteEspaciada {
     Familia familia;
     float tamano;
     float espaciado;
 };
 inline constexpr float ESPACIADO_ENCABEZADO = -0.6f;
-inline constexpr std::array<FuenteEspaciada, 1> FUENTES_ESPACIADAS = {{
+inline constexpr float ESPACIADO_PREGUNTA = -0.4f;
+inline constexpr std::array<FuenteEspaciada, 2> FUENTES_ESPACIADAS = {{
     {Familia::Negrita, 24.0f, ESPACIADO_ENCABEZADO},
+    {Familia::Negrita, 19.0f, ESPACIADO_PREGUNTA},
 }};
 
 // The font files found on this system; absent members were not found.

@@ -223,11 +223,12 @@ void borde_campo(bool sobre, bool con_foco) {
     }
 }
 
-Interaccion campo_texto(std::string& texto, std::string_view etiqueta, std::string_view pista, float tamano) {
+Interaccion campo_texto(std::string& texto, std::string_view etiqueta, std::string_view pista, float tamano,
+                        float ancho) {
     ConFuente cf(Familia::Proporcional, tamano);
     EstiloCampo estilo;
     const std::string id = "##" + std::string(etiqueta);
-    ImGui::SetNextItemWidth(-FLT_MIN);
+    ImGui::SetNextItemWidth(ancho);
     Interaccion r;
     if (pista.empty()) {
         r.cambiado = ImGui::InputText(id.c_str(), &texto);

@@ -4,6 +4,7 @@
 // colours come from the theme's roles.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,10 +105,11 @@ public:
 // color_borde while hovered, 1.5 points ACENTO with the keyboard.
 void borde_campo(bool sobre, bool con_foco);
 
-// A one-line text field taking the whole available width. `etiqueta` names
-// the field (its id; not drawn); `pista` shows while the text is empty.
+// A one-line text field taking the whole available width (or `ancho`
+// points). `etiqueta` names the field (its id; not drawn); `pista` shows
+// while the text is empty.
 Interaccion campo_texto(std::string& texto, std::string_view etiqueta, std::string_view pista,
-                        float tamano = 16.0f);
+                        float tamano = 16.0f, float ancho = -FLT_MIN);
 
 // ---- Floating labels ----
 

@@ -2,14 +2,11 @@
 
 namespace tolvani {
 
-// Places the canvas frame keeps for the run overlays, the header and the
-// input box; until they are built the painter gets no findings and no
-// overlays. Pointer editing is in lienzo/edicion_puntero.cpp.
-
-void cabecera_lienzo(Aplicacion&) {}
+// The place the canvas frame keeps for the run overlays; until it is built
+// the painter gets no findings and no overlays. Pointer editing is in
+// lienzo/edicion_puntero.cpp, the header in lienzo/cabecera.cpp, the input
+// box in lienzo/caja_entrada.cpp.
 
 void reunir_superposiciones(Aplicacion&, MarcoLienzo&) {}
-
-void caja_entrada(Aplicacion&, MarcoLienzo&) {}
 
 }  // namespace tolvani

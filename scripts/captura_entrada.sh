@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Screenshots of the input box beside a waiting input block and of the
+# canvas header, in the light and the dark theme, under a virtual X server
+# of its own (software OpenGL). A run of tests/lienzo/datos/entrada_en_funcion
+# is started with F5 at the instant speed; it follows into "preguntar" and
+# waits at its text input (docs/entrada_texto_TEMA.png, the header in its
+# full form); the answer "Ana" and Enter bring the Boolean input
+# (docs/entrada_logico_TEMA.png); a narrow window shows the compact header
+# (docs/cabecera_compacta_TEMA.png). Then probes flat fills and prints them;
+# exits 1 when one differs.
+# Usage: scripts/captura_entrada.sh [ruta de tolvani] [carpeta de salida]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+TOLVANI=${1:-build/src/main/tolvani}
+SALIDA=${2:-docs}
+FIXTURE=$PWD/tests/lienzo/datos/entrada_en_funcion.tolvani
+for p in Xvfb xdotool import convert; do
+  command -v "$p" >/dev/null || { echo "Falta $p (scripts/instalar_dependencias.sh lo instala)" >&2; exit 1; }
+done
+[ -x "$TOLVANI" ] || { echo "No existe $TOLVANI: compile primero (scripts/compilar.sh)" >&2; exit 1; }
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fin() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap fin EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+[ -s "$TMP/display" ] || { echo "Xvfb no arrancó" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+fallos=0
+# probar PNG TEMA "x y qué claro oscuro"...
+probar() {
+  local png=$1 tema=$2
+  shift 2
+  local s x y que claro oscuro esperado leido
+  for s in "$@"; do
+    read -r x y que claro oscuro <<<"$s"
+    esperado=$claro
+    [ "$tema" = oscuro ] && esperado=$oscuro
+    leido=$(convert "$png" -format "%[hex:p{$x,$y}]" info: | tr 'A-F' 'a-f')
+    if [ "$leido" = "$esperado" ]; then
+      echo "  bien: $que ($x, $y) #$leido"
+    else
+      echo "  FALLA: $que ($x, $y) #$leido, se esperaba #$esperado"
+      fallos=$((fallos + 1))
+    fi
+  done
+}
+# Input reaches the window only with the focus; a frame is drawn on input.
+despertar() {
+  xdotool mousemove 60 860 mousemove 61 861
+  sleep 3
+}
+
+for tema in claro oscuro; do
+  mkdir -p "$TMP/$tema/tolvani"
+  oscuro=false
+  [ "$tema" = oscuro ] && oscuro=true
+  # Speed 4: "Instantáneo", so F5 reaches the input at once.
+  printf '{\n  "oscuro": %s,\n  "velocidad": 4\n}' "$oscuro" >"$TMP/$tema/tolvani/ajustes.json"
+  XDG_CONFIG_HOME="$TMP/$tema" "$TOLVANI" "$FIXTURE" >"$TMP/salida.txt" 2>&1 &
+  APID=$!
+  WID=""
+  for _ in $(seq 100); do
+    WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
+  # Wide enough for the header's full form.
+  xdotool windowmove "$WID" 0 0 windowsize "$WID" 1600 1000
+  sleep 1
+  xdotool windowfocus "$WID"
+  despertar
+  xdotool key F5
+  despertar
+  mkdir -p "$SALIDA"
+
+  png="$SALIDA/entrada_texto_$tema.png"
+  import -window "$WID" "$png"
+  echo "Captura: $png"
+  probar "$png" "$tema" \
+    "766 438 bloque_en_espera fef3c7 3a2a08" \
+    "1037 455 caja_de_entrada ffffff 121914"
+
+  xdotool type --delay 80 "Ana"
+  # Held a moment: a press and release in one event batch never reaches
+  # the text field.
+  xdotool keydown Return
+  sleep 0.3
+  xdotool keyup Return
+  despertar
+  png="$SALIDA/entrada_logico_$tema.png"
+  import -window "$WID" "$png"
+  echo "Captura: $png"
+  probar "$png" "$tema" \
+    "766 524 bloque_en_espera fef3c7 3a2a08" \
+    "1140 541 caja_de_entrada ffffff 121914"
+
+  # Narrower: the header's compact form.
+  xdotool windowsize "$WID" 1150 900
+  despertar
+  png="$SALIDA/cabecera_compacta_$tema.png"
+  import -window "$WID" "$png"
+  echo "Captura: $png"
+
+  kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null || true
+  APID=""
+done
+[ "$fallos" -eq 0 ]
