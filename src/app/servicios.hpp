@@ -57,8 +57,88 @@ struct Ejemplos {
 }  // namespace menu
 using MenuAbierto = std::variant<menu::InsertarBloque, menu::Bloque, menu::Archivo, menu::Ejemplos>;
 
-// A one-shot action chosen in a menu, run after the menu is drawn.
-using AccionDiferida = std::function<void(Aplicacion&)>;
+// A one-shot action chosen in a menu, run after the menu is drawn. Each
+// carries copies of what it needs, taken when its row was drawn, so a
+// later change of the program cannot reach into it.
+namespace accion_menu {
+struct InsertarBloque {
+    Ubicacion ubicacion;
+    TipoPaleta tipo = TipoPaleta::Declarar;
+    bool operator==(const InsertarBloque&) const = default;
+};
+struct Pegar {
+    Ubicacion ubicacion;
+    Bloque bloque;  // the clipboard block as it was in that frame
+    bool operator==(const Pegar&) const = default;
+};
+struct EditarFuncion {
+    Funcion funcion;  // the visible function as it was in that frame
+    bool operator==(const EditarFuncion&) const = default;
+};
+struct EditarBloque {
+    IdBloque id;
+    bool operator==(const EditarBloque&) const = default;
+};
+struct Duplicar {
+    IdBloque id;
+    bool operator==(const Duplicar&) const = default;
+};
+struct Copiar {
+    IdBloque id;
+    bool operator==(const Copiar&) const = default;
+};
+struct Cortar {
+    IdBloque id;
+    bool operator==(const Cortar&) const = default;
+};
+struct PuntoInterrupcion {
+    IdBloque id;
+    bool operator==(const PuntoInterrupcion&) const = default;
+};
+struct Eliminar {
+    IdBloque id;
+    bool operator==(const Eliminar&) const = default;
+};
+struct AbrirReciente {
+    std::filesystem::path ruta;
+    bool operator==(const AbrirReciente&) const = default;
+};
+struct AbrirEjemplo {
+    std::size_t indice = 0;  // into EJEMPLOS
+    bool operator==(const AbrirEjemplo&) const = default;
+};
+struct Nuevo {
+    bool operator==(const Nuevo&) const = default;
+};
+struct Abrir {
+    bool operator==(const Abrir&) const = default;
+};
+struct Guardar {
+    bool operator==(const Guardar&) const = default;
+};
+struct ExportarComo {
+    bool operator==(const ExportarComo&) const = default;
+};
+struct ImportarFunciones {
+    bool operator==(const ImportarFunciones&) const = default;
+};
+struct ExportarSvg {
+    bool operator==(const ExportarSvg&) const = default;
+};
+struct ExportarPseudocodigo {
+    bool operator==(const ExportarPseudocodigo&) const = default;
+};
+struct CambiarTema {
+    bool operator==(const CambiarTema&) const = default;
+};
+}  // namespace accion_menu
+using AccionDiferida =
+    std::variant<accion_menu::InsertarBloque, accion_menu::Pegar, accion_menu::EditarFuncion,
+                 accion_menu::EditarBloque, accion_menu::Duplicar, accion_menu::Copiar, accion_menu::Cortar,
+                 accion_menu::PuntoInterrupcion, accion_menu::Eliminar, accion_menu::AbrirReciente,
+                 accion_menu::AbrirEjemplo, accion_menu::Nuevo, accion_menu::Abrir, accion_menu::Guardar,
+                 accion_menu::ExportarComo, accion_menu::ImportarFunciones, accion_menu::ExportarSvg,
+                 accion_menu::ExportarPseudocodigo, accion_menu::CambiarTema>;
 
 // What is being dragged: a palette kind or a block of the program.
 namespace arrastre {

@@ -312,12 +312,17 @@ void etiqueta_arrastre(std::string_view texto, ImVec2 puntero) {
 namespace tolvani {
 
 void marco_con_sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImU32 relleno, ImU32 borde) {
+    marco_con_sombra(dl, a, b, radio, relleno, borde, alfa_sombra());
+}
+
+void marco_con_sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImU32 relleno, ImU32 borde,
+                      std::uint8_t opacidad) {
     dl->PushClipRectFullScreen();
     // The blur as stacked rings, each a little wider and fainter; together
     // they add up to about the shadow's opacity under the frame.
     constexpr int capas = 8;
     const float paso = SOMBRA_DIFUMINADO / 2.0f / capas;
-    const float alfa_capa = static_cast<float>(alfa_sombra()) / capas;
+    const float alfa_capa = static_cast<float>(opacidad) / capas;
     for (int i = capas; i >= 1; --i) {
         const float e = paso * static_cast<float>(i);
         dl->AddRectFilled(ImVec2(a.x - e, a.y - e + SOMBRA_DESPLAZAMIENTO_Y),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,5 +144,8 @@ namespace tolvani {
 // 1-point border, into `dl` with the clip rectangle opened to the screen.
 // Drawn first in a window whose own background is transparent.
 void marco_con_sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImU32 relleno, ImU32 borde);
+// The same with a shadow of opacity `alfa_sombra` (out of 255) in both looks.
+void marco_con_sombra(ImDrawList* dl, ImVec2 a, ImVec2 b, float radio, ImU32 relleno, ImU32 borde,
+                      std::uint8_t alfa_sombra);
 
 }  // namespace tolvani

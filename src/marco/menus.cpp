@@ -1,7 +1,319 @@
 #include "marco/menus.hpp"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <type_traits>
+#include <variant>
+
+#include <imgui.h>
+
+#include "dialogos/memoria.hpp"
+#include "estilo/fuentes.hpp"
+#include "estilo/iconos.hpp"
+#include "estilo/tema.hpp"
+#include "estilo/texto_atajo.hpp"
+#include "estilo/widgets.hpp"
+#include "marco/icono_bloque.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/ejemplos.hpp"
+#include "texto/texto.hpp"
+
 namespace tolvani {
 
-void construir_menus(const MenuAbierto&, Aplicacion&, AccionDiferida&) {}
+namespace {
+
+using Tipo = ElementoMenu::Tipo;
+
+constexpr float TAM_ICONO_FILA = 15.0f;
+constexpr float TAM_ETIQUETA_FILA = 14.0f;
+constexpr float TAM_ATAJO_FILA = 12.0f;
+constexpr float TAM_ENCABEZADO = 12.5f;
+constexpr float TAM_CELDA = 13.5f;
+constexpr float SEPARACION_CELDAS = 4.0f;
+constexpr const char* ELIPSIS = "…";
+
+ImU32 relleno_peligro() { return por_tema(rgb(0x3b1313), rgb(0xfee2e2)); }
+
+thread_local std::vector<ElementoDibujado> g_dibujados;
+thread_local int g_fila = 0;  // ids of this frame's rows
+
+ElementoMenu fila(const char* icono, std::string texto, std::string atajo, AccionDiferida accion,
+                  bool destructivo = false) {
+    ElementoMenu e;
+    e.tipo = Tipo::Fila;
+    e.texto = std::move(texto);
+    e.icono = icono;
+    e.atajo = std::move(atajo);
+    e.destructivo = destructivo;
+    e.accion = std::move(accion);
+    return e;
+}
+
+ElementoMenu encabezado(std::string texto) {
+    ElementoMenu e;
+    e.tipo = Tipo::Encabezado;
+    e.texto = std::move(texto);
+    return e;
+}
+
+ElementoMenu separador_menu() {
+    ElementoMenu e;
+    e.tipo = Tipo::Separador;
+    return e;
+}
+
+// The first function with the visible id, else the first one.
+const Funcion* funcion_visible(const Aplicacion& app) {
+    const auto& fs = app.programa_actual.functions;
+    for (const Funcion& f : fs)
+        if (f.id == app.funcion_visible) return &f;
+    return fs.empty() ? nullptr : &fs.front();
+}
+
+void menu_insertar(const menu::InsertarBloque& m, const Aplicacion& app, std::vector<ElementoMenu>& r) {
+    r.push_back(encabezado("  Insertar bloque"));
+    for (std::uint8_t k = 0; k < 10; ++k) {
+        const auto tipo = static_cast<TipoPaleta>(k);
+        ElementoMenu e;
+        e.tipo = Tipo::Celda;
+        e.texto = nombre_tipo_paleta(tipo);
+        e.tipo_paleta = tipo;
+        e.accion = accion_menu::InsertarBloque{m.ubicacion, tipo};
+        r.push_back(std::move(e));
+    }
+    if (app.portapapeles) {
+        r.push_back(separador_menu());
+        r.push_back(fila(ICONO_COPIAR, rellenar("Pegar {}", {nombre_tipo_bloque(app.portapapeles->indice())}),
+                         "⌘V", accion_menu::Pegar{m.ubicacion, clonar_bloque(*app.portapapeles)}));
+    }
+}
+
+void menu_bloque(const menu::Bloque& m, const Aplicacion& app, std::vector<ElementoMenu>& r) {
+    const Funcion* f = funcion_visible(app);
+    if (f != nullptr && (m.id == f->id + ":start" || m.id == f->id + ":end")) {
+        r.push_back(fila(ICONO_LAPIZ, "Editar función", "", accion_menu::EditarFuncion{clonar_funcion(*f)}));
+        return;
+    }
+    const Bloque* b = buscar_bloque_en_programa(app.programa_actual.functions, m.id);
+    const bool punto = b != nullptr && b->breakpoint;
+    r.push_back(fila(ICONO_LAPIZ, "Editar", "↵", accion_menu::EditarBloque{m.id}));
+    r.push_back(fila(ICONO_COPIAR, "Duplicar", "⌘D", accion_menu::Duplicar{m.id}));
+    r.push_back(fila(ICONO_COPIAR, "Copiar", "⌘C", accion_menu::Copiar{m.id}));
+    r.push_back(fila(ICONO_CORTAR, "Cortar", "⌘X", accion_menu::Cortar{m.id}));
+    r.push_back(fila(ICONO_CIRCULO, punto ? "Punto de interrupción…" : "Poner punto de interrupción…", "F9",
+                     accion_menu::PuntoInterrupcion{m.id}));
+    r.push_back(separador_menu());
+    r.push_back(fila(ICONO_BASURA, "Eliminar", "⌫", accion_menu::Eliminar{m.id}, true));
+}
+
+void menu_archivo(const Aplicacion& app, std::vector<ElementoMenu>& r) {
+    r.push_back(fila(ICONO_ARCHIVO, "Nuevo", "⌘N", accion_menu::Nuevo{}));
+    r.push_back(fila(ICONO_ABRIR, "Importar / abrir .tolvani…", "⌘O", accion_menu::Abrir{}));
+    r.push_back(fila(ICONO_GUARDAR, "Guardar", "⌘S", accion_menu::Guardar{}));
+    r.push_back(fila(ICONO_EXPORTAR, "Exportar como .tolvani…", "⇧⌘S", accion_menu::ExportarComo{}));
+    r.push_back(separador_menu());
+    r.push_back(fila(ICONO_UNIR, "Importar funciones de otro .tolvani…", "", accion_menu::ImportarFunciones{}));
+    r.push_back(separador_menu());
+    r.push_back(fila(ICONO_IMAGEN, "Exportar diagrama como imagen (SVG)", "", accion_menu::ExportarSvg{}));
+    r.push_back(fila(ICONO_EXPORTAR, "Exportar pseudocódigo (.txt)", "", accion_menu::ExportarPseudocodigo{}));
+    r.push_back(separador_menu());
+    if (app.ajustes.oscuro) {
+        r.push_back(fila(ICONO_SOL, "Tema claro", "", accion_menu::CambiarTema{}));
+    } else {
+        r.push_back(fila(ICONO_LUNA, "Tema oscuro", "", accion_menu::CambiarTema{}));
+    }
+    if (app.ajustes.recientes.empty()) return;
+    r.push_back(separador_menu());
+    r.push_back(encabezado("  Recientes"));
+    for (const std::string& ruta : app.ajustes.recientes) {
+        const std::filesystem::path p(ruta);
+        r.push_back(fila(ICONO_ARCHIVO, nombre_mostrado(p), "", accion_menu::AbrirReciente{p}));
+    }
+}
+
+void menu_ejemplos(std::vector<ElementoMenu>& r) {
+    r.push_back(encabezado("  Programas de ejemplo"));
+    for (std::size_t i = 0; i < EJEMPLOS.size(); ++i) {
+        r.push_back(fila(ICONO_RAYO, std::string(EJEMPLOS[i].titulo), "", accion_menu::AbrirEjemplo{i}));
+    }
+}
+
+void anotar(Tipo tipo, std::string texto, std::string atajo, ImVec2 min, ImVec2 max, ImU32 color) {
+    g_dibujados.push_back({tipo, std::move(texto), std::move(atajo), min, max, color});
+}
+
+void texto_en(Familia familia, float tamano, ImVec2 pos, ImU32 color, std::string_view t) {
+    ImGui::GetWindowDrawList()->AddText(fuente(familia, tamano), tamano, pos, color, t.data(),
+                                        t.data() + t.size());
+}
+
+// One cell of the insert grid: the kind's icon and name.
+bool celda_insertar(const ElementoMenu& e) {
+    ImGui::PushID(g_fila++);
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const ImVec2 b(a.x + CELDA_INSERTAR.x, a.y + CELDA_INSERTAR.y);
+    const bool pulsado = ImGui::InvisibleButton("##celda", CELDA_INSERTAR);
+    ImGui::PopID();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (ImGui::IsItemHovered()) dl->AddRect(a, b, color_texto(), 4.0f, 0, 1.0f);
+    const float medio = (a.y + b.y) / 2.0f;
+    const ImVec2 icono(a.x + 6.0f, medio - TAM_ICONO_BLOQUE.y / 2.0f);
+    dibujar_icono_bloque(dl, icono, e.tipo_paleta);
+    const float x = icono.x + TAM_ICONO_BLOQUE.x + ImGui::GetStyle().ItemSpacing.x;
+    texto_en(Familia::Proporcional, TAM_CELDA, ImVec2(x, medio - TAM_CELDA / 2.0f), color_texto(), e.texto);
+    anotar(Tipo::Celda, "Insertar " + e.texto, "", a, b, color_texto());
+    return pulsado;
+}
+
+}  // namespace
+
+std::vector<ElementoMenu> elementos_menu(const MenuAbierto& menu, const Aplicacion& app) {
+    std::vector<ElementoMenu> r;
+    std::visit(
+        [&](const auto& m) {
+            using T = std::decay_t<decltype(m)>;
+            if constexpr (std::is_same_v<T, menu::InsertarBloque>) {
+                menu_insertar(m, app, r);
+            } else if constexpr (std::is_same_v<T, menu::Bloque>) {
+                menu_bloque(m, app, r);
+            } else if constexpr (std::is_same_v<T, menu::Archivo>) {
+                menu_archivo(app, r);
+            } else {
+                menu_ejemplos(r);
+            }
+        },
+        menu);
+    return r;
+}
+
+std::string_view palabra_ancho(const MenuAbierto& menu) {
+    static constexpr std::string_view PALABRAS[] = {"insertar", "bloque", "archivo", "ejemplos"};
+    static_assert(std::variant_size_v<MenuAbierto> == 4);
+    return PALABRAS[menu.index()];
+}
+
+float ancho_texto(std::string_view texto, float tamano) {
+    ImFont* f = fuente(Familia::Proporcional, tamano);
+    if (f == nullptr) f = ImGui::GetFont();
+    return f->CalcTextSizeA(tamano, FLT_MAX, 0.0f, texto.data(), texto.data() + texto.size()).x;
+}
+
+std::string acortar_en_medio(std::string_view etiqueta, float maximo,
+                             const std::function<float(std::string_view)>& medir) {
+    std::vector<char32_t> c = a_escalares(etiqueta);
+    const auto unir = [&c](bool con_elipsis) {
+        std::string s;
+        for (char32_t x : c) agregar_utf8(s, x);
+        if (con_elipsis) s += ELIPSIS;
+        return s;
+    };
+    if (c.size() < 5) return unir(false);
+    while (c.size() >= 5 && !(medir(unir(true)) <= maximo)) c.erase(c.begin() + static_cast<long>(c.size() / 2));
+    std::string s;
+    const std::size_t medio = c.size() / 2;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        if (i == medio) s += ELIPSIS;
+        agregar_utf8(s, c[i]);
+    }
+    return s;
+}
+
+float necesidad_fila(float ancho_etiqueta, float ancho_atajo) {
+    return std::min(ancho_etiqueta, ANCHO_MAX_ETIQUETA) + 34.0f + ancho_atajo + 14.0f;
+}
+
+bool fila_menu(float& maximo, float ancho, const char* icono, std::string_view etiqueta, std::string_view atajo,
+               bool destructivo) {
+    const std::string texto_corto = texto_atajo(atajo);
+    const float l = ancho_texto(etiqueta, TAM_ETIQUETA_FILA);
+    const float s = texto_corto.empty() ? 0.0f : ancho_texto(texto_corto, TAM_ATAJO_FILA) + 24.0f;
+    std::string mostrada(etiqueta);
+    if (l > ANCHO_MAX_ETIQUETA) {
+        mostrada = acortar_en_medio(etiqueta, ANCHO_MAX_ETIQUETA,
+                                    [](std::string_view t) { return ancho_texto(t, TAM_ETIQUETA_FILA); });
+    }
+    const float necesita = necesidad_fila(l, s);
+    if (necesita > maximo) maximo = necesita;  // NaN leaves it
+
+    ImGui::PushID(g_fila++);
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    const ImVec2 tam(ancho, ALTO_FILA_MENU);
+    const ImVec2 b(a.x + tam.x, a.y + tam.y);
+    const bool pulsado = ImGui::InvisibleButton("##fila", tam);
+    ImGui::PopID();
+
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    if (ImGui::IsItemHovered()) dl->AddRectFilled(a, b, destructivo ? relleno_peligro() : color_realce(), 4.0f);
+    const ImU32 color = destructivo ? color_error() : color_texto();
+    const float medio = (a.y + b.y) / 2.0f;
+    if (icono != nullptr) {
+        texto_en(Familia::Iconos, TAM_ICONO_FILA, ImVec2(a.x + 10.0f, medio - TAM_ICONO_FILA / 2.0f), color, icono);
+    }
+    dl->PushClipRect(a, b, true);
+    texto_en(Familia::Proporcional, TAM_ETIQUETA_FILA, ImVec2(a.x + 34.0f, medio - TAM_ETIQUETA_FILA / 2.0f), color,
+             mostrada);
+    if (!texto_corto.empty()) {
+        const float w = ancho_texto(texto_corto, TAM_ATAJO_FILA);
+        texto_en(Familia::Proporcional, TAM_ATAJO_FILA, ImVec2(b.x - 10.0f - w, medio - TAM_ATAJO_FILA / 2.0f),
+                 color_texto_tenue(), texto_corto);
+    }
+    dl->PopClipRect();
+    anotar(Tipo::Fila, "Menú " + mostrada, texto_corto, a, b, color);
+    return pulsado;
+}
+
+void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::optional<AccionDiferida>& accion) {
+    g_dibujados.clear();
+    g_fila = 0;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
+
+    // The width the rows had last time; this frame learns what they need.
+    ImGuiStorage* memoria = ImGui::GetStateStorage();
+    const ImGuiID clave = clave_memoria("menu-ancho", palabra_ancho(menu));
+    const float ancho = memoria->GetFloat(clave, ANCHO_MENU_INICIAL);
+    float maximo = ANCHO_MENU_INICIAL;
+
+    const std::vector<ElementoMenu> elementos = elementos_menu(menu, app);
+    int celda = 0;
+    for (const ElementoMenu& e : elementos) {
+        switch (e.tipo) {
+            case Tipo::Encabezado: {
+                ConFuente f(Familia::Proporcional, TAM_ENCABEZADO);
+                ImGui::PushStyleColor(ImGuiCol_Text, ACENTO);
+                ImGui::TextUnformatted(e.texto.c_str());
+                ImGui::PopStyleColor();
+                anotar(Tipo::Encabezado, e.texto, "", ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ACENTO);
+                break;
+            }
+            case Tipo::Separador:
+                ImGui::Separator();
+                anotar(Tipo::Separador, "", "", ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), 0);
+                break;
+            case Tipo::Celda: {
+                // Two cells a row, 4 apart both ways.
+                if (celda % 2 == 1) {
+                    ImGui::SameLine(0.0f, SEPARACION_CELDAS);
+                } else if (celda > 0) {
+                    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + SEPARACION_CELDAS - 2.0f);
+                }
+                ++celda;
+                if (celda_insertar(e) && e.accion) accion = e.accion;
+                break;
+            }
+            case Tipo::Fila:
+                if (fila_menu(maximo, ancho, e.icono, e.texto, e.atajo, e.destructivo) && e.accion) accion = e.accion;
+                break;
+        }
+    }
+
+    if (std::abs(maximo - ancho) > 0.5f) {
+        memoria->SetFloat(clave, maximo);
+        pedir_marco_en(0.0);
+    }
+    ImGui::PopStyleVar();
+}
+
+const std::vector<ElementoDibujado>& elementos_dibujados() { return g_dibujados; }
 
 }  // namespace tolvani

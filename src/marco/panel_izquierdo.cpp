@@ -1,5 +1,7 @@
 #include "marco/panel_izquierdo.hpp"
 
+#include "marco/icono_bloque.hpp"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -122,98 +124,6 @@ DisposicionFila disponer_fila(const FilaFuncion& fila, float ancho, bool sobre, 
 }
 
 float alto_max_funciones(float disponible) { return std::clamp(0.3f * disponible, 110.0f, 220.0f); }
-
-// ---- The block kind's symbol ----
-
-namespace {
-
-ColorP color_p(Color c) { return ColorP{c.r, c.g, c.b, c.a}; }
-
-}  // namespace
-
-void pintar_icono_bloque(Pintor& p, RectP area, TipoPaleta tipo) {
-    const float sx = (area.x1 - area.x0) / 30.0f;
-    const float sy = (area.y1 - area.y0) / 20.0f;
-    auto en = [&](float x, float y) { return Punto{area.x0 + x * sx, area.y0 + y * sy}; };
-    const std::uint8_t grupo = grupo_color(tipo_de_paleta(tipo));
-    const ColorP s = color_p(color_bloque(grupo));
-    const ColorP f = color_p(color_relleno(grupo, 0.1f));
-    constexpr float TRAZO = 1.4f;
-    constexpr float LINEA = 1.1f;
-
-    auto rectangulo = [&] {
-        const Punto a = en(1, 2), b = en(29, 18);
-        const RectP r{a.x, a.y, b.x, b.y};
-        p.rect_relleno(r, f, radio_entero(3.0f));
-        p.rect_borde(r, s, radio_entero(3.0f), TRAZO);
-    };
-    auto vertical = [&](float x) { p.linea(en(x, 2), en(x, 18), s, LINEA); };
-    auto poligono = [&](std::initializer_list<std::pair<float, float>> v) {
-        std::vector<Punto> pts;
-        for (auto [x, y] : v) pts.push_back(en(x, y));
-        p.poligono(pts, f, s, TRAZO);
-    };
-    auto rombo = [&] { poligono({{15, 1}, {29, 10}, {15, 19}, {1, 10}}); };
-    // An arrow on x = 15 from `desde` to the tip `punta`; its head two strokes
-    // of 2 at 36° either side of the shaft, pointing back along it.
-    auto flecha = [&](float desde, float punta) {
-        constexpr float GROSOR = 1.2f;
-        p.linea(en(15, desde), en(15, punta), s, GROSOR);
-        const float atras = desde > punta ? 1.0f : -1.0f;  // towards the tail, along y
-        const float a = 36.0f * 3.14159265f / 180.0f;
-        for (float lado : {-1.0f, 1.0f})
-            p.linea(en(15, punta), en(15 + lado * 2.0f * std::sin(a), punta + atras * 2.0f * std::cos(a)), s,
-                    GROSOR);
-    };
-
-    switch (tipo) {
-        case TipoPaleta::Declarar:
-            rectangulo();
-            vertical(5);
-            p.linea(en(1, 6), en(29, 6), s, LINEA);
-            break;
-        case TipoPaleta::Asignar:
-            rectangulo();
-            break;
-        case TipoPaleta::Llamar:
-            rectangulo();
-            vertical(6);
-            vertical(24);
-            break;
-        case TipoPaleta::Entrada:
-        case TipoPaleta::Salida:
-            poligono({{7, 2}, {29, 2}, {23, 18}, {1, 18}});
-            if (tipo == TipoPaleta::Entrada) {
-                flecha(6, 14);
-            } else {
-                flecha(14, 6);
-            }
-            break;
-        case TipoPaleta::Si:
-            rombo();
-            break;
-        case TipoPaleta::Mientras:
-        case TipoPaleta::HacerMientras:
-            rombo();
-            p.circulo(en(15, 10), 3.5f * std::min(sx, sy), ColorP{0, 0, 0, 0}, s, 1.2f);
-            break;
-        case TipoPaleta::Para:
-            poligono({{7, 2}, {23, 2}, {29, 10}, {23, 18}, {7, 18}, {1, 10}});
-            break;
-        case TipoPaleta::Comentario: {
-            const std::vector<Punto> hoja{en(1, 2), en(23, 2), en(29, 8), en(29, 18), en(1, 18), en(1, 2)};
-            p.discontinua(hoja, false, s, TRAZO, 3.0f, 2.0f);
-            break;
-        }
-    }
-}
-
-void icono_bloque(TipoPaleta tipo) {
-    const ImVec2 a = ImGui::GetCursorScreenPos();
-    ImGui::Dummy(ImVec2(30.0f, 20.0f));
-    PintorImGui p(ImGui::GetWindowDrawList());
-    pintar_icono_bloque(p, RectP{a.x, a.y, a.x + 30.0f, a.y + 20.0f}, tipo);
-}
 
 // ---- Drawing ----
 

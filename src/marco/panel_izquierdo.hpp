@@ -22,10 +22,6 @@ namespace tolvani {
 void dibujar_lado_izquierdo(Aplicacion& app, bool fijo);
 // The three sections, filling the available area.
 void panel_izquierdo(Aplicacion& app);
-// A 30 × 20 area at the cursor with the kind's symbol.
-void icono_bloque(TipoPaleta tipo);
-// The kind's symbol in `area` (a 30 × 20 grid scaled to it).
-void pintar_icono_bloque(Pintor& p, RectP area, TipoPaleta tipo);
 
 // ---- The palette ----
 

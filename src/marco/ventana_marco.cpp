@@ -57,6 +57,9 @@ void panel(const char* nombre, const Rectangulo& r, Margenes m, Contenido&& cont
     ImGui::End();
 }
 
+// The menu's shadow is lighter than the dialogs' in both looks.
+constexpr std::uint8_t ALFA_SOMBRA_MENU = 36;
+
 // The popup menu: taken out of the state while it is drawn, put back unless
 // a row's action ran, a press fell outside it, or Esc was pressed (unless
 // that Esc already closed the help window).
@@ -77,13 +80,13 @@ void menu_emergente(Aplicacion& app, const EntradaMarco& entrada, bool esc_tomad
     const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
                                       ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
-    AccionDiferida accion;
+    std::optional<AccionDiferida> accion;
     bool sobre = false;
     if (ImGui::Begin(nombre, nullptr, banderas)) {
         ImGuiWindow* w = ImGui::GetCurrentWindow();
         ImGui::BringWindowToDisplayFront(w);
         marco_con_sombra(ImGui::GetWindowDrawList(), w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y),
-                         6.0f, color_superficie(), color_borde());
+                         6.0f, color_superficie(), color_borde(), ALFA_SOMBRA_MENU);
         construir_menus(menu, app, accion);
         sobre = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows |
                                        ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
@@ -93,7 +96,7 @@ void menu_emergente(Aplicacion& app, const EntradaMarco& entrada, bool esc_tomad
     ImGui::PopStyleColor();
 
     if (accion) {
-        accion(app);
+        ejecutar_accion_menu(app, *accion);
         return;
     }
     const ImGuiIO& io = ImGui::GetIO();

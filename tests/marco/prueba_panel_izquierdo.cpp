@@ -5,6 +5,7 @@
 #include "diagrama/colores.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "lienzo/pintor_grabador.hpp"
+#include "marco/icono_bloque.hpp"
 #include "marco/panel_izquierdo.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
@@ -152,7 +153,7 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
     };
     for (const Caso& c : casos) {
         PintorGrabador p;
-        pintar_icono_bloque(p, area, c.tipo);
+        pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), c.tipo);
         const char* nombre = nombre_tipo_paleta(c.tipo);
         std::multiset<Op> ops;
         const Color s = color_bloque(c.grupo);
@@ -188,7 +189,7 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
 
     // The comment: an open sheet outline with dashes of 3 and gaps of 2.
     PintorGrabador p;
-    pintar_icono_bloque(p, area, TipoPaleta::Comentario);
+    pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), TipoPaleta::Comentario);
     const auto d = p.de(Op::Discontinua);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_FALSE(d[0]->cerrada);
@@ -201,7 +202,7 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
     // The input arrow points down to (15, 14), the output arrow up to (15, 6).
     for (auto [tipo, punta] : {std::pair{TipoPaleta::Entrada, 64.0f}, std::pair{TipoPaleta::Salida, 56.0f}}) {
         PintorGrabador q;
-        pintar_icono_bloque(q, area, tipo);
+        pintar_icono_bloque(q, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), tipo);
         const auto lineas = q.de(Op::Linea);
         ASSERT_EQ(lineas.size(), 3u);
         EXPECT_EQ(lineas[0]->puntos[1], (Punto{115, punta}));

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Screenshots of the four popup menus (insert, block, file, examples) in the
+# light and the dark theme, each in the real window under a virtual X server
+# of its own. Probes the menu box's fill just inside its left edge.
+# Usage: scripts/captura_menus.sh [ruta de vitrina_menus] [carpeta de salida]
+# Exit 0: all probes as expected; 1: a probe failed; 77: tools missing.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+VITRINA=${1:-build/tests/marco/vitrina_menus}
+SALIDA=${2:-build/capturas_menus}
+for p in Xvfb xdotool import convert identify; do
+  command -v "$p" >/dev/null || { echo "falta $p: capturas omitidas"; exit 77; }
+done
+[ -x "$VITRINA" ] || { echo "No existe $VITRINA: compile el objetivo vitrina_menus" >&2; exit 1; }
+mkdir -p "$SALIDA"
+
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+fallos=0
+fin() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap fin EXIT
+
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
+XPID=$!
+for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
+[ -s "$TMP/display" ] || { echo "FALLA: Xvfb no arrancó"; exit 1; }
+export DISPLAY=":$(head -1 "$TMP/display")"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: | tr 'A-Z' 'a-z'; }
+comprobar() {  # name, got, expected
+  if [ "$2" = "$3" ]; then echo "bien: $1 = $2"; else echo "FALLA: $1 = $2, se esperaba $3"; fallos=$((fallos + 1)); fi
+}
+
+# The top-left corner of each menu's box, as vitrina_menus places it (the
+# insert menu at its point moved by (−170, +14)).
+declare -A X=([insertar]=550 [bloque]=640 [archivo]=16 [ejemplos]=120)
+declare -A Y=([insertar]=314 [bloque]=260 [archivo]=54 [ejemplos]=54)
+
+for tema in claro oscuro; do
+  extra=()
+  superficie="srgb(255,255,255)"
+  if [ "$tema" = oscuro ]; then extra=(--oscuro); superficie="srgb(18,25,20)"; fi
+  for menu in insertar bloque archivo ejemplos; do
+    mkdir -p "$TMP/config"
+    XDG_CONFIG_HOME="$TMP/config" "$VITRINA" "$menu" "${extra[@]}" >"$TMP/app.out" 2>&1 &
+    APID=$!
+    WID=""
+    for _ in $(seq 100); do
+      WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
+      [ -n "$WID" ] && break
+      sleep 0.1
+    done
+    if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
+    for _ in $(seq 300); do grep -q listo "$TMP/app.out" && break; sleep 0.1; done
+    png="$SALIDA/menu-$menu-$tema.png"
+    # The pointer away from the menu (moving never presses) brings frames;
+    # the width of a long row settles in the second one.
+    for i in 1 2 3; do
+      xdotool mousemove $((1300 + i)) 800
+      sleep 0.4
+    done
+    import -window "$WID" "$png"
+    echo "captura: $png"
+    comprobar "$tema $menu relleno del menú" "$(pixel "$png" $((X[$menu] + 3)) $((Y[$menu] + 20)))" "$superficie"
+    kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""
+  done
+done
+[ "$fallos" -eq 0 ] || { echo "$fallos fallo(s)"; exit 1; }
+echo "todo bien"
