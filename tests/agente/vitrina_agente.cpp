@@ -10,19 +10,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
-
-#define GL_SILENCE_DEPRECATION
-#include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <imgui.h>
 
 #include "agente/pestana_agente.hpp"
 #include "app/aplicacion.hpp"
-#include "app/puertos_falsos.hpp"
-#include "estilo/fuentes.hpp"
-#include "estilo/tema.hpp"
+#include "estilo/vitrina.hpp"
 #include "marco/ventana_marco.hpp"
 #include "modelo/ejemplos.hpp"
 
@@ -36,25 +27,9 @@ int main(int argc, char** argv) {
     const std::string escena = argv[1];
     const bool oscuro = argc > 2 && std::string(argv[2]) == "--oscuro";
 
-    if (glfwInit() != GLFW_TRUE) return 1;
-    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Tolvani", nullptr, nullptr);
-    if (ventana == nullptr) return 1;
-    glfwMakeContextCurrent(ventana);
-    glfwSwapInterval(1);
-    ImGuiContext* ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(ventana, true);
-    ImGui_ImplOpenGL3_Init("#version 130");
-    instalar_fuentes(io);
-
-    PuertosFalsos falsos;
-    Puertos puertos = falsos.puertos();
-    puertos.reloj = std::make_shared<RelojSistema>();
-    auto app = Aplicacion::crear(puertos);
-    app->ajustes.oscuro = oscuro;
-    aplicar_tema(ctx, oscuro);
+    auto vitrina = Vitrina::abrir(oscuro);
+    if (!vitrina) return 1;
+    auto& app = vitrina->app;
     app->pestana = Pestana::Agente;
     app->programa_actual = ejemplo_promedio();
     app->funcion_visible = app->programa_actual.functions[0].id;
@@ -96,38 +71,19 @@ int main(int argc, char** argv) {
 
     RegistroPestanaAgente registro;
     int marcos = 0;
-    while (glfwWindowShouldClose(ventana) == GLFW_FALSE) {
-        glfwPollEvents();
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        registro.limpiar();
-        registrar_pestana_agente(marcos == 5 ? &registro : nullptr);
-        actualizar(*app, {});
-        registrar_pestana_agente(nullptr);
-        ImGui::Render();
-        int ancho = 0, alto = 0;
-        glfwGetFramebufferSize(ventana, &ancho, &alto);
-        glViewport(0, 0, ancho, alto);
-        const ImVec4 fondo = a_vec4(color_fondo());
-        glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        glfwSwapBuffers(ventana);
+    while (vitrina->abierta()) {
+        vitrina->marco([&] {
+            registro.limpiar();
+            registrar_pestana_agente(marcos == 5 ? &registro : nullptr);
+            actualizar(*app, {});
+            registrar_pestana_agente(nullptr);
+        });
         if (++marcos == 6) {
             for (const auto& c : registro.controles)
                 std::printf("control %d %d %d %d %s\n", static_cast<int>(c.min.x), static_cast<int>(c.min.y),
                             static_cast<int>(c.max.x), static_cast<int>(c.max.y), c.nombre.c_str());
-            std::puts("listo");
-            std::fflush(stdout);
+            Vitrina::avisar_listo();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
-    app.reset();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
-    glfwDestroyWindow(ventana);
-    glfwTerminate();
     return 0;
 }

@@ -4,23 +4,13 @@
 // Usage: vitrina_panel_derecho PESTAÑA(0-4) [--min] [--oscuro] [--esperando | --error]
 //   --esperando: the run waits for a value (the console's pending card);
 //   --error: a run that wrote a line and failed (output bubble, error card).
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
-
-#define GL_SILENCE_DEPRECATION
-#include <GLFW/glfw3.h>
-#include <backends/imgui_impl_glfw.h>
-#include <backends/imgui_impl_opengl3.h>
-#include <imgui.h>
 
 #include "app/aplicacion.hpp"
-#include "app/puertos_falsos.hpp"
-#include "estilo/fuentes.hpp"
-#include "estilo/tema.hpp"
+#include "estilo/vitrina.hpp"
 #include "marco/ventana_marco.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/ejemplos.hpp"
@@ -42,26 +32,10 @@ int main(int argc, char** argv) {
         error |= a == "--error";
     }
 
-    if (glfwInit() != GLFW_TRUE) return 1;
-    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Tolvani", nullptr, nullptr);
-    if (ventana == nullptr) return 1;
-    glfwMakeContextCurrent(ventana);
-    glfwSwapInterval(1);
-    ImGuiContext* ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(ventana, true);
-    ImGui_ImplOpenGL3_Init("#version 130");
-    instalar_fuentes(io);
-
-    PuertosFalsos falsos;
-    Puertos puertos = falsos.puertos();
-    puertos.reloj = std::make_shared<RelojSistema>();
-    auto app = Aplicacion::crear(puertos);
-    app->ajustes.oscuro = oscuro;
+    auto vitrina = Vitrina::abrir(oscuro);
+    if (!vitrina) return 1;
+    auto& app = vitrina->app;
     app->ajustes.consola_min = min;
-    aplicar_tema(ctx, oscuro);
 
     // The factorial example, paused three calls deep after the answer 5;
     // or the one of the averages, waiting for its first mark.
@@ -104,34 +78,10 @@ int main(int argc, char** argv) {
     app->funcion_visible = app->programa_actual.functions[0].id;
     app->pestana = static_cast<Pestana>(pestana);
 
-    int marcos = 0;
-    while (glfwWindowShouldClose(ventana) == GLFW_FALSE) {
-        glfwPollEvents();
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::NewFrame();
-        actualizar(*app, {});
-        ImGui::Render();
-        int ancho = 0, alto = 0;
-        glfwGetFramebufferSize(ventana, &ancho, &alto);
-        glViewport(0, 0, ancho, alto);
-        const ImVec4 fondo = a_vec4(color_fondo());
-        glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-        glfwSwapBuffers(ventana);
+    for (int marcos = 1; vitrina->abierta(); ++marcos) {
+        vitrina->marco([&] { actualizar(*app, {}); });
         // The script takes its screenshot once the window has settled.
-        if (++marcos == 5) {
-            std::puts("listo");
-            std::fflush(stdout);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (marcos == 5) Vitrina::avisar_listo();
     }
-    app.reset();
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
-    glfwDestroyWindow(ventana);
-    glfwTerminate();
     return 0;
 }
