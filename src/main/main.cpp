@@ -1,5 +1,6 @@
 // Program entry: the command-line modes, else the editor window.
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -54,7 +55,14 @@ int main(int argc, char** argv) {
     // Requests still in flight are aborted, not waited for; the workers
     // must be gone before curl's statics are.
     tolvani::cerrar_transferencias();
-    if (tolvani::esperar_hilos(std::chrono::seconds(5))) curl_global_cleanup();
+    if (!tolvani::esperar_hilos(std::chrono::seconds(5))) {
+        // A worker that outlived the wait would meet the statics (its
+        // configuration, curl's state) as exit destroys them: leave without
+        // running destructors. Nothing unsaved is left: the window has closed.
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
+    curl_global_cleanup();
     return rc;
 #else
     (void)archivo_inicial;

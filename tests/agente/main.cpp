@@ -5,6 +5,9 @@
 #include <sodium.h>
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -31,8 +34,14 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     const int rc = RUN_ALL_TESTS();
     const bool terminados = tolvani::esperar_hilos(std::chrono::seconds(10));
-    if (terminados) curl_global_cleanup();
     std::error_code ec;
     std::filesystem::remove_all(raiz, ec);
-    return rc != 0 ? rc : (terminados ? 0 : 1);
+    if (!terminados) {
+        // A worker still running would meet the statics as they go.
+        std::fputs("quedaron hilos del agente vivos al terminar\n", stderr);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    curl_global_cleanup();
+    return rc;
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "agente/acciones.hpp"
+#include "agente/cliente.hpp"
 #include "agente/llave.hpp"
 #include "agente/modelos.hpp"
 #include "agente/pestana_agente.hpp"
@@ -53,8 +54,8 @@ ImGuiWindow* ventana(const char* parte) {
 }
 
 // The tab in a window of its own where the docked right panel puts its card,
-// on fake ports, a fresh configuration folder and a service address that
-// goes nowhere (a request that starts is refused on this machine).
+// on fake ports and a fresh configuration folder; the test main points the
+// service at a closed loopback port, so a request that starts is refused.
 class PestanaAgente : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,7 +64,6 @@ protected:
         fs::remove_all(raiz_);
         fs::create_directories(raiz_);
         ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        ::setenv("TOLVANI_API_URL", "http://127.0.0.1:9", 1);
         ::unsetenv("ANTHROPIC_API_KEY");
         fijar_tema_oscuro(false);
         app_ = Aplicacion::crear(puertos_.puertos());
@@ -72,10 +72,16 @@ protected:
         e().mostrar_llave = false;
         e().modelo = "claude-opus-5";
         registrar_pestana_agente(&reg_);
+        reanudar_transferencias();
     }
     void TearDown() override {
         registrar_pestana_agente(nullptr);
         app_.reset();
+        // A stopped turn's worker may still be on its way out: it must be
+        // gone before the process's statics are.
+        cerrar_transferencias();
+        EXPECT_TRUE(esperar_hilos(std::chrono::seconds(5)));
+        reanudar_transferencias();
         fs::remove_all(raiz_);
     }
 
