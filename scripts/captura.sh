@@ -29,11 +29,8 @@ if $OSCURO; then
   printf '{\n  "oscuro": true\n}' >"$TMP/config/tolvani/ajustes.json"
 fi
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
-XPID=$!
-for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -1 "$TMP/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+. scripts/xvfb_comun.sh
+arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" >"$TMP/salida.txt" 2>&1 &
 APID=$!

@@ -30,12 +30,8 @@ fin() {
 }
 trap fin EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x1800x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
-XPID=$!
-for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-[ -s "$TMP/display" ] || { echo "Xvfb no arrancó" >&2; exit 1; }
-export DISPLAY=":$(head -1 "$TMP/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+. scripts/xvfb_comun.sh
+arrancar_xvfb 1600x1800x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 # Probes: x y (window pixels, inside flat fills away from captions and
 # outlines), what they show, light colour, dark colour.

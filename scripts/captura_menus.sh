@@ -26,12 +26,8 @@ fin() {
 }
 trap fin EXIT
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
-XPID=$!
-for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-[ -s "$TMP/display" ] || { echo "FALLA: Xvfb no arrancó"; exit 1; }
-export DISPLAY=":$(head -1 "$TMP/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+. scripts/xvfb_comun.sh
+arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: | tr 'A-Z' 'a-z'; }
 comprobar() {  # name, got, expected

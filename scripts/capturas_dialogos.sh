@@ -27,12 +27,8 @@ trap terminar EXIT
 falla() { echo "FALLA: $*"; fallos=$((fallos + 1)); }
 bien() { echo "bien: $*"; }
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
-XPID=$!
-for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-[ -s "$TMP/display" ] || { echo "FALLA: Xvfb no arrancó"; exit 1; }
-export DISPLAY=":$(head -1 "$TMP/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+. "$(dirname "$(readlink -f "$0")")/xvfb_comun.sh"
+arrancar_xvfb 1280x800x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
 # Runs one dialog in one look; leaves the picture in $SALIDA/$1-$2.png and
 # the dialog's rectangle in RECT ("x y w h", or empty).

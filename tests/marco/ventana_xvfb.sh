@@ -32,12 +32,8 @@ else
 fi
 
 # Our own X server on a free display number.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$TMP/display" 2>/dev/null &
-XPID=$!
-for _ in $(seq 50); do [ -s "$TMP/display" ] && break; sleep 0.1; done
-[ -s "$TMP/display" ] || { echo "FALLA: Xvfb no arrancó"; exit 1; }
-export DISPLAY=":$(head -1 "$TMP/display")"
-export LIBGL_ALWAYS_SOFTWARE=1
+. "$(dirname "$(readlink -f "$0")")/../../scripts/xvfb_comun.sh"
+arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
 # Starts the editor with a configuration folder, waiting for a title that
 # holds the given text, and more arguments; sets APID and WID.
