@@ -23,7 +23,7 @@
 #include "app/detener_agente.hpp"
 #include "app/puertos_falsos.hpp"
 #include "estilo/iconos.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "interprete/canal.hpp"
@@ -47,27 +47,14 @@ constexpr const char* TEXTO_SIN_LLAVERO =
     "La llave funciona, pero no se pudo guardar en este equipo: no hay un llavero de sesión disponible. Se usará "
     "hasta cerrar Tolvani.";
 
-ImGuiWindow* ventana(const char* parte) {
-    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-        if (w->Active && std::string(w->Name).find(parte) != std::string::npos) return w;
-    return nullptr;
-}
 
 // The tab in a window of its own where the docked right panel puts its card,
 // on fake ports and a fresh configuration folder; the test main points the
 // service at a closed loopback port, so a request that starts is refused.
-class PestanaAgente : public ::testing::Test {
+class PestanaAgente : public prueba::EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = fs::temp_directory_path() / ("tolvani-agente-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(raiz_);
-        fs::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        ::unsetenv("ANTHROPIC_API_KEY");
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), false);
+        EntornoImGui::SetUp();
         app_->pestana = Pestana::Agente;
         e().mostrar_llave = false;
         e().modelo = "claude-opus-5";
@@ -82,11 +69,10 @@ protected:
         cerrar_transferencias();
         EXPECT_TRUE(esperar_hilos(std::chrono::seconds(5)));
         reanudar_transferencias();
-        fs::remove_all(raiz_);
+        EntornoImGui::TearDown();
     }
 
     EstadoAgente& e() { return app_->estado_agente; }
-    fs::path carpeta() const { return raiz_ / "tolvani"; }
 
     void marco(float dt = 1.0f / 60.0f) {
         reg_.limpiar();
@@ -196,10 +182,6 @@ protected:
     }
 
     float alto_ = 700.0f;
-    fs::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
     RegistroPestanaAgente reg_;
 };
 
@@ -240,7 +222,7 @@ TEST_F(PestanaAgente, EnUnaColumnaAngostaLasSugerenciasConservanSuAnchoYElEncabe
     e().mostrar_llave = true;
     alto_ = 520.0f;
     for (int i = 0; i < 4; ++i) marco();
-    ImGuiWindow* h = ventana("##historial");
+    ImGuiWindow* h = prueba::buscar_ventana_activa("##historial");
     ASSERT_NE(h, nullptr);
     ASSERT_GT(h->ScrollMax.y, 0.0f);
     EXPECT_FLOAT_EQ(h->Scroll.y, 0.0f);
@@ -376,26 +358,26 @@ TEST_F(PestanaAgente, FilaOcupadaEstadoSegundosYEtiqueta) {
     EXPECT_FALSE(control("modelo").habilitado);
 
     e().texto_estado = "Probando el programa…";
-    puertos_.reloj->avanzar(milliseconds(900));
+    falsos_.reloj->avanzar(milliseconds(900));
     marco();
     EXPECT_NE(reg_.texto("Probando el programa…"), nullptr);
     EXPECT_TRUE(hay("Claude: Probando el programa…"));
     EXPECT_EQ(reg_.texto("0 s"), nullptr);
     EXPECT_EQ(reg_.texto("1 s"), nullptr);
-    puertos_.reloj->avanzar(milliseconds(100));
+    falsos_.reloj->avanzar(milliseconds(100));
     marco();
     EXPECT_NE(reg_.texto("1 s"), nullptr);
 }
 
 TEST_F(PestanaAgente, OcupadoPideUnRepintadoDentroDe50msCadaMarco) {
     marco();
-    EXPECT_TRUE(puertos_.ventana->repintados.empty());
+    EXPECT_TRUE(falsos_.ventana->repintados.empty());
     ocupar();
     for (int i = 0; i < 3; ++i) {
-        puertos_.ventana->repintados.clear();
+        falsos_.ventana->repintados.clear();
         marco();
-        ASSERT_FALSE(puertos_.ventana->repintados.empty());
-        EXPECT_LE(puertos_.ventana->repintados.back(), milliseconds(50));
+        ASSERT_FALSE(falsos_.ventana->repintados.empty());
+        EXPECT_LE(falsos_.ventana->repintados.back(), milliseconds(50));
     }
 }
 
@@ -545,7 +527,7 @@ TEST_F(PestanaAgente, ConListaLasFilasMuestranSuIdYUnaEleccionSeGuardaEnElActo) 
     EXPECT_EQ(leer_ajustes().modelo, "claude-sonnet-5");
 
     // After a restart with a list that still holds it.
-    app_ = Aplicacion::crear(puertos_.puertos());
+    app_ = Aplicacion::crear(falsos_.puertos());
     e().mostrar_llave = false;
     con_lista();
     EXPECT_EQ(texto_modelo_elegido(e()), "Claude Sonnet 5");
@@ -772,12 +754,12 @@ TEST_F(PestanaAgente, LaTranscripcionBajaAlFondoConCadaEntrada) {
                                          : EntradaChat{chat::Respuesta{"una respuesta algo más larga que la pregunta"}});
         marco();
         marco();
-        ImGuiWindow* h = ventana("##historial");
+        ImGuiWindow* h = prueba::buscar_ventana_activa("##historial");
         ASSERT_NE(h, nullptr);
         EXPECT_FLOAT_EQ(h->Scroll.y, h->ScrollMax.y) << i;
         EXPECT_TRUE(hay(rellenar("entrada:{}", {std::to_string(i)}))) << i;
     }
-    EXPECT_GT(ventana("##historial")->ScrollMax.y, 0.0f);
+    EXPECT_GT(prueba::buscar_ventana_activa("##historial")->ScrollMax.y, 0.0f);
     // Entries out of view are not drawn.
     EXPECT_FALSE(hay("entrada:0"));
 }
@@ -787,15 +769,15 @@ TEST_F(PestanaAgente, UnClicDerechoCopiaElTextoDeLaEntrada) {
     e().chat.emplace_back(chat::Accion{"Agregó un bloque", false});
     marco();
     clic("entrada:0", 1);
-    EXPECT_EQ(puertos_.portapapeles->texto, "texto para copiar");
+    EXPECT_EQ(falsos_.portapapeles->texto, "texto para copiar");
     ASSERT_TRUE(app_->aviso);
     EXPECT_EQ(app_->aviso->texto, "Texto copiado");
     clic("entrada:1", 1);
-    EXPECT_EQ(puertos_.portapapeles->texto, "Agregó un bloque");
+    EXPECT_EQ(falsos_.portapapeles->texto, "Agregó un bloque");
     // A left click copies nothing.
-    puertos_.portapapeles->texto.clear();
+    falsos_.portapapeles->texto.clear();
     clic("entrada:0", 0);
-    EXPECT_TRUE(puertos_.portapapeles->texto.empty());
+    EXPECT_TRUE(falsos_.portapapeles->texto.empty());
 }
 
 TEST_F(PestanaAgente, ColoresDeLasEntradasPorTema) {
@@ -821,7 +803,7 @@ TEST_F(PestanaAgente, CadaGlifoQueDibujaLaPestanaEstaEnElAtlas) {
     juntar();  // empty, idle
     ocupar();
     e().texto_estado = "Probando el programa…";
-    puertos_.reloj->avanzar(std::chrono::seconds(3));
+    falsos_.reloj->avanzar(std::chrono::seconds(3));
     juntar();  // busy
     e().ocupado = false;
     e().chat = {chat::Usuario{"«hola»"}, chat::Sistema{"Detenido."}, chat::Respuesta{"Listo…"},

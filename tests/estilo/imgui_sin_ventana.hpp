@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "estilo/fuentes.hpp"
 
@@ -55,5 +57,18 @@ public:
 private:
     ImGuiContext* ctx_ = nullptr;
 };
+
+// The first window whose name contains `parte` (ids after "##" included);
+// the second looks only among the windows drawn in the last frame.
+inline ImGuiWindow* buscar_ventana(std::string_view parte) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(w->Name).find(parte) != std::string_view::npos) return w;
+    return nullptr;
+}
+inline ImGuiWindow* buscar_ventana_activa(std::string_view parte) {
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (w->Active && std::string_view(w->Name).find(parte) != std::string_view::npos) return w;
+    return nullptr;
+}
 
 }  // namespace tolvani::prueba

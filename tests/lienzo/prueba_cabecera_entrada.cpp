@@ -16,7 +16,7 @@
 #include "app/control_ejecucion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "ejecucion/sesion.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "lienzo/cabecera.hpp"
@@ -59,30 +59,18 @@ Programa programa_entrada(TipoDato tipo = TipoDato::Integer, bool requerido = tr
     return p;
 }
 
-class CabeceraEntrada : public ::testing::Test {
+class CabeceraEntrada : public prueba::EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = std::filesystem::temp_directory_path() /
-                ("tolvani-cabecera-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(raiz_);
-        std::filesystem::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), false);
+        EntornoImGui::SetUp();
         instalar(programa_entrada());
-    }
-    void TearDown() override {
-        app_.reset();
-        std::filesystem::remove_all(raiz_);
     }
 
     void instalar(Programa p) {
         reemplazar_programa(*app_, std::move(p), std::nullopt);
         app_->funcion_visible = "fmain";
     }
-    std::filesystem::path archivo_ajustes() const { return raiz_ / "tolvani" / "ajustes.json"; }
+    std::filesystem::path archivo_ajustes() const { return ajustes_json(); }
 
     void marco() {
         imgui_.marco([&] {
@@ -122,23 +110,18 @@ protected:
         marco();
     }
 
-    static ImGuiWindow* ventana(std::string_view parte) {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (std::string_view(w->Name).find(parte) != std::string_view::npos) return w;
-        return nullptr;
-    }
     static bool activa(std::string_view parte) {
-        ImGuiWindow* w = ventana(parte);
+        ImGuiWindow* w = prueba::buscar_ventana(parte);
         return w != nullptr && w->Active;
     }
     static RectP rect_de(const ImGuiWindow* w) { return {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y}; }
-    static RectP area() { return rect_de(ventana(NOMBRE_LIENZO)); }
+    static RectP area() { return rect_de(prueba::buscar_ventana(NOMBRE_LIENZO)); }
     // The header row: its left edge, vertical centre and width W.
     struct Fila {
         float x0, cy, W;
     };
     static Fila fila() {
-        const ImGuiWindow* t = ventana("##tarjeta");
+        const ImGuiWindow* t = prueba::buscar_ventana("##tarjeta");
         const float alto = ImGui::GetFrameHeight();
         return {t->Pos.x + 18.0f, t->Pos.y + 10.0f + alto / 2.0f, t->Size.x - 36.0f};
     }
@@ -184,10 +167,6 @@ protected:
 
     ImVec2 pos_{100, 58};
     ImVec2 tam_{1000, 800};
-    std::filesystem::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
 };
 
 // ---- Header ----
@@ -299,7 +278,7 @@ TEST_F(CabeceraEntrada, LaCabeceraDibujadaCambiaDondeLaFilaAlcanzaCadaSuma) {
     EXPECT_FALSE(app_->seguir_ejecucion);
     // Not written; on again after a restart.
     EXPECT_FALSE(std::filesystem::exists(archivo_ajustes()));
-    app_ = Aplicacion::crear(puertos_.puertos());
+    app_ = Aplicacion::crear(falsos_.puertos());
     EXPECT_TRUE(app_->seguir_ejecucion);
     EXPECT_TRUE(app_->conteo_por_bloque);
 }
@@ -325,7 +304,7 @@ TEST_F(CabeceraEntrada, DepurarSeGuardaAlMomentoDesdeLasCasillasYDesdeElCombo) {
     fijar_ancho_fila(200);
     r = fila();
     clic({r.x0 + r.W - 35, r.cy});
-    ImGuiWindow* popup = ventana("##Combo_");
+    ImGuiWindow* popup = prueba::buscar_ventana("##Combo_");
     ASSERT_TRUE(popup != nullptr && popup->Active);
     const float fila_popup = ImGui::GetStyle().FramePadding.y * 2 + 13.5f + 8.0f;
     clic({popup->Pos.x + ImGui::GetStyle().WindowPadding.x + 8,
@@ -367,7 +346,7 @@ TEST_F(CabeceraEntrada, LaFirmaLargaSeCortaYSeLeeEnteraAlPasarElPuntero) {
             panel_central(*app_, sin_consola);
             ImGui::End();
         }, 0.2f);
-    ImGuiWindow* t = ventana("##Tooltip_");
+    ImGuiWindow* t = prueba::buscar_ventana("##Tooltip_");
     ASSERT_TRUE(t != nullptr && t->Active);
     // Whole: the tooltip is about as wide as the full signature in the body font.
     EXPECT_GT(t->Size.x, ancho_texto_familia(firma_funcion(app_->programa_actual.functions[2]), 13.5f,
@@ -410,8 +389,8 @@ TEST_F(CabeceraEntrada, EjecutarSoloEstaFuncion) {
     ASSERT_TRUE(activa(NOMBRE_CAJA_ENTRADA));
     const RectP t = caja_en_pantalla("fsuma:start");
     const Punto2 esperado = posicion_caja_entrada(t, area().x0, area().x1);
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(esperado.x));
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor(esperado.y));
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(esperado.x));
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor(esperado.y));
 
     // A finding in the function: refused.
     Programa p = clonar_programa(app_->programa_actual);
@@ -472,7 +451,7 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
     esperar_entrada();
     const auto revisar = [&](const char* que) {
         marcos(3);
-        ImGuiWindow* w = ventana(NOMBRE_CAJA_ENTRADA);
+        ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
         ASSERT_TRUE(w != nullptr && w->Active) << que;
         const RectP a = area();
         const Punto2 p = posicion_caja_entrada(caja_en_pantalla("leer"), a.x0, a.x1);
@@ -487,8 +466,8 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
     const RectP a = area();
     RectP b = caja_en_pantalla("leer");
     ASSERT_LE(b.x1 + 394, a.x1);
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(b.x1 + 44));
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor((b.y0 + b.y1) / 2 - 34));
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(b.x1 + 44));
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor((b.y0 + b.y1) / 2 - 34));
     // Panning: it follows, also partly out of the canvas.
     app_->desplazamiento.x += 37;
     app_->desplazamiento.y -= 300;
@@ -498,7 +477,7 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
     marcos(1);
     b = caja_en_pantalla("leer");
     revisar("derecha");
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(b.x0 - 384));
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(b.x0 - 384));
     for (const float z : {0.5f, 2.5f}) {
         app_->zoom = z;
         revisar(z == 0.5f ? "zoom 0.5" : "zoom 2.5");
@@ -511,14 +490,14 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
     ASSERT_GT(b.x1 + 394, a.x1);
     ASSERT_LT(b.x0 - 394, a.x0);
     revisar("debajo");
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor(b.y1 + 14));
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor(b.y1 + 14));
     // A canvas 300 px wide still shows it.
     app_->zoom = 1.0f;
     tam_.x = 300;
     marcos(1);
     app_->desplazamiento.x = (area().x1 - area().x0) / 2 - (caja_layout("leer").x0 + caja_layout("leer").x1) / 2;
     revisar("estrecho");
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(area().x0 + 10));
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(area().x0 + 10));
     tam_.x = 1000;
 
     // Another function shown: no box; back again: the box.
@@ -564,7 +543,7 @@ TEST_F(CabeceraEntrada, LaCajaPideUnMarcoAlAparecerYAlCambiarDeAlto) {
 TEST_F(CabeceraEntrada, LaRuedaSobreLaCajaNoDesplazaElLienzo) {
     esperar_entrada();
     marcos(3);
-    ImGuiWindow* w = ventana(NOMBRE_CAJA_ENTRADA);
+    ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
     ASSERT_TRUE(w != nullptr && w->Active);
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = {w->Pos.x + 200, w->Pos.y + 20};
@@ -590,7 +569,7 @@ TEST_F(CabeceraEntrada, EnterEnviaYUnRechazoMuestraElMensaje) {
     esperar_entrada();
     marcos(3);
     ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the field takes the keyboard when nothing holds it";
-    ImGuiWindow* w = ventana(NOMBRE_CAJA_ENTRADA);
+    ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
     EXPECT_FALSE(dibuja_color(w, color_error()));
     escribir("abc");
     EXPECT_EQ(app_->texto_entrada, "abc");
@@ -619,7 +598,7 @@ TEST_F(CabeceraEntrada, UnOpcionalVacioEnviaTextoVacioYEnviarEsUnBoton) {
     esperar_entrada();
     marcos(3);
     // "Enviar ↵" at the row's right: the box's content right edge.
-    ImGuiWindow* w = ventana(NOMBRE_CAJA_ENTRADA);
+    ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
     const float y = w->Pos.y + w->Size.y - 14 - 19;
     clic({w->Pos.x + 340 - 16 - 20, y});
     ASSERT_EQ(app_->sesion->entradas.size(), 1u);
@@ -631,7 +610,7 @@ TEST_F(CabeceraEntrada, UnLogicoSoloTieneVerdaderoYFalso) {
     esperar_entrada();
     marcos(3);
     EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "no text field";
-    ImGuiWindow* w = ventana(NOMBRE_CAJA_ENTRADA);
+    ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
     // "Falso" is the second 130-wide button of the last row.
     const float y = w->Pos.y + w->Size.y - 14 - 19;
     clic({w->Pos.x + 16 + 130 + 8 + 20, y});
@@ -644,12 +623,12 @@ TEST_F(CabeceraEntrada, UnLogicoSoloTieneVerdaderoYFalso) {
 TEST_F(CabeceraEntrada, LaPreguntaSoloCuandoNoEstaVacia) {
     esperar_entrada();
     marcos(3);
-    const float sin_pregunta = ventana(NOMBRE_CAJA_ENTRADA)->Size.y;
+    const float sin_pregunta = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Size.y;
     detener_ejecucion(*app_);
     instalar(programa_entrada(TipoDato::Integer, true, "¿Cuántos?"));
     esperar_entrada();
     marcos(3);
-    EXPECT_EQ(ventana(NOMBRE_CAJA_ENTRADA)->Size.y, sin_pregunta + 19 + 6);
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Size.y, sin_pregunta + 19 + 6);
     EXPECT_NE(fuente_espaciada(Familia::Negrita, 19, -0.4f), fuente(Familia::Negrita, 19));
 }
 

@@ -20,7 +20,7 @@
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "ejecucion/sesion.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "lienzo/funcion_grande.hpp"
 #include "lienzo/lienzo.hpp"
@@ -35,10 +35,7 @@ int g_consolas = 0;
 void consola_de_prueba(Aplicacion&) { ++g_consolas; }
 
 Programa leer_fixture(const char* nombre) {
-    std::ifstream f(std::string(TOLVANI_DATOS_LIENZO) + "/" + nombre);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    ProgramaLeido r = leer_programa(ss.str());
+    ProgramaLeido r = leer_programa(prueba::leer_archivo(std::string(TOLVANI_DATOS_LIENZO) + "/" + nombre));
     EXPECT_TRUE(r.programa) << r.error;
     return *r.programa;
 }
@@ -70,27 +67,14 @@ Bloque arbol_si(int prof, int& n) {
 }
 
 // The canvas in a 1000 × 800 centre panel at (100, 58), as the frame places it.
-class Lienzo : public ::testing::Test {
+class Lienzo : public prueba::EntornoImGui {
 protected:
     inline static const ImVec2 POS_CENTRO{100, 58};
     inline static const ImVec2 TAM_CENTRO{1000, 800};
 
     void SetUp() override {
-        raiz_ = std::filesystem::temp_directory_path() /
-                ("tolvani-lienzo-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(raiz_);
-        std::filesystem::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), false);
+        EntornoImGui::SetUp();
         g_consolas = 0;
-    }
-    void TearDown() override {
-        app_.reset();
-        fijar_tema_oscuro(false);
-        std::filesystem::remove_all(raiz_);
     }
 
     void marco() {
@@ -116,18 +100,13 @@ protected:
         io.MouseWheel = io.MouseWheelH = 0;
     }
 
-    static ImGuiWindow* ventana(const char* parte) {
-        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-            if (std::string_view(w->Name).find(parte) != std::string_view::npos) return w;
-        return nullptr;
-    }
     static RectP rect_de(const ImGuiWindow* w) {
         if (w == nullptr) return {};
         return {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
     }
-    static RectP area() { return rect_de(ventana(NOMBRE_LIENZO)); }
+    static RectP area() { return rect_de(prueba::buscar_ventana(NOMBRE_LIENZO)); }
     static bool activa(const char* parte) {
-        ImGuiWindow* w = ventana(parte);
+        ImGuiWindow* w = prueba::buscar_ventana(parte);
         return w != nullptr && w->Active;
     }
     void instalar(Programa p) { reemplazar_programa(*app_, std::move(p), std::nullopt); }
@@ -149,10 +128,6 @@ protected:
         return llamadas_ancho_lienzo() - antes;
     }
 
-    std::filesystem::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
     bool lateral_ = false;
 };
 
@@ -374,7 +349,7 @@ TEST_F(Lienzo, ReticulaOscuraAnclaAlOrigenBlancaConAlfa14) {
         ImGui::End();
         // Read the canvas's draw list before it is rendered.
     });
-    ImGuiWindow* w = ventana(NOMBRE_LIENZO);
+    ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_LIENZO);
     ASSERT_NE(w, nullptr);
     const RectP a = area();
     float min_x = INFINITY, min_y = INFINITY;
@@ -432,7 +407,7 @@ TEST_F(Lienzo, ConsolaFlotanteSuReglaYSuArea) {
     ASSERT_TRUE(activa(NOMBRE_CONSOLA_FLOTANTE));
     EXPECT_EQ(g_consolas, 1);
     const RectP a = area();
-    ImGuiWindow* w = ventana(NOMBRE_CONSOLA_FLOTANTE);
+    ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CONSOLA_FLOTANTE);
     EXPECT_EQ(rect_de(w), (RectP{a.x1 - 376, a.y1 - 240 - 16, a.x1 - 16, a.y1 - 16}));
     app_->ajustes.consola_min = true;
     marco();
@@ -508,20 +483,20 @@ TEST_F(Lienzo, SeguirLaEjecucion) {
     // Into the called function: one frame of the panel's fill only, another frame asked for at once.
     avanzar_hasta(*app_->sesion, "fsub:start");
     app_->vista_amplia = true;
-    puertos_.ventana->repintados.clear();
+    falsos_.ventana->repintados.clear();
     g_consolas = 0;
     marco();
     EXPECT_EQ(app_->funcion_visible, "fsub");
-    ASSERT_FALSE(puertos_.ventana->repintados.empty());
-    EXPECT_EQ(puertos_.ventana->repintados.back(), Duracion::zero());
-    EXPECT_EQ(ventana(NOMBRE_LIENZO)->DrawList->VtxBuffer.Size, 0);
+    ASSERT_FALSE(falsos_.ventana->repintados.empty());
+    EXPECT_EQ(falsos_.ventana->repintados.back(), Duracion::zero());
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_LIENZO)->DrawList->VtxBuffer.Size, 0);
     EXPECT_FALSE(activa(NOMBRE_CONSOLA_FLOTANTE));
     EXPECT_EQ(g_consolas, 0);
     marco();
     EXPECT_EQ(app_->cache_diagrama.funcion, "fsub");
     // Centred, then its start terminal brought into view.
     EXPECT_TRUE(bien_a_la_vista(caja_en_pantalla("fsub:start"), a));
-    EXPECT_GT(ventana(NOMBRE_LIENZO)->DrawList->VtxBuffer.Size, 0);
+    EXPECT_GT(prueba::buscar_ventana(NOMBRE_LIENZO)->DrawList->VtxBuffer.Size, 0);
     EXPECT_EQ(g_consolas, 1);
 
     // Back into the long caller: the current block is brought into view.
@@ -550,13 +525,7 @@ TEST(FuentesLienzo, SimbolosRealesEnLasDosHorneadasYLeyendasDentroDeSusCajas) {
         }
     }
     // Captions measured by the width function and drawn at 2.5 stay inside their boxes.
-    Programa p;
-    {
-        std::ifstream f(std::string(TOLVANI_DATOS_LIENZO) + "/todos_los_bloques.tolvani");
-        std::stringstream ss;
-        ss << f.rdbuf();
-        p = *leer_programa(ss.str()).programa;
-    }
+    const Programa p = leer_fixture("todos_los_bloques.tolvani");
     ImFont* fuente = fuente_lienzo(FamiliaLienzo::Proporcional);
     for (const Funcion& fn : p.functions) {
         const DiagramaFuncion d = diagramar_funcion(fn, medidor_lienzo());

@@ -17,7 +17,7 @@
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "ejecucion/sesion.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "lienzo/lienzo.hpp"
 #include "lienzo/puntero.hpp"
@@ -80,23 +80,11 @@ std::vector<std::string> todos_los_ids(const Programa& p) {
 
 // The canvas in a 1000 × 800 centre panel at (100, 58), with a palette
 // window beside it whose one button starts a drag as the palette does.
-class Puntero : public ::testing::Test {
+class Puntero : public prueba::EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = std::filesystem::temp_directory_path() /
-                ("tolvani-puntero-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(raiz_);
-        std::filesystem::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), false);
+        EntornoImGui::SetUp();
         ImGui::GetIO().MousePos = {-FLT_MAX, -FLT_MAX};
-    }
-    void TearDown() override {
-        app_.reset();
-        std::filesystem::remove_all(raiz_);
     }
 
     void marco(float dt = 1.0f / 60.0f) {
@@ -196,10 +184,6 @@ protected:
         soltar(b, alt);
     }
 
-    std::filesystem::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
     bool paleta_ = false;
 };
 

@@ -16,30 +16,18 @@
 
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "marco/barras.hpp"
 #include "marco/ventana_marco.hpp"
 
 namespace tolvani::prueba {
 
-class BancoBarras : public ::testing::Test {
+class BancoBarras : public EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = std::filesystem::temp_directory_path() /
-                ("tolvani-barras-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(raiz_);
-        std::filesystem::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), app_->ajustes.oscuro);
+        EntornoImGui::SetUp();
         dibujo_ = [this] { actualizar(*app_, {}); };
-    }
-    void TearDown() override {
-        fijar_tema_oscuro(false);
-        std::filesystem::remove_all(raiz_);
     }
 
     // The whole editor frame, `dt` seconds after the previous one.
@@ -92,23 +80,14 @@ protected:
         clic_en(ImVec2((c.min.x + c.max.x) / 2.0f, (c.min.y + c.max.y) / 2.0f));
     }
 
-    std::string ajustes_guardados() const {
-        std::ifstream f(raiz_ / "tolvani" / "ajustes.json");
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    bool hay_ajustes() const { return std::filesystem::exists(raiz_ / "tolvani" / "ajustes.json"); }
+    std::string ajustes_guardados() const { return leer_archivo(ajustes_json()); }
+    bool hay_ajustes() const { return std::filesystem::exists(ajustes_json()); }
 
     static bool ventana_activa(const char* nombre) {
         ImGuiWindow* w = ImGui::FindWindowByName(nombre);
         return w != nullptr && w->Active;
     }
 
-    std::filesystem::path raiz_;
-    ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
     std::function<void()> dibujo_;
     OperacionesEjecucion op_;
 };

@@ -11,7 +11,7 @@
 
 #include "app/control_ejecucion.hpp"
 #include "app/puertos_falsos.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "interprete/programas.hpp"
 #include "marco/atajos.hpp"
@@ -58,26 +58,18 @@ constexpr Mods CTRL{true, false};
 constexpr Mods SHIFT{false, true};
 constexpr Mods CTRL_SHIFT{true, true};
 
-class Atajos : public ::testing::Test {
+class Atajos : public prueba::EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = fs::temp_directory_path() / ("tolvani-atajos-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(raiz_);
-        fs::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        nueva_app();
-    }
-    void TearDown() override {
-        app_.reset();
-        fijar_tema_oscuro(false);
-        fs::remove_all(raiz_);
+        EntornoImGui::SetUp();
+        tres_salidas();
     }
     // A clean editor on Main: "uno", "dos", "tres" (three output blocks).
     void nueva_app() {
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), app_->ajustes.oscuro);
+        crear_app();
+        tres_salidas();
+    }
+    void tres_salidas() {
         Programa p = prueba::programa({prueba::escribir("\"uno\""), prueba::escribir("\"dos\""),
                                        prueba::escribir("\"tres\"")});
         reemplazar_programa(*app_, std::move(p), std::nullopt);
@@ -93,13 +85,6 @@ public:
         imgui_.marco([&] { actualizar(*app_, e); });
     }
     ResultadoAtajos atajos(const EntradaMarco& e, bool texto = false) { return atajos_teclado(*app_, e, texto); }
-
-protected:
-
-    fs::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
 };
 
 // ---- Which rows act, by text focus and open dialog ----
@@ -293,11 +278,11 @@ TEST_F(Atajos, LosModificadoresSonLosDelMarcoNoLosDeCadaPulsacion) {
 
 TEST_F(Atajos, ArchivoGuardarAbrirNuevo) {
     atajos(entrada({letra("s")}, CTRL_SHIFT));
-    ASSERT_EQ(puertos_.dialogos->llamadas.size(), 1u);
-    EXPECT_TRUE(puertos_.dialogos->llamadas[0].guardar);
+    ASSERT_EQ(falsos_.dialogos->llamadas.size(), 1u);
+    EXPECT_TRUE(falsos_.dialogos->llamadas[0].guardar);
     atajos(entrada({letra("o")}, CTRL));
-    ASSERT_EQ(puertos_.dialogos->llamadas.size(), 2u);
-    EXPECT_FALSE(puertos_.dialogos->llamadas[1].guardar);
+    ASSERT_EQ(falsos_.dialogos->llamadas.size(), 2u);
+    EXPECT_FALSE(falsos_.dialogos->llamadas[1].guardar);
     app().sucio = true;
     atajos(entrada({letra("n")}, CTRL));
     ASSERT_TRUE(app().confirmacion);
@@ -474,13 +459,13 @@ TEST_F(Atajos, F5EnLentoDaElPrimerPasoEnElMarcoDeLaTecla) {
     marco(entrada({pulsar(tecla::F5)}));
     ASSERT_TRUE(app().sesion);
     EXPECT_EQ(app().sesion->pasos, 2u);
-    puertos_.reloj->avanzar(milliseconds(1099));
-    puertos_.ventana->repintados.clear();
+    falsos_.reloj->avanzar(milliseconds(1099));
+    falsos_.ventana->repintados.clear();
     marco();
     EXPECT_EQ(app().sesion->pasos, 2u);
-    EXPECT_NE(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(), milliseconds(1)),
-              puertos_.ventana->repintados.end());
-    puertos_.reloj->avanzar(milliseconds(1));
+    EXPECT_NE(std::find(falsos_.ventana->repintados.begin(), falsos_.ventana->repintados.end(), milliseconds(1)),
+              falsos_.ventana->repintados.end());
+    falsos_.reloj->avanzar(milliseconds(1));
     marco();
     EXPECT_EQ(app().sesion->pasos, 3u);
 }
@@ -490,17 +475,17 @@ TEST_F(Atajos, InstantaneoSinFinSePausaConF5YSeDetieneConShiftF5) {
     Programa p = prueba::programa({prueba::declarar("x"), prueba::asignar("x", "0"),
                                    prueba::mientras("verdadero", {prueba::asignar("x", "x + 1")})});
     reemplazar_programa(app(), std::move(p), std::nullopt);
-    puertos_.reloj->por_lectura = milliseconds(5);
+    falsos_.reloj->por_lectura = milliseconds(5);
     marco(entrada({pulsar(tecla::F5)}));
     ASSERT_TRUE(app().sesion);
     std::uint64_t pasos = app().sesion->pasos;
     EXPECT_GT(pasos, 1u);
     for (int i = 0; i < 3; ++i) {
-        puertos_.ventana->repintados.clear();
+        falsos_.ventana->repintados.clear();
         marco();
         EXPECT_GT(app().sesion->pasos, pasos);
         pasos = app().sesion->pasos;
-        EXPECT_EQ(puertos_.ventana->repintados.front(), Duracion::zero());
+        EXPECT_EQ(falsos_.ventana->repintados.front(), Duracion::zero());
     }
     marco(entrada({pulsar(tecla::F5)}));
     EXPECT_FALSE(app().corriendo);

@@ -353,7 +353,7 @@ TEST_F(Barra, DepurarIniciaSinPasoYLuegoAvanzaUnBloque) {
     EXPECT_EQ(app_->pestana, Pestana::Variables);
     EXPECT_NE(ajustes_guardados().find("\"depurar\": true"), std::string::npos);
 
-    std::filesystem::remove(raiz_ / "tolvani" / "ajustes.json");
+    std::filesystem::remove(ajustes_json());
     clic("depurar");
     EXPECT_EQ(app_->sesion->pasos, 2u);
     EXPECT_EQ(control("estado").texto, "Depurando");

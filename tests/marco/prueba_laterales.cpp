@@ -117,13 +117,13 @@ TEST_F(Laterales, ElPanelSigueAlPunteroConElTiempoDelMarco) {
     EXPECT_FALSE(app_->cierre_izq);
 
     puntero(ImVec2(16 + 246 + 15, 300));
-    puertos_.ventana->repintados.clear();
+    falsos_.ventana->repintados.clear();
     marco();
     ASSERT_TRUE(app_->cierre_izq);
     EXPECT_NEAR(*app_->cierre_izq - ImGui::GetTime(), 0.28, 1e-6);
-    EXPECT_NE(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(),
+    EXPECT_NE(std::find(falsos_.ventana->repintados.begin(), falsos_.ventana->repintados.end(),
                         std::chrono::milliseconds(280)),
-              puertos_.ventana->repintados.end());
+              falsos_.ventana->repintados.end());
     EXPECT_TRUE(ventana_activa(NOMBRE_FLOTANTE_IZQ));
 
     // Back before the deadline: the countdown is off.
@@ -237,7 +237,7 @@ TEST_F(Laterales, FijarDesdeElRielYDesfijarDesdeLaCabecera) {
     marco();
     EXPECT_EQ(control("cabecera_izq").texto, "fijo");
     EXPECT_GE(control("cabecera_izq").ancho(), 24.0f);
-    std::filesystem::remove(raiz_ / "tolvani" / "ajustes.json");
+    std::filesystem::remove(ajustes_json());
     // The pinned panel draws its own toggle first; this one is the window's.
     const ControlDibujado* propia = nullptr;
     for (const ControlDibujado& c : controles_dibujados())
@@ -338,7 +338,7 @@ TEST_F(Estado, VeredictoYSaltoAlBloque) {
 TEST_F(Estado, ElEnlaceAbreElSitio) {
     marco();
     clic("sitio");
-    EXPECT_EQ(puertos_.enlaces->abiertos, (std::vector<std::string>{"https://tolvani.example/"}));
+    EXPECT_EQ(falsos_.enlaces->abiertos, (std::vector<std::string>{"https://tolvani.example/"}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "lienzo/pintor.hpp"
 #include "marco/ventana_marco.hpp"
 #include "estilo/tema.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 
 namespace tolvani {
 namespace {
@@ -20,22 +20,10 @@ using std::chrono::milliseconds;
 
 // The editor's frame on a windowless ImGui, with fake ports and a fresh
 // configuration folder.
-class Marco : public ::testing::Test {
+class Marco : public prueba::EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = std::filesystem::temp_directory_path() /
-                ("tolvani-marco-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(raiz_);
-        std::filesystem::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), app_->ajustes.oscuro);
-    }
-    void TearDown() override {
-        fijar_tema_oscuro(false);
-        std::filesystem::remove_all(raiz_);
+        EntornoImGui::SetUp();
     }
 
     void marco(const EntradaMarco& e = {}, float dt = 1.0f / 60.0f) {
@@ -46,10 +34,6 @@ protected:
         return w != nullptr && w->Active;
     }
 
-    std::filesystem::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
 };
 
 TEST_F(Marco, ElMarcoTomaLaListaDeModelosYLosEventosDelAgente) {
@@ -62,10 +46,10 @@ TEST_F(Marco, ElMarcoTomaLaListaDeModelosYLosEventosDelAgente) {
     ea.ocupado = true;
 
     marco();  // nothing has arrived: both ask for the next frame soon
-    EXPECT_NE(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(), milliseconds(150)),
-              puertos_.ventana->repintados.end());
-    EXPECT_NE(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(), milliseconds(80)),
-              puertos_.ventana->repintados.end());
+    EXPECT_NE(std::find(falsos_.ventana->repintados.begin(), falsos_.ventana->repintados.end(), milliseconds(150)),
+              falsos_.ventana->repintados.end());
+    EXPECT_NE(std::find(falsos_.ventana->repintados.begin(), falsos_.ventana->repintados.end(), milliseconds(80)),
+              falsos_.ventana->repintados.end());
 
     modelos_tx.enviar(ModelosRecibidos{"sk-prueba-1234", {{"claude-x", "X"}}});
     eventos_tx.enviar(evento_agente::Texto{"hola"});
@@ -80,39 +64,39 @@ TEST_F(Marco, ElMarcoTomaLaListaDeModelosYLosEventosDelAgente) {
 
 TEST_F(Marco, ElPrimerMarcoPoneElTituloYLosDemasNoLoRepiten) {
     marco();
-    ASSERT_EQ(puertos_.ventana->titulos.size(), 1u);
-    EXPECT_EQ(puertos_.ventana->titulos[0], "Mayor de tres — sin guardar · Tolvani");
+    ASSERT_EQ(falsos_.ventana->titulos.size(), 1u);
+    EXPECT_EQ(falsos_.ventana->titulos[0], "Mayor de tres — sin guardar · Tolvani");
     marco();
-    EXPECT_EQ(puertos_.ventana->titulos.size(), 1u);
+    EXPECT_EQ(falsos_.ventana->titulos.size(), 1u);
 }
 
 TEST_F(Marco, ElAvisoSeVeHasta32sYPideMarcosCada300ms) {
     app_->ajustes.consola_min = true;  // the expanded console's glow asks for frames too
     marco();
-    EXPECT_TRUE(puertos_.ventana->repintados.empty());  // idle: nothing asked
+    EXPECT_TRUE(falsos_.ventana->repintados.empty());  // idle: nothing asked
     mostrar_aviso(*app_, "Guardado: x.tolvani", TipoAviso::Info);
     marco();
     EXPECT_TRUE(ventana_activa("##aviso"));  // drawn in the frame it was set
-    ASSERT_FALSE(puertos_.ventana->repintados.empty());
-    EXPECT_EQ(puertos_.ventana->repintados.back(), REPINTADO_AVISO);
+    ASSERT_FALSE(falsos_.ventana->repintados.empty());
+    EXPECT_EQ(falsos_.ventana->repintados.back(), REPINTADO_AVISO);
 
-    puertos_.reloj->avanzar(milliseconds(3200));
+    falsos_.reloj->avanzar(milliseconds(3200));
     marco();
     EXPECT_TRUE(app_->aviso);
     EXPECT_TRUE(ventana_activa("##aviso"));
-    puertos_.reloj->avanzar(std::chrono::nanoseconds(1));
-    puertos_.ventana->repintados.clear();
+    falsos_.reloj->avanzar(std::chrono::nanoseconds(1));
+    falsos_.ventana->repintados.clear();
     marco();
     EXPECT_FALSE(app_->aviso);
     EXPECT_FALSE(ventana_activa("##aviso"));
-    EXPECT_TRUE(puertos_.ventana->repintados.empty());
+    EXPECT_TRUE(falsos_.ventana->repintados.empty());
 }
 
 TEST_F(Marco, UnAvisoNuevoReemplazaAlAnteriorYCuentaDesdeElSuyo) {
     mostrar_aviso(*app_, "uno", TipoAviso::Info);
-    puertos_.reloj->avanzar(milliseconds(3000));
+    falsos_.reloj->avanzar(milliseconds(3000));
     mostrar_aviso(*app_, "dos", TipoAviso::Error);
-    puertos_.reloj->avanzar(milliseconds(3000));
+    falsos_.reloj->avanzar(milliseconds(3000));
     marco();
     ASSERT_TRUE(app_->aviso);
     EXPECT_EQ(app_->aviso->texto, "dos");
@@ -239,8 +223,8 @@ TEST_F(Marco, ElArrastreTerminaCuandoNoHayBotonPulsado) {
 TEST_F(Marco, LaFormaDelPunteroSaleUnaVezPorMarcoPorElPuerto) {
     ImGuiIO& io = ImGui::GetIO();
     marco();  // no pointer: the arrow
-    ASSERT_EQ(puertos_.ventana->cursores.size(), 1u);
-    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::Flecha);
+    ASSERT_EQ(falsos_.ventana->cursores.size(), 1u);
+    EXPECT_EQ(falsos_.ventana->cursores.back(), FormaPuntero::Flecha);
 
     // Empty canvas: the open hand, from the canvas, not ImGui's hand over its button.
     RectP lienzo;
@@ -251,8 +235,8 @@ TEST_F(Marco, LaFormaDelPunteroSaleUnaVezPorMarcoPorElPuerto) {
     io.MousePos = ImVec2(lienzo.x0 + 10, lienzo.y1 - 10);
     marco();
     marco();
-    EXPECT_EQ(puertos_.ventana->cursores.size(), 3u);
-    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::ManoAbierta);
+    EXPECT_EQ(falsos_.ventana->cursores.size(), 3u);
+    EXPECT_EQ(falsos_.ventana->cursores.back(), FormaPuntero::ManoAbierta);
     EXPECT_FALSE(app_->forma_puntero);
 
     // Dragging: the closed hand of the drag label.
@@ -260,7 +244,7 @@ TEST_F(Marco, LaFormaDelPunteroSaleUnaVezPorMarcoPorElPuerto) {
     marco();
     app_->arrastre = arrastre::Paleta{TipoPaleta::Si};
     marco();
-    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::ManoCerrada);
+    EXPECT_EQ(falsos_.ventana->cursores.back(), FormaPuntero::ManoCerrada);
     io.MouseDown[0] = false;
     marco();
 }

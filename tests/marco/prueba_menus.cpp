@@ -17,7 +17,7 @@
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "dialogos/reglas.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "estilo/tema.hpp"
 #include "exportar/pseudocodigo.hpp"
@@ -74,16 +74,15 @@ Programa programa_con_si() {
     return programa_ejemplo("Prueba", "", {funcion_main(std::move(cuerpo))});
 }
 
-class FilasMenu : public ::testing::Test {
+class FilasMenu : public prueba::EntornoApp {
 protected:
     void SetUp() override {
-        app_ = Aplicacion::crear(puertos_.puertos());
+        EntornoApp::SetUp();
+        crear();
         app_->programa_actual = programa_con_si();
         app_->funcion_visible = main().id;
     }
     Funcion& main() { return app_->programa_actual.functions.front(); }
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
 };
 
 TEST_F(FilasMenu, MenuDeBloqueSegunElPuntoDeInterrupcionYEnLasTerminales) {
@@ -205,28 +204,16 @@ TEST(AcortarEnMedio, PorCaracteresNuncaDentroDeUnaSecuencia) {
 
 // ---- The whole frame ----
 
-class Menus : public ::testing::Test {
+class Menus : public prueba::EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = std::filesystem::temp_directory_path() /
-                ("tolvani-menus-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(raiz_);
-        std::filesystem::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
+        EntornoImGui::SetUp();
         app_->programa_actual = programa_con_si();
         app_->funcion_visible = main().id;
         app_->revision += 1;
         app_->ajustes.recientes.clear();
-        aplicar_tema(imgui_.ctx(), app_->ajustes.oscuro);
         ImGui::GetIO().MousePos = ImVec2(1200, 700);
         marco();
-    }
-    void TearDown() override {
-        fijar_tema_oscuro(false);
-        std::filesystem::remove_all(raiz_);
     }
 
     Funcion& main() { return app_->programa_actual.functions.front(); }
@@ -262,22 +249,11 @@ protected:
         clic_en(centro(e->min, e->max));
     }
 
-    std::string leer(const std::filesystem::path& p) const {
-        std::ifstream f(p);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-
     static bool ventana_activa(const char* nombre) {
         ImGuiWindow* w = ImGui::FindWindowByName(nombre);
         return w != nullptr && w->Active;
     }
 
-    std::filesystem::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
 };
 
 TEST_F(Menus, ElAtajoSeMuestraConLosNombresDeTeclas) {
@@ -303,7 +279,7 @@ TEST_F(Menus, ElTemaSeCambiaYSeGuardaEnSeguida) {
     clic("Menú Tema claro");
     EXPECT_FALSE(app_->menu_abierto);
     EXPECT_FALSE(app_->ajustes.oscuro);
-    const std::string ajustes = leer(raiz_ / "tolvani" / "ajustes.json");
+    const std::string ajustes = prueba::leer_archivo(ajustes_json());
     EXPECT_NE(ajustes.find("\"oscuro\": false"), std::string::npos) << ajustes;
     marco();
     EXPECT_FALSE(tema_oscuro());
@@ -337,12 +313,12 @@ TEST_F(Menus, UnNombreLargoEnsanchaElMenuEnElMarcoSiguienteYSeRecuerda) {
     ASSERT_EQ(contar_escalares(nombre), 80u);
     app_->ajustes.recientes = {"/x/" + nombre};
 
-    puertos_.ventana->repintados.clear();
+    falsos_.ventana->repintados.clear();
     abrir(menu::Archivo{{300, 120}});
     const ElementoDibujado* f = &elementos_dibujados().back();
     EXPECT_FLOAT_EQ(f->max.x - f->min.x, ANCHO_MENU_INICIAL);
-    EXPECT_NE(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(), Duracion::zero()),
-              puertos_.ventana->repintados.end());
+    EXPECT_NE(std::find(falsos_.ventana->repintados.begin(), falsos_.ventana->repintados.end(), Duracion::zero()),
+              falsos_.ventana->repintados.end());
 
     marco();
     f = &elementos_dibujados().back();
@@ -360,10 +336,10 @@ TEST_F(Menus, UnNombreLargoEnsanchaElMenuEnElMarcoSiguienteYSeRecuerda) {
     EXPECT_FLOAT_EQ(dibujado("Menú Nuevo")->max.x - dibujado("Menú Nuevo")->min.x, ancho);
 
     // Settled: no more frames asked for.
-    puertos_.ventana->repintados.clear();
+    falsos_.ventana->repintados.clear();
     marco();
-    EXPECT_EQ(std::find(puertos_.ventana->repintados.begin(), puertos_.ventana->repintados.end(), Duracion::zero()),
-              puertos_.ventana->repintados.end());
+    EXPECT_EQ(std::find(falsos_.ventana->repintados.begin(), falsos_.ventana->repintados.end(), Duracion::zero()),
+              falsos_.ventana->repintados.end());
 
     app_->menu_abierto.reset();
     marco();
@@ -508,30 +484,30 @@ std::string error_xml(const std::string& doc) {
 }
 
 TEST_F(Menus, ExportacionesPorElDialogoDeGuardar) {
-    puertos_.dialogos->respuestas.push_back(raiz_ / "diagrama.svg");
+    falsos_.dialogos->respuestas.push_back(raiz_ / "diagrama.svg");
     abrir(menu::Archivo{{300, 120}});
     clic("Menú Exportar diagrama como imagen (SVG)");
-    ASSERT_EQ(puertos_.dialogos->llamadas.size(), 1u);
-    const auto& svg = puertos_.dialogos->llamadas[0];
+    ASSERT_EQ(falsos_.dialogos->llamadas.size(), 1u);
+    const auto& svg = falsos_.dialogos->llamadas[0];
     EXPECT_TRUE(svg.guardar);
     EXPECT_EQ(svg.nombre_propuesto, "Prueba.svg");
     EXPECT_EQ(svg.filtro.nombre, "Imagen SVG");
     EXPECT_EQ(svg.filtro.extension, "svg");
-    const std::string texto = leer(raiz_ / "diagrama.svg");
+    const std::string texto = prueba::leer_archivo(raiz_ / "diagrama.svg");
     EXPECT_EQ(error_xml(texto), "");
     EXPECT_NE(texto.find("<title>Prueba — Main</title>"), std::string::npos);
     ASSERT_TRUE(app_->aviso);
     EXPECT_EQ(app_->aviso->texto, "Exportado: diagrama.svg");
 
-    puertos_.dialogos->respuestas.push_back(raiz_ / "programa.txt");
+    falsos_.dialogos->respuestas.push_back(raiz_ / "programa.txt");
     abrir(menu::Archivo{{300, 120}});
     clic("Menú Exportar pseudocódigo (.txt)");
-    ASSERT_EQ(puertos_.dialogos->llamadas.size(), 2u);
-    const auto& txt = puertos_.dialogos->llamadas[1];
+    ASSERT_EQ(falsos_.dialogos->llamadas.size(), 2u);
+    const auto& txt = falsos_.dialogos->llamadas[1];
     EXPECT_EQ(txt.nombre_propuesto, "Prueba.txt");
     EXPECT_EQ(txt.filtro.nombre, "Texto");
     EXPECT_EQ(txt.filtro.extension, "txt");
-    EXPECT_EQ(leer(raiz_ / "programa.txt"), pseudocodigo_programa(app_->programa_actual));
+    EXPECT_EQ(prueba::leer_archivo(raiz_ / "programa.txt"), pseudocodigo_programa(app_->programa_actual));
 }
 
 // The fill under the pointer: the highlight, or the error surface on the

@@ -11,7 +11,7 @@
 #include "app/puertos_falsos.hpp"
 #include "ejecucion/sesion.hpp"
 #include "estilo/iconos.hpp"
-#include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "exportar/pseudocodigo.hpp"
@@ -31,12 +31,6 @@ constexpr float ANCHO = 400.0f;
 
 // The active window whose name holds `parte` (child windows are named
 // "parent/label_id").
-ImGuiWindow* ventana(const char* parte) {
-    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
-        if (w->Active && std::string(w->Name).find(parte) != std::string::npos) return w;
-    }
-    return nullptr;
-}
 
 // Runs the program to its end, answering its input requests in order.
 void correr(Sesion& s, const std::vector<std::string>& entradas) {
@@ -54,22 +48,10 @@ void correr(Sesion& s, const std::vector<std::string>& entradas) {
 
 // The right panel drawn where the docked side bar puts it, on a windowless
 // ImGui with fake ports and a fresh configuration folder.
-class PanelDerecho : public ::testing::Test {
+class PanelDerecho : public prueba::EntornoImGui {
 protected:
     void SetUp() override {
-        raiz_ = std::filesystem::temp_directory_path() /
-                ("tolvani-panel-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(raiz_);
-        std::filesystem::create_directories(raiz_);
-        ::setenv("XDG_CONFIG_HOME", raiz_.c_str(), 1);
-        fijar_tema_oscuro(false);
-        app_ = Aplicacion::crear(puertos_.puertos());
-        aplicar_tema(imgui_.ctx(), false);
-    }
-    void TearDown() override {
-        app_.reset();
-        std::filesystem::remove_all(raiz_);
+        EntornoImGui::SetUp();
     }
 
     // One frame with `cuerpo` inside a fixed window at POS.
@@ -122,15 +104,11 @@ protected:
         return ImVec2(x, app_->ajustes.consola_min ? a.y + 23.0f : a.y + 14.0f + 14.0f);
     }
     float alto_consola() {
-        ImGuiWindow* w = ventana("##consola");
+        ImGuiWindow* w = prueba::buscar_ventana_activa("##consola");
         return w ? w->Size.y : -1.0f;
     }
 
     float alto_ = 700.0f;
-    std::filesystem::path raiz_;
-    prueba::ImGuiSinVentana imgui_;
-    PuertosFalsos puertos_;
-    std::unique_ptr<Aplicacion> app_;
 };
 
 // ---- Tab bar and split ----
@@ -139,7 +117,7 @@ TEST_F(PanelDerecho, UnClicEnUnaPestanaCambiaElCuerpoEnElMismoMarcoYElRepartoEnE
     EXPECT_EQ(app_->pestana, Pestana::Variables);
     marco();
     EXPECT_FLOAT_EQ(alto_consola(), 280.0f);
-    EXPECT_FLOAT_EQ(ventana("##tarjeta_derecha")->Size.y, 700.0f - 280.0f - 12.0f);
+    EXPECT_FLOAT_EQ(prueba::buscar_ventana_activa("##tarjeta_derecha")->Size.y, 700.0f - 280.0f - 12.0f);
 
     app_->programa_actual = ejemplo_factorial();
     ImGuiIO& io = ImGui::GetIO();
@@ -150,7 +128,7 @@ TEST_F(PanelDerecho, UnClicEnUnaPestanaCambiaElCuerpoEnElMismoMarcoYElRepartoEnE
     io.MouseDown[0] = false;
     marco();  // the release: the tab changes and its body is drawn now
     EXPECT_EQ(app_->pestana, Pestana::Codigo);
-    EXPECT_NE(ventana("##codigo"), nullptr);
+    EXPECT_NE(prueba::buscar_ventana_activa("##codigo"), nullptr);
 
     clic(centro_pestana(1));
     EXPECT_EQ(app_->pestana, Pestana::Agente);
@@ -161,15 +139,15 @@ TEST_F(PanelDerecho, UnClicEnUnaPestanaCambiaElCuerpoEnElMismoMarcoYElRepartoEnE
 
     // The tab is not a setting.
     guardar_ajustes(app_->ajustes);
-    auto otra = Aplicacion::crear(puertos_.puertos());
+    auto otra = Aplicacion::crear(falsos_.puertos());
     EXPECT_EQ(otra->pestana, Pestana::Variables);
 }
 
 TEST_F(PanelDerecho, MarcaDeOcupadoEnLaPestanaAgente) {
     app_->estado_agente.ocupado = true;
     marco();
-    ASSERT_FALSE(puertos_.ventana->repintados.empty());
-    EXPECT_LE(puertos_.ventana->repintados.front(), milliseconds(50));
+    ASSERT_FALSE(falsos_.ventana->repintados.empty());
+    EXPECT_LE(falsos_.ventana->repintados.front(), milliseconds(50));
     // The mark widens the Agente tab by 12: its new right part answers clicks.
     const float e = derecho::medir(Familia::Proporcional, 13.0f, "Agente").x;
     const ImVec2 c = centro_pestana(1);
@@ -180,10 +158,10 @@ TEST_F(PanelDerecho, MarcaDeOcupadoEnLaPestanaAgente) {
     // On the Agente tab the mark is gone; the tab's own busy row keeps
     // asking for its frames.
     EXPECT_FALSE(muestra_marca_ocupado(true, app_->pestana));
-    puertos_.ventana->repintados.clear();
+    falsos_.ventana->repintados.clear();
     marco();
-    ASSERT_FALSE(puertos_.ventana->repintados.empty());
-    EXPECT_LE(puertos_.ventana->repintados.front(), milliseconds(50));
+    ASSERT_FALSE(falsos_.ventana->repintados.empty());
+    EXPECT_LE(falsos_.ventana->repintados.front(), milliseconds(50));
 }
 
 // ---- Console ----
@@ -194,7 +172,7 @@ TEST_F(PanelDerecho, ConsolaSinEjecucion) {
     app_->texto_entrada = "abc";
     marco();
     clic(boton_consola(2));  // "Copiar consola", disabled
-    EXPECT_EQ(puertos_.portapapeles->texto, "");
+    EXPECT_EQ(falsos_.portapapeles->texto, "");
     EXPECT_FALSE(app_->aviso);
     clic(boton_consola(1));  // "Limpiar"
     EXPECT_FALSE(app_->corriendo);
@@ -213,7 +191,7 @@ TEST_F(PanelDerecho, MinimizarSeGuardaYAlturaFija) {
     app_->pestana = Pestana::Agente;
     marco();
     EXPECT_FLOAT_EQ(alto_consola(), 46.0f);
-    EXPECT_TRUE(Aplicacion::crear(puertos_.puertos())->ajustes.consola_min);  // after a restart
+    EXPECT_TRUE(Aplicacion::crear(falsos_.puertos())->ajustes.consola_min);  // after a restart
 
     clic(boton_consola(0));  // "Mostrar consola"
     EXPECT_FALSE(app_->ajustes.consola_min);
@@ -249,7 +227,7 @@ TEST_F(PanelDerecho, ConsolaDeUnaEjecucionCompletaSeCopiaEntera) {
     marco();
     clic(boton_consola(2));
     const std::string n = texto_numero(app_->sesion->pasos);
-    EXPECT_EQ(puertos_.portapapeles->texto,
+    EXPECT_EQ(falsos_.portapapeles->texto,
               "Hola\n> ¿Edad? · edad = 12\n> x = \n-- Programa finalizado · " + n + " pasos");
     ASSERT_TRUE(app_->aviso);
     EXPECT_EQ(app_->aviso->texto, "Consola copiada");
@@ -259,13 +237,13 @@ TEST_F(PanelDerecho, ConsolaDeUnaEjecucionCompletaSeCopiaEntera) {
     EXPECT_EQ(c.errores, 0u);
 
     // The first row came from the output block: a click shows it.
-    ImGuiWindow* lista = ventana("##lineas_consola");
+    ImGuiWindow* lista = prueba::buscar_ventana_activa("##lineas_consola");
     ASSERT_NE(lista, nullptr);
     clic(ImVec2(lista->Pos.x + 10.0f, lista->Pos.y + 10.0f));
     EXPECT_EQ(app_->bloque_seleccionado, std::optional<IdBloque>("salida01"));
     // A right click copies the row's own text.
     clic(ImVec2(lista->Pos.x + 10.0f, lista->Pos.y + 10.0f), 0.0f, 1);
-    EXPECT_EQ(puertos_.portapapeles->texto, "Hola");
+    EXPECT_EQ(falsos_.portapapeles->texto, "Hola");
     EXPECT_EQ(app_->aviso->texto, "Texto copiado");
 }
 
@@ -280,7 +258,7 @@ TEST_F(PanelDerecho, LimpiarSueltaLaSesionYDeshabilitaCopiarEnEseMarco) {
     EXPECT_FALSE(app_->sesion);
     EXPECT_FALSE(app_->corriendo);
     clic(boton_consola(2));
-    EXPECT_EQ(puertos_.portapapeles->texto, "");
+    EXPECT_EQ(falsos_.portapapeles->texto, "");
 }
 
 TEST_F(PanelDerecho, BrilloSegunElTamanoDeLaCaja) {
@@ -298,12 +276,12 @@ TEST_F(PanelDerecho, BrilloSegunElTamanoDeLaCaja) {
     };
     for (const auto& c : casos) {
         app_->ajustes.consola_min = c.min;
-        puertos_.ventana->repintados.clear();
+        falsos_.ventana->repintados.clear();
         en_ventana(c.tam, [&] { panel_consola(*app_); });
         bool brillo = false;
-        for (auto d : puertos_.ventana->repintados) brillo |= d == milliseconds(300);
+        for (auto d : falsos_.ventana->repintados) brillo |= d == milliseconds(300);
         EXPECT_EQ(brillo, c.repinta) << c.tam.x << "×" << c.tam.y << " min " << c.min;
-        ImGuiWindow* w = ventana("##consola");
+        ImGuiWindow* w = prueba::buscar_ventana_activa("##consola");
         ASSERT_NE(w, nullptr);
         EXPECT_FLOAT_EQ(w->Size.y, c.min ? 46.0f : c.tam.y);
         EXPECT_FLOAT_EQ(w->Size.x, c.tam.x);
@@ -329,7 +307,7 @@ TEST_F(PanelDerecho, FilasDeLaConsolaConErrorYEntradaPendiente) {
     app_->sesion = std::move(s);
     marco();
     marco();
-    ImGuiWindow* lista = ventana("##lineas_consola");
+    ImGuiWindow* lista = prueba::buscar_ventana_activa("##lineas_consola");
     ASSERT_NE(lista, nullptr);
     EXPECT_GT(lista->ScrollMax.y, 0.0f);
     EXPECT_FLOAT_EQ(lista->Scroll.y, lista->ScrollMax.y);
@@ -344,7 +322,7 @@ TEST_F(PanelDerecho, FilasDeLaConsolaConErrorYEntradaPendiente) {
 TEST_F(PanelDerecho, VariablesSegunLaEjecucion) {
     app_->programa_actual = ejemplo_factorial();
     marco();
-    EXPECT_EQ(ventana("##variables"), nullptr);  // "Sin ejecución activa"
+    EXPECT_EQ(prueba::buscar_ventana_activa("##variables"), nullptr);  // "Sin ejecución activa"
 
     app_->sesion = iniciar_sesion(app_->programa_actual, 1);
     Sesion& s = *app_->sesion;
@@ -352,16 +330,16 @@ TEST_F(PanelDerecho, VariablesSegunLaEjecucion) {
     ASSERT_EQ(s.estado, EstadoSesion::EsperandoEntrada);
     marco();
     // Waiting for a value, the run still holds the frames of its last pause.
-    EXPECT_EQ(ventana("##variables") != nullptr, !s.pila_actual.empty());
+    EXPECT_EQ(prueba::buscar_ventana_activa("##variables") != nullptr, !s.pila_actual.empty());
 
     enviar_entrada(s, "5");
     while (s.estado == EstadoSesion::EnPausa && s.pila_actual.size() < 4) avanzar_sesion(s);
     ASSERT_EQ(s.pila_actual.size(), 4u);  // Main and three calls
     marco();
-    EXPECT_NE(ventana("##variables"), nullptr);
+    EXPECT_NE(prueba::buscar_ventana_activa("##variables"), nullptr);
     correr(s, {});
     marco();
-    EXPECT_EQ(ventana("##variables"), nullptr);  // "Sin variables"
+    EXPECT_EQ(prueba::buscar_ventana_activa("##variables"), nullptr);  // "Sin variables"
 }
 
 // ---- Trace ----
@@ -383,7 +361,7 @@ TEST_F(PanelDerecho, TrazaSigueSuFinalAunQuitandoMilEntradas) {
     app_->sesion = std::move(s);
     marco();
     marco();
-    ImGuiWindow* w = ventana("##traza");
+    ImGuiWindow* w = prueba::buscar_ventana_activa("##traza");
     ASSERT_NE(w, nullptr);
     EXPECT_GT(w->ScrollMax.y, 0.0f);
     EXPECT_FLOAT_EQ(w->Scroll.y, w->ScrollMax.y);
@@ -407,10 +385,10 @@ TEST_F(PanelDerecho, TrazaSigueSuFinalAunQuitandoMilEntradas) {
 TEST_F(PanelDerecho, TrazaVaciaSinPasos) {
     app_->pestana = Pestana::Traza;
     marco();
-    EXPECT_EQ(ventana("##traza"), nullptr);
+    EXPECT_EQ(prueba::buscar_ventana_activa("##traza"), nullptr);
     app_->sesion.emplace();
     marco();
-    EXPECT_EQ(ventana("##traza"), nullptr);
+    EXPECT_EQ(prueba::buscar_ventana_activa("##traza"), nullptr);
 }
 
 // ---- Código ----
@@ -423,16 +401,16 @@ TEST_F(PanelDerecho, CodigoCopiaLoQueMuestraYNoSeEdita) {
     app_->programa_actual.functions[0].body.push_back(largo);
     marco();
     marco();
-    ImGuiWindow* w = ventana("##codigo");
+    ImGuiWindow* w = prueba::buscar_ventana_activa("##codigo");
     ASSERT_NE(w, nullptr);
     const ImVec2 tb = boton_tema("Copiar").tamano();
     clic(ImVec2(w->Pos.x + w->Size.x - 12.0f - tb.x / 2.0f, w->Pos.y + 12.0f + tb.y / 2.0f));
-    EXPECT_EQ(puertos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
+    EXPECT_EQ(falsos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
     ASSERT_TRUE(app_->aviso);
     EXPECT_EQ(app_->aviso->texto, "Pseudocódigo copiado");
 
     // A 300-character line scrolls sideways.
-    ImGuiWindow* area = ventana("##codigo_desplazable");
+    ImGuiWindow* area = prueba::buscar_ventana_activa("##codigo_desplazable");
     ASSERT_NE(area, nullptr);
     EXPECT_GT(area->ScrollMax.x, 0.0f);
 
@@ -452,8 +430,8 @@ TEST_F(PanelDerecho, CodigoCopiaLoQueMuestraYNoSeEdita) {
     // After an edit the next frame shows (and copies) the new text.
     app_->programa_actual.functions[0].body.pop_back();
     clic(ImVec2(w->Pos.x + w->Size.x - 12.0f - tb.x / 2.0f, w->Pos.y + 12.0f + tb.y / 2.0f));
-    EXPECT_EQ(puertos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
-    EXPECT_EQ(puertos_.portapapeles->texto.find(std::string(300, 'x')), std::string::npos);
+    EXPECT_EQ(falsos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
+    EXPECT_EQ(falsos_.portapapeles->texto.find(std::string(300, 'x')), std::string::npos);
 }
 
 // ---- Referencia and glyphs ----
@@ -463,7 +441,7 @@ TEST_F(PanelDerecho, CadaGlifoDelPanelEstaEnElAtlas) {
     if (!a.regular || !a.negrita || !a.simbolos) GTEST_SKIP() << "faltan Liberation Sans o DejaVu Sans";
     app_->pestana = Pestana::Referencia;
     marco();
-    EXPECT_NE(ventana("##referencia"), nullptr);
+    EXPECT_NE(prueba::buscar_ventana_activa("##referencia"), nullptr);
 
     // Every fixed text the panel draws, in the faces that draw it.
     std::string textos = "Variables Agente Traza Código Referencia Sin ejecución activa Traza vacía "

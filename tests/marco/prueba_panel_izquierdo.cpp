@@ -455,8 +455,8 @@ TEST_F(Panel, ArrastreDesdeLaPaleta) {
     ImGuiIO& io = ImGui::GetIO();
     const ImVec2 p = centro("Bloque Para");
     puntero(p);
-    ASSERT_FALSE(puertos_.ventana->cursores.empty());
-    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::ManoAbierta);
+    ASSERT_FALSE(falsos_.ventana->cursores.empty());
+    EXPECT_EQ(falsos_.ventana->cursores.back(), FormaPuntero::ManoAbierta);
     io.MouseDown[0] = true;
     marco();
     // Within the threshold nothing is dragged yet.
@@ -464,7 +464,7 @@ TEST_F(Panel, ArrastreDesdeLaPaleta) {
     EXPECT_FALSE(app_->arrastre);
     puntero(ImVec2(p.x + 20, p.y + 5));
     ASSERT_TRUE(app_->arrastre);
-    EXPECT_EQ(puertos_.ventana->cursores.back(), FormaPuntero::ManoCerrada);
+    EXPECT_EQ(falsos_.ventana->cursores.back(), FormaPuntero::ManoCerrada);
     ASSERT_TRUE(std::holds_alternative<arrastre::Paleta>(*app_->arrastre));
     EXPECT_EQ(std::get<arrastre::Paleta>(*app_->arrastre).tipo, TipoPaleta::Para);
     // Over a function row the drag lights nothing up there.
