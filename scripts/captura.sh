@@ -34,12 +34,7 @@ arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" >"$TMP/salida.txt" 2>&1 &
 APID=$!
-WID=""
-for _ in $(seq 100); do
-  WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
-  [ -n "$WID" ] && break
-  sleep 0.1
-done
+WID=$(ventana_de "$APID" Tolvani)
 [ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
 
 # The window draws only on input: a small move brings a settled frame.

@@ -53,28 +53,11 @@ sondear() {
   fi
 }
 
-# One screenshot: name, then the showcase's arguments.
+# One screenshot: name, then the showcase's arguments; each from a fresh
+# configuration, with a service address that goes nowhere.
 captura() {
-  local nombre=$1
-  shift
   rm -rf "$TMP/config"
-  mkdir -p "$TMP/config"
-  XDG_CONFIG_HOME="$TMP/config" TOLVANI_API_URL=http://127.0.0.1:9 "$VITRINA" "$@" >"$TMP/salida.txt" 2>&1 &
-  APID=$!
-  local wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
-  for _ in $(seq 300); do grep -q listo "$TMP/salida.txt" && break; sleep 0.1; done
-  xdotool mousemove 700 450
-  sleep 0.5
-  import -window "$wid" "$SALIDA/$nombre.png"
-  kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
-  APID=""
-  echo "$SALIDA/$nombre.png"
+  TOLVANI_API_URL=http://127.0.0.1:9 captura_vitrina "$@"
 }
 
 for tema in claro oscuro; do

@@ -66,12 +66,7 @@ for tema in claro oscuro; do
   printf '{\n  "oscuro": %s,\n  "velocidad": 4\n}' "$oscuro" >"$TMP/$tema/tolvani/ajustes.json"
   XDG_CONFIG_HOME="$TMP/$tema" "$TOLVANI" "$FIXTURE" >"$TMP/salida.txt" 2>&1 &
   APID=$!
-  WID=""
-  for _ in $(seq 100); do
-    WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
+  WID=$(ventana_de "$APID" Tolvani)
   [ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
   # Wide enough for the header's full form.
   xdotool windowmove "$WID" 0 0 windowsize "$WID" 1600 1000

@@ -48,12 +48,7 @@ for tema in claro oscuro; do
   printf '{\n  "fijo_izq": true,\n  "fijo_der": false,\n  "oscuro": %s\n}' "$oscuro" >"$config/tolvani/ajustes.json"
   XDG_CONFIG_HOME="$config" "$TOLVANI" "$TMP/funciones.tolvani" >"$TMP/app.out" 2>&1 &
   APID=$!
-  WID=""
-  for _ in $(seq 100); do
-    WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
+  WID=$(ventana_de "$APID" Tolvani)
   if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
   xdotool windowmove "$WID" 0 0 windowsize "$WID" "$ancho" "$alto"
   if [ "$tema" = oscuro ]; then lado=0a0e0b; tarjeta=121914; else lado=f2f3f2; tarjeta=ffffff; fi

@@ -62,12 +62,7 @@ for tema in claro oscuro; do
   printf '{\n  "oscuro": %s\n}' "$oscuro" >"$TMP/$tema/tolvani/ajustes.json"
   XDG_CONFIG_HOME="$TMP/$tema" "$TOLVANI" "$FIXTURE" >"$TMP/salida.txt" 2>&1 &
   APID=$!
-  WID=""
-  for _ in $(seq 100); do
-    WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
+  WID=$(ventana_de "$APID" Tolvani)
   [ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
   # Tall enough for the whole diagram at zoom 1 (no window manager: the
   # resize is taken as asked).
@@ -109,12 +104,7 @@ escena() {
   printf '{\n  "oscuro": %s,\n  "velocidad": 4,\n  "depurar": true\n}' "$oscuro" >"$TMP/$tema/tolvani/ajustes.json"
   XDG_CONFIG_HOME="$TMP/$tema" "$TOLVANI" "$archivo" >"$TMP/salida.txt" 2>&1 &
   APID=$!
-  WID=""
-  for _ in $(seq 100); do
-    WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
+  WID=$(ventana_de "$APID" Tolvani)
   [ -n "$WID" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
   xdotool windowmove "$WID" 0 0 windowsize "$WID" 1440 "$alto"
   sleep 1

@@ -47,12 +47,7 @@ for tema in claro oscuro; do
     mkdir -p "$TMP/config"
     XDG_CONFIG_HOME="$TMP/config" "$VITRINA" "$menu" "${extra[@]}" >"$TMP/app.out" 2>&1 &
     APID=$!
-    WID=""
-    for _ in $(seq 100); do
-      WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
-      [ -n "$WID" ] && break
-      sleep 0.1
-    done
+    WID=$(ventana_de "$APID" Tolvani)
     if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
     for _ in $(seq 300); do grep -q listo "$TMP/app.out" && break; sleep 0.1; done
     png="$SALIDA/menu-$menu-$tema.png"

@@ -27,38 +27,16 @@ trap fin EXIT
 . scripts/xvfb_comun.sh
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
-# One screenshot: name, then the showcase's arguments.
-captura() {
-  local nombre=$1
-  shift
-  mkdir -p "$TMP/config"
-  XDG_CONFIG_HOME="$TMP/config" "$VITRINA" "$@" >"$TMP/salida.txt" 2>&1 &
-  APID=$!
-  local wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
-  for _ in $(seq 300); do grep -q listo "$TMP/salida.txt" && break; sleep 0.1; done
-  xdotool mousemove 700 450
-  sleep 0.5
-  import -window "$wid" "$SALIDA/$nombre.png"
-  kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
-  APID=""
-  echo "$SALIDA/$nombre.png"
-}
 
 for tema in claro oscuro; do
   extra=()
   [ "$tema" = oscuro ] && extra=(--oscuro)
-  captura "variables_$tema" 0 "${extra[@]}"
-  captura "agente_$tema" 1 "${extra[@]}"
-  captura "traza_$tema" 2 "${extra[@]}"
-  captura "codigo_$tema" 3 "${extra[@]}"
-  captura "referencia_$tema" 4 "${extra[@]}"
-  captura "consola_minimizada_$tema" 0 --min "${extra[@]}"
-  captura "esperando_$tema" 0 --esperando "${extra[@]}"
-  captura "error_$tema" 2 --error "${extra[@]}"
+  captura_vitrina "variables_$tema" 0 "${extra[@]}"
+  captura_vitrina "agente_$tema" 1 "${extra[@]}"
+  captura_vitrina "traza_$tema" 2 "${extra[@]}"
+  captura_vitrina "codigo_$tema" 3 "${extra[@]}"
+  captura_vitrina "referencia_$tema" 4 "${extra[@]}"
+  captura_vitrina "consola_minimizada_$tema" 0 --min "${extra[@]}"
+  captura_vitrina "esperando_$tema" 0 --esperando "${extra[@]}"
+  captura_vitrina "error_$tema" 2 --error "${extra[@]}"
 done

@@ -1,5 +1,5 @@
-# Sourced by every script that opens the real window: starts a virtual X
-# server of the script's own and exports DISPLAY for it.
+# Sourced by every script that opens the real window: a virtual X server of
+# the script's own, the windows it opens, the showcase programs' screenshots.
 #
 # -noreset: by default the server resets whenever its last client leaves
 # (each window the scripts close, each xdotool or import call), and a
@@ -26,4 +26,38 @@ arrancar_xvfb() {
   export DISPLAY=":$(head -1 "$listo")"
   export LIBGL_ALWAYS_SOFTWARE=1
   rm -f "$listo"
+}
+
+# The id of the first window of process $1 whose name matches $2, after up
+# to 10 s of waiting; empty when none appeared.
+ventana_de() {
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  echo "$wid"
+}
+
+# One screenshot of a showcase program ($VITRINA) in $SALIDA/NAME.png: the
+# name, then the showcase's arguments. Uses the caller's TMP and APID (its
+# exit trap kills what is left); the showcase prints "listo" once its
+# scripted state is drawn.
+captura_vitrina() {
+  local nombre=$1
+  shift
+  mkdir -p "$TMP/config"
+  XDG_CONFIG_HOME="$TMP/config" "$VITRINA" "$@" >"$TMP/salida.txt" 2>&1 &
+  APID=$!
+  local wid
+  wid=$(ventana_de "$APID" Tolvani)
+  [ -n "$wid" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
+  for _ in $(seq 300); do grep -q listo "$TMP/salida.txt" && break; sleep 0.1; done
+  xdotool mousemove 700 450
+  sleep 0.5
+  import -window "$wid" "$SALIDA/$nombre.png"
+  kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  APID=""
+  echo "$SALIDA/$nombre.png"
 }
