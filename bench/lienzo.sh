@@ -16,15 +16,6 @@ fi
 for p in Xvfb; do
   command -v "$p" >/dev/null || { echo "Falta $p: sin cifras de la ventana"; exit 0; }
 done
-TMP=$(mktemp -d)
-XPID=""
-APID=""
-fin() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
-  rm -rf "$TMP"
-}
-trap fin EXIT
 . scripts/xvfb_comun.sh
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 

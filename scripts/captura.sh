@@ -14,22 +14,13 @@ for p in Xvfb xdotool import; do
 done
 [ -x "$TOLVANI" ] || { echo "No existe $TOLVANI: compile primero (scripts/compilar.sh)" >&2; exit 1; }
 
-TMP=$(mktemp -d)
-XPID=""
-APID=""
-fin() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
-  rm -rf "$TMP"
-}
-trap fin EXIT
+. scripts/xvfb_comun.sh
 
 if $OSCURO; then
   mkdir -p "$TMP/config/tolvani"
   printf '{\n  "oscuro": true\n}' >"$TMP/config/tolvani/ajustes.json"
 fi
 
-. scripts/xvfb_comun.sh
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" >"$TMP/salida.txt" 2>&1 &

@@ -20,17 +20,8 @@ for p in Xvfb xdotool import convert; do
 done
 [ -x "$TOLVANI" ] || { echo "No existe $TOLVANI: compile primero (scripts/compilar.sh)" >&2; exit 1; }
 
-TMP=$(mktemp -d)
-XPID=""
-APID=""
-fin() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
-  rm -rf "$TMP"
-}
-trap fin EXIT
-
 . scripts/xvfb_comun.sh
+
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 fallos=0

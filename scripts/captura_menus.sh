@@ -15,18 +15,9 @@ done
 [ -x "$VITRINA" ] || { echo "No existe $VITRINA: compile el objetivo vitrina_menus" >&2; exit 1; }
 mkdir -p "$SALIDA"
 
-TMP=$(mktemp -d)
-XPID=""
-APID=""
-fallos=0
-fin() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-  rm -rf "$TMP"
-}
-trap fin EXIT
-
 . scripts/xvfb_comun.sh
+fallos=0
+
 arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: | tr 'A-Z' 'a-z'; }

@@ -14,17 +14,8 @@ done
 [ -x "$VITRINA" ] || { echo "No existe $VITRINA: compile el objetivo vitrina_panel_derecho" >&2; exit 1; }
 mkdir -p "$SALIDA"
 
-TMP=$(mktemp -d)
-XPID=""
-APID=""
-fin() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
-  rm -rf "$TMP"
-}
-trap fin EXIT
-
 . scripts/xvfb_comun.sh
+
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 

@@ -14,20 +14,11 @@ done
 [ -x "$MUESTRA" ] || { echo "No existe $MUESTRA" >&2; exit 1; }
 mkdir -p "$SALIDA"
 
-TMP=$(mktemp -d)
-XPID=""
-APID=""
+. "$(dirname "$(readlink -f "$0")")/xvfb_comun.sh"
 fallos=0
-terminar() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-  rm -rf "$TMP"
-}
-trap terminar EXIT
 falla() { echo "FALLA: $*"; fallos=$((fallos + 1)); }
 bien() { echo "bien: $*"; }
 
-. "$(dirname "$(readlink -f "$0")")/xvfb_comun.sh"
 arrancar_xvfb 1280x800x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
 # Runs one dialog in one look; leaves the picture in $SALIDA/$1-$2.png and

@@ -6,8 +6,20 @@
 # window opened during that reset fails with "Failed to open display", more
 # often the busier the machine.
 #
-# Usage: arrancar_xvfb ANCHOxALTOxPROFUNDIDAD; sets XPID (the caller kills
-# it on exit) and DISPLAY; returns 1 when the server did not start.
+# Sourcing it makes the script's scratch folder TMP and a trap that, on exit,
+# closes the window last opened (APID) and the server (XPID) and removes TMP.
+TMP=$(mktemp -d)
+XPID=""
+APID=""
+cerrar_ventana_y_xvfb() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap cerrar_ventana_y_xvfb EXIT
+
+# Usage: arrancar_xvfb ANCHOxALTOxPROFUNDIDAD; sets XPID and DISPLAY;
+# returns 1 when the server did not start.
 arrancar_xvfb() {
   local listo
   listo=$(mktemp)

@@ -9,16 +9,8 @@ for p in Xvfb xprop xwininfo xdotool import convert; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
 
-TMP=$(mktemp -d)
-XPID=""
-APID=""
+. "$(dirname "$(readlink -f "$0")")/../../scripts/xvfb_comun.sh"
 fallos=0
-terminar() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-  rm -rf "$TMP"
-}
-trap terminar EXIT
 falla() { echo "FALLA: $*"; fallos=$((fallos + 1)); }
 bien() { echo "bien: $*"; }
 
@@ -32,7 +24,6 @@ else
 fi
 
 # Our own X server on a free display number.
-. "$(dirname "$(readlink -f "$0")")/../../scripts/xvfb_comun.sh"
 arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
 # Starts the editor with a configuration folder, waiting for a title that
