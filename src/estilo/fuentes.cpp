@@ -58,7 +58,10 @@ std::optional<std::filesystem::path> primero_existente(std::initializer_list<con
 ImFontConfig configuracion(float tamano, bool mezclar, float espaciado = 0.0f) {
     ImFontConfig c;
     c.GlyphExtraSpacing.x = espaciado;
-    c.FontDataOwnedByAtlas = false;  // our buffers and the embedded icons outlive the atlas
+    // Not the atlas's to free (the embedded icons are static). ImGui 1.86
+    // then keeps a copy per font added; the window frees them once the
+    // atlas is uploaded.
+    c.FontDataOwnedByAtlas = false;
     c.SizePixels = tamano;
     c.MergeMode = mezclar;
     c.OversampleH = 2;
