@@ -25,24 +25,6 @@ done
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 fallos=0
-# probar PNG TEMA "x y qué claro oscuro"...
-probar() {
-  local png=$1 tema=$2
-  shift 2
-  local s x y que claro oscuro esperado leido
-  for s in "$@"; do
-    read -r x y que claro oscuro <<<"$s"
-    esperado=$claro
-    [ "$tema" = oscuro ] && esperado=$oscuro
-    leido=$(convert "$png" -format "%[hex:p{$x,$y}]" info: | tr 'A-F' 'a-f')
-    if [ "$leido" = "$esperado" ]; then
-      echo "  bien: $que ($x, $y) #$leido"
-    else
-      echo "  FALLA: $que ($x, $y) #$leido, se esperaba #$esperado"
-      fallos=$((fallos + 1))
-    fi
-  done
-}
 # Input reaches the window only with the focus; a frame is drawn on input.
 despertar() {
   xdotool mousemove 60 860 mousemove 61 861
@@ -71,7 +53,7 @@ for tema in claro oscuro; do
   png="$SALIDA/entrada_texto_$tema.png"
   import -window "$WID" "$png"
   echo "Captura: $png"
-  probar "$png" "$tema" \
+  sondear "$png" "$tema" \
     "766 438 bloque_en_espera fef3c7 3a2a08" \
     "1037 455 caja_de_entrada ffffff 121914"
 
@@ -85,7 +67,7 @@ for tema in claro oscuro; do
   png="$SALIDA/entrada_logico_$tema.png"
   import -window "$WID" "$png"
   echo "Captura: $png"
-  probar "$png" "$tema" \
+  sondear "$png" "$tema" \
     "766 524 bloque_en_espera fef3c7 3a2a08" \
     "1140 541 caja_de_entrada ffffff 121914"
 

@@ -45,23 +45,6 @@ SONDAS=(
   "330 1500 lienzo fafbfa 0e1410"
 )
 
-# Probes "x y what light dark" against a PNG of the theme in force.
-sondear() {
-  local png=$1 s x y que claro oscuro esperado leido
-  shift
-  for s in "$@"; do
-    read -r x y que claro oscuro <<<"$s"
-    esperado=$claro
-    [ "$tema" = oscuro ] && esperado=$oscuro
-    leido=$(convert "$png" -format "%[hex:p{$x,$y}]" info: | tr 'A-F' 'a-f')
-    if [ "$leido" = "$esperado" ]; then
-      echo "  bien: $que ($x, $y) #$leido"
-    else
-      echo "  FALLA: $que ($x, $y) #$leido, se esperaba #$esperado"
-      fallos=$((fallos + 1))
-    fi
-  done
-}
 
 fallos=0
 for tema in claro oscuro; do
@@ -85,7 +68,7 @@ for tema in claro oscuro; do
   png="$SALIDA/lienzo_$tema.png"
   import -window "$WID" "$png"
   echo "Captura: $png"
-  sondear "$png" "${SONDAS[@]}"
+  sondear "$png" "$tema" "${SONDAS[@]}"
   kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null || true
   APID=""
 done
@@ -116,7 +99,7 @@ escena() {
   local png="$SALIDA/lienzo_${nombre}_$tema.png"
   import -window "$WID" "$png"
   echo "Captura: $png"
-  sondear "$png" "$@"
+  sondear "$png" "$tema" "$@"
   kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null || true
   APID=""
 }

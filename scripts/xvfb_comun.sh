@@ -73,3 +73,23 @@ captura_vitrina() {
   APID=""
   echo "$SALIDA/$nombre.png"
 }
+
+# sondear PNG TEMA "x y what light dark"...: each probe's pixel against the
+# colour of theme TEMA (claro or oscuro); a mismatch adds one to the
+# caller's `fallos`.
+sondear() {
+  local png=$1 tema=$2 s x y que claro oscuro esperado leido
+  shift 2
+  for s in "$@"; do
+    read -r x y que claro oscuro <<<"$s"
+    esperado=$claro
+    [ "$tema" = oscuro ] && esperado=$oscuro
+    leido=$(convert "$png" -format "%[hex:p{$x,$y}]" info: | tr 'A-F' 'a-f')
+    if [ "$leido" = "$esperado" ]; then
+      echo "  bien: $que ($x, $y) #$leido"
+    else
+      echo "  FALLA: $que ($x, $y) #$leido, se esperaba #$esperado"
+      fallos=$((fallos + 1))
+    fi
+  done
+}
