@@ -28,6 +28,7 @@
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/json_escritor.hpp"
+#include "modelo/lectura.hpp"
 #include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
@@ -44,6 +45,21 @@ constexpr std::uint64_t PASOS_POR_OMISION = 20000;
 constexpr std::uint64_t PASOS_MAXIMOS = 1000000;
 
 SalidaHerramienta exito(json valor) { return {std::move(valor), std::nullopt}; }
+
+// The budget of the request being served on this thread (the protocol
+// loop serves one line at a time), else null.
+thread_local PresupuestoEjecuciones* g_presupuesto = nullptr;
+
+// Runs `f` with the request's budget, or a budget of its own.
+template <typename F>
+auto con_presupuesto(F&& f) {
+    if (g_presupuesto != nullptr) return f(*g_presupuesto);
+    PresupuestoEjecuciones propio;
+    return f(propio);
+}
+
+// A failure message quotes at most this much of an output.
+constexpr std::size_t MAX_CITA = std::size_t{64} << 10;
 SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
 
 
@@ -180,18 +196,24 @@ std::string citar_lista(const std::vector<std::string>& lineas) {
     std::string r = "[";
     for (std::size_t i = 0; i < lineas.size(); ++i) {
         if (i > 0) r += ", ";
-        r += citar(lineas[i]);
+        if (r.size() > MAX_CITA) {
+            r = acotar_texto(std::move(r), MAX_CITA);
+            break;
+        }
+        r += citar(std::string_view(lineas[i]).substr(0, MAX_CITA));
     }
     r += ']';
     return r;
 }
 
-json resultado_caso(const Programa& programa, const json& caso, const std::optional<std::string>& funcion) {
+json resultado_caso(const Programa& programa, const json& caso, const std::optional<std::string>& funcion,
+                   PresupuestoEjecuciones& p) {
     static const json nulo;
     const json& c = caso.is_object() ? caso : nulo;
     const json* entradas = miembro(c, "entradas");
-    json reporte = ejecutar_sin_ventana(programa, lista_de_textos(entradas ? *entradas : nulo),
-                                        PASOS_POR_OMISION, funcion);
+    // Whole, for the comparisons; the result is cut to the reply afterwards.
+    json reporte = ejecutar_con_presupuesto(programa, lista_de_textos(entradas ? *entradas : nulo),
+                                            PASOS_POR_OMISION, funcion, p, true, SIZE_MAX);
 
     const json* salida_j = miembro(reporte, "salida");
     const std::vector<std::string> salida = lista_de_textos(salida_j ? *salida_j : nulo);
@@ -309,7 +331,13 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
     const std::uint64_t limite = limite_de_pasos(args);
     auto funcion = mcp_argumento_funcion(p.programa->functions, args);
     if (!funcion) return falla(std::move(funcion.error));
-    return exito(ejecutar_sin_ventana(*p.programa, lista, limite, *funcion.valor));
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        json r = ejecutar_con_presupuesto(*p.programa, lista, limite, *funcion.valor, pr, true, pr.resultados());
+        const std::size_t t = tamano_json(r);
+        pr.gastar_resultados(t);
+        pr.cargar(t);
+        return exito(std::move(r));
+    });
 }
 
 SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
@@ -320,15 +348,23 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
     if (!casos || !casos->is_array() || casos->empty()) return falla("Falta 'casos'.");
     auto funcion = mcp_argumento_funcion(p.programa->functions, args);
     if (!funcion) return falla(std::move(funcion.error));
-    json resultados = json::array();
-    std::uint64_t pasan = 0;
-    for (const json& caso : *casos) {
-        json r = resultado_caso(*p.programa, caso, *funcion.valor);
-        if (r["pasa"].get<bool>()) ++pasan;
-        resultados.push_back(std::move(r));
-    }
-    const std::uint64_t total = casos->size();
-    return exito({{"pasan", pasan}, {"resultados", std::move(resultados)}, {"total", total}});
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        json resultados = json::array();
+        std::uint64_t pasan = 0;
+        const std::size_t total = casos->size();
+        for (std::size_t i = 0; i < total; ++i) {
+            // Every case shares the request's memory, time and reply: what
+            // one keeps is taken from what the next may use, and each keeps
+            // at most its share of the reply left.
+            json r = resultado_caso(*p.programa, (*casos)[i], *funcion.valor, pr);
+            if (r["pasa"].get<bool>()) ++pasan;
+            const std::size_t t = acotar_json(r, pr.resultados() / (total - i));
+            pr.gastar_resultados(t);
+            pr.cargar(t);
+            resultados.push_back(std::move(r));
+        }
+        return exito({{"pasan", pasan}, {"resultados", std::move(resultados)}, {"total", total}});
+    });
 }
 
 SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
@@ -344,7 +380,14 @@ SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
     if (auto t = falla_si_invalido(reporte); t && !forzado)
         return falla(rellenar(
             "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}", {*t}));
-    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, programa_a_json(*p.programa))) return falla(std::move(*e));
+    const std::string texto = programa_a_json(*p.programa);
+    // Nothing is written that tolvani_leer and the editor would refuse.
+    if (texto.size() > MAX_BYTES_PROGRAMA)
+        return falla(rellenar("No se guardó {}: el programa ocupa {} bytes y un archivo de programa puede tener "
+                              "a lo más {} (64 MiB).",
+                              {relativa(raiz, *ruta.valor), std::to_string(texto.size()),
+                               std::to_string(MAX_BYTES_PROGRAMA)}));
+    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, texto)) return falla(std::move(*e));
     return exito({{"errores", std::move(reporte["errores"])},
                   {"guardado", relativa(raiz, *ruta.valor)},
                   {"valido", std::move(reporte["valido"])}});
@@ -450,6 +493,9 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
 
 std::string error_escritura(std::string_view t) { return rellenar("No se pudo escribir: {}", {t}); }
 std::string error_abrir_app(std::string_view t) { return rellenar("No se pudo abrir Tolvani: {}", {t}); }
+
+AmbitoPresupuesto::AmbitoPresupuesto(PresupuestoEjecuciones& p) : anterior_(g_presupuesto) { g_presupuesto = &p; }
+AmbitoPresupuesto::~AmbitoPresupuesto() { g_presupuesto = anterior_; }
 
 void fijar_ejecutable_abrir(std::optional<fs::path> ejecutable) {
     std::lock_guard<std::mutex> l(mutex_ejecutable);
