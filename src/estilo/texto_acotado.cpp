@@ -23,8 +23,8 @@ void dibujar_linea(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
         dl->AddText(f, tam, pos, col, s, e);
         return;
     }
-    const float elipsis = f->CalcTextSizeA(tam, FLT_MAX, 0.0f, ELIPSIS.data(), ELIPSIS.data() + ELIPSIS.size()).x;
-    const std::string_view corte = prefijo_utf8(linea, MAX_BYTES_TRAZO - ELIPSIS.size());
+    const float elipsis = f->CalcTextSizeA(tam, FLT_MAX, 0.0f, ELIPSIS_TEXTO.data(), ELIPSIS_TEXTO.data() + ELIPSIS_TEXTO.size()).x;
+    const std::string_view corte = prefijo_utf8(linea, MAX_BYTES_TRAZO - ELIPSIS_TEXTO.size());
     const char* resto = corte.data() + corte.size();
     const float ancho = std::max(0.0f, derecha - pos.x - elipsis);
     f->CalcTextSizeA(tam, ancho, 0.0f, corte.data(), corte.data() + corte.size(), &resto);
@@ -32,7 +32,7 @@ void dibujar_linea(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
     std::string_view visible(corte.data(), static_cast<std::size_t>(resto - corte.data()));
     visible = prefijo_utf8(visible, visible.size());
     std::string t(visible);
-    t += ELIPSIS;
+    t += ELIPSIS_TEXTO;
     dl->AddText(f, tam, pos, col, t.data(), t.data() + t.size());
 }
 
@@ -47,8 +47,8 @@ std::string_view prefijo_utf8(std::string_view t, std::size_t max) {
 
 std::string texto_para_trazo(std::string_view t, std::size_t max) {
     if (t.size() <= max) return std::string(t);
-    std::string r(prefijo_utf8(t, max > ELIPSIS.size() ? max - ELIPSIS.size() : 0));
-    r += ELIPSIS;
+    std::string r(prefijo_utf8(t, max > ELIPSIS_TEXTO.size() ? max - ELIPSIS_TEXTO.size() : 0));
+    r += ELIPSIS_TEXTO;
     return r;
 }
 

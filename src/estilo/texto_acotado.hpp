@@ -18,7 +18,7 @@ namespace tolvani {
 
 // The most bytes of text one draw call takes (4 vertices each: far below 65 536).
 inline constexpr std::size_t MAX_BYTES_TRAZO = 3000;
-inline constexpr std::string_view ELIPSIS = "\u2026";
+inline constexpr std::string_view ELIPSIS_TEXTO = "\u2026";
 
 // The longest prefix of `t` of at most `max` bytes that ends between characters.
 std::string_view prefijo_utf8(std::string_view t, std::size_t max);
