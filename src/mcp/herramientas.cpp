@@ -19,6 +19,7 @@
 #include "diagrama/diagrama.hpp"
 #include "diagrama/svg.hpp"
 #include "exportar/pseudocodigo.hpp"
+#include "mcp/archivo_heredado.hpp"
 #include "mcp/catalogo.hpp"
 #include "mcp/confinamiento.hpp"
 #include "mcp/recursos.hpp"
@@ -276,8 +277,9 @@ std::optional<fs::path> ejecutable_propio(std::string& error) {
 }
 
 // Starts `ejecutable ruta` in a session of its own, with its standard
-// streams on the null device; a detached thread reaps it so no zombie stays.
-std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs::path& ruta) {
+// streams on the null device and the checked file open on its descriptor
+// FD_ARCHIVO_HEREDADO; a detached thread reaps it so no zombie stays.
+std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs::path& ruta, int archivo) {
     posix_spawn_file_actions_t acciones;
     posix_spawnattr_t atributos;
     if (int e = posix_spawn_file_actions_init(&acciones)) return texto_errno(e);
@@ -289,13 +291,20 @@ std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs:
     for (int fd : {0, 1, 2}) {
         if (e == 0) e = posix_spawn_file_actions_addopen(&acciones, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     }
+    if (e == 0) e = posix_spawn_file_actions_adddup2(&acciones, archivo, FD_ARCHIVO_HEREDADO);
     if (e == 0) e = posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
     if (e == 0) {
         std::string a0 = ejecutable.string();
         std::string a1 = ruta.string();
         std::vector<char*> argv = {a0.data(), a1.data(), nullptr};
-        e = posix_spawn(&pid, a0.c_str(), &acciones, &atributos, argv.data(), environ);
+        std::string variable = std::string(VARIABLE_ARCHIVO_HEREDADO) + "=" + std::to_string(FD_ARCHIVO_HEREDADO);
+        std::vector<char*> entorno;
+        for (char** v = environ; *v != nullptr; ++v)
+            if (!std::string_view(*v).starts_with(std::string(VARIABLE_ARCHIVO_HEREDADO) + "=")) entorno.push_back(*v);
+        entorno.push_back(variable.data());
+        entorno.push_back(nullptr);
+        e = posix_spawn(&pid, a0.c_str(), &acciones, &atributos, argv.data(), entorno.data());
     }
     posix_spawn_file_actions_destroy(&acciones);
     posix_spawnattr_destroy(&atributos);
@@ -475,17 +484,28 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
     if (!ruta_arg) return falla("Falta 'ruta'.");
     auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg);
     if (!ruta) return falla(std::move(ruta.error));
+    // The file is opened here, inside the project, and the editor gets this
+    // very descriptor: nothing swapped after the check can change what opens.
+    Descriptor archivo;
     {
         std::string error;
         RaizAbierta r = abrir_raiz(raiz, error);
-        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_PATH) : -1;
+        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_RDONLY) : -1;
         if (fd < 0) return falla(rellenar("No existe {}", {ruta.valor->string()}));
-        ::close(fd);
+        // Away from the number it goes to in the child (dup2 onto itself
+        // would keep its close-on-exec flag).
+        if (fd == FD_ARCHIVO_HEREDADO) {
+            const int otro = ::fcntl(fd, F_DUPFD_CLOEXEC, FD_ARCHIVO_HEREDADO + 1);
+            ::close(fd);
+            fd = otro;
+            if (fd < 0) return falla(error_abrir_app(texto_errno(errno)));
+        }
+        archivo = Descriptor(fd);
     }
     std::string error;
     std::optional<fs::path> ejecutable = ejecutable_propio(error);
     if (!ejecutable) return falla(std::move(error));
-    if (auto e = iniciar_proceso(*ejecutable, *ruta.valor)) return falla(error_abrir_app(*e));
+    if (auto e = iniciar_proceso(*ejecutable, *ruta.valor, archivo.get())) return falla(error_abrir_app(*e));
     return exito({{"abierto", relativa(raiz, *ruta.valor)}});
 }
 
