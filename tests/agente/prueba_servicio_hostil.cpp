@@ -25,9 +25,10 @@ class ServicioHostil : public Arnes {
 protected:
     std::vector<EntradaChat>& chat() { return app->estado_agente.chat; }
     // Sends one message and waits for its end; the last transcript entry.
+    // Huge replies take a while on a busy machine: a generous wait.
     const EntradaChat& turno(const std::string& texto = "hola") {
         enviar_mensaje_agente(*app, texto);
-        EXPECT_TRUE(turno_terminado());
+        EXPECT_TRUE(bombear([&] { return !app->estado_agente.ocupado; }, std::chrono::seconds(120)));
         return chat().back();
     }
 };
@@ -69,21 +70,22 @@ TEST_F(ServicioHostil, RespuestaIlegibleTerminaConFallo) {
 }
 
 TEST_F(ServicioHostil, TextoEnormeSeRecortaConUnaNota) {
-    // 60 MB of text, under the 64 MiB bound on a reply.
-    const std::string enorme(60'000'000, 'a');
+    // 40 MB of text: under the 64 MiB bound on a reply, over the history's 32 MiB.
+    const std::string enorme(40'000'000, 'a');
     servidor.guion("/v1/messages", {{200, respuesta_texto(enorme)}});
     const EntradaChat& ultima = turno();
     ASSERT_TRUE(std::holds_alternative<chat::Respuesta>(ultima));
     const std::string& t = std::get<chat::Respuesta>(ultima).texto;
     EXPECT_LE(t.size(), MAX_TEXTO_MOSTRADO + 200);
     EXPECT_TRUE(t.ends_with("[La respuesta pasaba de 1 MiB: aquí se muestra sólo su principio.]"));
-    std::printf("[pico] texto de 60 MB: %ld KiB\n", pico_kib());
+    std::printf("[pico] texto de 40 MB: %ld KiB\n", pico_kib());
 
-    // The history keeps it whole, and past its bound the next turn fails clearly.
+    // The history keeps it whole, and past its bound the next turn fails
+    // clearly, before anything is sent.
     EXPECT_EQ(historia().size(), 2u);
-    servidor.guion("/v1/messages", {{200, respuesta_texto(enorme)}, {200, respuesta_texto("otra")}});
-    turno();
+    const std::size_t enviadas = servidor.cuantas();
     const EntradaChat& ultima2 = turno("y otra");
+    EXPECT_EQ(servidor.cuantas(), enviadas);
     ASSERT_TRUE(std::holds_alternative<chat::Fallo>(ultima2));
     EXPECT_EQ(std::get<chat::Fallo>(ultima2).texto,
               "La conversación pasó de 32 MiB y ya no se puede enviar. Empiece una nueva conversación.");
