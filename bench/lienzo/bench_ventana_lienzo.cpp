@@ -57,6 +57,7 @@ struct Banco {
     GLFWwindow* ventana;
     Aplicacion& app;
     bool boton = false;  // the primary button held
+    std::function<void()> antes_de_mostrar;  // called on the finished frame, before the swap
 
     // One frame: `con_marco` false draws an empty ImGui frame.
     double marco(bool con_marco, ImVec2 puntero, int* vertices) {
@@ -77,6 +78,7 @@ struct Banco {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glFinish();
+        if (antes_de_mostrar) antes_de_mostrar();
         if (vertices != nullptr) *vertices = ImGui::GetDrawData()->TotalVtxCount;
         const double t = ms_desde(a);
         glfwSwapBuffers(ventana);
@@ -96,17 +98,15 @@ struct Banco {
     }
 };
 
-// The canvas's top-left 560 × 360 pixels of the frame just drawn.
+// The canvas's top-left 560 × 360 pixels of the frame being drawn.
 constexpr int ANCHO_CAPTURA = 560, ALTO_CAPTURA = 360;
 std::vector<unsigned char> recorte(GLFWwindow* v, const RectP& a) {
     int w = 0, h = 0;
     glfwGetFramebufferSize(v, &w, &h);
     std::vector<unsigned char> px(static_cast<std::size_t>(ANCHO_CAPTURA) * ALTO_CAPTURA * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_FRONT);  // the frame was just swapped to the front
     glReadPixels(static_cast<int>(a.x0), h - static_cast<int>(a.y0) - ALTO_CAPTURA, ANCHO_CAPTURA, ALTO_CAPTURA,
                  GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    glReadBuffer(GL_BACK);
     // Rows come bottom first.
     std::vector<unsigned char> r(px.size());
     const std::size_t fila = static_cast<std::size_t>(ANCHO_CAPTURA) * 4;
@@ -129,9 +129,12 @@ void escribir_capturas(Banco& b, Aplicacion& app, ImGuiContext* ctx, const RectP
             for (int k = 0; k < 2; ++k) {
                 app.textura_reticula.subir = k == 0 ? nullptr : subir;
                 app.zoom = zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : zoom;
-                app.desplazamiento = {x_centrada(W, d.ancho, app.zoom) - 3.0f, 7.0f};
-                for (int i = 0; i < 3; ++i) b.marco(true, encima, nullptr);
-                lado[k] = recorte(b.ventana, a);
+                // The function's middle in the middle of the picture.
+                app.desplazamiento = {ANCHO_CAPTURA / 2.0f - d.ancho / 2.0f * app.zoom - 3.0f, 7.0f};
+                for (int i = 0; i < 2; ++i) b.marco(true, encima, nullptr);
+                b.antes_de_mostrar = [&] { lado[k] = recorte(b.ventana, a); };
+                b.marco(true, encima, nullptr);
+                b.antes_de_mostrar = nullptr;
             }
             std::vector<unsigned char> junto(static_cast<std::size_t>(ANCHO_CAPTURA) * 2 * ALTO_CAPTURA * 4);
             const std::size_t fila = static_cast<std::size_t>(ANCHO_CAPTURA) * 4;

@@ -65,8 +65,20 @@ ronda() {
 }
 ronda "arreglo plegado" 8
 # Unfold the array: the length and its caret at the right end of its row.
-if [ -n "${PLIEGUE:-}" ]; then xdotool mousemove $PLIEGUE click 1; fi
-ronda "durante la ejecución" 8
+xdotool mousemove 1340 158 click 1
+sleep 1
+xdotool mousemove 700 450
+sleep 1
+import -window root "$TMP/s.png" 2>/dev/null
+# The first chips' fill, left of their texts.
+chips=$(convert "$TMP/s.png" -format '%[pixel:p{1073,181}] %[pixel:p{1073,204}]' info:)
+if [ "$chips" = "srgb(242,243,242) srgb(242,243,242)" ]; then
+  echo "bien: arreglo desplegado"
+else
+  echo "FALLA: el arreglo no se desplegó ($chips)"
+  fallos=$((fallos + 1))
+fi
+ronda "arreglo desplegado" 8
 kill -0 "$APID" 2>/dev/null || { echo "FALLA: el editor terminó"; fallos=$((fallos + 1)); }
 [ "$fallos" -eq 0 ] && echo "todo bien" || echo "$fallos fallos"
 [ "$fallos" -eq 0 ]
