@@ -152,6 +152,47 @@ void escribir_capturas(Banco& b, Aplicacion& app, ImGuiContext* ctx, const RectP
     app.textura_reticula.subir = subir;
 }
 
+// Every view, without and with a paused run and a drag.
+void medir_vistas(Banco& b, Aplicacion& app_ref, const RectP& a) {
+    Aplicacion* app = &app_ref;
+    const ImVec2 fuera{720, 890};  // over the status bar
+    {
+        const ImVec2 encima{(a.x0 + a.x1) / 2 - 150, (a.y0 + a.y1) / 2};
+        const DiagramaFuncion& d = app->cache_diagrama.diagrama;
+        const float W = a.x1 - a.x0, H = a.y1 - a.y0;
+        std::printf("Ventana real 1440 × 900, lienzo %.0f × %.0f, %zu cajas, %d marcos por fila (cada uno con "
+                    "glFinish)\n",
+                    W, H, d.cajas.size(), MARCOS);
+        std::printf("  %-46s %11s %11s %8s\n", "vista", "mediana", "p95", "vértices");
+        b.fila("ventana sin contenido (ImGui vacío)", false, fuera, nullptr);
+        b.fila("marco con el lienzo: retícula sola", true, fuera, [&] {
+            app->zoom = 1.0f;
+            app->desplazamiento = {-1e6f, -1e6f};
+        });
+        const auto poner = [&](const VistaBench& v) {
+            app->zoom = v.zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : v.zoom;
+            const float dy = v.donde == 0.0f   ? 0.0f
+                             : v.donde == 0.5f ? H / 2 - d.alto / 2 * app->zoom
+                                               : H - d.alto * app->zoom;
+            app->desplazamiento = {x_centrada(W, d.ancho, app->zoom), dy};
+        };
+        for (const VistaBench& v : vistas()) b.fila(describir(v), true, v.puntero ? encima : fuera, [&] { poner(v); });
+
+        const IdBloque hondo = pausa_profunda(*app);
+        std::printf("  con una ejecución en pausa en %s, Depurar, conteos y un bloque arrastrado:\n", hondo.c_str());
+        b.boton = true;
+        for (const VistaBench& v : vistas()) {
+            if (!v.puntero) continue;
+            b.fila(describir(v), true, encima, [&] {
+                poner(v);
+                app->arrastre = arrastre::Bloque{hondo};
+            });
+        }
+        b.boton = false;
+        app->arrastre.reset();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -198,49 +239,9 @@ int main(int argc, char** argv) {
         const RectP a = area_lienzo();
         if (!capturas.empty()) {
             escribir_capturas(b, *app, ctx, a, capturas);
-            subir_tile_repetido(0, {}, app->textura_reticula.id);
-            app.reset();
-            ImGui_ImplOpenGL3_Shutdown();
-            ImGui_ImplGlfw_Shutdown();
-            ImGui::DestroyContext(ctx);
-            glfwDestroyWindow(ventana);
-            glfwTerminate();
-            std::filesystem::remove_all(raiz);
-            return 0;
+        } else {
+            medir_vistas(b, *app, a);
         }
-        const ImVec2 encima{(a.x0 + a.x1) / 2 - 150, (a.y0 + a.y1) / 2};
-        const DiagramaFuncion& d = app->cache_diagrama.diagrama;
-        const float W = a.x1 - a.x0, H = a.y1 - a.y0;
-        std::printf("Ventana real 1440 × 900, lienzo %.0f × %.0f, %zu cajas, %d marcos por fila (cada uno con "
-                    "glFinish)\n",
-                    W, H, d.cajas.size(), MARCOS);
-        std::printf("  %-46s %11s %11s %8s\n", "vista", "mediana", "p95", "vértices");
-        b.fila("ventana sin contenido (ImGui vacío)", false, fuera, nullptr);
-        b.fila("marco con el lienzo: retícula sola", true, fuera, [&] {
-            app->zoom = 1.0f;
-            app->desplazamiento = {-1e6f, -1e6f};
-        });
-        const auto poner = [&](const VistaBench& v) {
-            app->zoom = v.zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : v.zoom;
-            const float dy = v.donde == 0.0f   ? 0.0f
-                             : v.donde == 0.5f ? H / 2 - d.alto / 2 * app->zoom
-                                               : H - d.alto * app->zoom;
-            app->desplazamiento = {x_centrada(W, d.ancho, app->zoom), dy};
-        };
-        for (const VistaBench& v : vistas()) b.fila(describir(v), true, v.puntero ? encima : fuera, [&] { poner(v); });
-
-        const IdBloque hondo = pausa_profunda(*app);
-        std::printf("  con una ejecución en pausa en %s, Depurar, conteos y un bloque arrastrado:\n", hondo.c_str());
-        b.boton = true;
-        for (const VistaBench& v : vistas()) {
-            if (!v.puntero) continue;
-            b.fila(describir(v), true, encima, [&] {
-                poner(v);
-                app->arrastre = arrastre::Bloque{hondo};
-            });
-        }
-        b.boton = false;
-        app->arrastre.reset();
         subir_tile_repetido(0, {}, app->textura_reticula.id);
     }
     ImGui_ImplOpenGL3_Shutdown();

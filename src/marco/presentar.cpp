@@ -10,22 +10,27 @@
 
 namespace tolvani {
 
+unsigned int subir_textura(int ancho, int alto, const unsigned char* rgba, bool repetida) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint borde = repetida ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, borde);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, borde);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, ancho, alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return id;
+}
+
 void* subir_tile_repetido(int lado, const std::vector<std::uint8_t>& rgba, void* anterior) {
     if (anterior != nullptr) {
         const auto id = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(anterior));
         glDeleteTextures(1, &id);
     }
     if (lado <= 0 || rgba.size() < static_cast<std::size_t>(lado) * static_cast<std::size_t>(lado) * 4) return nullptr;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, lado, lado, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(subir_textura(lado, lado, rgba.data(), true)));
 }
 
 int recortar_a_zona(ImDrawData& datos, const PlanRepintado::Zona& z) {

@@ -14,6 +14,10 @@
 
 namespace tolvani {
 
+// Uploads RGBA pixels (rows top to bottom, straight alpha) as a texture with
+// linear filtering and no mipmaps; `repetida` repeats it past its edges, else
+// its edges are clamped. Returns the texture's id.
+unsigned int subir_textura(int ancho, int alto, const unsigned char* rgba, bool repetida);
 // Uploads a square RGBA tile that repeats (the canvas's dot grid) and frees
 // `anterior`; returns the texture's id, or null for an empty tile.
 void* subir_tile_repetido(int lado, const std::vector<std::uint8_t>& rgba, void* anterior);

@@ -58,20 +58,10 @@ Imagen decodificar(std::span<const unsigned char> datos) {
     return im;
 }
 
-// Registers a picture as a texture: linear filtering, clamped edges, no
-// mipmaps, straight alpha.
+// Registers a picture as a texture with clamped edges.
 GLuint cargar_imagen(const Imagen& im) {
     if (!im.pixeles) return 0;
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, im.ancho, im.alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, im.pixeles.get());
-    return t;
+    return subir_textura(im.ancho, im.alto, im.pixeles.get(), false);
 }
 
 // Waits for events as the repaint plan says: not at all when a frame is
