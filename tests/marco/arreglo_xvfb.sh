@@ -27,9 +27,10 @@ xdotool mousemove 700 450 mousemove 702 452
 sleep 2
 
 # A few pixels where the right panel is, and the canvas in the wide view.
+# Only that part of the screen is grabbed, so that the probe itself is quick.
 muestra() {
-  import -window root "$TMP/s.png" 2>/dev/null
-  convert "$TMP/s.png" -format '%[pixel:p{1300,160}] %[pixel:p{1200,300}] %[pixel:p{1380,420}]' info:
+  import -window root -crop 260x300+1150+140 +repage "$TMP/m.png" 2>/dev/null
+  convert "$TMP/m.png" -format '%[pixel:p{150,20}] %[pixel:p{50,160}] %[pixel:p{230,280}]' info:
 }
 # Presses F and waits up to 2 s for the screen to change; prints the wait.
 responde() {
@@ -39,12 +40,16 @@ responde() {
   xdotool key f
   while :; do
     ahora=$(date +%s.%N)
+    # The screenshot taken after `ahora` shows the screen as it was then
+    # or later: a change seen there came within (its end − t0).
     if [ "$(muestra)" != "$antes" ]; then
-      awk -v a="$t0" -v b="$ahora" 'BEGIN {printf "%.2f", b - a}'
-      return 0
+      ahora=$(date +%s.%N)
+      awk -v a="$t0" -v b="$ahora" 'BEGIN {printf "%.2f s", b - a}'
+      awk -v a="$t0" -v b="$ahora" 'BEGIN {exit !(b - a <= 2.0)}'
+      return
     fi
     if awk -v a="$t0" -v b="$ahora" 'BEGIN {exit !(b - a > 2.0)}'; then
-      echo "más de 2 s"
+      echo "nada tras 2 s"
       return 1
     fi
   done
@@ -55,7 +60,7 @@ ronda() {
   local que=$1 n=$2 i r
   for i in $(seq "$n"); do
     if r=$(responde); then
-      echo "bien: $que, pulsación $i respondida en $r s"
+      echo "bien: $que, pulsación $i respondida en $r"
     else
       echo "FALLA: $que, pulsación $i: $r"
       fallos=$((fallos + 1))
