@@ -109,12 +109,14 @@ void aceptar_dialogo_ruta(Aplicacion& app) {
     if (!r.ruta) {
         d.rechazo = std::move(r.rechazo);
         d.reemplazo_avisado.reset();
+        d.enfocar = true;
         return;
     }
     std::error_code ec;
     if (!para_leer(d.proposito) && fs::exists(fs::symlink_status(*r.ruta, ec)) && d.reemplazo_avisado != *r.ruta) {
         d.rechazo = rellenar("\"{}\" ya existe. Pulsa «Aceptar» otra vez para reemplazarlo.", {nombre_mostrado(*r.ruta)});
         d.reemplazo_avisado = *r.ruta;
+        d.enfocar = true;
         return;
     }
     DialogoRuta cerrado = std::move(d);

@@ -210,6 +210,7 @@ struct DialogoRuta {
     std::filesystem::path carpeta;       // where a relative path starts
     std::string texto;                   // the path field
     std::optional<std::string> rechazo;  // why the last "Aceptar" was refused
+    bool enfocar = false;                // the field takes the keyboard back (after a refusal)
     // The file the student was told exists; a second "Aceptar" on the same
     // path replaces it.
     std::optional<std::filesystem::path> reemplazo_avisado;

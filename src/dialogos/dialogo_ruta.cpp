@@ -30,7 +30,10 @@ void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& band
     anotar_texto("carpeta", carpeta, color_texto());
     espacio(6.0f);
     fila_formulario(RUTA, PISTA_RUTA);
-    if (campo_dialogo(RUTA, d.texto, primer_marco).cambiado) d.rechazo.reset();
+    // Enter leaves a one-line field; after a refusal the keyboard comes back
+    // to it so the path can be mended at once.
+    if (campo_dialogo(RUTA, d.texto, primer_marco || d.enfocar).cambiado) d.rechazo.reset();
+    d.enfocar = false;
     espacio(6.0f);
 
     const std::vector<std::string> archivos = archivos_en_carpeta(d, MAX_FILAS);

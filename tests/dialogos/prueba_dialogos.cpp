@@ -32,6 +32,7 @@ namespace tolvani {
 namespace {
 
 using prueba::blq;
+namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 constexpr int ESC = 256;
@@ -410,6 +411,52 @@ TEST_F(Dialogos, TextoConEmojiSobreviveAlEditarYGuardar) {
     abrir_archivo(app(), ruta);
     EXPECT_EQ(bloque("e1")->como<bloque::Entrada>()->prompt, "Dado !🎲");
     EXPECT_EQ(bloque("o1")->como<bloque::Salida>()->expr, "\"Ganó 🎉 ✓\" & n");
+}
+
+// The path dialog drawn by the host: the field takes the keyboard at once,
+// a refusal shows in the footer and keeps the dialog, Enter saves, Esc
+// leaves without writing.
+TEST_F(Dialogos, DialogoDeRutaSinSelector) {
+    dialogos().sin_programa = true;
+    fs::create_directories(raiz_ / "docs");
+    app().ruta_actual = raiz_ / "docs" / "prueba.tolvani";
+    guardar_programa(app(), true);
+    ASSERT_TRUE(app().dialogo_ruta);
+    asentar(4);
+    EXPECT_EQ(texto("dialogo-ruta/titulo"), "Guardar programa");
+    EXPECT_EQ(texto("dialogo-ruta/encabezado"), "Tolvani (.tolvani)");
+    EXPECT_EQ(texto("dialogo-ruta/carpeta"), (raiz_ / "docs").string());
+    const ItemAnotado* campo = item("dialogo-ruta/Ruta del archivo");
+    ASSERT_NE(campo, nullptr);
+    EXPECT_EQ(activo(), campo->id);
+    EXPECT_TRUE(dialogo_retiene_atajos(app()));
+
+    auto reemplazar = [&](const std::string& t) {
+        ImGui::ClearActiveID();  // the field takes the new text when it is activated again
+        app().dialogo_ruta->texto = t;
+        clic("dialogo-ruta/Ruta del archivo");
+        enter();
+        marco();
+    };
+    reemplazar("no-hay/x");
+    ASSERT_TRUE(app().dialogo_ruta);
+    EXPECT_EQ(texto("dialogo-ruta/pie"), "La carpeta \"" + (raiz_ / "docs" / "no-hay").string() + "\" no existe.");
+    asentar(2);
+    EXPECT_EQ(activo(), item("dialogo-ruta/Ruta del archivo")->id);  // the keyboard is back in the field
+    reemplazar("tarea");
+    EXPECT_FALSE(app().dialogo_ruta);
+    EXPECT_TRUE(fs::exists(raiz_ / "docs" / "tarea.tolvani"));
+    EXPECT_EQ(app().ruta_actual, raiz_ / "docs" / "tarea.tolvani");
+    EXPECT_EQ(app().aviso->texto, "Guardado: tarea.tolvani");
+
+    asentar(2);
+    exportar_pseudocodigo(app());
+    asentar(4);
+    EXPECT_EQ(texto("dialogo-ruta/titulo"), "Exportar");
+    EXPECT_TRUE(item("dialogo-ruta/tarea.tolvani") == nullptr);  // only .txt files are listed
+    escape();
+    EXPECT_FALSE(app().dialogo_ruta);
+    EXPECT_FALSE(fs::exists(raiz_ / "docs" / "Prueba.txt"));
 }
 
 TEST_F(Dialogos, ElFocoInicialPorTipo) {
