@@ -83,6 +83,11 @@ Desenlace mostrar_uno(Marco& m, Dialogo d, std::string_view titulo, std::string_
     return decidir(d, banderas, pedido && cierre_admitido(marca, m.numero), bloqueado);
 }
 
+// Whether this is the dialog's first frame (Enter waits for the second).
+bool es_primer_marco(const Marco& m, Dialogo d) {
+    return marcar_visto(m.memoria.marca_visto(id_dialogo(d)), m.numero).primero == m.numero;
+}
+
 void host_bloque(Marco& m) {
     Aplicacion& app = m.app;
     DialogoBloque st = std::move(*app.edicion_bloque);
@@ -147,9 +152,7 @@ void host_confirmar(Marco& m) {
 
     Banderas b;
     ContextoCuerpo ctx{m.entrada, m.memoria};
-    // Whether this is the dialog's first frame (Enter waits for the second).
-    const bool primer_marco =
-        marcar_visto(m.memoria.marca_visto(id_dialogo(Dialogo::Confirmar)), m.numero).primero == m.numero;
+    const bool primer_marco = es_primer_marco(m, Dialogo::Confirmar);
     const Desenlace d =
         mostrar_uno(m, Dialogo::Confirmar, st.titulo, st.pregunta, b, false,
                     [&](float ancho) { dialogo_confirmar(ancho, st, primer_marco, b, ctx); });
@@ -213,8 +216,7 @@ void host_ruta(Marco& m) {
 
     Banderas b;
     ContextoCuerpo ctx{m.entrada, m.memoria};
-    const bool primer_marco =
-        marcar_visto(m.memoria.marca_visto(id_dialogo(Dialogo::Ruta)), m.numero).primero == m.numero;
+    const bool primer_marco = es_primer_marco(m, Dialogo::Ruta);
     const std::string encabezado = rellenar("{} (.{})", {st.filtro.nombre, st.filtro.extension});
     const Desenlace d = mostrar_uno(m, Dialogo::Ruta, st.titulo, encabezado, b, false,
                                     [&](float ancho) { dialogo_ruta(ancho, st, primer_marco, b, ctx); });
