@@ -14,6 +14,7 @@ PAQUETES=(
   libsodium-dev libsecret-1-dev gnome-keyring dbus dbus-daemon libsecret-tools
   fonts-liberation2 fonts-dejavu-core
   xvfb x11-utils xdotool imagemagick
+  zenity
   python3 python3-jsonschema
   locales
 )

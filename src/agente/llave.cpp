@@ -188,6 +188,9 @@ void borrar_llave(Aplicacion& app) {
     auto& a = app.estado_agente;
     a.llave.reset();
     a.modelos.clear();
+    // A model list still on its way would bring the key back and store it
+    // again: its answer is no longer wanted.
+    a.receptor_modelos.reset();
 }
 
 }  // namespace tolvani

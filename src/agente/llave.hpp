@@ -36,8 +36,9 @@ void cargar_llave_al_iniciar(Aplicacion& app);
 // field emptied.
 bool guardar_llave_recibida(Aplicacion& app, const std::string& llave);
 
-// "Borrar la llave guardada": deletes ia.key (errors ignored), forgets the key
-// and empties the model list.
+// "Borrar la llave guardada": deletes ia.key (errors ignored), forgets the key,
+// empties the model list and drops any model-list fetch still pending, so
+// its answer cannot store the key again.
 void borrar_llave(Aplicacion& app);
 
 }  // namespace tolvani

@@ -14,6 +14,7 @@
 #include "agente/modelos.hpp"
 #include "agente/turno.hpp"
 #include "app/detener_agente.hpp"
+#include "estilo/campo_unicode.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
@@ -529,8 +530,13 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
         // keyboard; here Esc only lets go of it (and stops a turn), the draft stays.
         std::string borrador;
         if (estaba_activo && esc) borrador = e.texto_mensaje;
-        ImGui::InputTextMultiline(ID, &e.texto_mensaje, tam_campo, ImGuiInputTextFlags_CallbackAlways, al_final,
-                                  &mem.caja_al_final);
+        OpcionesCampo campo;
+        campo.multilinea = true;
+        campo.tamano = tam_campo;
+        campo.banderas = ImGuiInputTextFlags_CallbackAlways;
+        campo.llamada = al_final;
+        campo.datos = &mem.caja_al_final;
+        entrada_texto(ID, e.texto_mensaje, campo);
         if (estaba_activo && esc) e.texto_mensaje = std::move(borrador);
         mem.caja = e.texto_mensaje;
         ImGui::PopStyleVar();

@@ -1,6 +1,8 @@
 // Creation of the state, the notice, the window title and the backup.
 #include "app/aplicacion.hpp"
 
+#include <ctime>
+
 #include "app/documento_app.hpp"
 #include "modelo/archivo.hpp"
 #include "modelo/ejemplos.hpp"
@@ -11,22 +13,67 @@ namespace tolvani {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+constexpr const char* NOMBRE_RESPALDO = "respaldo.tolvani";
+
+// A free name beside the backup for one that could not be restored,
+// stamped with the time of the attempt: "respaldo-20260101-000000.tolvani".
+fs::path nombre_aparte(const fs::path& carpeta, InstantePared cuando) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(cuando);
+    std::tm tm{};
+    ::gmtime_r(&t, &tm);
+    char sello[32];
+    std::strftime(sello, sizeof sello, "%Y%m%d-%H%M%S", &tm);
+    fs::path ruta = carpeta / rellenar("respaldo-{}.tolvani", {sello});
+    std::error_code ec;
+    for (int k = 2; fs::exists(fs::symlink_status(ruta, ec)); ++k)
+        ruta = carpeta / rellenar("respaldo-{}-{}.tolvani", {sello, std::to_string(k)});
+    return ruta;
+}
+
+// The program of the backup file, if there is one that reads. One that does
+// not is moved aside, so the next backup cannot overwrite what may be the
+// student's only copy, and the notice says where it went. An empty file
+// holds nothing to keep.
+std::optional<Programa> restaurar_respaldo(Aplicacion& app) {
+    const auto carpeta = carpeta_ajustes();
+    if (!carpeta) return std::nullopt;
+    const fs::path ruta = *carpeta / NOMBRE_RESPALDO;
+    std::error_code ec;
+    const auto estado = fs::symlink_status(ruta, ec);
+    if (!fs::exists(estado)) return std::nullopt;
+    if (fs::is_regular_file(estado) && fs::file_size(ruta, ec) == 0 && !ec) return std::nullopt;
+    std::string motivo;
+    if (auto programa = leer_documento(ruta, motivo)) return programa;
+    const fs::path aparte = nombre_aparte(*carpeta, app.puertos.reloj_pared->ahora());
+    fs::rename(ruta, aparte, ec);
+    if (ec) {
+        mostrar_aviso(app, rellenar("No se pudo restaurar el respaldo \"{}\": {}", {ruta.string(), motivo}),
+                      TipoAviso::Error);
+    } else {
+        mostrar_aviso(app,
+                      rellenar("No se pudo restaurar el respaldo: {}. Se guardó aparte como \"{}\"",
+                               {motivo, aparte.string()}),
+                      TipoAviso::Error);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::unique_ptr<Aplicacion> Aplicacion::crear(Puertos puertos, std::optional<fs::path> archivo_inicial) {
     auto app = std::make_unique<Aplicacion>();
     app->puertos = std::move(puertos);
     app->ajustes = leer_ajustes();
 
     // The program the user was working on, else the example "Mayor de tres".
-    // Whatever went wrong is dropped, and the backup stays on disk until the
-    // next backup replaces it.
-    std::optional<Programa> restaurado;
-    if (auto carpeta = carpeta_ajustes()) {
-        std::string texto, error;
-        if (leer_texto_utf8(*carpeta / "respaldo.tolvani", texto, error))
-            restaurado = documento_a_programa(texto, error);
-    }
+    // Restored work has never been saved anywhere else, so it counts as
+    // unsaved: closing it or replacing it asks first.
+    std::optional<Programa> restaurado = restaurar_respaldo(*app);
     app->programa_actual = restaurado ? std::move(*restaurado) : ejemplo_mayor();
     app->funcion_visible = app->programa_actual.functions.front().id;
+    app->sucio = restaurado.has_value();
 
     app->estado_agente.modelo = app->ajustes.modelo.empty() ? "claude-opus-5" : app->ajustes.modelo;
     app->ultimo_paso = app->ahora();
@@ -94,8 +141,15 @@ void paso_respaldo(Aplicacion& app) {
     app.respaldo_pendiente.reset();
     auto carpeta = crear_carpeta_ajustes();
     if (!carpeta) return;
-    (void)escribir_atomico(*carpeta / "respaldo.tolvani", programa_a_documento(app.programa_actual),
-                           ModoArchivo::Privado);
+    // A failed write stays silent (the next change tries again), except a
+    // program too large to be read back: that one the student must know of.
+    const std::string texto = programa_a_documento(app.programa_actual);
+    if (texto.size() > MAX_BYTES_PROGRAMA) {
+        mostrar_aviso(app, rellenar("No se pudo escribir el respaldo: el programa {}", {motivo_demasiado_grande()}),
+                      TipoAviso::Error);
+        return;
+    }
+    (void)escribir_documento(*carpeta / NOMBRE_RESPALDO, texto, true);
 }
 
 }  // namespace tolvani

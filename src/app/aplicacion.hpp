@@ -90,6 +90,7 @@ struct Aplicacion {
     std::optional<DialogoFuncion> edicion_funcion;
     std::optional<DialogoPunto> edicion_punto;
     std::optional<Confirmacion> confirmacion;
+    std::optional<DialogoRuta> dialogo_ruta;
     std::optional<Aviso> aviso;
     // The pointer's shape asked for during this frame (the canvas, the drag
     // label); the frame sends it through the window port and clears it.
@@ -152,6 +153,13 @@ void abrir_archivo(Aplicacion& app, const std::filesystem::path& ruta);
 void guardar_programa(Aplicacion& app, bool guardar_como);
 void exportar_archivo(Aplicacion& app, std::string texto, const std::string& extension,
                       const std::string& nombre_filtro);
+// The ends of "Guardar" and of an export once the target is known: the
+// write and its notice.
+void guardar_en(Aplicacion& app, std::filesystem::path destino);
+void exportar_a(Aplicacion& app, const std::filesystem::path& ruta, std::string_view texto);
+// `ruta` with ".tolvani" added when its last component has no extension (a
+// "." after its first character), as a chosen save target gets it.
+std::filesystem::path con_extension_tolvani(std::filesystem::path ruta);
 // The two exports of the file menu. SVG: the visible function's diagram,
 // titled "{program} — {function}", from the layout cache (refreshed with
 // `medidor`, which must be the canvas's width function, medidor_lienzo, so

@@ -1,6 +1,7 @@
 // Loading, creating, saving and exporting programs, and the confirmation
 // that guards unsaved changes.
 #include "app/aplicacion.hpp"
+#include "app/dialogo_ruta.hpp"
 #include "app/documento_app.hpp"
 #include "diagrama/svg.hpp"
 #include "exportar/pseudocodigo.hpp"
@@ -23,6 +24,8 @@ bool tiene_extension(const fs::path& ruta) {
     return !nombre.empty() && nombre.find('.', 1) != std::string::npos;
 }
 
+}  // namespace
+
 fs::path con_extension_tolvani(fs::path ruta) {
     if (tiene_extension(ruta)) return ruta;
     std::string s = ruta.native();
@@ -34,8 +37,6 @@ fs::path con_extension_tolvani(fs::path ruta) {
     limpia += ".tolvani";
     return limpia;
 }
-
-}  // namespace
 
 void pedir_accion(Aplicacion& app, AccionArchivo accion) {
     if (std::holds_alternative<accion::EliminarFuncion>(accion) || !app.sucio) {
@@ -58,7 +59,8 @@ void ejecutar_accion_pendiente(Aplicacion& app, AccionArchivo accion) {
     } else if (auto* e = std::get_if<accion::Ejemplo>(&accion)) {
         if (e->indice < EJEMPLOS.size()) reemplazar_programa(app, EJEMPLOS[e->indice].construir(), std::nullopt);
     } else if (std::holds_alternative<accion::Abrir>(accion)) {
-        if (auto ruta = app.puertos.dialogos->abrir("Abrir programa", FILTRO_TOLVANI)) abrir_archivo(app, *ruta);
+        if (auto ruta = elegir_ruta(app, PropositoRuta::Abrir, std::string("Abrir programa"), FILTRO_TOLVANI, {}))
+            abrir_archivo(app, *ruta);
     } else if (auto* r = std::get_if<accion::AbrirRuta>(&accion)) {
         abrir_archivo(app, r->ruta);
     } else if (auto* f = std::get_if<accion::EliminarFuncion>(&accion)) {
@@ -89,10 +91,10 @@ void reemplazar_programa(Aplicacion& app, Programa programa, std::optional<fs::p
 }
 
 void abrir_archivo(Aplicacion& app, const fs::path& ruta) {
-    std::string error;
-    auto programa = leer_documento(ruta, error);
+    std::string motivo;
+    auto programa = leer_documento(ruta, motivo);
     if (!programa) {
-        mostrar_aviso(app, error, TipoAviso::Error);
+        mostrar_aviso(app, aviso_fallo_archivo(OperacionArchivo::Abrir, ruta, motivo), TipoAviso::Error);
         return;
     }
     reemplazar_programa(app, std::move(*programa), ruta);
@@ -101,18 +103,18 @@ void abrir_archivo(Aplicacion& app, const fs::path& ruta) {
 }
 
 void guardar_programa(Aplicacion& app, bool guardar_como) {
-    fs::path destino;
     if (!guardar_como && app.ruta_actual) {
-        destino = *app.ruta_actual;
-    } else {
-        auto elegido = app.puertos.dialogos->guardar(
-            std::string("Guardar programa"), FILTRO_TOLVANI,
-            rellenar("{}.tolvani", {nombre_de_archivo(app.programa_actual.title)}));
-        if (!elegido) return;
-        destino = con_extension_tolvani(std::move(*elegido));
+        guardar_en(app, *app.ruta_actual);
+        return;
     }
-    if (auto error = escribir_atomico(destino, programa_a_documento(app.programa_actual), ModoArchivo::Publico)) {
-        mostrar_aviso(app, rellenar("No se pudo guardar: {}", {*error}), TipoAviso::Error);
+    auto elegido = elegir_ruta(app, PropositoRuta::Guardar, std::string("Guardar programa"), FILTRO_TOLVANI,
+                               rellenar("{}.tolvani", {nombre_de_archivo(app.programa_actual.title)}));
+    if (elegido) guardar_en(app, con_extension_tolvani(std::move(*elegido)));
+}
+
+void guardar_en(Aplicacion& app, fs::path destino) {
+    if (auto motivo = escribir_documento(destino, programa_a_documento(app.programa_actual))) {
+        mostrar_aviso(app, aviso_fallo_archivo(OperacionArchivo::Guardar, destino, *motivo), TipoAviso::Error);
         return;
     }
     app.sucio = false;
@@ -123,15 +125,20 @@ void guardar_programa(Aplicacion& app, bool guardar_como) {
 
 void exportar_archivo(Aplicacion& app, std::string texto, const std::string& extension,
                       const std::string& nombre_filtro) {
-    auto ruta = app.puertos.dialogos->guardar(
-        std::nullopt, FiltroArchivo{nombre_filtro, extension},
-        rellenar("{}.{}", {nombre_de_archivo(app.programa_actual.title), extension}));
-    if (!ruta) return;
-    if (auto error = escribir_atomico(*ruta, texto, ModoArchivo::Publico)) {
-        mostrar_aviso(app, rellenar("No se pudo exportar: {}", {*error}), TipoAviso::Error);
+    const std::string propuesto = rellenar("{}.{}", {nombre_de_archivo(app.programa_actual.title), extension});
+    // The text goes along with the editor's own dialog when that one asks.
+    std::string guardado = texto;
+    auto ruta = elegir_ruta(app, PropositoRuta::Exportar, std::nullopt, FiltroArchivo{nombre_filtro, extension},
+                            propuesto, std::move(guardado));
+    if (ruta) exportar_a(app, *ruta, texto);
+}
+
+void exportar_a(Aplicacion& app, const fs::path& ruta, std::string_view texto) {
+    if (auto motivo = escribir_texto_archivo(ruta, texto, OperacionArchivo::Exportar)) {
+        mostrar_aviso(app, aviso_fallo_archivo(OperacionArchivo::Exportar, ruta, *motivo), TipoAviso::Error);
         return;
     }
-    mostrar_aviso(app, rellenar("Exportado: {}", {nombre_mostrado(*ruta)}), TipoAviso::Info);
+    mostrar_aviso(app, rellenar("Exportado: {}", {nombre_mostrado(ruta)}), TipoAviso::Info);
 }
 
 void exportar_svg(Aplicacion& app, const MedidorTexto& medidor) {

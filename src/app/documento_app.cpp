@@ -1,9 +1,13 @@
 #include "app/documento_app.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <mutex>
 
+#include "modelo/archivo.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/lectura.hpp"
 
@@ -36,18 +40,59 @@ std::optional<Programa> documento_a_programa(std::string_view texto, std::string
     return std::move(leido.programa);
 }
 
-std::optional<Programa> leer_documento(const std::filesystem::path& ruta, std::string& error) {
-    std::string texto;
-    if (const int fd = tomar_heredado(ruta); fd >= 0) {
-        const bool leido = leer_texto_utf8_fd(fd, texto, error);
-        ::close(fd);
-        if (!leido) return std::nullopt;
-    } else if (!leer_texto_utf8(ruta, texto, error)) {
+std::optional<Programa> leer_documento(const std::filesystem::path& ruta, std::string& motivo) {
+    // Opened and looked at here so that each failure is known by its kind,
+    // not by the wording of the shared reader's message.
+    int fd = tomar_heredado(ruta);
+    if (fd < 0) fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        motivo = motivo_error_sistema(errno, OperacionArchivo::Abrir);
         return std::nullopt;
     }
-    return documento_a_programa(texto, error);
+    struct stat st {};
+    std::string texto, error;
+    bool leido = false;
+    if (::fstat(fd, &st) != 0) {
+        motivo = motivo_error_sistema(errno, OperacionArchivo::Abrir);
+    } else if (S_ISDIR(st.st_mode)) {
+        motivo = motivo_error_sistema(EISDIR, OperacionArchivo::Abrir);
+    } else if (!S_ISREG(st.st_mode)) {
+        motivo = "no es un archivo normal";
+    } else if (static_cast<std::uint64_t>(st.st_size) > MAX_BYTES_PROGRAMA) {
+        motivo = motivo_demasiado_grande();
+    } else {
+        errno = 0;
+        leido = leer_texto_utf8_fd(fd, texto, error);
+        if (!leido) {
+            const int codigo = errno;
+            if (error == mensaje_archivo_demasiado_grande())
+                motivo = motivo_demasiado_grande();
+            else if (error == "El archivo no es texto UTF-8 válido")
+                motivo = "el archivo no es texto UTF-8 válido";
+            else
+                motivo = codigo != 0 ? motivo_error_sistema(codigo, OperacionArchivo::Abrir) : error;
+        }
+    }
+    ::close(fd);
+    if (!leido) return std::nullopt;
+    auto programa = documento_a_programa(texto, error);
+    if (!programa) motivo = motivo_no_es_programa(error);
+    return programa;
 }
 
 std::string programa_a_documento(const Programa& p) { return programa_a_json(p); }
+
+std::optional<std::string> escribir_texto_archivo(const std::filesystem::path& ruta, std::string_view texto,
+                                                  OperacionArchivo op, bool privado) {
+    const int codigo = escribir_atomico_codigo(ruta, texto, privado ? ModoArchivo::Privado : ModoArchivo::Publico);
+    if (codigo == 0) return std::nullopt;
+    return motivo_error_sistema(codigo, op);
+}
+
+std::optional<std::string> escribir_documento(const std::filesystem::path& ruta, std::string_view texto,
+                                              bool privado) {
+    if (texto.size() > MAX_BYTES_PROGRAMA) return motivo_demasiado_grande();
+    return escribir_texto_archivo(ruta, texto, OperacionArchivo::Guardar, privado);
+}
 
 }  // namespace tolvani

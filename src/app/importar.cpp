@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/dialogo_ruta.hpp"
 #include "app/documento_app.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
@@ -79,10 +80,10 @@ std::vector<std::string> importar_funciones(Programa& destino, const Programa& o
 }
 
 void importar_funciones_de(Aplicacion& app, const std::filesystem::path& ruta) {
-    std::string error;
-    auto otro = leer_documento(ruta, error);
+    std::string motivo;
+    auto otro = leer_documento(ruta, motivo);
     if (!otro) {
-        mostrar_aviso(app, error, TipoAviso::Error);
+        mostrar_aviso(app, aviso_fallo_archivo(OperacionArchivo::Importar, ruta, motivo), TipoAviso::Error);
         return;
     }
     detener_ejecucion(app);
@@ -98,7 +99,7 @@ void importar_funciones_de(Aplicacion& app, const std::filesystem::path& ruta) {
 }
 
 void importar_funciones_dialogo(Aplicacion& app) {
-    if (auto ruta = app.puertos.dialogos->abrir("Importar funciones", FILTRO_TOLVANI))
+    if (auto ruta = elegir_ruta(app, PropositoRuta::Importar, std::string("Importar funciones"), FILTRO_TOLVANI, {}))
         importar_funciones_de(app, *ruta);
 }
 

@@ -51,10 +51,15 @@ struct FiltroArchivo {
 };
 
 // Native file dialogs. Both block until the user closes them; an absent
-// result means the dialog was cancelled (or could not be shown).
+// result means the dialog was cancelled or could not be shown, and
+// `sin_selector` tells the two apart.
 class DialogosArchivo {
 public:
     virtual ~DialogosArchivo() = default;
+    // True when the last call answered nothing because no chooser could be
+    // shown (none installed, or it failed to start): the editor then asks
+    // for the path in a field of its own.
+    virtual bool sin_selector() const { return false; }
     virtual std::optional<std::filesystem::path> abrir(const std::string& titulo,
                                                        const FiltroArchivo& filtro) = 0;
     // `titulo` absent: the platform's own title. `nombre_propuesto` is the

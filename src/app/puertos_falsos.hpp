@@ -56,6 +56,9 @@ public:
     };
     std::deque<std::optional<std::filesystem::path>> respuestas;
     std::vector<Llamada> llamadas;
+    // A machine with no chooser: every call answers nothing and says so.
+    bool sin_programa = false;
+    bool sin_selector() const override { return sin_programa; }
 
     std::optional<std::filesystem::path> abrir(const std::string& titulo,
                                                const FiltroArchivo& filtro) override {
@@ -71,7 +74,7 @@ public:
 
 private:
     std::optional<std::filesystem::path> siguiente() {
-        if (respuestas.empty()) return std::nullopt;
+        if (sin_programa || respuestas.empty()) return std::nullopt;
         auto r = std::move(respuestas.front());
         respuestas.pop_front();
         return r;

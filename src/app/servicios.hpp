@@ -201,6 +201,23 @@ struct Confirmacion {
     bool peligro = false;  // the confirming button in the error colour
 };
 
+// The editor's own path dialog, for a machine where no file chooser can be
+// shown: one field with the whole path, for the file action in `proposito`.
+enum class PropositoRuta : std::uint8_t { Abrir, Guardar, Importar, Exportar };
+struct DialogoRuta {
+    PropositoRuta proposito = PropositoRuta::Abrir;
+    std::string titulo;                  // the chooser's title, or "Exportar"
+    FiltroArchivo filtro;                // the chooser's filter: its name and extension
+    std::filesystem::path carpeta;       // where a relative path starts
+    std::string texto;                   // the path field
+    std::optional<std::string> rechazo;  // why the last "Aceptar" was refused
+    bool enfocar = false;                // the field takes the keyboard back (after a refusal)
+    // The file the student was told exists; a second "Aceptar" on the same
+    // path replaces it.
+    std::optional<std::filesystem::path> reemplazo_avisado;
+    std::string contenido;  // an export's text, written once a path is accepted
+};
+
 // ---- Assistant ----
 
 struct ModeloDisponible {

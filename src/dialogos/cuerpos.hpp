@@ -1,4 +1,4 @@
-// The five dialog bodies. Each draws into the dialog's scroller, changes only
+// The dialog bodies. Each draws into the dialog's scroller, changes only
 // the copy and the flags it is given, and never touches the editor state.
 #pragma once
 
@@ -55,6 +55,9 @@ struct VistaPunto {
 };
 void dialogo_punto_interrupcion(float ancho, DialogoPunto& punto, const VistaPunto& vista, Banderas& banderas,
                                 const ContextoCuerpo& ctx);
+
+// The editor's own path dialog. Enter accepts from the second frame on.
+void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx);
 
 // `logo`: the logo texture (none: its place stays empty). A clicked link
 // gives its index into ENLACES_SITIO.

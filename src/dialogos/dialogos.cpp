@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "app/constantes_sitio.hpp"
+#include "app/dialogo_ruta.hpp"
 #include "diagrama/colores.hpp"
 #include "dialogos/cuerpos.hpp"
 #include "dialogos/formulario.hpp"
@@ -18,6 +19,7 @@
 #include "dialogos/reglas.hpp"
 #include "dialogos/textos.hpp"
 #include "modelo/arbol.hpp"
+#include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
 namespace tolvani {
@@ -46,6 +48,7 @@ bool presente(const Aplicacion& app, Dialogo d) {
         case Dialogo::Punto:
             return app.edicion_punto && buscar_en_programa(app.programa_actual, app.edicion_punto->bloque).bloque;
         case Dialogo::Ayuda: return app.ayuda_abierta;
+        case Dialogo::Ruta: return app.dialogo_ruta.has_value();
     }
     return false;
 }
@@ -78,6 +81,11 @@ Desenlace mostrar_uno(Marco& m, Dialogo d, std::string_view titulo, std::string_
     banderas.cerrar = banderas.cerrar || r.cerrar;
     const bool pedido = pedido_cierre(r.fondo_pulsado, m.escape, m.superior == d, m.lista_abierta);
     return decidir(d, banderas, pedido && cierre_admitido(marca, m.numero), bloqueado);
+}
+
+// Whether this is the dialog's first frame (Enter waits for the second).
+bool es_primer_marco(const Marco& m, Dialogo d) {
+    return marcar_visto(m.memoria.marca_visto(id_dialogo(d)), m.numero).primero == m.numero;
 }
 
 void host_bloque(Marco& m) {
@@ -144,9 +152,7 @@ void host_confirmar(Marco& m) {
 
     Banderas b;
     ContextoCuerpo ctx{m.entrada, m.memoria};
-    // Whether this is the dialog's first frame (Enter waits for the second).
-    const bool primer_marco =
-        marcar_visto(m.memoria.marca_visto(id_dialogo(Dialogo::Confirmar)), m.numero).primero == m.numero;
+    const bool primer_marco = es_primer_marco(m, Dialogo::Confirmar);
     const Desenlace d =
         mostrar_uno(m, Dialogo::Confirmar, st.titulo, st.pregunta, b, false,
                     [&](float ancho) { dialogo_confirmar(ancho, st, primer_marco, b, ctx); });
@@ -203,6 +209,23 @@ void host_ayuda(Marco& m) {
     if (d == Desenlace::Cerrado) app.ayuda_abierta = false;
 }
 
+void host_ruta(Marco& m) {
+    Aplicacion& app = m.app;
+    DialogoRuta st = std::move(*app.dialogo_ruta);
+    app.dialogo_ruta.reset();
+
+    Banderas b;
+    ContextoCuerpo ctx{m.entrada, m.memoria};
+    const bool primer_marco = es_primer_marco(m, Dialogo::Ruta);
+    const std::string encabezado = rellenar("{} (.{})", {st.filtro.nombre, st.filtro.extension});
+    const Desenlace d = mostrar_uno(m, Dialogo::Ruta, st.titulo, encabezado, b, false,
+                                    [&](float ancho) { dialogo_ruta(ancho, st, primer_marco, b, ctx); });
+    if (d == Desenlace::Cerrado) return;
+    app.dialogo_ruta = std::move(st);
+    // A refused path keeps the dialog open with the reason.
+    if (d == Desenlace::Aceptado) aceptar_dialogo_ruta(app);
+}
+
 }  // namespace
 
 void mostrar_dialogos(Aplicacion& app, const EntradaMarco& entrada) {
@@ -221,10 +244,11 @@ void mostrar_dialogos(Aplicacion& app, const EntradaMarco& entrada) {
     if (app.confirmacion) host_confirmar(m);
     if (app.edicion_punto) host_punto(m);
     if (app.ayuda_abierta) host_ayuda(m);
+    if (app.dialogo_ruta) host_ruta(m);
 }
 
 bool dialogo_retiene_atajos(const Aplicacion& app) {
-    return app.edicion_bloque || app.edicion_funcion || app.edicion_punto || app.confirmacion;
+    return app.edicion_bloque || app.edicion_funcion || app.edicion_punto || app.confirmacion || app.dialogo_ruta;
 }
 
 bool dialogo_toma_escape(const Aplicacion& app) { return dialogo_retiene_atajos(app) || app.ayuda_abierta; }

@@ -11,7 +11,7 @@ namespace tolvani {
 // the popup menu. `entrada` gives the frame's Enter and Esc presses.
 void mostrar_dialogos(Aplicacion& app, const EntradaMarco& entrada);
 
-// True while an editing dialog (block, function, confirmation, breakpoint) is
+// True while an editing dialog (block, function, confirmation, breakpoint, path) is
 // open: the keyboard shortcuts wait. Help alone holds nothing back.
 bool dialogo_retiene_atajos(const Aplicacion& app);
 

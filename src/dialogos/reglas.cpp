@@ -7,6 +7,7 @@
 #include "expr/analizador.hpp"
 #include "expr/valor.hpp"
 #include "modelo/arbol.hpp"
+#include "validacion/renombrar.hpp"
 #include "texto/lista.hpp"
 #include "texto/texto.hpp"
 
@@ -20,12 +21,13 @@ struct DatosDialogo {
     const char* id;
     float ancho;
 };
-constexpr std::array<DatosDialogo, 5> DATOS_DIALOGOS = {{
+constexpr std::array<DatosDialogo, 6> DATOS_DIALOGOS = {{
     {"dialogo-bloque", 520.0f},
     {"dialogo-funcion", 640.0f},
     {"dialogo-confirmar", 420.0f},
     {"dialogo-punto", 500.0f},
     {"ayuda", 540.0f},
+    {"dialogo-ruta", 560.0f},
 }};
 
 }  // namespace
@@ -67,6 +69,7 @@ Desenlace decidir(Dialogo d, const Banderas& b, bool cierre_honrado, bool bloque
     switch (d) {
         case Dialogo::Bloque:
         case Dialogo::Confirmar:
+        case Dialogo::Ruta:
             aceptado = b.aceptar;
             break;
         case Dialogo::Funcion:
@@ -226,10 +229,8 @@ void aceptar_funcion(Aplicacion& app, Funcion copia) {
         it->params = std::move(f.params);
         it->returnType = f.returnType;
         it->returnVar = std::move(f.returnVar);
-        if (viejo != it->name) {
-            const std::unordered_map<std::string, std::string> mapa = {{minusculas(viejo), it->name}};
-            for (Funcion& g : fs) recorrer_bloques_mut(g.body, [&](Bloque& b) { renombrar_llamadas(mapa, b); });
-        }
+        // Calls in blocks and inside expressions follow, in the same undo step.
+        if (viejo != it->name) renombrar_funcion(fs, viejo, std::string(it->name));
     }
     marcar_cambio(app);
     app.funcion_visible = id;

@@ -20,13 +20,14 @@ namespace tolvani {
 // ---- Identities and window sizes ----
 
 // In the order the host handles (and stacks) them: the last one drawn is on top.
-enum class Dialogo : std::uint8_t { Bloque = 0, Funcion, Confirmar, Punto, Ayuda };
-inline constexpr std::array<Dialogo, 5> ORDEN_DIALOGOS = {Dialogo::Bloque, Dialogo::Funcion, Dialogo::Confirmar,
-                                                          Dialogo::Punto, Dialogo::Ayuda};
+// The path dialog stands in for a file chooser, so it sits above all.
+enum class Dialogo : std::uint8_t { Bloque = 0, Funcion, Confirmar, Punto, Ayuda, Ruta };
+inline constexpr std::array<Dialogo, 6> ORDEN_DIALOGOS = {Dialogo::Bloque, Dialogo::Funcion, Dialogo::Confirmar,
+                                                          Dialogo::Punto,  Dialogo::Ayuda,   Dialogo::Ruta};
 
-// "dialogo-bloque", "dialogo-funcion", "dialogo-confirmar", "dialogo-punto", "ayuda".
+// "dialogo-bloque", "dialogo-funcion", "dialogo-confirmar", "dialogo-punto", "ayuda", "dialogo-ruta".
 const char* id_dialogo(Dialogo d);
-// The content width W: 520, 640, 420, 500, 540.
+// The content width W: 520, 640, 420, 500, 540, 560.
 float ancho_dialogo(Dialogo d);
 
 // ---- Window geometry ----

@@ -23,6 +23,14 @@ inline constexpr std::string_view ENCABEZADO_PUNTO_VACIO = "Bloque";
 inline constexpr std::string_view TITULO_AYUDA = "Ayuda";
 inline constexpr std::string_view ENCABEZADO_AYUDA = "Cómo funciona";
 
+// ---- Path dialog ----
+inline constexpr std::string_view INTRO_RUTA =
+    "No hay un selector de archivos del sistema. Escribe la ruta del archivo o elige uno de la lista.";
+inline constexpr std::string_view CARPETA = "Carpeta";
+inline constexpr std::string_view RUTA = "Ruta del archivo";
+inline constexpr std::string_view PISTA_RUTA = "Enter acepta, Esc cancela";
+inline constexpr std::string_view SIN_ARCHIVOS = "No hay archivos de este tipo en la carpeta.";
+
 // ---- Type selector ----
 inline constexpr std::array<std::string_view, 4> TIPOS_DATO = {"Entero", "Real", "Cadena", "Lógico"};
 inline constexpr std::array<std::string_view, 5> TIPOS_RETORNO = {"Ninguno", "Entero", "Real", "Cadena",

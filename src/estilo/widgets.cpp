@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include <imgui_internal.h>
-#include <imgui_stdlib.h>
 
+#include "estilo/campo_unicode.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_acotado.hpp"
@@ -231,12 +231,10 @@ Interaccion campo_texto(std::string& texto, std::string_view etiqueta, std::stri
     const std::string id = "##" + std::string(etiqueta);
     ImGui::SetNextItemWidth(ancho);
     Interaccion r;
-    if (pista.empty()) {
-        r.cambiado = ImGui::InputText(id.c_str(), &texto);
-    } else {
-        const std::string p(pista);
-        r.cambiado = ImGui::InputTextWithHint(id.c_str(), p.c_str(), &texto);
-    }
+    const std::string p(pista);
+    OpcionesCampo o;
+    if (!p.empty()) o.pista = p.c_str();
+    r.cambiado = entrada_texto(id.c_str(), texto, o);
     r.sobre = ImGui::IsItemHovered();
     r.activo = ImGui::IsItemActive();
     r.foco_ganado = ImGui::IsItemActivated();

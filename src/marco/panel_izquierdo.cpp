@@ -10,6 +10,7 @@
 #include <imgui_stdlib.h>
 
 #include "diagrama/colores.hpp"
+#include "estilo/campo_unicode.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
@@ -182,7 +183,7 @@ void campo_titulo(Aplicacion& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 4.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::SetNextItemWidth(-FLT_MIN);
-    const bool cambiado = ImGui::InputText("##Título del programa", &titulo);
+    const bool cambiado = entrada_texto("##Título del programa", titulo);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(3);
     anotar_control("Título del programa", titulo);

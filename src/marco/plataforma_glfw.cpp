@@ -302,21 +302,28 @@ std::optional<std::filesystem::path> ruta_de_dialogo(const SalidaProceso& s) {
     return std::filesystem::path(t);
 }
 
-std::optional<std::filesystem::path> DialogosSistema::abrir(const std::string& titulo,
-                                                            const FiltroArchivo& filtro) {
-    if (!programa_) return std::nullopt;
-    auto s = ejecutar_proceso(argumentos_dialogo(*programa_, false, titulo, filtro, {}));
+std::optional<std::filesystem::path> DialogosSistema::preguntar(std::vector<std::string> argumentos) {
+    // Exit 0 answers, 1 is a cancel; anything else (or no start at all)
+    // means the chooser could not be shown.
+    auto s = ejecutar_proceso(argumentos);
+    sin_selector_ = !s || (s->estado != 0 && s->estado != 1);
     if (!s) return std::nullopt;
     return ruta_de_dialogo(*s);
+}
+
+std::optional<std::filesystem::path> DialogosSistema::abrir(const std::string& titulo,
+                                                            const FiltroArchivo& filtro) {
+    sin_selector_ = !programa_;
+    if (!programa_) return std::nullopt;
+    return preguntar(argumentos_dialogo(*programa_, false, titulo, filtro, {}));
 }
 
 std::optional<std::filesystem::path> DialogosSistema::guardar(const std::optional<std::string>& titulo,
                                                               const FiltroArchivo& filtro,
                                                               const std::string& nombre_propuesto) {
+    sin_selector_ = !programa_;
     if (!programa_) return std::nullopt;
-    auto s = ejecutar_proceso(argumentos_dialogo(*programa_, true, titulo, filtro, nombre_propuesto));
-    if (!s) return std::nullopt;
-    return ruta_de_dialogo(*s);
+    return preguntar(argumentos_dialogo(*programa_, true, titulo, filtro, nombre_propuesto));
 }
 
 // ---- Links ----

@@ -115,20 +115,23 @@ std::optional<SalidaProceso> ejecutar_proceso(const std::vector<std::string>& ar
 // cancelled dialog or an empty answer).
 std::optional<std::filesystem::path> ruta_de_dialogo(const SalidaProceso& salida);
 
-// The DialogosArchivo port with zenity or kdialog. Without either, every
-// dialog answers "cancelled" and `disponible()` is false, so the interface
-// can offer its own path field.
+// The DialogosArchivo port with zenity or kdialog. Without either, or when
+// the one found fails to start or ends with neither an answer nor a cancel,
+// a dialog answers nothing and `sin_selector()` is true, so the editor asks
+// with its own path field.
 class DialogosSistema final : public DialogosArchivo {
 public:
     DialogosSistema() : programa_(buscar_programa_dialogo()) {}
-    bool disponible() const { return programa_.has_value(); }
+    bool sin_selector() const override { return sin_selector_; }
     std::optional<std::filesystem::path> abrir(const std::string& titulo, const FiltroArchivo& filtro) override;
     std::optional<std::filesystem::path> guardar(const std::optional<std::string>& titulo,
                                                  const FiltroArchivo& filtro,
                                                  const std::string& nombre_propuesto) override;
 
 private:
+    std::optional<std::filesystem::path> preguntar(std::vector<std::string> argumentos);
     std::optional<ProgramaDialogo> programa_;
+    bool sin_selector_ = false;
 };
 
 // ---- Links ----

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "expr/analizador.hpp"
+#include "expr/incorporadas.hpp"
 #include "texto/lista.hpp"
 #include "expr/valor.hpp"
 #include "modelo/arbol.hpp"
@@ -15,14 +16,49 @@ namespace {
 
 using Mensaje = std::optional<std::string>;
 
-// A labelled expression field: nothing when it parses.
-Mensaje campo(std::string_view etiqueta, std::string_view texto) {
-    if (auto error = expresion_valida(texto)) return mensaje_campo(etiqueta, std::move(*error));
-    return std::nullopt;
+Mensaje no_existe(std::string_view nombre) { return rellenar("La función '{}' no existe", {nombre}); }
+
+// The first call in the tree to a name that is neither a function of the
+// program nor a builtin (searched in that order, as a run searches them).
+Mensaje llamada_inexistente(const Expresion& e, const std::vector<Funcion>& funciones) {
+    return std::visit(
+        [&](const auto& n) -> Mensaje {
+            using T = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<T, Expresion::Llamada>) {
+                if (buscar_funcion(funciones, n.nombre) == nullptr && buscar_incorporada(minusculas(n.nombre)) == nullptr)
+                    return no_existe(n.nombre);
+                for (const Expresion& a : n.argumentos)
+                    if (auto m = llamada_inexistente(a, funciones)) return m;
+            } else if constexpr (std::is_same_v<T, Expresion::Indice>) {
+                if (auto m = llamada_inexistente(*n.base, funciones)) return m;
+                return llamada_inexistente(*n.posicion, funciones);
+            } else if constexpr (std::is_same_v<T, Expresion::Unaria>) {
+                return llamada_inexistente(*n.operando, funciones);
+            } else if constexpr (std::is_same_v<T, Expresion::Binaria>) {
+                if (auto m = llamada_inexistente(*n.izquierda, funciones)) return m;
+                return llamada_inexistente(*n.derecha, funciones);
+            }
+            return std::nullopt;
+        },
+        e.nodo);
 }
 
 struct Validador {
     const std::vector<Funcion>& funciones;
+
+    // A labelled expression field: the parse message, else the first call
+    // to a function that does not exist, else nothing.
+    Mensaje campo(std::string_view etiqueta, std::string_view texto) const {
+        auto arbol = analizar_expresion(texto);
+        if (!arbol) return mensaje_campo(etiqueta, std::move(arbol).error());
+        return llamada_inexistente(arbol.valor(), funciones);
+    }
+    // An assignable target, whose index may call a function too.
+    Mensaje destino(std::string_view texto) const {
+        if (auto error = validar_destino(texto)) return error;
+        auto arbol = analizar_expresion(texto);
+        return arbol ? llamada_inexistente(arbol.valor(), funciones) : std::nullopt;
+    }
 
     Mensaje operator()(const bloque::Declarar& b) const {
         if (recortar(b.names).empty()) return "Falta el nombre de la variable";
@@ -34,10 +70,10 @@ struct Validador {
         return std::nullopt;
     }
     Mensaje operator()(const bloque::Asignar& b) const {
-        if (auto error = validar_destino(b.target)) return error;
+        if (auto error = destino(b.target)) return error;
         return campo("Expresión", b.expr);
     }
-    Mensaje operator()(const bloque::Entrada& b) const { return validar_destino(b.target); }
+    Mensaje operator()(const bloque::Entrada& b) const { return destino(b.target); }
     Mensaje operator()(const bloque::Salida& b) const { return campo("Expresión", b.expr); }
     Mensaje operator()(const bloque::Si& b) const { return campo("Condición", b.cond); }
     Mensaje operator()(const bloque::Mientras& b) const { return campo("Condición", b.cond); }
@@ -54,7 +90,7 @@ struct Validador {
         const Funcion* llamada = buscar_funcion(funciones, b.name);
         if (llamada == nullptr) {
             if (recortar(b.name).empty()) return "Falta el nombre de la función";
-            return rellenar("La función '{}' no existe", {b.name});
+            return no_existe(b.name);
         }
         if (recortar(b.args).empty()) {
             if (llamada->params.empty()) return std::nullopt;
@@ -63,7 +99,9 @@ struct Validador {
         }
         // The count of arguments is checked when the call runs.
         for (const std::string& argumento : dividir_lista(b.args)) {
-            if (auto error = expresion_valida(argumento)) return error;
+            auto arbol = analizar_expresion(argumento);
+            if (!arbol) return std::move(arbol).error();
+            if (auto error = llamada_inexistente(arbol.valor(), funciones)) return error;
         }
         return std::nullopt;
     }

@@ -1,5 +1,8 @@
 #include <sys/stat.h>
 
+#include <cerrno>
+
+#include "app/avisos_archivo.hpp"
 #include "entorno.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
@@ -156,7 +159,7 @@ TEST_F(Archivos, UnaEscrituraFallidaConservaLaMarcaYLaRuta) {
     guardar_programa(app(), true);
     ASSERT_TRUE(app().aviso);
     EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
-    EXPECT_EQ(app().aviso->texto, "No se pudo guardar: No such file or directory");
+    EXPECT_EQ(app().aviso->texto, "No se pudo guardar \"q.tolvani\": la carpeta no existe");
     EXPECT_TRUE(app().sucio);
     EXPECT_EQ(app().ruta_actual, docs_ / "p.tolvani");
     EXPECT_EQ(app().ajustes.recientes.size(), 1u);
@@ -225,22 +228,34 @@ TEST_F(Archivos, UnArchivoMaloNoCambiaNada) {
     const auto deshacer_antes = app().pila_deshacer.size();
     const auto rev = app().revision;
 
+    // Every notice is in Spanish and names the file.
     const struct {
         const char* nombre;
-        std::string contenido;
+        std::optional<std::string> contenido;  // absent: nothing at that path
         const char* aviso;
     } casos[] = {
-        {"json.tolvani", "{\"a\": 1}", "El archivo no es un programa Tolvani válido"},
-        {"roto.tolvani", "{", "El archivo no es un programa Tolvani válido: EOF while parsing an object at line 1 column 1"},
-        {"bin.tolvani", "\xff\xfe", "El archivo no es texto UTF-8 válido"},
-        {"falta.tolvani", "", "No such file or directory"},
+        {"json.tolvani", "{\"a\": 1}", "No se pudo abrir \"json.tolvani\": no es un programa de Tolvani (línea 1, columna 8)"},
+        {"roto.tolvani", "{", "No se pudo abrir \"roto.tolvani\": no es un programa de Tolvani (línea 1, columna 1)"},
+        {"vacio.tolvani", "", "No se pudo abrir \"vacio.tolvani\": no es un programa de Tolvani (línea 1, columna 1)"},
+        {"linea3.tolvani", "{\n  \"format\": \"tolvani\",\n  x",
+         "No se pudo abrir \"linea3.tolvani\": no es un programa de Tolvani (línea 3, columna 3)"},
+        {"bin.tolvani", "\xff\xfe", "No se pudo abrir \"bin.tolvani\": el archivo no es texto UTF-8 válido"},
+        {"falta.tolvani", std::nullopt, "No se pudo abrir \"falta.tolvani\": el archivo no existe"},
+        {"carpeta.tolvani", std::nullopt, "No se pudo abrir \"carpeta.tolvani\": es una carpeta, no un archivo"},
+        {"enorme.tolvani", std::nullopt, "No se pudo abrir \"enorme.tolvani\": supera el tamaño máximo de 64 MiB"},
     };
+    fs::create_directories(docs_ / "carpeta.tolvani");
+    {
+        // Sparse: the size is refused before a byte is read.
+        std::ofstream f(docs_ / "enorme.tolvani");
+    }
+    fs::resize_file(docs_ / "enorme.tolvani", (std::uintmax_t{64} << 20) + 1);
     for (const auto& c : casos) {
-        if (std::string(c.nombre) != "falta.tolvani") escribir_archivo(docs_ / c.nombre, c.contenido);
+        if (c.contenido) escribir_archivo(docs_ / c.nombre, *c.contenido);
         abrir_archivo(app(), docs_ / c.nombre);
         ASSERT_TRUE(app().aviso) << c.nombre;
         EXPECT_EQ(app().aviso->tipo, TipoAviso::Error) << c.nombre;
-        EXPECT_EQ(app().aviso->texto.rfind(c.aviso, 0), 0u) << app().aviso->texto;
+        EXPECT_EQ(app().aviso->texto, c.aviso);
         EXPECT_EQ(app().programa_actual, antes);
         EXPECT_EQ(app().pila_deshacer.size(), deshacer_antes);
         EXPECT_EQ(app().ruta_actual, docs_ / "p.tolvani");
@@ -277,7 +292,48 @@ TEST_F(Archivos, Exportar) {
     dialogos().respuestas.push_back(docs_ / "no" / "x.txt");
     exportar_pseudocodigo(app());
     EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
-    EXPECT_EQ(app().aviso->texto, "No se pudo exportar: No such file or directory");
+    EXPECT_EQ(app().aviso->texto, "No se pudo exportar \"x.txt\": la carpeta no existe");
+}
+
+// The system's failures in the student's words; a code without a text of
+// ours keeps the system's description and says its number.
+TEST(AvisosArchivo, MotivosDelSistema) {
+    const struct {
+        int codigo;
+        OperacionArchivo op;
+        const char* motivo;
+    } casos[] = {
+        {ENOENT, OperacionArchivo::Abrir, "el archivo no existe"},
+        {ENOENT, OperacionArchivo::Guardar, "la carpeta no existe"},
+        {EROFS, OperacionArchivo::Guardar, "la carpeta es de sólo lectura"},
+        {EACCES, OperacionArchivo::Importar, "no tienes permiso para leer el archivo"},
+        {EACCES, OperacionArchivo::Exportar, "no tienes permiso para escribir en esa carpeta o en ese archivo"},
+        {ENOSPC, OperacionArchivo::Guardar, "el disco está lleno"},
+        {EISDIR, OperacionArchivo::Guardar, "es una carpeta, no un archivo"},
+        {ENAMETOOLONG, OperacionArchivo::Abrir, "el nombre es demasiado largo"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(motivo_error_sistema(c.codigo, c.op), c.motivo) << c.codigo;
+    const std::string otro = motivo_error_sistema(EXDEV, OperacionArchivo::Guardar);
+    EXPECT_NE(otro.find("(código " + std::to_string(EXDEV) + ")"), std::string::npos) << otro;
+    EXPECT_EQ(aviso_fallo_archivo(OperacionArchivo::Guardar, "/tmp/x/tarea.tolvani", "la carpeta es de sólo lectura"),
+              "No se pudo guardar \"tarea.tolvani\": la carpeta es de sólo lectura");
+}
+
+// A program over the size every reader accepts is never written: the file on
+// disk stays as it was and the program stays unsaved.
+TEST_F(Archivos, UnProgramaDemasiadoGrandeNoSeGuarda) {
+    dialogos().respuestas.push_back(docs_ / "p.tolvani");
+    guardar_programa(app(), false);
+    const std::string en_disco = leer_archivo(docs_ / "p.tolvani");
+    editar();
+    app().programa_actual.description.assign((std::size_t{64} << 20) + 1, 'x');
+    guardar_programa(app(), false);
+    ASSERT_TRUE(app().aviso);
+    EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
+    EXPECT_EQ(app().aviso->texto, "No se pudo guardar \"p.tolvani\": supera el tamaño máximo de 64 MiB");
+    EXPECT_EQ(leer_archivo(docs_ / "p.tolvani"), en_disco);
+    EXPECT_TRUE(app().sucio);
+    EXPECT_EQ(std::distance(fs::directory_iterator(docs_), fs::directory_iterator()), 1);
 }
 
 TEST_F(Archivos, TituloDeLaVentana) {

@@ -282,13 +282,15 @@ TEST_F(ImportarEdicion, FallosYCancelarNoCambianNada) {
         std::string aviso;
     };
     const Caso casos[] = {
-        {"falta.tolvani", std::nullopt, ""},
-        {"latin1.tolvani", std::string("{\"t\xedtulo\": 1}"), "El archivo no es texto UTF-8 válido"},
-        {"lista.tolvani", std::string("[1, 2]"), "El archivo no es un programa Tolvani válido"},
+        {"falta.tolvani", std::nullopt, "No se pudo importar \"falta.tolvani\": el archivo no existe"},
+        {"latin1.tolvani", std::string("{\"t\xedtulo\": 1}"),
+         "No se pudo importar \"latin1.tolvani\": el archivo no es texto UTF-8 válido"},
+        {"lista.tolvani", std::string("[1, 2]"),
+         "No se pudo importar \"lista.tolvani\": no es un programa de Tolvani (línea 1, columna 2)"},
         {"otro.tolvani",
          std::string(R"({"format": "otro", "version": 1, "title": "x", "functions": [{"id": "f", "name": "Main",)"
                      R"( "params": [], "returnType": "None", "returnVar": "", "body": []}]})"),
-         ""},
+         "No se pudo importar \"otro.tolvani\": no es un programa de Tolvani"},
     };
     for (const Caso& c : casos) {
         const fs::path ruta = raiz_ / c.nombre;
@@ -296,14 +298,12 @@ TEST_F(ImportarEdicion, FallosYCancelarNoCambianNada) {
         app().aviso.reset();
         dialogos().respuestas.push_back(ruta);
         importar_funciones_dialogo(app());
-        // The same road as opening a file says the same.
-        std::string error;
-        EXPECT_FALSE(leer_documento(ruta, error)) << c.nombre;
+        // The same road as opening a file gives the same reason.
+        std::string motivo;
+        EXPECT_FALSE(leer_documento(ruta, motivo)) << c.nombre;
         ASSERT_TRUE(app().aviso) << c.nombre;
-        EXPECT_EQ(app().aviso->texto, error) << c.nombre;
-        if (!c.aviso.empty()) {
-            EXPECT_EQ(app().aviso->texto.rfind(c.aviso, 0), 0u) << app().aviso->texto;
-        }
+        EXPECT_EQ(app().aviso->texto, c.aviso);
+        EXPECT_NE(app().aviso->texto.find(motivo), std::string::npos) << c.nombre;
         sin_cambios(app().aviso->texto, documento, n);
     }
 }

@@ -1,6 +1,7 @@
 #include "entorno.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani::prueba {
 namespace {
@@ -54,29 +55,90 @@ TEST_F(Respaldo, GuardarNoTocaElRespaldo) {
     EXPECT_FALSE(fs::exists(respaldo()));
 }
 
-TEST_F(Respaldo, SeRestauraAlIniciarSinRutaNiMarca) {
+// Restored work was never saved anywhere else: it shows as unsaved, and
+// replacing it asks first.
+TEST_F(Respaldo, SeRestauraAlIniciarComoNoGuardado) {
     Programa p = ejemplo_fibonacci();
     p.title = "Mi trabajo";
     escribir_archivo(respaldo(), programa_a_json(p));
     Aplicacion& a = crear();
     EXPECT_EQ(a.programa_actual, p);
     EXPECT_FALSE(a.ruta_actual);
-    EXPECT_FALSE(a.sucio);
+    EXPECT_TRUE(a.sucio);
+    EXPECT_FALSE(a.aviso);
     EXPECT_EQ(a.funcion_visible, p.functions[0].id);
+    EXPECT_EQ(titulo_de_ventana(a), "Mi trabajo — sin guardar • · Tolvani");
+
+    for (AccionArchivo accion : {AccionArchivo{accion::Nuevo{}}, AccionArchivo{accion::Abrir{}},
+                                 AccionArchivo{accion::Ejemplo{1}}}) {
+        a.confirmacion.reset();
+        pedir_accion(a, accion);
+        ASSERT_TRUE(a.confirmacion);
+        EXPECT_EQ(a.confirmacion->pregunta, "¿Descartar los cambios?");
+        EXPECT_EQ(a.programa_actual, p);
+    }
+    EXPECT_TRUE(dialogos().llamadas.empty());
 }
 
-TEST_F(Respaldo, UnRespaldoInutilizableDaMayorDeTresYQuedaIntacto) {
+// A backup that cannot be restored is moved aside under a name of its own,
+// so the next backup does not overwrite it, and the notice says where.
+TEST_F(Respaldo, UnRespaldoInutilizableQuedaAparte) {
     Programa p = ejemplo_saludo();
     std::string formato_malo = programa_a_json(p);
     formato_malo.replace(formato_malo.find("\"tolvani\""), 9, "\"otro\"");
-    const std::string casos[] = {"{ no es json", formato_malo, "\xff\xfe", ""};
-    for (const std::string& c : casos) {
-        escribir_archivo(respaldo(), c);
+    const struct {
+        std::string contenido;
+        const char* motivo;
+    } casos[] = {
+        {"{ no es json", "no es un programa de Tolvani (línea 1, columna 3)"},
+        {formato_malo, "no es un programa de Tolvani"},
+        {"\xff\xfe", "el archivo no es texto UTF-8 válido"},
+    };
+    for (const auto& c : casos) {
+        escribir_archivo(respaldo(), c.contenido);
         Aplicacion& a = crear();
         EXPECT_EQ(a.programa_actual.title, "Mayor de tres");
-        EXPECT_FALSE(a.aviso);
-        EXPECT_EQ(leer_archivo(respaldo()), c);
+        EXPECT_FALSE(a.sucio);
+        EXPECT_FALSE(fs::exists(respaldo()));
+        std::vector<fs::path> aparte;
+        for (const auto& e : fs::directory_iterator(carpeta()))
+            if (e.path().filename().string().rfind("respaldo-", 0) == 0) aparte.push_back(e.path());
+        ASSERT_EQ(aparte.size(), 1u) << c.motivo;
+        EXPECT_EQ(leer_archivo(aparte[0]), c.contenido);
+        ASSERT_TRUE(a.aviso);
+        EXPECT_EQ(a.aviso->tipo, TipoAviso::Error);
+        EXPECT_EQ(a.aviso->texto, rellenar("No se pudo restaurar el respaldo: {}. Se guardó aparte como \"{}\"",
+                                           {c.motivo, aparte[0].string()}));
+        fs::remove(aparte[0]);
     }
+    // Two failures in the same second keep both.
+    escribir_archivo(respaldo(), "uno");
+    crear();
+    escribir_archivo(respaldo(), "dos");
+    crear();
+    std::size_t n = 0;
+    for (const auto& e : fs::directory_iterator(carpeta())) n += e.path().filename().string().rfind("respaldo-", 0) == 0;
+    EXPECT_EQ(n, 2u);
+    // An empty file holds nothing to keep.
+    escribir_archivo(respaldo(), "");
+    Aplicacion& a = crear();
+    EXPECT_FALSE(a.aviso);
+    EXPECT_EQ(a.programa_actual.title, "Mayor de tres");
+}
+
+// The backup is never written larger than its reader accepts: the last good
+// one stays and the student is told.
+TEST_F(Respaldo, UnProgramaDemasiadoGrandeNoReemplazaElRespaldo) {
+    crear();
+    paso_respaldo(app());
+    const std::string bueno = leer_archivo(respaldo());
+    duplicar_bloque(app(), app().programa_actual.functions[0].body.front().id);
+    app().programa_actual.description.assign((std::size_t{64} << 20) + 1, 'x');
+    reloj().avanzar(milliseconds(800));
+    paso_respaldo(app());
+    EXPECT_EQ(leer_archivo(respaldo()), bueno);
+    ASSERT_TRUE(app().aviso);
+    EXPECT_EQ(app().aviso->texto, "No se pudo escribir el respaldo: el programa supera el tamaño máximo de 64 MiB");
 }
 
 TEST_F(Respaldo, UnaCarpetaImposibleSeIgnora) {

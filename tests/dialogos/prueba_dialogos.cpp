@@ -32,6 +32,7 @@ namespace tolvani {
 namespace {
 
 using prueba::blq;
+namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 constexpr int ESC = 256;
@@ -138,6 +139,7 @@ protected:
 
     Programa& p() { return app().programa_actual; }
     const Bloque* bloque(const std::string& id) { return buscar_bloque_en_programa(p().functions, id); }
+    Bloque& bloque_mut(const std::string& id) { return *const_cast<Bloque*>(bloque(id)); }
     Confirmacion confirmacion() {
         return Confirmacion{"Cambios sin guardar", "¿Descartar?", "Texto", "Descartar", accion::Nuevo{}, true};
     }
@@ -353,6 +355,108 @@ TEST_F(Dialogos, CancelarTrasOtroCambioConservaElOtroCambio) {
     deshacer(app());
     EXPECT_NE(bloque(id), nullptr);
     EXPECT_EQ(p().functions[0].body.size(), 6u);
+}
+
+// Characters above U+FFFF survive an edit of their field and a save, byte
+// for byte, and are deleted as one character.
+TEST_F(Dialogos, TextoConEmojiSobreviveAlEditarYGuardar) {
+    constexpr int IZQUIERDA = 263, RETROCESO = 259;
+    auto escribir = [&](const char* t) {
+        ImGui::GetIO().AddInputCharactersUTF8(t);
+        marco();
+    };
+    // An input prompt: a character typed before the emoji.
+    p().functions[0].body.push_back(blq("e1", bloque::Entrada{"n", "Dado 🎲", true}));
+    app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("e1")), false};
+    clic("dialogo-bloque/Mensaje para el usuario");
+    tecla(IZQUIERDA);
+    escribir("!");
+    EXPECT_EQ(app().edicion_bloque->bloque.como<bloque::Entrada>()->prompt, "Dado !🎲");
+    clic("dialogo-bloque/Aceptar");
+    EXPECT_EQ(bloque("e1")->como<bloque::Entrada>()->prompt, "Dado !🎲");
+
+    // An output expression: typed after, and back.
+    bloque_mut("o1").como<bloque::Salida>()->expr = "\"Ganó 🎉 ✓\"";
+    app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("o1")), false};
+    clic("dialogo-bloque/Expresión");
+    escribir(" & \"x\"");
+    EXPECT_EQ(app().edicion_bloque->bloque.como<bloque::Salida>()->expr, "\"Ganó 🎉 ✓\" & \"x\"");
+    for (int i = 0; i < 6; ++i) {
+        tecla(RETROCESO);
+        marco();  // released between presses
+    }
+    EXPECT_EQ(app().edicion_bloque->bloque.como<bloque::Salida>()->expr, "\"Ganó 🎉 ✓\"");
+    escribir(" & n");
+    EXPECT_FALSE(validar_bloque(app().edicion_bloque->bloque, p().functions).has_value());
+    clic("dialogo-bloque/Aceptar");
+    EXPECT_EQ(bloque("o1")->como<bloque::Salida>()->expr, "\"Ganó 🎉 ✓\" & n");
+
+    // One backspace takes the whole emoji and nothing else.
+    p().functions[0].body.push_back(blq("k1", bloque::Comentario{"a🎲b"}));
+    app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("k1")), false};
+    clic("dialogo-bloque/Texto");
+    tecla(IZQUIERDA);
+    tecla(RETROCESO);
+    EXPECT_EQ(app().edicion_bloque->bloque.como<bloque::Comentario>()->text, "ab");
+    escape();
+
+    const std::filesystem::path ruta = raiz_ / "emoji.tolvani";
+    dialogos().respuestas.push_back(ruta);
+    guardar_programa(app(), true);
+    std::ifstream f(ruta, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    EXPECT_NE(ss.str().find("Dado !🎲"), std::string::npos);
+    EXPECT_NE(ss.str().find("Ganó 🎉 ✓"), std::string::npos);
+    abrir_archivo(app(), ruta);
+    EXPECT_EQ(bloque("e1")->como<bloque::Entrada>()->prompt, "Dado !🎲");
+    EXPECT_EQ(bloque("o1")->como<bloque::Salida>()->expr, "\"Ganó 🎉 ✓\" & n");
+}
+
+// The path dialog drawn by the host: the field takes the keyboard at once,
+// a refusal shows in the footer and keeps the dialog, Enter saves, Esc
+// leaves without writing.
+TEST_F(Dialogos, DialogoDeRutaSinSelector) {
+    dialogos().sin_programa = true;
+    fs::create_directories(raiz_ / "docs");
+    app().ruta_actual = raiz_ / "docs" / "prueba.tolvani";
+    guardar_programa(app(), true);
+    ASSERT_TRUE(app().dialogo_ruta);
+    asentar(4);
+    EXPECT_EQ(texto("dialogo-ruta/titulo"), "Guardar programa");
+    EXPECT_EQ(texto("dialogo-ruta/encabezado"), "Tolvani (.tolvani)");
+    EXPECT_EQ(texto("dialogo-ruta/carpeta"), (raiz_ / "docs").string());
+    const ItemAnotado* campo = item("dialogo-ruta/Ruta del archivo");
+    ASSERT_NE(campo, nullptr);
+    EXPECT_EQ(activo(), campo->id);
+    EXPECT_TRUE(dialogo_retiene_atajos(app()));
+
+    auto reemplazar = [&](const std::string& t) {
+        ImGui::ClearActiveID();  // the field takes the new text when it is activated again
+        app().dialogo_ruta->texto = t;
+        clic("dialogo-ruta/Ruta del archivo");
+        enter();
+        marco();
+    };
+    reemplazar("no-hay/x");
+    ASSERT_TRUE(app().dialogo_ruta);
+    EXPECT_EQ(texto("dialogo-ruta/pie"), "La carpeta \"" + (raiz_ / "docs" / "no-hay").string() + "\" no existe.");
+    asentar(2);
+    EXPECT_EQ(activo(), item("dialogo-ruta/Ruta del archivo")->id);  // the keyboard is back in the field
+    reemplazar("tarea");
+    EXPECT_FALSE(app().dialogo_ruta);
+    EXPECT_TRUE(fs::exists(raiz_ / "docs" / "tarea.tolvani"));
+    EXPECT_EQ(app().ruta_actual, raiz_ / "docs" / "tarea.tolvani");
+    EXPECT_EQ(app().aviso->texto, "Guardado: tarea.tolvani");
+
+    asentar(2);
+    exportar_pseudocodigo(app());
+    asentar(4);
+    EXPECT_EQ(texto("dialogo-ruta/titulo"), "Exportar");
+    EXPECT_TRUE(item("dialogo-ruta/tarea.tolvani") == nullptr);  // only .txt files are listed
+    escape();
+    EXPECT_FALSE(app().dialogo_ruta);
+    EXPECT_FALSE(fs::exists(raiz_ / "docs" / "Prueba.txt"));
 }
 
 TEST_F(Dialogos, ElFocoInicialPorTipo) {

@@ -81,8 +81,9 @@ TEST(Guarda, TresMarcosTrasAbrirYLaMarcaDelDialogo) {
 }
 
 TEST(Identidades, IdsAnchosYGeometria) {
-    const char* ids[] = {"dialogo-bloque", "dialogo-funcion", "dialogo-confirmar", "dialogo-punto", "ayuda"};
-    const float anchos[] = {520, 640, 420, 500, 540};
+    const char* ids[] = {"dialogo-bloque", "dialogo-funcion", "dialogo-confirmar",
+                         "dialogo-punto",  "ayuda",           "dialogo-ruta"};
+    const float anchos[] = {520, 640, 420, 500, 540, 560};
     for (std::size_t i = 0; i < ORDEN_DIALOGOS.size(); ++i) {
         EXPECT_STREQ(id_dialogo(ORDEN_DIALOGOS[i]), ids[i]);
         EXPECT_EQ(ancho_dialogo(ORDEN_DIALOGOS[i]), anchos[i]);

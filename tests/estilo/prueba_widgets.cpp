@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "estilo/campo_unicode.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "estilo/iconos.hpp"
@@ -147,6 +148,29 @@ TEST(CampoTexto, EscribeYAvisaDelEnter) {
     EXPECT_TRUE(r.pulsado);
     imgui.marco(cuerpo);
     EXPECT_FALSE(r.enter);
+}
+
+// Characters above U+FFFF go through the 16-bit field as private-use stand-ins
+// and come back; a private-use character the text really holds is never
+// mistaken for one.
+TEST(SustitutosCampo, IdaYVuelta) {
+    const std::string casos[] = {"Dado 🎲", "Ganó 🎉 ✓", "🎲🎲🎉", "\uF8FF🎲\uF8FE𝄞", "sin nada especial", ""};
+    for (const std::string& t : casos) {
+        SustitutosCampo s;
+        const std::string campo = s.al_campo(t);
+        EXPECT_FALSE(tiene_suplementarios(campo)) << t;
+        EXPECT_EQ(s.del_campo(campo), t) << t;
+        SustitutosCampo otra;
+        EXPECT_EQ(otra.al_campo(t), campo) << t;  // the same text, the same stand-ins
+    }
+    SustitutosCampo s;
+    const std::string campo = s.al_campo("\uF8FF🎲");
+    EXPECT_EQ(campo.substr(0, 3), "\uF8FF");
+    EXPECT_NE(campo.substr(3), "\uF8FF");
+    // An edit that drops the emoji leaves the real private-use character.
+    EXPECT_EQ(s.del_campo(campo.substr(0, 3)), "\uF8FF");
+    EXPECT_TRUE(tiene_suplementarios("🎲"));
+    EXPECT_FALSE(tiene_suplementarios("ñ✓\uFFFD"));
 }
 
 TEST(Aviso, SeEnvuelveA640OAlAnchoDeLaVentana) {

@@ -74,7 +74,7 @@ TEST(ValidarBloque, MensajesPorTipo) {
         {bloque::Asignar{"x =", "1"}, "Expresión incompleta"},
         {bloque::Asignar{"a[i + 1]", "x"}, std::nullopt},
         {bloque::Asignar{"(x)", "x"}, std::nullopt},
-        {bloque::Asignar{"(a)[f(2)]", "x"}, std::nullopt},
+        {bloque::Asignar{"(a)[suma(2, 1)]", "x"}, std::nullopt},
         // input
         {bloque::Entrada{"", "¿Nombre?", true}, "Falta la variable destino"},
         {bloque::Entrada{"-x", "", true}, "El destino debe ser una variable o arreglo[i]"},
@@ -104,6 +104,31 @@ TEST(ValidarBloque, MensajesPorTipo) {
         {bloque::Llamar{"   ", "1"}, "Falta el nombre de la función"},
         // comment
         {bloque::Comentario{"((( 'sin cerrar"}, std::nullopt},
+    };
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        EXPECT_EQ(validar(casos[i].tipo), casos[i].mensaje) << "caso " << i;
+    }
+}
+
+// A call inside an expression to a function that does not exist is found
+// before the run, in the words a call block gets; builtins and the
+// program's functions (any case) are known.
+TEST(ValidarBloque, LlamadasDentroDeExpresiones) {
+    struct Caso {
+        TipoBloque tipo;
+        std::optional<std::string> mensaje;
+    };
+    const std::vector<Caso> casos = {
+        {bloque::Asignar{"x", "Factorial(5)"}, "La función 'Factorial' no existe"},
+        {bloque::Asignar{"x", "SUMA(1, 2) + raiz(4) + Abs(-1)"}, std::nullopt},
+        {bloque::Asignar{"v[falta(1)]", "1"}, "La función 'falta' no existe"},
+        {bloque::Salida{"\"Factorial(5) = \" & suma(1, otra(2))", true}, "La función 'otra' no existe"},
+        {bloque::Si{"x > f(1)", {}, {}}, "La función 'f' no existe"},
+        {bloque::Para{"i", "1", "n", "paso()", {}}, "La función 'paso' no existe"},
+        {bloque::Declarar{"v", TipoDato::Integer, true, "tam(3)"}, "La función 'tam' no existe"},
+        {bloque::Llamar{"suma", "1, g(2)"}, "La función 'g' no existe"},
+        // A parse error is still the first thing said.
+        {bloque::Asignar{"x", "g(1"}, "Expresión: Se esperaba ')'"},
     };
     for (std::size_t i = 0; i < casos.size(); ++i) {
         EXPECT_EQ(validar(casos[i].tipo), casos[i].mensaje) << "caso " << i;

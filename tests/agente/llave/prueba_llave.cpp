@@ -22,6 +22,7 @@
 
 #include "agente/llave.hpp"
 #include "agente/llavero.hpp"
+#include "agente/modelos.hpp"
 #include "app/ajustes.hpp"
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
@@ -326,6 +327,28 @@ TEST_F(Llave, BorrarQuitaElArchivoLaLlaveYLaLista) {
     EXPECT_FALSE(agente().llave);
     iniciar();
     EXPECT_FALSE(agente().llave);
+}
+
+// A model list still on its way when the key is deleted (not yet sent, or
+// sent but not yet taken by the frame) never stores the key again.
+TEST_F(Llave, BorrarConUnaListaPendienteNoLaDejaVolver) {
+    for (const bool ya_enviada : {false, true}) {
+        crear();
+        ASSERT_TRUE(guardar_llave_recibida(*app_, "sk-prueba-1234"));
+        auto [emisor, receptor] = crear_canal<ResultadoModelos>();
+        agente().receptor_modelos = std::move(receptor);
+        const ModelosRecibidos lista{"sk-prueba-1234", {{"claude-opus-5", "Claude Opus 5"}}};
+        if (ya_enviada) ASSERT_TRUE(emisor.enviar(lista));
+        borrar_llave(*app_);
+        EXPECT_FALSE(agente().receptor_modelos) << ya_enviada;
+        if (!ya_enviada) EXPECT_FALSE(emisor.enviar(lista));  // nobody listens any more
+        aplicar_lista_modelos(*app_);
+        EXPECT_FALSE(agente().llave) << ya_enviada;
+        EXPECT_TRUE(agente().modelos.empty()) << ya_enviada;
+        EXPECT_FALSE(fs::exists(archivo())) << ya_enviada;
+        iniciar();
+        EXPECT_FALSE(agente().llave) << ya_enviada;
+    }
 }
 
 // The sentinel key goes through every path that keeps or reports a key and

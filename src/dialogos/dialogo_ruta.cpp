@@ -1,0 +1,63 @@
+// The path dialog's body: the folder, the path field, the files of that
+// folder that fit, and the footer with the refusal, if any.
+#include <imgui.h>
+
+#include "app/dialogo_ruta.hpp"
+#include "dialogos/cuerpos.hpp"
+#include "dialogos/formulario.hpp"
+#include "dialogos/textos.hpp"
+#include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
+
+namespace tolvani {
+
+namespace {
+
+using namespace textos;
+
+// Rows of the list: enough for a student's folder, few enough to draw at once.
+constexpr std::size_t MAX_FILAS = 200;
+constexpr float ALTO_LISTA = 150.0f;
+
+}  // namespace
+
+void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
+    texto_envuelto(INTRO_RUTA, 13.5f, color_texto_tenue());
+    espacio(6.0f);
+    fila_formulario(CARPETA, "");
+    const std::string carpeta = carpeta_del_campo(d).string();
+    texto_envuelto(carpeta, 13.5f, color_texto());
+    anotar_texto("carpeta", carpeta, color_texto());
+    espacio(6.0f);
+    fila_formulario(RUTA, PISTA_RUTA);
+    // Enter leaves a one-line field; after a refusal the keyboard comes back
+    // to it so the path can be mended at once.
+    if (campo_dialogo(RUTA, d.texto, primer_marco || d.enfocar).cambiado) d.rechazo.reset();
+    d.enfocar = false;
+    espacio(6.0f);
+
+    const std::vector<std::string> archivos = archivos_en_carpeta(d, MAX_FILAS);
+    ImGui::BeginChild("##archivos", ImVec2(ancho, ALTO_LISTA), true, ImGuiWindowFlags_NoSavedSettings);
+    if (archivos.empty()) {
+        texto_envuelto(SIN_ARCHIVOS, 13.0f, color_texto_tenue());
+    }
+    for (const std::string& nombre : archivos) {
+        ConFuente cf(Familia::Proporcional, 14.0f);
+        if (ImGui::Selectable(nombre.c_str(), false, ImGuiSelectableFlags_AllowDoubleClick)) {
+            elegir_de_lista(d, nombre);
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) banderas.aceptar = true;
+        }
+        anotar_item(nombre);
+    }
+    ImGui::EndChild();
+    espacio(8.0f);
+
+    BotonPie botones[] = {
+        {ACEPTAR, BotonPie::Estilo::Primario, ImVec2(100.0f, 36.0f), true, &banderas.aceptar},
+        {CANCELAR, BotonPie::Estilo::Plano, ImVec2(100.0f, 36.0f), true, &banderas.cancelar},
+    };
+    pie_dialogo(d.rechazo, botones);
+    if (!primer_marco && enter_pulsado(ctx.entrada, false, false)) banderas.aceptar = true;
+}
+
+}  // namespace tolvani

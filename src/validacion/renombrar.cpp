@@ -1,0 +1,108 @@
+#include "validacion/renombrar.hpp"
+
+#include "modelo/arbol.hpp"
+#include "texto/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+bool es_digito(char32_t c) { return c >= '0' && c <= '9'; }
+
+// The expression fields of a block, the ones the expression reader parses.
+template <class F> void campos_expresion(Bloque& b, F&& f) {
+    std::visit(
+        [&](auto& k) {
+            using T = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<T, bloque::Declarar>) {
+                f(k.size);
+            } else if constexpr (std::is_same_v<T, bloque::Asignar>) {
+                f(k.target);
+                f(k.expr);
+            } else if constexpr (std::is_same_v<T, bloque::Entrada>) {
+                f(k.target);
+            } else if constexpr (std::is_same_v<T, bloque::Salida>) {
+                f(k.expr);
+            } else if constexpr (std::is_same_v<T, bloque::Si> || std::is_same_v<T, bloque::Mientras> ||
+                                 std::is_same_v<T, bloque::HacerMientras>) {
+                f(k.cond);
+            } else if constexpr (std::is_same_v<T, bloque::Para>) {
+                f(k.from);
+                f(k.to);
+                f(k.step);
+            } else if constexpr (std::is_same_v<T, bloque::Llamar>) {
+                f(k.args);
+            }
+        },
+        b.tipo);
+}
+
+}  // namespace
+
+bool renombrar_en_expresion(std::string& texto, std::string_view clave, std::string_view nuevo) {
+    std::string salida;
+    std::size_t copiado = 0;  // bytes of `texto` already in `salida`
+    std::size_t i = 0;
+    auto ver = [&](std::size_t pos, std::size_t& sig) {
+        sig = pos;
+        return pos < texto.size() ? siguiente_escalar(texto, sig) : char32_t{0};
+    };
+    while (i < texto.size()) {
+        std::size_t j;
+        const char32_t c = ver(i, j);
+        if (c == '"' || c == '\'') {
+            // A literal runs to the same quote; an unclosed one to the end.
+            std::size_t k = j;
+            while (k < texto.size()) {
+                std::size_t sig;
+                const char32_t d = ver(k, sig);
+                k = sig;
+                if (d == c) break;
+            }
+            i = k;
+        } else if (es_digito(c) || (c == '.' && j < texto.size() && es_digito(static_cast<unsigned char>(texto[j])))) {
+            // A number with its fraction and exponent: "2e5" holds no name.
+            std::size_t k = j, sig;
+            while (k < texto.size() && (es_digito(ver(k, sig)) || ver(k, sig) == '.' || ver(k, sig) == 'e' ||
+                                        ver(k, sig) == 'E'))
+                k = sig;
+            i = k;
+        } else if (es_inicio_identificador(c)) {
+            std::size_t k = j, sig;
+            while (k < texto.size() && es_resto_identificador(ver(k, sig))) k = sig;
+            std::size_t p = k;
+            while (p < texto.size() && es_blanco(ver(p, sig))) p = sig;
+            if (p < texto.size() && texto[p] == '(' && minusculas(std::string_view(texto).substr(i, k - i)) == clave) {
+                salida.append(texto, copiado, i - copiado);
+                salida.append(nuevo);
+                copiado = k;
+            }
+            i = k;
+        } else {
+            i = j;
+        }
+    }
+    if (copiado == 0) return false;
+    salida.append(texto, copiado, std::string::npos);
+    const bool cambio = salida != texto;
+    texto = std::move(salida);
+    return cambio;
+}
+
+bool renombrar_en_bloque(Bloque& b, std::string_view clave, std::string_view nuevo) {
+    bool cambio = false;
+    if (auto* llamada = b.como<bloque::Llamar>(); llamada && clave_funcion(llamada->name) == clave) {
+        cambio = llamada->name != nuevo;
+        llamada->name = std::string(nuevo);
+    }
+    campos_expresion(b, [&](std::string& campo) { cambio = renombrar_en_expresion(campo, clave, nuevo) || cambio; });
+    return cambio;
+}
+
+void renombrar_funcion(std::vector<Funcion>& funciones, std::string_view viejo, std::string_view nuevo) {
+    const std::string clave = clave_funcion(viejo);
+    for (Funcion& f : funciones)
+        recorrer_bloques_mut(f.body, [&](Bloque& b) { renombrar_en_bloque(b, clave, nuevo); });
+}
+
+}  // namespace tolvani
