@@ -149,7 +149,8 @@ TEST(Diferencial, Ejemplos) {
     };
     for (const auto& [construir, entradas] : casos) {
         Programa p = construir();
-        todas_las_formas(Corrida{.nombre = p.title, .programa = std::move(p), .entradas = entradas});
+        todas_las_formas(
+            Corrida{.nombre = p.title, .programa = std::move(p), .entradas = entradas, .funcion = std::nullopt});
     }
 }
 
@@ -165,7 +166,8 @@ TEST(Diferencial, ArchivosDePrueba) {
         ++n;
         todas_las_formas(Corrida{.nombre = e.path().filename().string(),
                                  .programa = std::move(*leido.programa),
-                                 .entradas = {"4", "x", "2", "3"}});
+                                 .entradas = {"4", "x", "2", "3"},
+                                 .funcion = std::nullopt});
     }
     EXPECT_GT(n, 3u);
 }
@@ -187,7 +189,7 @@ TEST_P(Generados, LoteIgualAPasos) {
         SCOPED_TRACE("semilla del generador " + std::to_string(s) + " (TOLVANI_SEMILLA=" + std::to_string(semilla) +
                      ", programa " + std::to_string(n) + ")");
         Generador g(s);
-        Corrida c{.nombre = "generado", .programa = g.programa(), .entradas = g.entradas()};
+        Corrida c{.nombre = "generado", .programa = g.programa(), .entradas = g.entradas(), .funcion = std::nullopt};
         // Now and then one function run alone, its parameters taken from the inputs.
         if (g.moneda(15)) {
             c.funcion = c.programa.functions[1].id;
@@ -250,7 +252,8 @@ TEST(Diferencial, ParadaDentroDeUnCicloParaEnCadaVuelta) {
     EXPECT_EQ(s.estado, EstadoSesion::Finalizado);
     // start, declare, assign, for, then body and the for's test on each pass.
     EXPECT_EQ(donde, (std::vector<std::uint64_t>{5, 7, 9, 11, 13}));
-    diferencial(Corrida{.nombre = "parada en ciclo", .programa = std::move(p)}, TODO, {id});
+    diferencial(Corrida{.nombre = "parada en ciclo", .programa = std::move(p), .entradas = {}, .funcion = std::nullopt},
+                TODO, {id});
 }
 
 TEST(Diferencial, RecorteDeLaTrazaEnLotes) {
