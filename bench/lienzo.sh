@@ -20,6 +20,8 @@ done
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó" >&2; exit 1; }
 
 "$construccion"/bench/lienzo/bench_ventana_lienzo
+# The same with the grid drawn as before, a circle per dot, for comparison.
+"$construccion"/bench/lienzo/bench_ventana_lienzo --puntos
 
 # Resident memory of the editor at rest: the example program, then the
 # generated 2 000-block function.

@@ -6,7 +6,11 @@
 // dot grid alone, so that the diagram's own share shows. Then the same views
 // with a run paused deep inside the function, "Depurar" and the counts on,
 // and a block dragged with the primary button held.
-// `--escribir ruta` only writes the generated program as a document.
+// `--escribir ruta` only writes the generated program as a document;
+// `--puntos` draws the dot grid a circle per dot instead of one textured quad;
+// `--capturas carpeta` writes, for both themes at the fit, zoom 1 and 2.5,
+// the canvas's top-left corner drawn both ways side by side (left: a circle
+// per dot, right: the textured quad) as PNG files, and measures nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +24,9 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 #include <unistd.h>
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
@@ -28,6 +35,7 @@
 #include "estilo/tema.hpp"
 #include "lienzo/lienzo.hpp"
 #include "lienzo/vista.hpp"
+#include "marco/presentar.hpp"
 #include "marco/ventana_marco.hpp"
 #include "modelo/documento.hpp"
 
@@ -49,6 +57,7 @@ struct Banco {
     GLFWwindow* ventana;
     Aplicacion& app;
     bool boton = false;  // the primary button held
+    std::function<void()> antes_de_mostrar;  // called on the finished frame, before the swap
 
     // One frame: `con_marco` false draws an empty ImGui frame.
     double marco(bool con_marco, ImVec2 puntero, int* vertices) {
@@ -69,6 +78,7 @@ struct Banco {
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glFinish();
+        if (antes_de_mostrar) antes_de_mostrar();
         if (vertices != nullptr) *vertices = ImGui::GetDrawData()->TotalVtxCount;
         const double t = ms_desde(a);
         glfwSwapBuffers(ventana);
@@ -88,46 +98,65 @@ struct Banco {
     }
 };
 
-}  // namespace
+// The canvas's top-left 560 × 360 pixels of the frame being drawn.
+constexpr int ANCHO_CAPTURA = 560, ALTO_CAPTURA = 360;
+std::vector<unsigned char> recorte(GLFWwindow* v, const RectP& a) {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(v, &w, &h);
+    std::vector<unsigned char> px(static_cast<std::size_t>(ANCHO_CAPTURA) * ALTO_CAPTURA * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(static_cast<int>(a.x0), h - static_cast<int>(a.y0) - ALTO_CAPTURA, ANCHO_CAPTURA, ALTO_CAPTURA,
+                 GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // Rows come bottom first.
+    std::vector<unsigned char> r(px.size());
+    const std::size_t fila = static_cast<std::size_t>(ANCHO_CAPTURA) * 4;
+    for (int y = 0; y < ALTO_CAPTURA; ++y)
+        std::copy_n(px.begin() + static_cast<std::ptrdiff_t>(fila * (ALTO_CAPTURA - 1 - y)), fila,
+                    r.begin() + static_cast<std::ptrdiff_t>(fila * y));
+    return r;
+}
 
-int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--escribir") {
-        std::ofstream(argv[2]) << programa_a_json(programa_generado(2000));
-        return 0;
+void escribir_capturas(Banco& b, Aplicacion& app, ImGuiContext* ctx, const RectP& a, const std::string& carpeta) {
+    const DiagramaFuncion& d = app.cache_diagrama.diagrama;
+    const float W = a.x1 - a.x0, H = a.y1 - a.y0;
+    const ImVec2 encima{(a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2};
+    const auto subir = app.textura_reticula.subir;
+    for (const bool oscuro : {false, true}) {
+        aplicar_tema(ctx, oscuro);
+        app.ajustes.oscuro = oscuro;
+        for (const float zoom : {0.0f, 1.0f, 2.5f}) {
+            std::vector<unsigned char> lado[2];
+            for (int k = 0; k < 2; ++k) {
+                app.textura_reticula.subir = k == 0 ? nullptr : subir;
+                app.zoom = zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : zoom;
+                // The function's middle in the middle of the picture.
+                app.desplazamiento = {ANCHO_CAPTURA / 2.0f - d.ancho / 2.0f * app.zoom - 3.0f, 7.0f};
+                for (int i = 0; i < 2; ++i) b.marco(true, encima, nullptr);
+                b.antes_de_mostrar = [&] { lado[k] = recorte(b.ventana, a); };
+                b.marco(true, encima, nullptr);
+                b.antes_de_mostrar = nullptr;
+            }
+            std::vector<unsigned char> junto(static_cast<std::size_t>(ANCHO_CAPTURA) * 2 * ALTO_CAPTURA * 4);
+            const std::size_t fila = static_cast<std::size_t>(ANCHO_CAPTURA) * 4;
+            for (int y = 0; y < ALTO_CAPTURA; ++y)
+                for (int k = 0; k < 2; ++k)
+                    std::copy_n(lado[k].begin() + static_cast<std::ptrdiff_t>(fila * y), fila,
+                                junto.begin() + static_cast<std::ptrdiff_t>(fila * (2 * y + k)));
+            const std::string nombre = carpeta + "/reticula_" + (oscuro ? "oscuro" : "claro") + "_" +
+                                       (zoom == 0.0f ? "ajuste" : zoom == 1.0f ? "zoom1" : "zoom2_5") + ".png";
+            stbi_write_png(nombre.c_str(), ANCHO_CAPTURA * 2, ALTO_CAPTURA, 4, junto.data(),
+                           ANCHO_CAPTURA * 2 * 4);
+            std::printf("%s\n", nombre.c_str());
+        }
     }
-    const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(raiz);
-    ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
+    app.textura_reticula.subir = subir;
+}
 
-    if (glfwInit() != GLFW_TRUE) {
-        std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");
-        return 1;
-    }
-    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Banco del lienzo", nullptr, nullptr);
-    if (ventana == nullptr) {
-        std::fprintf(stderr, "Error: no se pudo crear la ventana\n");
-        return 1;
-    }
-    glfwMakeContextCurrent(ventana);
-    glfwSwapInterval(0);
-    ImGuiContext* ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(ventana, false);
-    ImGui_ImplOpenGL3_Init("#version 130");
+// Every view, without and with a paused run and a drag.
+void medir_vistas(Banco& b, Aplicacion& app_ref, const RectP& a) {
+    Aplicacion* app = &app_ref;
+    const ImVec2 fuera{720, 890};  // over the status bar
     {
-        PuertosFalsos puertos;
-        auto app = Aplicacion::crear(puertos.puertos());
-        instalar_fuentes(io);
-        aplicar_tema(ctx, false);
-        app->programa_actual = programa_generado(2000);
-        app->funcion_visible = "grande";
-        ++app->revision;
-        Banco b{ventana, *app};
-        const ImVec2 fuera{720, 890};  // over the status bar
-        for (int i = 0; i < 3; ++i) b.marco(true, fuera, nullptr);
-        const RectP a = area_lienzo();
         const ImVec2 encima{(a.x0 + a.x1) / 2 - 150, (a.y0 + a.y1) / 2};
         const DiagramaFuncion& d = app->cache_diagrama.diagrama;
         const float W = a.x1 - a.x0, H = a.y1 - a.y0;
@@ -161,6 +190,59 @@ int main(int argc, char** argv) {
         }
         b.boton = false;
         app->arrastre.reset();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--escribir") {
+        std::ofstream(argv[2]) << programa_a_json(programa_generado(2000));
+        return 0;
+    }
+    const bool puntos = argc == 2 && std::string(argv[1]) == "--puntos";
+    const std::string capturas = argc == 3 && std::string(argv[1]) == "--capturas" ? argv[2] : "";
+    const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(raiz);
+    ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
+
+    if (glfwInit() != GLFW_TRUE) {
+        std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");
+        return 1;
+    }
+    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Banco del lienzo", nullptr, nullptr);
+    if (ventana == nullptr) {
+        std::fprintf(stderr, "Error: no se pudo crear la ventana\n");
+        return 1;
+    }
+    glfwMakeContextCurrent(ventana);
+    glfwSwapInterval(0);
+    ImGuiContext* ctx = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui_ImplGlfw_InitForOpenGL(ventana, false);
+    ImGui_ImplOpenGL3_Init("#version 130");
+    {
+        PuertosFalsos puertos;
+        auto app = Aplicacion::crear(puertos.puertos());
+        instalar_fuentes(io);
+        aplicar_tema(ctx, false);
+        if (!puntos) app->textura_reticula.subir = subir_tile_repetido;
+        std::printf("Retícula: %s\n", puntos ? "un círculo por punto" : "un cuadro con textura");
+        app->programa_actual = programa_generado(2000);
+        app->funcion_visible = "grande";
+        ++app->revision;
+        Banco b{ventana, *app};
+        const ImVec2 fuera{720, 890};  // over the status bar
+        for (int i = 0; i < 3; ++i) b.marco(true, fuera, nullptr);
+        const RectP a = area_lienzo();
+        if (!capturas.empty()) {
+            escribir_capturas(b, *app, ctx, a, capturas);
+        } else {
+            medir_vistas(b, *app, a);
+        }
+        subir_tile_repetido(0, {}, app->textura_reticula.id);
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

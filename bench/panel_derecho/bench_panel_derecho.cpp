@@ -1,12 +1,14 @@
 // Frames of the right panel as the window draws them (NewFrame, the panel,
 // Render) on a windowless ImGui: the Traza tab with a full trace, a console
-// of 20 000 lines, and the Código tab of a 2 000-block program. Prints the
+// of 20 000 lines, the Variables tab with a 1 000 000-element array, and the
+// Código tab of a 2 000-block program. Prints the
 // first frame (which measures every row once) and the median of the rest.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "app/puertos_falsos.hpp"
 #include "estilo/imgui_sin_ventana.hpp"
 #include "estilo/tema.hpp"
+#include "marco/chips_arreglo.hpp"
 #include "marco/panel_derecho.hpp"
 
 using namespace tolvani;
@@ -29,8 +32,9 @@ struct Medida {
     double mediana_ms = 0;
 };
 
-Medida medir(prueba::ImGuiSinVentana& imgui, Aplicacion& app, int marcos) {
+Medida medir(prueba::ImGuiSinVentana& imgui, Aplicacion& app, int marcos, const std::function<void()>& antes = {}) {
     auto marco = [&] {
+        if (antes) antes();
         imgui.marco([&] {
             ImGui::SetNextWindowPos(ImVec2(1040, 58));
             ImGui::SetNextWindowSize(ImVec2(400, 812));
@@ -110,6 +114,39 @@ int main() {
         app->sesion = std::move(s);
         app->pestana = Pestana::Variables;
         imprimir("Consola, 20 000 líneas", medir(imgui, *app, 200));
+    }
+
+    // Variables: a 1 000 000-element array, folded as it starts, unfolded,
+    // and unfolded with one element changed before every frame (a run).
+    {
+        constexpr std::size_t N = 1000000;
+        std::vector<std::optional<std::string>> textos(N);
+        for (std::size_t i = 0; i < N; ++i) textos[i] = std::to_string(i * 2);
+        VariableVista v;
+        v.nombre = "datos";
+        v.es_arreglo = true;
+        v.valor = "[1000000]";
+        v.elementos = TextosElementos(std::move(textos));
+        VariableVista suma;
+        suma.nombre = "suma";
+        suma.valor = "0";
+        Sesion s;
+        s.pila_actual = PilaVista(PilaVista::Niveles{AmbitoVista{"Main", {v, suma}, 1}});
+        s.pila_anterior = s.pila_actual;
+        app->sesion = std::move(s);
+        app->pestana = Pestana::Variables;
+        imprimir("Variables, arreglo de 1 000 000, plegado", medir(imgui, *app, 200));
+        app->memoria_variables->alternar({1, "datos"}, N);
+        imprimir("Variables, arreglo de 1 000 000, desplegado", medir(imgui, *app, 200));
+        std::size_t k = 0;
+        imprimir("Variables, desplegado, un elemento por marco", medir(imgui, *app, 200, [&] {
+                     Sesion& s = *app->sesion;
+                     s.pila_anterior = s.pila_actual;
+                     AmbitoVista a = s.pila_actual.back();
+                     a.variables[0].elementos.fijar(k % 30, std::to_string(k));
+                     a.variables[1].valor = std::to_string(k++);
+                     s.pila_actual = PilaVista(PilaVista::Niveles{std::move(a)});
+                 }));
     }
 
     // Código: a 2 000-block program.

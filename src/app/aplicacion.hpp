@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
+
+struct MemoriaVariables;  // the Variables tab's, made and read by the right panel
 
 inline constexpr std::size_t MAX_DESHACER = 200;
 // The backup falls due this long after the last edit.
@@ -72,6 +75,8 @@ struct Aplicacion {
     Instante ultimo_paso{};
     std::string texto_entrada;
     bool enfocar_entrada = false;
+    // What the Variables tab keeps between frames (chip texts, folds).
+    std::shared_ptr<MemoriaVariables> memoria_variables;
 
     // Window, panels, dialogs and notice.
     Pestana pestana = Pestana::Variables;
@@ -90,6 +95,14 @@ struct Aplicacion {
     // label); the frame sends it through the window port and clears it.
     std::optional<FormaPuntero> forma_puntero;
     void* textura_logo = nullptr;    // set by the window layer
+    // The canvas's dot grid as one repeating texture: `subir` (set by the
+    // window layer, absent without GL) uploads a square RGBA tile, frees the
+    // `anterior` one and returns the new id; the canvas keeps the current one.
+    struct TexturaReticula {
+        std::function<void*(int lado, const std::vector<std::uint8_t>& rgba, void* anterior)> subir;
+        void* id = nullptr;
+        int lado = 0;
+    } textura_reticula;
     void* textura_claude = nullptr;  // set by the window layer
 
     // Settings and assistant.

@@ -25,17 +25,44 @@ void PlanRepintado::pedir(Instante cuando) {
     if (!plazo_ || cuando < *plazo_) plazo_ = cuando;
 }
 
+void PlanRepintado::pedir_zona(Instante cuando, Zona zona) {
+    if (!al_frente_) return;
+    if (!plazo_zona_) {
+        zona_ = zona;
+    } else {
+        zona_ = {std::min(zona_.x0, zona.x0), std::min(zona_.y0, zona.y0), std::max(zona_.x1, zona.x1),
+                 std::max(zona_.y1, zona.y1)};
+    }
+    if (!plazo_zona_ || cuando < *plazo_zona_) plazo_zona_ = cuando;
+}
+
+void PlanRepintado::fijar_al_frente(bool si) {
+    al_frente_ = si;
+    if (!si) plazo_zona_.reset();
+}
+
 PlanRepintado::Espera PlanRepintado::espera(Instante ahora) const {
     if (toca_marco(ahora)) return {Modo::Ahora, {}};
-    if (plazo_) return {Modo::Hasta, *plazo_ - ahora};
+    std::optional<Instante> p = plazo_;
+    if (plazo_zona_ && (!p || *plazo_zona_ < *p)) p = plazo_zona_;
+    if (p) return {Modo::Hasta, *p - ahora};
     return {Modo::Dormir, {}};
 }
 
-bool PlanRepintado::toca_marco(Instante ahora) const { return debidos_ > 0 || (plazo_ && *plazo_ <= ahora); }
+bool PlanRepintado::toca_marco(Instante ahora) const {
+    return debidos_ > 0 || (plazo_ && *plazo_ <= ahora) || (plazo_zona_ && *plazo_zona_ <= ahora);
+}
 
 void PlanRepintado::empieza_marco(Instante ahora) {
+    const bool entero = debidos_ > 0 || (plazo_ && *plazo_ <= ahora);
     if (debidos_ > 0) --debidos_;
     if (plazo_ && *plazo_ <= ahora) plazo_.reset();
+    zona_marco_.reset();
+    if (plazo_zona_ && *plazo_zona_ <= ahora) {
+        // The animation is drawn in this frame; alone, it needs only its zone.
+        if (!entero) zona_marco_ = zona_;
+        plazo_zona_.reset();
+    }
 }
 
 namespace {

@@ -68,6 +68,19 @@ public:
     void hubo_entrada() { debidos_ = MARCOS_TRAS_ENTRADA; }
     // Another frame is needed no later than `cuando`; the earliest wins.
     void pedir(Instante cuando);
+    // An animation inside `zona` needs a frame at `cuando`; nothing else
+    // changes for it. Dropped while the window is not in front.
+    struct Zona {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool operator==(const Zona&) const = default;
+    };
+    void pedir_zona(Instante cuando, Zona zona);
+    // Whether the window is focused and not minimised; when it stops being,
+    // pending animation frames are dropped.
+    void fijar_al_frente(bool si);
+    // For the frame begun last: the only part that needs drawing again, or
+    // none when the whole window does.
+    std::optional<Zona> zona_del_marco() const { return zona_marco_; }
 
     enum class Modo : std::uint8_t { Ahora, Hasta, Dormir };
     struct Espera {
@@ -88,6 +101,10 @@ public:
 
 private:
     std::optional<Instante> plazo_;
+    std::optional<Instante> plazo_zona_;
+    Zona zona_;  // the union of the pending animations' rectangles
+    std::optional<Zona> zona_marco_;
+    bool al_frente_ = true;
     int debidos_ = 1;  // the first frame
 };
 

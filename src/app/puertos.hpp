@@ -96,6 +96,13 @@ public:
     // Ask for another frame no later than `tras` from now; the window keeps
     // only the earliest of the requests made during a frame.
     virtual void pedir_repintado(Duracion tras) = 0;
+    // The same for an animation that changes only the rectangle (x0, y0)–(x1,
+    // y1): the window may redraw just that, and skips it while it is not in
+    // front (unfocused or minimised).
+    virtual void pedir_repintado_zona(Duracion tras, float x0, float y0, float x1, float y1) {
+        (void)x0, (void)y0, (void)x1, (void)y1;
+        pedir_repintado(tras);
+    }
     // The pointer's shape from now on; the frame sends it once per frame.
     virtual void poner_cursor(FormaPuntero forma) = 0;
 };

@@ -8,6 +8,7 @@
 #include "estilo/tema.hpp"
 #include "lienzo/interaccion.hpp"
 #include "lienzo/pintor_imgui.hpp"
+#include "lienzo/reticula.hpp"
 #include "lienzo/vista.hpp"
 
 namespace tolvani {
@@ -20,10 +21,26 @@ constexpr ImGuiWindowFlags BANDERAS_FIJAS = ImGuiWindowFlags_NoScrollbar | ImGui
 // Inner margins of the header row (18 on the right too: the header keeps it).
 constexpr float CABECERA_IZQ = 18.0f, CABECERA_ARRIBA = 10.0f, CABECERA_ABAJO = 10.0f;
 
-void fondo_y_reticula(ImDrawList* dl, const RectP& a, float zoom, Punto2 desplazamiento) {
+void fondo_y_reticula(ImDrawList* dl, const RectP& a, float zoom, Punto2 desplazamiento,
+                      Aplicacion::TexturaReticula& textura) {
     dl->AddRectFilled({a.x0, a.y0}, {a.x1, a.y1}, color_lienzo(), RADIO_TARJETA, ImDrawFlags_RoundCornersBottom);
     const Reticula r = reticula(zoom, desplazamiento);
     const ImU32 color = a_imgui(color_puntos_reticula());
+    if (textura.subir) {
+        // One quad for the whole grid: the software renderer pays per dot otherwise.
+        const int lado = lado_tile_reticula(r.paso);
+        if (textura.id == nullptr || textura.lado != lado) {
+            textura.id = textura.subir(lado, tile_reticula(lado, r.paso), textura.id);
+            textura.lado = lado;
+        }
+        if (textura.id != nullptr) {
+            const CuadroReticula q = cuadro_reticula(a, r);
+            dl->AddImage(textura.id, {q.pantalla.x0, q.pantalla.y0}, {q.pantalla.x1, q.pantalla.y1}, {q.u0, q.v0},
+                         {q.u1, q.v1}, color);
+            return;
+        }
+    }
+    // Without a texture (no GL), a circle per dot.
     for (float y = a.y0 + r.oy; y < a.y1; y += r.paso)
         for (float x = a.x0 + r.ox; x < a.x1; x += r.paso) dl->AddCircleFilled({x, y}, RADIO_PUNTO_RETICULA, color);
 }
@@ -121,7 +138,7 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     // 8. Pointer editing, first half.
     edicion_puntero_inicio(app, m);
     // 9. Background and dot grid.
-    fondo_y_reticula(m.dibujo, m.area, app.zoom, app.desplazamiento);
+    fondo_y_reticula(m.dibujo, m.area, app.zoom, app.desplazamiento, app.textura_reticula);
     // 10. Run overlays.
     reunir_superposiciones(app, m);
     // 11. The diagram.

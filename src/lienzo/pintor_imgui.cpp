@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "estilo/fuentes.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -130,12 +131,15 @@ void PintorImGui::circulo(Punto centro, float radio, ColorP relleno, std::option
     const ImVec2 a = dl_->GetClipRectMin(), b = dl_->GetClipRectMax();
     const float r = radio + grosor;
     if (centro.x + r < a.x || centro.x - r > b.x || centro.y + r < a.y || centro.y - r > b.y) return;
-    dl_->AddCircleFilled(v(centro), radio, a_imgui(relleno));
-    if (borde) dl_->AddCircle(v(centro), radio, a_imgui(*borde), 0, grosor);
+    // A handle or a junction dot a few pixels wide looks as round with eight
+    // or ten sides as with the dozen ImGui picks, and costs fewer triangles.
+    const int lados = radio < 5.0f ? 8 : radio < 10.0f ? 10 : 0;
+    dl_->AddCircleFilled(v(centro), radio, a_imgui(relleno), lados);
+    if (borde) dl_->AddCircle(v(centro), radio, a_imgui(*borde), lados, grosor);
 }
 
 void PintorImGui::texto(FamiliaLienzo f, float tamano, Punto pos, ColorP c, std::string_view t) {
-    dl_->AddText(o_la_actual(fuente_lienzo(f)), tamano, v(pos), a_imgui(c), t.data(), t.data() + t.size());
+    dibujar_texto(dl_, o_la_actual(fuente_lienzo(f)), tamano, v(pos), a_imgui(c), t);
 }
 
 Punto PintorImGui::medir(FamiliaLienzo f, float tamano, std::string_view t) {

@@ -96,8 +96,9 @@ void brillo(Aplicacion& app, ImDrawList* dl, ImVec2 a, ImVec2 b) {
         const ImVec2 m(r->derecha - 44.0f, r->abajo - 55.0f);
         dl->AddRect(m, ImVec2(m.x + 7.0f, m.y + 7.0f), VERDE, 1.0f, 0, 1.0f);
     }
-    app.puertos.ventana->pedir_repintado(
-        std::chrono::duration_cast<Duracion>(std::chrono::duration<double>(PERIODO_BRILLO)));
+    // Only the box changes until then, and only while the window is in front.
+    app.puertos.ventana->pedir_repintado_zona(
+        std::chrono::duration_cast<Duracion>(std::chrono::duration<double>(espera_brillo(t))), a.x, a.y, b.x, b.y);
 }
 
 // ---- Rows ----

@@ -207,6 +207,14 @@ bool marcador_encendido(double t) {
     return std::fmod(k, 2.0) == 0.0;
 }
 
+double espera_brillo(double t) {
+    t = std::max(t, 0.0);
+    const double tic = 0.9 * (std::trunc(t / 0.9) + 1.0);
+    const double marcador = (std::trunc(1.6 * t) + 1.0) / 1.6;
+    // A hair past the change, so that the frame lands after it.
+    return std::min(tic, marcador) - t + 0.001;
+}
+
 // ---- Variables ----
 
 ValoresPrevios valores_previos(const PilaVista& anterior) {

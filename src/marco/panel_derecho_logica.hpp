@@ -125,7 +125,9 @@ std::uint32_t tic_brillo(double t);
 std::optional<ImU32> color_punto(const RejillaBrillo& r, std::uint32_t fila, std::uint32_t columna,
                                  std::uint32_t tic);
 bool marcador_encendido(double t);
-inline constexpr double PERIODO_BRILLO = 0.3;  // seconds between repaints
+// Seconds from `t` until the glow looks different (the next twinkle tick or
+// marker blink): between those instants a repaint would draw the same dots.
+double espera_brillo(double t);
 
 // ---- Variables ----
 

@@ -96,6 +96,10 @@ void VentanaGlfw::pedir_repintado(Duracion tras) {
     plan_.pedir(reloj_->ahora() + std::max(tras, Duracion::zero()));
 }
 
+void VentanaGlfw::pedir_repintado_zona(Duracion tras, float x0, float y0, float x1, float y1) {
+    plan_.pedir_zona(reloj_->ahora() + std::max(tras, Duracion::zero()), {x0, y0, x1, y1});
+}
+
 namespace {
 
 // 16 × 16 hands: '#' outline, '.' fill, blank transparent.

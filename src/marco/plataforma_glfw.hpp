@@ -68,6 +68,7 @@ public:
     VentanaGlfw& operator=(const VentanaGlfw&) = delete;
     void poner_titulo(const std::string& titulo) override;
     void pedir_repintado(Duracion tras) override;
+    void pedir_repintado_zona(Duracion tras, float x0, float y0, float x1, float y1) override;
     void poner_cursor(FormaPuntero forma) override;
 
 private:

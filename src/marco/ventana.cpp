@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>  // malloc_trim
 #endif
@@ -21,6 +22,7 @@
 #include "app/aplicacion.hpp"
 #include "app/plataforma.hpp"
 #include "marco/plataforma_glfw.hpp"
+#include "marco/presentar.hpp"
 #include "marco/ventana_marco.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/recursos.hpp"
@@ -56,20 +58,10 @@ Imagen decodificar(std::span<const unsigned char> datos) {
     return im;
 }
 
-// Registers a picture as a texture: linear filtering, clamped edges, no
-// mipmaps, straight alpha.
+// Registers a picture as a texture with clamped edges.
 GLuint cargar_imagen(const Imagen& im) {
     if (!im.pixeles) return 0;
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, im.ancho, im.alto, 0, GL_RGBA, GL_UNSIGNED_BYTE, im.pixeles.get());
-    return t;
+    return subir_textura(im.ancho, im.alto, im.pixeles.get(), false);
 }
 
 // Waits for events as the repaint plan says: not at all when a frame is
@@ -156,7 +148,13 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
         const GLuint textura_logo = cargar_imagen(logo);
         app->textura_logo = reinterpret_cast<void*>(static_cast<std::uintptr_t>(textura_logo));
 
+        app->textura_reticula.subir = subir_tile_repetido;
+        Presentador presentador;
+
         while (glfwWindowShouldClose(ventana) == GLFW_FALSE) {
+            // Out of the user's sight, animations wait for the next event.
+            plan.fijar_al_frente(glfwGetWindowAttrib(ventana, GLFW_FOCUSED) == GLFW_TRUE &&
+                                 glfwGetWindowAttrib(ventana, GLFW_ICONIFIED) == GLFW_FALSE);
             esperar(plan, reloj->ahora());
             if (captura->tomar_actividad() || tomar_despertar()) plan.hubo_entrada();
             const Instante ahora = reloj->ahora();
@@ -183,16 +181,14 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
 
             int ancho = 0, alto = 0;
             glfwGetFramebufferSize(ventana, &ancho, &alto);
-            glViewport(0, 0, ancho, alto);
-            const ImVec4 fondo = a_vec4(color_fondo());
-            glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+            presentador.dibujar(ImGui::GetDrawData(), ancho, alto, a_vec4(color_fondo()), plan.zona_del_marco());
             glfwSwapBuffers(ventana);
         }
 
         // Textures go before the GL context.
         if (textura_logo != 0) glDeleteTextures(1, &textura_logo);
+        subir_tile_repetido(0, {}, app->textura_reticula.id);
+        presentador.liberar();
     }
 
     fijar_despertador(nullptr);

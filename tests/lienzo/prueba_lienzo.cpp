@@ -25,6 +25,7 @@
 #include "lienzo/funcion_grande.hpp"
 #include "lienzo/lienzo.hpp"
 #include "lienzo/pintor_imgui.hpp"
+#include "lienzo/reticula.hpp"
 #include "lienzo/vista.hpp"
 #include "modelo/documento.hpp"
 
@@ -364,6 +365,51 @@ TEST_F(Lienzo, ReticulaOscuraAnclaAlOrigenBlancaConAlfa14) {
     // The first column 17 px and the first row 7 px from the edges (radius 1).
     EXPECT_NEAR(min_x, a.x0 + 17, 1.0f);
     EXPECT_NEAR(min_y, a.y0 + 7, 1.0f);
+    aplicar_tema(imgui_.ctx(), false);
+}
+
+// With a texture to hand, the grid is one quad whose texture coordinates
+// put the tile's dot on every grid point; the tile is made again only when
+// the step's rounded size changes.
+TEST_F(Lienzo, ReticulaEnUnCuadroConTextura) {
+    std::vector<std::pair<int, void*>> subidas;
+    app_->textura_reticula.subir = [&](int lado, const std::vector<std::uint8_t>& rgba, void* anterior) {
+        EXPECT_EQ(rgba.size(), static_cast<std::size_t>(lado * lado * 4));
+        subidas.emplace_back(lado, anterior);
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(100 + subidas.size()));
+    };
+    aplicar_tema(imgui_.ctx(), true);
+    app_->ajustes.oscuro = true;
+    marco();
+    const auto cuadro = [&](float zoom, Punto2 d) {
+        app_->zoom = zoom;
+        app_->desplazamiento = d;
+        marco();
+        ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_LIENZO);
+        std::vector<ImDrawVert> v;
+        for (const ImDrawVert& x : w->DrawList->VtxBuffer)
+            if (x.col == IM_COL32(255, 255, 255, 14)) v.push_back(x);
+        return v;
+    };
+    auto v = cuadro(1.0f, {-5, 7});
+    ASSERT_EQ(v.size(), 4u);
+    const RectP a = area();
+    EXPECT_FLOAT_EQ(v[0].pos.x, a.x0);
+    EXPECT_FLOAT_EQ(v[0].pos.y, a.y0);
+    // The first dot is 17 px right and 7 px down: u = 0.5 there.
+    EXPECT_NEAR(v[0].uv.x + 17.0f / 22.0f, 0.5f, 1e-5f);
+    EXPECT_NEAR(v[0].uv.y + 7.0f / 22.0f, 0.5f, 1e-5f);
+    EXPECT_NEAR(v[2].uv.x - v[0].uv.x, (a.x1 - a.x0) / 22.0f, 1e-4f);
+    ASSERT_EQ(subidas.size(), 1u);
+    EXPECT_EQ(subidas[0], std::make_pair(22, static_cast<void*>(nullptr)));
+    cuadro(1.01f, {0, 0});  // 22.22: same tile
+    EXPECT_EQ(subidas.size(), 1u);
+    v = cuadro(2.0f, {0, 0});
+    ASSERT_EQ(subidas.size(), 2u);
+    EXPECT_EQ(subidas[1].first, 44);
+    EXPECT_EQ(subidas[1].second, reinterpret_cast<void*>(std::uintptr_t{101}));
+    EXPECT_EQ(app_->textura_reticula.id, reinterpret_cast<void*>(std::uintptr_t{102}));
+    ASSERT_EQ(v.size(), 4u);
     aplicar_tema(imgui_.ctx(), false);
 }
 

@@ -8,6 +8,7 @@
 
 #include "diagrama/tema.hpp"
 #include "lienzo/pintor_imgui.hpp"
+#include "lienzo/reticula.hpp"
 #include "lienzo/vista.hpp"
 
 namespace tolvani {
@@ -101,6 +102,30 @@ TEST(Reticula, PasoYDesfases) {
     const Reticula q = reticula(1.0f, {-44, 66});
     EXPECT_EQ(q.ox, 0.0f);
     EXPECT_EQ(q.oy, 0.0f);
+}
+
+// The tile's dot, stretched over one step, covers about as much as an
+// anti-aliased circle of radius 1 (3.4 pixels' worth), whatever the step.
+TEST(Reticula, TileConUnPuntoDeRadioUnoEnPantalla) {
+    for (float paso : {11.0f, 13.9f, 22.0f, 27.5f, 55.0f}) {
+        const int lado = lado_tile_reticula(paso);
+        EXPECT_NEAR(static_cast<float>(lado), paso, 0.5f);
+        const std::vector<std::uint8_t> t = tile_reticula(lado, paso);
+        ASSERT_EQ(t.size(), static_cast<std::size_t>(lado * lado * 4));
+        double cobertura = 0;
+        for (std::size_t i = 0; i < t.size(); i += 4) {
+            EXPECT_EQ(t[i], 255);
+            cobertura += t[i + 3] / 255.0;
+        }
+        const double escala = lado / paso;
+        EXPECT_NEAR(cobertura / (escala * escala), 3.4, 0.35) << paso;
+        // The centre is lit; the edges (where tiles meet) are clear.
+        const auto alfa = [&](int x, int y) { return t[(static_cast<std::size_t>(y) * lado + x) * 4 + 3]; };
+        EXPECT_GT(alfa(lado / 2, lado / 2), 100);
+        EXPECT_EQ(alfa(0, 0), 0);
+        EXPECT_EQ(alfa(lado - 1, lado / 2), 0);
+    }
+    EXPECT_EQ(lado_tile_reticula(NaN), 11);
 }
 
 TEST(Reticula, ColoresPremultiplicadosLleganComoAlfaRecto) {

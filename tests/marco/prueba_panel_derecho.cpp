@@ -15,6 +15,7 @@
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "exportar/pseudocodigo.hpp"
+#include "marco/chips_arreglo.hpp"
 #include "marco/panel_derecho.hpp"
 #include "marco/panel_derecho_interno.hpp"
 #include "marco/panel_derecho_logica.hpp"
@@ -279,7 +280,8 @@ TEST_F(PanelDerecho, BrilloSegunElTamanoDeLaCaja) {
         falsos_.ventana->repintados.clear();
         en_ventana(c.tam, [&] { panel_consola(*app_); });
         bool brillo = false;
-        for (auto d : falsos_.ventana->repintados) brillo |= d == milliseconds(300);
+        // The glow asks again by its next change, at most a blink (0.625 s) away.
+        for (auto d : falsos_.ventana->repintados) brillo |= d > milliseconds(0) && d <= milliseconds(626);
         EXPECT_EQ(brillo, c.repinta) << c.tam.x << "×" << c.tam.y << " min " << c.min;
         ImGuiWindow* w = prueba::buscar_ventana_activa("##consola");
         ASSERT_NE(w, nullptr);
@@ -340,6 +342,53 @@ TEST_F(PanelDerecho, VariablesSegunLaEjecucion) {
     correr(s, {});
     marco();
     EXPECT_EQ(prueba::buscar_ventana_activa("##variables"), nullptr);  // "Sin variables"
+}
+
+// A large array: folded at first with its length; unfolded, only the chips
+// in sight are drawn and only their texts are kept.
+TEST_F(PanelDerecho, VariablesConUnArregloEnormeSoloDibujaLoVisible) {
+    constexpr std::size_t N = 200000;
+    app_->sesion.emplace();
+    Sesion& s = *app_->sesion;
+    VariableVista v;
+    v.nombre = "datos";
+    v.es_arreglo = true;
+    v.valor = "[200000]";
+    std::vector<std::optional<std::string>> textos(N);
+    for (std::size_t i = 0; i < N; i += 2) textos[i] = std::to_string(i);
+    v.elementos = TextosElementos(std::move(textos));
+    VariableVista x;
+    x.nombre = "x";
+    x.valor = "3";
+    s.pila_actual = PilaVista(PilaVista::Niveles{AmbitoVista{"Main", {v, x}, 1}});
+    marco();
+    ImGuiWindow* w = prueba::buscar_ventana_activa("##variables");
+    ASSERT_NE(w, nullptr);
+    const int plegado = w->DrawList->VtxBuffer.Size;
+    EXPECT_LT(plegado, 3000);
+    ASSERT_TRUE(app_->memoria_variables);
+    MemoriaVariables& m = *app_->memoria_variables;
+    EXPECT_TRUE(m.plegado({1, "datos"}, N));
+
+    m.alternar({1, "datos"}, N);
+    marco();
+    const int abierto = w->DrawList->VtxBuffer.Size;
+    EXPECT_LT(abierto, 60000);
+    const ChipsArreglo& chips = m.arreglos.at({1, "datos"}).chips;
+    EXPECT_GT(chips.textos_guardados(), 10u);  // chips on show
+    EXPECT_GT(chips.alto(), 100000.0f);  // the whole array scrolls
+    EXPECT_LT(chips.textos_guardados(), 400u);
+    const std::size_t construidos = chips.textos_construidos();
+    marco();
+    EXPECT_EQ(chips.textos_construidos(), construidos);  // kept between frames
+
+    // Scrolled to the end: other chips, as few.
+    w->Scroll.y = w->ScrollMax.y;
+    ImGui::SetScrollY(w, w->ScrollMax.y);
+    marco();
+    marco();
+    EXPECT_LT(chips.textos_guardados(), 400u);
+    EXPECT_LT(w->DrawList->VtxBuffer.Size, 60000);
 }
 
 // ---- Trace ----

@@ -157,6 +157,14 @@ TEST(Brillo, PuntosBrillantesYTenuesConSuTitileo) {
     EXPECT_TRUE(marcador_encendido(0.0));
     EXPECT_FALSE(marcador_encendido(0.7));
     EXPECT_TRUE(marcador_encendido(1.3));
+    // The next change: blinks at 0.625, 1.25, 1.875…; ticks at 0.9, 1.8, 2.7…
+    struct Caso {
+        double t, espera;
+    };
+    for (const Caso c : {Caso{0.0, 0.625}, Caso{0.7, 0.2}, Caso{0.9, 0.35}, Caso{1.7, 0.1}, Caso{1.85, 0.025},
+                         Caso{-1.0, 0.625}}) {
+        EXPECT_NEAR(espera_brillo(c.t), c.espera + 0.001, 1e-9) << c.t;
+    }
 }
 
 // ---- Console ----

@@ -92,6 +92,49 @@ TEST(PlanRepintado, UnPedidoInmediatoDuranteElMarcoDaOtroMarco) {
     EXPECT_EQ(p.espera(t0).modo, PlanRepintado::Modo::Ahora);
 }
 
+// An animation's frame redraws only its zone unless something else is due
+// with it; out of sight (unfocused or minimised) it is not asked at all.
+TEST(PlanRepintado, AnimacionSoloSuZonaYNadaFueraDeLaVista) {
+    using Z = PlanRepintado::Zona;
+    const Instante t0{std::chrono::hours(1)};
+    PlanRepintado p;
+    p.empieza_marco(t0);
+    EXPECT_EQ(p.zona_del_marco(), std::nullopt);  // the first frame: everything
+    p.pedir_zona(t0 + milliseconds(600), Z{10, 20, 110, 220});
+    p.pedir_zona(t0 + milliseconds(900), Z{0, 30, 50, 40});
+    const auto e = p.espera(t0);
+    EXPECT_EQ(e.modo, PlanRepintado::Modo::Hasta);
+    EXPECT_EQ(e.tiempo, milliseconds(600));
+    ASSERT_TRUE(p.toca_marco(t0 + milliseconds(600)));
+    p.empieza_marco(t0 + milliseconds(600));
+    EXPECT_EQ(p.zona_del_marco(), (Z{0, 20, 110, 220}));
+    EXPECT_EQ(p.espera(t0 + milliseconds(600)).modo, PlanRepintado::Modo::Dormir);
+
+    // With input, or a whole-window deadline, in the same frame: everything.
+    p.pedir_zona(t0 + milliseconds(700), Z{10, 20, 110, 220});
+    p.pedir(t0 + milliseconds(700));
+    p.empieza_marco(t0 + milliseconds(700));
+    EXPECT_EQ(p.zona_del_marco(), std::nullopt);
+    p.pedir_zona(t0 + milliseconds(800), Z{10, 20, 110, 220});
+    p.hubo_entrada();
+    p.empieza_marco(t0 + milliseconds(800));
+    EXPECT_EQ(p.zona_del_marco(), std::nullopt);
+    p.empieza_marco(t0 + milliseconds(800));
+
+    // Out of sight: pending and new animation frames are dropped; the
+    // window sleeps until an event. Other deadlines still hold.
+    p.pedir_zona(t0 + milliseconds(900), Z{10, 20, 110, 220});
+    p.fijar_al_frente(false);
+    EXPECT_EQ(p.espera(t0 + milliseconds(800)).modo, PlanRepintado::Modo::Dormir);
+    p.pedir_zona(t0 + milliseconds(900), Z{10, 20, 110, 220});
+    EXPECT_EQ(p.espera(t0 + milliseconds(800)).modo, PlanRepintado::Modo::Dormir);
+    p.pedir(t0 + milliseconds(1000));
+    EXPECT_EQ(p.espera(t0 + milliseconds(800)).modo, PlanRepintado::Modo::Hasta);
+    p.fijar_al_frente(true);
+    p.pedir_zona(t0 + milliseconds(900), Z{10, 20, 110, 220});
+    EXPECT_EQ(p.espera(t0 + milliseconds(800)).tiempo, milliseconds(100));
+}
+
 TEST(Dialogos, ArgumentosDeZenityYKdialog) {
     const FiltroArchivo f{"Tolvani", "tolvani"};
     using V = std::vector<std::string>;
