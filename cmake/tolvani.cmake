@@ -24,9 +24,13 @@ function(tolvani_modulo nombre)
   target_link_libraries(tolvani_${nombre} PUBLIC ${A_LIBS})
 endfunction()
 
-# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...])
+# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n])
+# Each test runs in a process of its own, except with PROCESOS: then the
+# program's tests are dealt among n processes (GoogleTest shards), for tests
+# that share something costly to build once per process (the font atlas of
+# the tests that draw).
 function(tolvani_prueba nombre)
-  cmake_parse_arguments(A "" "" "FUENTES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "PROCESOS" "FUENTES;LIBS;LABELS" ${ARGN})
   add_executable(prueba_${nombre} ${A_FUENTES})
   target_link_libraries(prueba_${nombre} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(prueba_${nombre} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
@@ -38,6 +42,24 @@ function(tolvani_prueba nombre)
   if(NOT _labels)
     set(_labels rapido)
   endif()
-  gtest_discover_tests(prueba_${nombre} DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${_labels}" ENVIRONMENT "LC_ALL=C.UTF-8")
+  # Slow tests start first: a fresh tree has no timings for ctest to order by.
+  set(_costo 1)
+  if("lento" IN_LIST _labels)
+    set(_costo 1000)
+  endif()
+  if(NOT A_PROCESOS)
+    gtest_discover_tests(prueba_${nombre} DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS "${_labels}" ENVIRONMENT "LC_ALL=C.UTF-8" COST ${_costo})
+    return()
+  endif()
+  # A process runs many tests: start it before the single ones.
+  math(EXPR _costo "${_costo} * 10")
+  math(EXPR _ultimo "${A_PROCESOS} - 1")
+  foreach(i RANGE ${_ultimo})
+    math(EXPR _n "${i} + 1")
+    set(_prueba prueba_${nombre}.${_n}/${A_PROCESOS})
+    add_test(NAME ${_prueba} COMMAND prueba_${nombre} --gtest_brief=1)
+    set_tests_properties(${_prueba} PROPERTIES LABELS "${_labels}" COST ${_costo}
+      ENVIRONMENT "LC_ALL=C.UTF-8;GTEST_TOTAL_SHARDS=${A_PROCESOS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()

@@ -21,7 +21,10 @@ inline constexpr float ANCHO_RIEL = 58.0f;
 struct Rectangulo {
     ImVec2 pos;
     ImVec2 tamano;
-    bool operator==(const Rectangulo&) const = default;
+    // Spelled out: ImVec2 has no == of its own to default to.
+    bool operator==(const Rectangulo& o) const {
+        return pos.x == o.pos.x && pos.y == o.pos.y && tamano.x == o.tamano.x && tamano.y == o.tamano.y;
+    }
 };
 
 struct Margenes {

@@ -142,7 +142,7 @@ protected:
         return n;
     }
 
-    // ---- Whether the other modules' operations are still placeholders ----
+    // ---- The other modules' operations these tests lean on ----
     std::unique_ptr<Aplicacion> aparte() {
         auto a = Aplicacion::crear(PuertosFalsos{}.puertos());
         a->estado_agente.mostrar_llave = false;
@@ -169,24 +169,13 @@ protected:
         enviar_formulario_llave(*a);
         return a->estado_agente.mensaje_llave.has_value();
     }
-    bool hay_borrar_llave() {
-        fs::create_directories(carpeta());
-        const fs::path p = carpeta() / "ia.key";
-        std::ofstream(p) << "x";
-        auto a = aparte();
-        a->estado_agente.llave = "k";
-        borrar_llave(*a);
-        const bool real = !fs::exists(p);
-        fs::remove(p);
-        return real;
-    }
 
     float alto_ = 700.0f;
     RegistroPestanaAgente reg_;
 };
 
-#define REQUIERE(hay, que) \
-    if (!(hay)) GTEST_SKIP() << "aún sin " que
+// A missing operation fails the test that needs it.
+#define REQUIERE(hay, que) ASSERT_TRUE(hay) << "falta " que
 
 // ---- 1. Empty transcript ----
 
@@ -653,7 +642,6 @@ TEST_F(PestanaAgente, LaMismaLlaveDejaElFormularioAbiertoConSuTexto) {
 // ---- 9. Deleting the key ----
 
 TEST_F(PestanaAgente, BorrarLaLlaveOlvidaLaListaYConservaLoDemas) {
-    const bool borra_archivo = hay_borrar_llave();
     for (bool con_archivo : {true, false}) {
         SCOPED_TRACE(con_archivo);
         const fs::path ia = carpeta() / "ia.key";
@@ -670,9 +658,7 @@ TEST_F(PestanaAgente, BorrarLaLlaveOlvidaLaListaYConservaLoDemas) {
         e().modelo = "claude-sonnet-5";
         app_->aviso.reset();
         clic("Borrar la llave guardada");
-        if (borra_archivo) {
-            EXPECT_FALSE(fs::exists(ia));
-        }
+        EXPECT_FALSE(fs::exists(ia));
         EXPECT_FALSE(e().llave);
         EXPECT_TRUE(e().modelos.empty());
         EXPECT_EQ(e().modelo, "claude-sonnet-5");
@@ -686,7 +672,6 @@ TEST_F(PestanaAgente, BorrarLaLlaveOlvidaLaListaYConservaLoDemas) {
         EXPECT_EQ(texto_modelo_elegido(e()), "claude-sonnet-5");
         EXPECT_FALSE(hay("Borrar la llave guardada"));
     }
-    if (!borra_archivo) GTEST_SKIP() << "aún sin el borrado del archivo ia.key";
 }
 
 // ---- 10. Entries ----

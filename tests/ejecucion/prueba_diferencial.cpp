@@ -55,7 +55,9 @@ void comparar(const Sesion& a, const Sesion& b, bool completo) {
         }
         const std::size_t desde = x.size() > n ? x.size() - n : 0;
         for (std::size_t k = desde; k < x.size(); ++k) EXPECT_EQ(x[k], y[k]) << que << " " << k;
-        if (!x.empty()) EXPECT_EQ(x.front(), y.front()) << que;
+        if (!x.empty()) {
+            EXPECT_EQ(x.front(), y.front()) << que;
+        }
     };
     colas(a.consola, b.consola, 8, "consola");
     colas(a.traza, b.traza, 24, "traza");
@@ -147,7 +149,8 @@ TEST(Diferencial, Ejemplos) {
     };
     for (const auto& [construir, entradas] : casos) {
         Programa p = construir();
-        todas_las_formas(Corrida{p.title, std::move(p), entradas});
+        todas_las_formas(
+            Corrida{.nombre = p.title, .programa = std::move(p), .entradas = entradas, .funcion = std::nullopt});
     }
 }
 
@@ -161,7 +164,10 @@ TEST(Diferencial, ArchivosDePrueba) {
         auto leido = leer_programa(ss.str());
         if (!leido.programa) continue;
         ++n;
-        todas_las_formas(Corrida{e.path().filename().string(), std::move(*leido.programa), {"4", "x", "2", "3"}});
+        todas_las_formas(Corrida{.nombre = e.path().filename().string(),
+                                 .programa = std::move(*leido.programa),
+                                 .entradas = {"4", "x", "2", "3"},
+                                 .funcion = std::nullopt});
     }
     EXPECT_GT(n, 3u);
 }
@@ -183,7 +189,7 @@ TEST_P(Generados, LoteIgualAPasos) {
         SCOPED_TRACE("semilla del generador " + std::to_string(s) + " (TOLVANI_SEMILLA=" + std::to_string(semilla) +
                      ", programa " + std::to_string(n) + ")");
         Generador g(s);
-        Corrida c{"generado", g.programa(), g.entradas()};
+        Corrida c{.nombre = "generado", .programa = g.programa(), .entradas = g.entradas(), .funcion = std::nullopt};
         // Now and then one function run alone, its parameters taken from the inputs.
         if (g.moneda(15)) {
             c.funcion = c.programa.functions[1].id;
@@ -246,7 +252,8 @@ TEST(Diferencial, ParadaDentroDeUnCicloParaEnCadaVuelta) {
     EXPECT_EQ(s.estado, EstadoSesion::Finalizado);
     // start, declare, assign, for, then body and the for's test on each pass.
     EXPECT_EQ(donde, (std::vector<std::uint64_t>{5, 7, 9, 11, 13}));
-    diferencial(Corrida{"parada en ciclo", std::move(p), {}}, TODO, {id});
+    diferencial(Corrida{.nombre = "parada en ciclo", .programa = std::move(p), .entradas = {}, .funcion = std::nullopt},
+                TODO, {id});
 }
 
 TEST(Diferencial, RecorteDeLaTrazaEnLotes) {

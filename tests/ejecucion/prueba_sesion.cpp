@@ -455,7 +455,9 @@ TEST(Sesion, EvaluarNoCambiaLaSecuenciaAleatoria) {
     avanzar_sesion(con);
     avanzar_sesion(con);
     avanzar_sesion(con);  // before the second draw
-    con.comandos.enviar(comando::Evaluar{"random(10) >= 0"});
+    // Made apart: a temporary here trips GCC 12's -Wmaybe-uninitialized.
+    const Comando evaluar{comando::Evaluar{"random(10) >= 0"}};
+    con.comandos.enviar(evaluar);
     std::optional<std::variant<bool, std::string>> respuesta;
     while (!respuesta) {
         auto e = con.eventos.recibir();

@@ -12,10 +12,39 @@
 
 namespace tolvani::prueba {
 
+// The interface's fonts baked once per test process: building the atlas
+// costs more than most tests that draw. Every context made with it shares
+// it; it is rebuilt only when a test installed fonts into an atlas of its
+// own since (the font lookup then points into that one).
+inline ImFontAtlas* atlas_compartido() {
+    static ImFontAtlas atlas;
+    static ImFont* cuerpo = nullptr;  // the body font as baked into `atlas`
+    if (cuerpo == nullptr || fuente(Familia::Proporcional, TAM_CUERPO) != cuerpo) {
+        ImGuiContext* previo = ImGui::GetCurrentContext();
+        atlas.Locked = false;  // a test may have ended inside a frame
+        ImGuiContext* ctx = ImGui::CreateContext(&atlas);
+        instalar_fuentes(ImGui::GetIO());
+        unsigned char* pixeles = nullptr;
+        int w = 0, h = 0;
+        atlas.GetTexDataAsRGBA32(&pixeles, &w, &h);
+        atlas.SetTexID(reinterpret_cast<ImTextureID>(1));
+        cuerpo = fuente(Familia::Proporcional, TAM_CUERPO);
+        ImGui::DestroyContext(ctx);
+        ImGui::SetCurrentContext(previo);
+    }
+    return &atlas;
+}
+
 class ImGuiSinVentana {
 public:
-    explicit ImGuiSinVentana(bool con_fuentes = true) {
-        ctx_ = ImGui::CreateContext();
+    enum class Atlas {
+        Compartido,        // the interface's fonts, baked once per process
+        Propio,            // the interface's fonts in an atlas of its own, for tests that rebuild it
+        PropioSinFuentes,  // ImGui's built-in font only
+    };
+
+    explicit ImGuiSinVentana(Atlas atlas = Atlas::Compartido) {
+        ctx_ = ImGui::CreateContext(atlas == Atlas::Compartido ? atlas_compartido() : nullptr);
         ImGui::SetCurrentContext(ctx_);
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
@@ -34,7 +63,11 @@ public:
         io.KeyMap[ImGuiKey_Enter] = 257;
         io.KeyMap[ImGuiKey_Escape] = 256;
         io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
-        if (con_fuentes) instalar_fuentes(io);
+        if (atlas == Atlas::Compartido) {
+            io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
+            return;
+        }
+        if (atlas == Atlas::Propio) instalar_fuentes(io);
         unsigned char* pixeles = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&pixeles, &w, &h);

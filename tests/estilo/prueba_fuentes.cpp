@@ -88,7 +88,8 @@ TEST_F(Fuentes, LasNegritasUsanOtraCaraQueElTextoNormal) {
 TEST_F(Fuentes, CursivaYMonoEspaciadaSonOtrasCarasConLosMismosSimbolos) {
     const ArchivosFuentes a = buscar_fuentes_sistema();
     if (!hay_sistema_ || !a.cursiva || !a.mono) GTEST_SKIP() << "faltan Liberation Sans Italic o Liberation Mono";
-    prueba::ImGuiSinVentana imgui;
+    // Its own atlas: the end of the test rebuilds it.
+    prueba::ImGuiSinVentana imgui(prueba::ImGuiSinVentana::Atlas::Propio);
     for (float t : TAMANOS_CURSIVA) {
         ImFont* c = fuente(Familia::Cursiva, t);
         ASSERT_NE(c, nullptr);
@@ -113,7 +114,7 @@ TEST_F(Fuentes, CursivaYMonoEspaciadaSonOtrasCarasConLosMismosSimbolos) {
 TEST_F(Fuentes, SinUnaDeLasCarasDeTextoSeUsaLaFuentePropiaYSiguenLosIconos) {
     ArchivosFuentes a = buscar_fuentes_sistema();
     a.negrita.reset();  // a regular face alone is never paired with another bold one
-    prueba::ImGuiSinVentana imgui(false);
+    prueba::ImGuiSinVentana imgui(prueba::ImGuiSinVentana::Atlas::PropioSinFuentes);
     const InformeFuentes inf = instalar_fuentes(ImGui::GetIO(), a);
     EXPECT_FALSE(inf.texto_liberation);
     ImFont* f = fuente(Familia::Proporcional, TAM_CUERPO);
@@ -123,7 +124,7 @@ TEST_F(Fuentes, SinUnaDeLasCarasDeTextoSeUsaLaFuentePropiaYSiguenLosIconos) {
 }
 
 TEST_F(Fuentes, SinNingunArchivoDelSistemaNoFalla) {
-    prueba::ImGuiSinVentana imgui(false);
+    prueba::ImGuiSinVentana imgui(prueba::ImGuiSinVentana::Atlas::PropioSinFuentes);
     const InformeFuentes inf = instalar_fuentes(ImGui::GetIO(), ArchivosFuentes{});
     EXPECT_FALSE(inf.texto_liberation);
     EXPECT_FALSE(inf.simbolos);

@@ -43,7 +43,7 @@ TEST_F(Tema, CadaRolDaSuParOscuroYClaro) {
 }
 
 TEST_F(Tema, AplicarTemaFijaLaBanderaYReconstruyeElEstilo) {
-    prueba::ImGuiSinVentana imgui(false);
+    prueba::ImGuiSinVentana imgui(prueba::ImGuiSinVentana::Atlas::PropioSinFuentes);
     for (bool oscuro : {true, false, true}) {
         aplicar_tema(imgui.ctx(), oscuro);
         EXPECT_EQ(tema_oscuro(), oscuro);

@@ -361,10 +361,12 @@ TEST(Evaluar, LlamadaAFuncionPropiaOcultaLaIncorporada) {
     auto [emisor_cmd, receptor_cmd] = crear_canal<Comando>();
     e.it.eventos = std::move(emisor_ev);
     e.it.comandos = std::move(receptor_cmd);
-    // A controller that lets every pause go on.
-    std::thread controlador([rx = std::move(receptor_ev), tx = std::move(emisor_cmd)]() mutable {
+    // A controller that lets every pause go on. The command is made once, out
+    // of the loop: a temporary there trips GCC 12's -Wmaybe-uninitialized.
+    const Comando continuar{comando::Continuar{}};
+    std::thread controlador([rx = std::move(receptor_ev), tx = std::move(emisor_cmd), continuar]() mutable {
         while (auto ev = rx.recibir())
-            if (std::holds_alternative<evento::Pausa>(*ev)) tx.enviar(comando::Continuar{});
+            if (std::holds_alternative<evento::Pausa>(*ev)) tx.enviar(continuar);
     });
 
     Funcion f;

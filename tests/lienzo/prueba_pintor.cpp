@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,13 @@ Caja caja(std::string id, FormaCaja forma, std::uint8_t grupo, float x0 = 100, f
     c.forma = forma;
     c.grupo = grupo;
     return c;
+}
+
+// A stroke built in place in the list: moving a whole temporary variant
+// trips GCC 12's -Wmaybe-uninitialized.
+template <class T>
+void agregar(DiagramaFuncion& d, T t) {
+    d.trazos.emplace_back(std::in_place_type<T>, std::move(t));
 }
 
 ContextoPintura contexto(float zoom = 1.0f) {
@@ -280,7 +288,7 @@ Detalles detalles_a(float zoom) {
     k.punto = true;
     k.condicion = "x > 3";
     DiagramaFuncion d = con({k});
-    d.trazos.push_back(trazo::Etiqueta{"b", "Verdadero", 150, 160, 0, 0, true});
+    agregar(d, trazo::Etiqueta{"b", "Verdadero", 150, 160, 0, 0, true});
     const std::map<std::string, std::uint32_t> conteos{{"b", 7}};
     SuperposicionDepuracion sup;
     sup.valores["b"] = {"42", 1.0f};
@@ -489,8 +497,8 @@ TEST(Pintor, UnValorCortoNoSeRecortaAunqueNoQuepa) {
 
 TEST(Pintor, EtiquetasDeRamaSimplesTomadasYAtenuadas) {
     DiagramaFuncion d;
-    d.trazos.push_back(trazo::Etiqueta{"si", "Verdadero", 300, 100, 2, 1, true});
-    d.trazos.push_back(trazo::Etiqueta{"si", "Falso", 500, 100, 0, 2, false});
+    agregar(d, trazo::Etiqueta{"si", "Verdadero", 300, 100, 2, 1, true});
+    agregar(d, trazo::Etiqueta{"si", "Falso", 500, 100, 0, 2, false});
     ContextoPintura c = contexto();
     auto p = pintar(d, c);
     const Llamada* v = p.texto_igual("Verdadero");
@@ -569,10 +577,10 @@ TEST(Pintor, AsasEnSusCuatroEstilos) {
 TEST(Pintor, ConectoresFlechasYUniones) {
     Tema t(true);
     DiagramaFuncion d;
-    d.trazos.push_back(trazo::Linea{{{10, 10}, {10, 50}, {60, 50}}});
-    d.trazos.push_back(trazo::FlechaAbajo{{10, 50}});
-    d.trazos.push_back(trazo::FlechaDerecha{{60, 50}});
-    d.trazos.push_back(trazo::Union{{10, 30}});
+    agregar(d, trazo::Linea{{{10, 10}, {10, 50}, {60, 50}}});
+    agregar(d, trazo::FlechaAbajo{{10, 50}});
+    agregar(d, trazo::FlechaDerecha{{60, 50}});
+    agregar(d, trazo::Union{{10, 30}});
     ContextoPintura c = contexto(2.0f);
     c.origen = {5, 5};
     const auto p = pintar(d, c);

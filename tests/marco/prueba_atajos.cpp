@@ -146,7 +146,7 @@ TEST_F(Atajos, QueFilasActuanSegunElFocoYElDialogoAbierto) {
                 // Marked new, so Enter's check tells it from an editor Enter opened.
                 case Situacion::Bloque: app().edicion_bloque = DialogoBloque{cuerpo()[2], true}; break;
                 case Situacion::Funcion: app().edicion_funcion = DialogoFuncion{}; break;
-                case Situacion::Punto: app().edicion_punto = DialogoPunto{id(2), ""}; break;
+                case Situacion::Punto: app().edicion_punto = DialogoPunto{.bloque = id(2), .condicion = ""}; break;
                 case Situacion::Confirmacion: app().confirmacion = Confirmacion{}; break;
                 case Situacion::Ayuda: app().ayuda_abierta = true; break;
                 default: break;
@@ -439,7 +439,7 @@ TEST_F(Soltar, LoQueNoTieneLaExtensionExactaSeIgnoraSinAviso) {
 
 TEST_F(Soltar, ConCambiosSinGuardarPideConfirmacionYSeAtiendeConUnDialogoAbierto) {
     app().sucio = true;
-    app().edicion_punto = DialogoPunto{id(0), ""};
+    app().edicion_punto = DialogoPunto{.bloque = id(0), .condicion = ""};
     EntradaMarco e;
     e.soltados = {archivo("b.tolvani")};
     marco(e);

@@ -103,8 +103,11 @@ TEST_P(Confinamiento, UnaCarpetaCambiadaPorUnEnlaceDuranteLasHerramientasNoLleva
             case 1:
             case 2: {
                 SalidaHerramienta s = llamar("tolvani_listar", i % 6 == 1 ? json::object() : json{{"carpeta", "d"}});
-                if (!s.fallo())
-                    for (const json& e : s.valor["diagramas"]) ASSERT_NE(e.value("titulo", ""), "FUERA") << e.dump();
+                if (!s.fallo()) {
+                    for (const json& e : s.valor["diagramas"]) {
+                        ASSERT_NE(e.value("titulo", ""), "FUERA") << e.dump();
+                    }
+                }
                 break;
             }
             case 3:
@@ -149,10 +152,16 @@ TEST_P(Confinamiento, UnaCarpetaCambiadaPorUnEnlaceDuranteLasHerramientasNoLleva
     RecordProperty("rechazados", rechazados);
     // Nothing outside was created, changed or removed.
     const auto despues = contenido(p.base());
-    for (const auto& [ruta, texto] : despues)
-        if (!ruta.starts_with("proj/")) EXPECT_TRUE(antes.count(ruta) && antes.at(ruta) == texto) << ruta;
-    for (const auto& [ruta, texto] : antes)
-        if (!ruta.starts_with("proj/")) EXPECT_TRUE(despues.count(ruta)) << ruta;
+    for (const auto& [ruta, texto] : despues) {
+        if (!ruta.starts_with("proj/")) {
+            EXPECT_TRUE(antes.count(ruta) && antes.at(ruta) == texto) << ruta;
+        }
+    }
+    for (const auto& [ruta, texto] : antes) {
+        if (!ruta.starts_with("proj/")) {
+            EXPECT_TRUE(despues.count(ruta)) << ruta;
+        }
+    }
 }
 
 TEST_P(Confinamiento, EnlacesQueQuedanDentroSiguenFuncionando) {

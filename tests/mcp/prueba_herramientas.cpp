@@ -46,11 +46,6 @@ const char* const HALLAZGOS = R"J({"title": "Con errores", "functions": [
       {"id": "w1", "type": "while", "cond": "x > 0", "body": [
         {"id": "m9", "type": "output", "expr": "(", "newline": true}]}], "no": []}]}]})J";
 
-const char* const CICLO = R"J({"title": "Ciclo", "functions": [
-  {"id": "fmain001", "name": "Main", "body": [
-    {"id": "w1", "type": "while", "cond": "verdadero", "body": [
-      {"id": "c1", "type": "comment", "text": "sin fin"}]}]}]})J";
-
 const char* const DIVIDE = R"J({"title": "Divide", "functions": [
   {"id": "fmain001", "name": "Main", "body": [
     {"id": "b1", "type": "output", "expr": "\"antes\"", "newline": true},

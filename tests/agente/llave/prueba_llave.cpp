@@ -281,8 +281,12 @@ TEST_P(Inicio, LaLlaveAlIniciar) {
     EXPECT_EQ(agente().mostrar_llave, !c.esperada.has_value());
     EXPECT_FALSE(agente().mensaje_llave);
     // Start-up never rewrites or deletes the file.
-    if (c.basura) EXPECT_EQ(leer(archivo()), *c.basura);
-    if (c.claro) EXPECT_TRUE(fs::exists(archivo()));
+    if (c.basura) {
+        EXPECT_EQ(leer(archivo()), *c.basura);
+    }
+    if (c.claro) {
+        EXPECT_TRUE(fs::exists(archivo()));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
