@@ -230,6 +230,26 @@ struct TrazaEnCurso {
         s.traza.push_back(std::move(e));
         if (s.traza.size() >= HOLGURA) recortar();
     }
+    // `total` entries of which only the last `ultimas` are given: the rule
+    // is followed for all of them, and those it keeps are all among the given
+    // ones or older.
+    void agregar_varias(std::uint64_t total, std::vector<evento::Trazas::Linea>&& ultimas, std::uint64_t pasos) {
+        while (total > 0) {
+            if (logico >= MAX_TRAZA) logico -= 1000;
+            const std::uint64_t n = std::min<std::uint64_t>(total, MAX_TRAZA - logico);
+            logico += static_cast<std::size_t>(n);
+            total -= n;
+        }
+        if (ultimas.size() >= logico) s.traza.clear();
+        const std::size_t desde = ultimas.size() > logico ? ultimas.size() - logico : 0;
+        for (std::size_t k = desde; k < ultimas.size(); ++k) {
+            auto& l = ultimas[k];
+            s.traza.push_back(EntradaTraza{std::move(l.funcion), std::move(l.texto), std::move(l.bloque),
+                                           static_cast<std::uint64_t>(static_cast<std::int64_t>(pasos) + l.paso),
+                                           l.tipo});
+        }
+        if (s.traza.size() >= HOLGURA) recortar();
+    }
 };
 
 void aplicar_traza(Sesion& s, TrazaEnCurso& traza, evento::Traza&& t) {
@@ -316,6 +336,18 @@ void procesar_eventos(Sesion& s) {
                 // the pause before the run went on.
                 s.pila_anterior = std::move(r.pila);
                 s.pila_actual.clear();
+                break;
+            }
+            case 8: {  // the trace lines of a batch
+                auto& t = std::get<evento::Trazas>(*e);
+                const auto ahora = static_cast<std::int64_t>(s.pasos);
+                for (auto& u : t.resultados) {
+                    if (u.rama) s.ramas[u.bloque] = *u.rama;
+                    auto& r = s.resultados[std::move(u.bloque)];
+                    r.paso = static_cast<std::uint64_t>(ahora + u.paso);
+                    r.texto = std::move(u.texto);
+                }
+                traza.agregar_varias(t.total, std::move(t.lineas), s.pasos);
                 break;
             }
             default:  // RespuestaEvaluacion nobody waits for

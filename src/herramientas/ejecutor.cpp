@@ -331,7 +331,9 @@ ResultadoAccion run_program(const json& args, const Programa& p) {
         std::size_t usadas = 0;
         while (s.pasos < PASOS_PRUEBA_AGENTE) {
             if (s.estado == EstadoSesion::EnPausa) {
-                avanzar_sesion(s);
+                // One batch for the whole remaining budget: it stops by
+                // itself where single steps would.
+                avanzar_sesion_hasta(s, PASOS_PRUEBA_AGENTE - s.pasos);
             } else if (s.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
                 enviar_entrada(s, entradas[usadas]);
                 ++usadas;

@@ -261,9 +261,9 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
     }
 }
 
-ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto) {
+ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, const std::string& texto) {
     // Through the run's cache: loop conditions are evaluated again on every turn.
-    auto arbol = analizar_en_cache(it, texto);
+    auto arbol = arbol_del_programa(it, texto);
     if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
     std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive even if the cache is cleared
     R v = evaluar_expresion(it, *e);
@@ -273,9 +273,9 @@ ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view text
                    {nombre_tipo_valor(*v), valor_a_texto_citado(*v)});
 }
 
-ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
+ResultadoEjecucion<double> evaluar_numero(Interprete& it, const std::string& texto) {
     // Through the run's cache: loop conditions are evaluated again on every turn.
-    auto arbol = analizar_en_cache(it, texto);
+    auto arbol = arbol_del_programa(it, texto);
     if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
     std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive even if the cache is cleared
     R v = evaluar_expresion(it, *e);

@@ -25,10 +25,10 @@ ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& 
                                                std::string_view nombre);
 
 // A block's condition text, which must give a Lógico.
-ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto);
+ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, const std::string& texto);
 
 // A for loop's from, to or step text, which must give a number.
-ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto);
+ResultadoEjecucion<double> evaluar_numero(Interprete& it, const std::string& texto);
 
 // One step of the builtins' generator: advances `estado` and gives r in [0, 1).
 double siguiente_aleatorio(std::uint64_t& estado);

@@ -8,6 +8,7 @@
 #include "interprete/bloques.hpp"
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
+#include "interprete/memoria.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
@@ -56,17 +57,89 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
 }
 
 // ---------------------------------------------------------------------------
-// Events
+// Trace lines
 
-void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo,
-                  std::optional<std::string> resultado, std::optional<bool> rama) {
-    std::string funcion;
-    if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
-    anotar_traza(it, texto.size());
-    // Published with the next pause (or whatever stops the run next), so a
-    // step costs the controller one hand-off.
-    it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo, std::move(resultado),
-                                            rama, tomar_pendientes(it)});
+namespace {
+
+const char* const SEPARADOR = "  ⇒  ";
+
+// The pieces a line is made of, in order.
+struct Partes {
+    std::string_view p[9];
+    std::size_t n = 0;
+    Partes& operator<<(std::string_view t) {
+        p[n++] = t;
+        return *this;
+    }
+};
+
+Partes partes_de(const RegistroTraza& r) {
+    using F = RegistroTraza::Forma;
+    Partes x;
+    const std::string_view res = resultado_registro(r).value_or(std::string_view());
+    switch (r.forma) {
+        case F::Texto: x << r.valor; break;
+        case F::Asignar: {
+            const auto* a = static_cast<const bloque::Asignar*>(r.origen);
+            x << a->target << " ← " << a->expr << SEPARADOR << r.valor;
+            break;
+        }
+        case F::Leer: x << "Leer " << static_cast<const bloque::Entrada*>(r.origen)->target << SEPARADOR << r.valor; break;
+        case F::Escribir: x << "Escribir " << static_cast<const bloque::Salida*>(r.origen)->expr << SEPARADOR << r.valor; break;
+        case F::Si: x << "¿" << static_cast<const bloque::Si*>(r.origen)->cond << "?" << SEPARADOR << res; break;
+        case F::Mientras: x << "Mientras " << static_cast<const bloque::Mientras*>(r.origen)->cond << SEPARADOR << res; break;
+        case F::Hacer:
+            x << "Hacer-Mientras " << static_cast<const bloque::HacerMientras*>(r.origen)->cond << SEPARADOR << res;
+            break;
+        case F::Para:
+            x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << r.valor << " (hasta "
+              << r.hasta << ")" << SEPARADOR << res;
+            break;
+        case F::Llamar: {
+            const auto* l = static_cast<const bloque::Llamar*>(r.origen);
+            x << "Llamar " << l->name << "(" << l->args << ")";
+            break;
+        }
+        case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << r.valor; break;
+    }
+    return x;
+}
+
+}  // namespace
+
+std::optional<std::string_view> resultado_registro(const RegistroTraza& r) {
+    using F = RegistroTraza::Forma;
+    const bool si = r.rama == 1;
+    switch (r.forma) {
+        case F::Asignar:
+        case F::Leer:
+        case F::Escribir: return std::string_view(r.valor);
+        case F::Si: return si ? "Verdadero" : "Falso";
+        case F::Mientras:
+        case F::Hacer: return si ? "Verdadero (repite)" : "Falso (sale)";
+        case F::Para: return si ? "continúa" : "termina";
+        case F::Texto:
+        case F::Llamar:
+        case F::Retornar: break;
+    }
+    return std::nullopt;
+}
+
+std::size_t largo_registro(const RegistroTraza& r) {
+    const Partes x = partes_de(r);
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
+    return n;
+}
+
+std::string texto_registro(const RegistroTraza& r) {
+    const Partes x = partes_de(r);
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
+    std::string t;
+    t.reserve(n);
+    for (std::size_t k = 0; k < x.n; ++k) t += x.p[k];
+    return t;
 }
 
 namespace {
@@ -214,6 +287,42 @@ std::uint32_t punto_de(CacheInterprete& c, const std::string& id) {
     return n;
 }
 
+// Sends the trace lines kept by the batch that ends now (see enviar_traza).
+void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
+    auto& t = c.traza_lote;
+    if (!t.activa) return;
+    t.activa = false;
+    if (t.total > 0 || !t.tocados.empty()) {
+        // The steps the controller has been told of so far: the lines' steps
+        // are given from there.
+        const auto contadas = static_cast<std::int64_t>(t.pasadas - c.lote.pendientes);
+        evento::Trazas e;
+        e.total = t.total;
+        e.lineas.reserve(t.cuantas);
+        for (std::size_t k = 0; k < t.cuantas; ++k) {
+            auto& ranura = t.anillo[(t.inicio + k) % t.anillo.size()];
+            e.lineas.push_back(evento::Trazas::Linea{
+                texto_registro(ranura.registro), *ranura.registro.bloque,
+                ranura.con_funcion ? it.programa.functions[ranura.funcion].name : std::string(), ranura.registro.tipo,
+                static_cast<std::int64_t>(ranura.paso) - contadas});
+        }
+        e.resultados.reserve(t.tocados.size());
+        for (std::uint32_t n : t.tocados) {
+            auto& u = t.ultimos[n];
+            e.resultados.push_back(evento::Trazas::Ultimo{
+                *c.puntos.ids[n], std::move(u.texto), u.rama < 0 ? std::nullopt : std::optional<bool>(u.rama == 1),
+                static_cast<std::int64_t>(u.paso) - contadas});
+            t.con_resultado[n] = false;
+        }
+        it.eventos.enviar_despues(std::move(e));
+    }
+    t.total = 0;
+    t.cuantas = 0;
+    t.inicio = 0;
+    t.pasadas = 0;
+    t.tocados.clear();
+}
+
 void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a) {
     auto& l = c.lote;
     l.credito = a.pasos == 0 ? 1 : a.pasos;
@@ -221,6 +330,8 @@ void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a)
     l.paradas.clear();
     if (l.credito <= 1) return;
     numerar_puntos(it, c);
+    c.traza_lote.activa = true;
+    c.traza_lote.pasadas = 0;
     if (l.conteo.size() < c.puntos.ids.size()) l.conteo.resize(c.puntos.ids.size(), 0);
     if (a.paradas && !a.paradas->empty()) {
         l.paradas.assign(c.puntos.ids.size(), false);
@@ -251,6 +362,7 @@ Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
     l.ultima_funcion = it.pila.empty() ? 0 : it.pila.back().funcion;
     l.hay_pasadas = true;
     l.pendientes += 1;
+    c.traza_lote.pasadas += 1;
     if (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n])
         l.pila = instantanea_pila(it);
     else
@@ -260,9 +372,62 @@ Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
 
 }  // namespace
 
+void enviar_traza(Interprete& it, RegistroTraza r) {
+    anotar_traza(it, largo_registro(r));
+    CacheInterprete& c = cache_de(it);
+    auto& t = c.traza_lote;
+    if (!t.activa) {
+        std::string funcion;
+        if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
+        std::optional<std::string> resultado;
+        if (auto x = resultado_registro(r)) resultado.emplace(*x);
+        std::optional<bool> rama;
+        if (r.rama >= 0) rama = r.rama == 1;
+        // Published with the next pause (or whatever stops the run next), so a
+        // step costs the controller one hand-off.
+        it.eventos.enviar_despues(evento::Traza{texto_registro(r), *r.bloque, std::move(funcion), r.tipo,
+                                                std::move(resultado), rama, tomar_pendientes(it)});
+        return;
+    }
+    // Inside a batch: the line joins the last ones kept, and a result
+    // becomes its block's last.
+    t.total += 1;
+    constexpr std::size_t CAPACIDAD = TRAZAS_RETENIDAS;
+    CacheInterprete::TrazaLote::Ranura* ranura;
+    if (t.cuantas < CAPACIDAD) {
+        const std::size_t i = t.inicio + t.cuantas;  // the ring starts at 0 in every batch
+        if (i >= t.anillo.size()) t.anillo.resize(i + 1);
+        ranura = &t.anillo[i];
+        ++t.cuantas;
+    } else {
+        ranura = &t.anillo[t.inicio];
+        t.inicio = (t.inicio + 1) % CAPACIDAD;
+    }
+    ranura->paso = t.pasadas;
+    ranura->con_funcion = !it.pila.empty();
+    if (ranura->con_funcion) ranura->funcion = it.pila.back().funcion;
+    if (auto x = resultado_registro(r)) {
+        const std::uint32_t n = punto_de(c, *r.bloque);
+        if (n >= t.ultimos.size()) {
+            t.ultimos.resize(c.puntos.ids.size());
+            t.con_resultado.resize(c.puntos.ids.size(), false);
+        }
+        auto& u = t.ultimos[n];
+        u.texto.assign(x->data(), x->size());
+        u.rama = r.rama;
+        u.paso = t.pasadas;
+        if (!t.con_resultado[n]) {
+            t.con_resultado[n] = true;
+            t.tocados.push_back(n);
+        }
+    }
+    ranura->registro = std::move(r);
+}
+
 void enviar_resumen(Interprete& it) {
     if (!it.cache) return;
     auto& c = *it.cache;
+    enviar_trazas_lote(it, c);
     auto& l = c.lote;
     if (!l.hay_pasadas) return;
     evento::Resumen r;
@@ -443,9 +608,15 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         if (std::holds_alternative<SinValor>(var.contenido))
             return fallar(mensaje("La función '{}' termina sin asignar valor a '{}'", {f.name, f.returnVar}));
         resultado = clonar_contenido(var.contenido);
-        if (const auto* valor = std::get_if<Valor>(&resultado))
-            enviar_traza(it, rellenar("Retornar {} = {}", {f.returnVar, valor_a_texto_citado(*valor)}), fin,
-                         TipoTraza::Llamada);
+        if (const auto* valor = std::get_if<Valor>(&resultado)) {
+            RegistroTraza r;
+            r.forma = RegistroTraza::Forma::Retornar;
+            r.tipo = TipoTraza::Llamada;
+            r.origen = &f;
+            r.bloque = &fin;
+            r.valor = valor_a_texto_citado(*valor);
+            enviar_traza(it, std::move(r));
+        }
     }
     it.pila.pop_back();
     it.bloque_actual = llamador;
