@@ -20,11 +20,9 @@ FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::st
 
 const char* const MSG_DESTINO = "El destino debe ser una variable o una posición de arreglo";
 
-// A stored value and its quoted text (computed once for the trace and the
-// variable's cached text).
+// A stored value (its text is written only where someone reads it).
 struct Guardado {
     Valor valor;
-    std::string texto;
 };
 
 Variable* variable_local(Interprete& it, std::string_view nombre) {
@@ -47,9 +45,8 @@ Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir desc
 ResultadoEjecucion<Guardado> guardar_en_variable(Variable& var, const Valor& v) {
     auto c = convertir_destino(v, var.tipo, [&] { return rellenar("'{}'", {var.nombre}); });
     if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-    std::string texto = valor_a_texto_citado(c.valor());
-    guardar_valor(var, c.valor(), texto);
-    return Guardado{std::move(c).valor(), std::move(texto)};
+    guardar_valor(var, c.valor());
+    return Guardado{std::move(c).valor()};
 }
 
 // The bytes of a text value (other values are counted with their variable).
@@ -90,8 +87,7 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
         arreglo[i] = c.valor();
         elemento_cambiado(it, arreglo, i, c.valor());
-        std::string texto = valor_a_texto_citado(c.valor());
-        return Guardado{std::move(c).valor(), std::move(texto)};
+        return Guardado{std::move(c).valor()};
     }
     return fallar(FalloEjecucion(MSG_DESTINO));
 }
@@ -111,20 +107,24 @@ Valor valor_para_control(const Variable& var, double x) {
     return Valor(Real{x});
 }
 
-// The trace line of block `b`, whose kind is `origen`.
+// The trace line of block `b`, whose kind is `origen`, with the value it
+// quotes (written when the line is read).
 RegistroTraza registro(RegistroTraza::Forma forma, TipoTraza tipo, const void* origen, const Bloque& b,
-                       std::string valor) {
+                       std::optional<Valor> dato = std::nullopt) {
     RegistroTraza r;
     r.forma = forma;
     r.tipo = tipo;
     r.origen = origen;
     r.bloque = &b.id;
-    r.valor = std::move(valor);
+    if (dato) {
+        r.dato = std::move(*dato);
+        r.pendiente = true;
+    }
     return r;
 }
 
 RegistroTraza decision(RegistroTraza::Forma forma, const void* origen, const Bloque& b, bool rama) {
-    RegistroTraza r = registro(forma, TipoTraza::Decision, origen, b, std::string());
+    RegistroTraza r = registro(forma, TipoTraza::Decision, origen, b);
     r.rama = rama ? 1 : 0;
     return r;
 }
@@ -196,7 +196,7 @@ ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, cons
     if (!v.ok()) return fallar(std::move(v).error());
     auto g = guardar(it, **destino, v.valor());
     if (!g.ok()) return fallar(std::move(g).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, std::move(g).valor().texto));
+    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, std::move(g).valor().valor));
     return Hecho{};
 }
 
@@ -225,7 +225,7 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, cons
     if (!valor.ok()) return fallar(std::move(valor).error());
     auto g = guardar(it, **destino, valor.valor());
     if (!g.ok()) return fallar(std::move(g).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, std::move(g).valor().texto));
+    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, std::move(g).valor().valor));
     return Hecho{};
 }
 
@@ -237,14 +237,13 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const
     if (!v.ok()) return fallar(std::move(v).error());
     if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
     it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline, tomar_pendientes(it)});
-    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b,
-                              valor_a_texto_citado(v.valor())));
+    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b, std::move(v).valor()));
     return Hecho{};
 }
 
 ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const Bloque& b, const bloque::Si& s) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto c = evaluar_condicion(it, s.cond);
+    auto c = evaluar_condicion_del_programa(it, s.cond);
     if (!c.ok()) return fallar(std::move(c).error());
     const bool si = c.valor();
     enviar_traza(it, decision(RegistroTraza::Forma::Si, &s, b, si));
@@ -254,7 +253,7 @@ ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const Bloque& b, const blo
 ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const Bloque& b, const bloque::Mientras& m) {
     for (;;) {
         PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion(it, m.cond);
+        auto c = evaluar_condicion_del_programa(it, m.cond);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
         enviar_traza(it, decision(RegistroTraza::Forma::Mientras, &m, b, sigue));
@@ -267,7 +266,7 @@ ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const 
     for (;;) {
         PROBAR(ejecutar_bloques(it, h.body));
         PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion(it, h.cond);
+        auto c = evaluar_condicion_del_programa(it, h.cond);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
         enviar_traza(it, decision(RegistroTraza::Forma::Hacer, &h, b, sigue));
@@ -284,34 +283,29 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const b
     Variable* var = bv.valor();
     if ((var->tipo != TipoDato::Integer && var->tipo != TipoDato::Real) || var->es_arreglo)
         return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {p.variable}));
-    auto desde = evaluar_numero(it, p.from);
+    auto desde = evaluar_numero_del_programa(it, p.from);
     if (!desde.ok()) return fallar(std::move(desde).error());
-    auto hasta = evaluar_numero(it, p.to);
+    auto hasta = evaluar_numero_del_programa(it, p.to);
     if (!hasta.ok()) return fallar(std::move(hasta).error());
     static const std::string PASO_UNO = "1";  // a constant, shared by every run
-    auto paso_r = evaluar_numero(it, recortar(p.step).empty() ? PASO_UNO : p.step);
+    auto paso_r = evaluar_numero_del_programa(it, recortar(p.step).empty() ? PASO_UNO : p.step);
     if (!paso_r.ok()) return fallar(std::move(paso_r).error());
     const double paso = paso_r.valor();
     const double fin = hasta.valor();
     if (paso == 0.0) return fallar(FalloEjecucion("El paso del ciclo Para no puede ser 0"));
-    {
-        Valor inicio = valor_para_control(*var, desde.valor());
-        std::string texto = valor_a_texto_citado(inicio);
-        guardar_valor(*var, std::move(inicio), std::move(texto));
-    }
+    guardar_valor(*var, valor_para_control(*var, desde.valor()));
     const std::string texto_fin = real_a_texto_compacto(fin);
     for (;;) {
         const double v = valor_control(*var);
         const bool sigue = paso > 0 ? v <= fin : v >= fin;
         RegistroTraza r = decision(RegistroTraza::Forma::Para, &p, b, sigue);
-        r.valor = valor_a_texto(valor_para_control(*var, v));
+        r.dato = valor_para_control(*var, v);
+        r.pendiente = true;
         r.hasta = texto_fin;
         enviar_traza(it, std::move(r));
         if (!sigue) return Hecho{};
         PROBAR(ejecutar_bloques(it, p.body));
-        Valor siguiente = valor_para_control(*var, valor_control(*var) + paso);
-        std::string texto = valor_a_texto_citado(siguiente);
-        guardar_valor(*var, std::move(siguiente), std::move(texto));
+        guardar_valor(*var, valor_para_control(*var, valor_control(*var) + paso));
         PROBAR(pausar_en_bloque(it, b.id));
     }
 }
@@ -325,7 +319,7 @@ ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const Bloque& b, const
     if (!args.ok()) return fallar(std::move(args).error());
     auto enlazados = enlazar_argumentos(it, *i, **args);
     if (!enlazados.ok()) return fallar(std::move(enlazados).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Llamar, TipoTraza::Llamada, &l, b, std::string()));
+    enviar_traza(it, registro(RegistroTraza::Forma::Llamar, TipoTraza::Llamada, &l, b));
     auto r = llamar_funcion(it, *i, std::move(enlazados).valor());
     if (!r.ok()) return fallar(std::move(r).error());
     return Hecho{};

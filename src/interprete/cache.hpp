@@ -15,9 +15,9 @@
 
 namespace tolvani {
 
-// The tree of an expression text of the run's program copy, parsed the
-// first time and then found by the text's address (the copy never changes
-// during a run, so every one of its texts keeps its tree for the whole run).
+// The tree of an expression text of the run's program copy (only those:
+// never a text that may go or change during the run), parsed the first time
+// and then found by the text's address, for the whole run.
 ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol_del_programa(Interprete& it, const std::string& texto);
 // analizar_expresion through the run's cache of texts from elsewhere
 // (breakpoint conditions typed while paused).

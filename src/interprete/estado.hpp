@@ -305,7 +305,10 @@ struct Interprete {
     Receptor<Comando> comandos;
     Programa programa;
     std::deque<Ambito> pila;  // first call first; references stay valid across calls
-    std::string bloque_actual;
+    // Id of the block at the last pause: a text of the program copy or a
+    // terminal id, which live as long as the run.
+    const std::string* bloque_actual = &SIN_BLOQUE;
+    static inline const std::string SIN_BLOQUE;
     std::uint64_t llamadas = 0;
     std::uint64_t estado_aleatorio = 1;
     bool en_condicion = false;

@@ -32,20 +32,14 @@ struct CacheInterprete {
     // conditions typed by the user can be any number of texts).
     static constexpr std::size_t MAXIMO = 10000;
 
-    // Texts of the program copy, by address: as many as the program has.
-    // Each keeps the text it was made from, so that a text at a reused
-    // address (a caller's temporary) is parsed afresh.
+    // Texts of the program copy, by address: as many as the program has,
+    // and none of them changes or moves while the run lasts.
     template <class V> struct PorDireccion {
-        struct Entrada {
-            std::string texto;
-            V valor;
-        };
-        std::unordered_map<const std::string*, Entrada> mapa;
+        std::unordered_map<const std::string*, V> mapa;
         template <class F> const V& obtener(const std::string& t, F hacer) {
             auto e = mapa.find(&t);
-            if (e == mapa.end()) return mapa.emplace(&t, Entrada{t, hacer()}).first->second.valor;
-            if (e->second.texto != t) e->second = Entrada{t, hacer()};
-            return e->second.valor;
+            if (e == mapa.end()) e = mapa.emplace(&t, hacer()).first;
+            return e->second;
         }
     };
     PorDireccion<ResultadoEjecucion<std::shared_ptr<const Expresion>>> arboles;
@@ -123,8 +117,7 @@ struct CacheInterprete {
         std::size_t inicio = 0;  // the oldest line kept
         std::size_t cuantas = 0;
         struct Ultimo {
-            std::string texto;
-            std::int8_t rama = -1;
+            RegistroTraza registro;
             std::uint64_t paso = 0;
         };
         std::vector<Ultimo> ultimos;         // by pause point

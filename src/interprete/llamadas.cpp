@@ -107,6 +107,13 @@ Partes partes_de(const RegistroTraza& r) {
 
 }  // namespace
 
+namespace {
+bool tiene_resultado(const RegistroTraza& r) {
+    using F = RegistroTraza::Forma;
+    return r.forma != F::Texto && r.forma != F::Llamar && r.forma != F::Retornar;
+}
+}  // namespace
+
 std::optional<std::string_view> resultado_registro(const RegistroTraza& r) {
     using F = RegistroTraza::Forma;
     const bool si = r.rama == 1;
@@ -125,10 +132,40 @@ std::optional<std::string_view> resultado_registro(const RegistroTraza& r) {
     return std::nullopt;
 }
 
+namespace {
+// The length of valor_a_texto_citado(v) (or valor_a_texto), without the text
+// where it can be counted.
+std::size_t largo_valor(const Valor& v, bool citado) {
+    switch (v.index()) {
+        case 0: {
+            const Entero e = std::get<Entero>(v);
+            std::uint64_t m = e < 0 ? 0 - static_cast<std::uint64_t>(e) : static_cast<std::uint64_t>(e);
+            std::size_t n = e < 0 ? 2 : 1;
+            while (m >= 10) {
+                m /= 10;
+                ++n;
+            }
+            return n;
+        }
+        case 2: return std::get<Cadena>(v).size() + (citado ? 2 : 0);
+        case 3: return std::get<Logico>(v) ? 9 : 5;
+        default: return valor_a_texto(v).size();
+    }
+}
+}  // namespace
+
+void preparar_registro(RegistroTraza& r) {
+    if (!r.pendiente) return;
+    r.valor = r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+    r.pendiente = false;
+}
+
 std::size_t largo_registro(const RegistroTraza& r) {
     const Partes x = partes_de(r);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
+    // A pending value is not among the pieces yet (its place is empty).
+    if (r.pendiente) n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
     return n;
 }
 
@@ -301,6 +338,7 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
         e.lineas.reserve(t.cuantas);
         for (std::size_t k = 0; k < t.cuantas; ++k) {
             auto& ranura = t.anillo[(t.inicio + k) % t.anillo.size()];
+            preparar_registro(ranura.registro);
             e.lineas.push_back(evento::Trazas::Linea{
                 texto_registro(ranura.registro), *ranura.registro.bloque,
                 ranura.con_funcion ? it.programa.functions[ranura.funcion].name : std::string(), ranura.registro.tipo,
@@ -309,8 +347,11 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
         e.resultados.reserve(t.tocados.size());
         for (std::uint32_t n : t.tocados) {
             auto& u = t.ultimos[n];
+            preparar_registro(u.registro);
+            const std::string_view texto = resultado_registro(u.registro).value_or(std::string_view());
             e.resultados.push_back(evento::Trazas::Ultimo{
-                *c.puntos.ids[n], std::move(u.texto), u.rama < 0 ? std::nullopt : std::optional<bool>(u.rama == 1),
+                *c.puntos.ids[n], std::string(texto),
+                u.registro.rama < 0 ? std::nullopt : std::optional<bool>(u.registro.rama == 1),
                 static_cast<std::int64_t>(u.paso) - contadas});
             t.con_resultado[n] = false;
         }
@@ -377,6 +418,7 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
     CacheInterprete& c = cache_de(it);
     auto& t = c.traza_lote;
     if (!t.activa) {
+        preparar_registro(r);
         std::string funcion;
         if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
         std::optional<std::string> resultado;
@@ -396,7 +438,7 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
     CacheInterprete::TrazaLote::Ranura* ranura;
     if (t.cuantas < CAPACIDAD) {
         const std::size_t i = t.inicio + t.cuantas;  // the ring starts at 0 in every batch
-        if (i >= t.anillo.size()) t.anillo.resize(i + 1);
+        if (i == t.anillo.size()) t.anillo.emplace_back();
         ranura = &t.anillo[i];
         ++t.cuantas;
     } else {
@@ -406,15 +448,17 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
     ranura->paso = t.pasadas;
     ranura->con_funcion = !it.pila.empty();
     if (ranura->con_funcion) ranura->funcion = it.pila.back().funcion;
-    if (auto x = resultado_registro(r)) {
-        const std::uint32_t n = punto_de(c, *r.bloque);
+    if (tiene_resultado(r)) {
+        // Usually the step's own pause is the last one passed.
+        const std::uint32_t n = c.lote.ultima < c.puntos.ids.size() && c.puntos.ids[c.lote.ultima] == r.bloque
+                                    ? c.lote.ultima
+                                    : punto_de(c, *r.bloque);
         if (n >= t.ultimos.size()) {
             t.ultimos.resize(c.puntos.ids.size());
             t.con_resultado.resize(c.puntos.ids.size(), false);
         }
         auto& u = t.ultimos[n];
-        u.texto.assign(x->data(), x->size());
-        u.rama = r.rama;
+        u.registro = r;
         u.paso = t.pasadas;
         if (!t.con_resultado[n]) {
             t.con_resultado[n] = true;
@@ -455,7 +499,7 @@ std::uint32_t tomar_pendientes(Interprete& it) {
 }
 
 ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id) {
-    it.bloque_actual = id;
+    it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
         switch (pasar_pausa(it, c, id)) {
@@ -474,12 +518,12 @@ ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id
         auto cmd = it.comandos.recibir();
         if (!cmd) return fallar(FalloEjecucion::detenido());
         if (std::holds_alternative<comando::Continuar>(*cmd)) {
-            it.bloque_actual = id;
+            it.bloque_actual = &id;
             return Hecho{};
         }
         if (auto* a = std::get_if<comando::Avanzar>(&*cmd)) {
             empezar_lote(it, c, *a);
-            it.bloque_actual = id;
+            it.bloque_actual = &id;
             return Hecho{};
         }
         if (auto* ev = std::get_if<comando::Evaluar>(&*cmd)) {
@@ -593,7 +637,7 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         ambito.variables.insert_or_assign(std::move(clave), Variable{p.name, std::move(arg), p.isArray, p.type, {}});
     }
     it.pila.push_back(std::move(ambito));
-    const std::string llamador = it.bloque_actual;
+    const std::string* llamador = it.bloque_actual;
 
     if (auto r = pausar_en_bloque(it, inicio_de(it, funcion)); !r.ok()) return fallar(std::move(r).error());
     if (auto r = ejecutar_bloques(it, f.body); !r.ok()) return fallar(std::move(r).error());
@@ -722,7 +766,7 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa
     if (!fallo)
         it.eventos.enviar(evento::Fin{});
     else if (!fallo->es_detenido())
-        it.eventos.enviar(evento::Error{fallo->mensaje, it.bloque_actual});
+        it.eventos.enviar(evento::Error{fallo->mensaje, *it.bloque_actual});
     // Frames, the program copy and the channel ends go with `it`.
 }
 

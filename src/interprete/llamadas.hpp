@@ -51,9 +51,16 @@ struct RegistroTraza {
     const std::string* bloque = nullptr;  // id of the block; lives as long as the run
     std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
     std::string hasta;  // Para: the end value's text
+    // When set, `valor` is still to be written from `dato` (quoted, except
+    // for Para's control variable).
+    bool pendiente = false;
+    Valor dato;
 };
 
-// The line's text, its length, and the step's result when it has one.
+// Writes `valor` from `dato` if still pending.
+void preparar_registro(RegistroTraza& r);
+// The line's text and the step's result when it has one (of a prepared
+// record), and the text's length (of any).
 std::string texto_registro(const RegistroTraza& r);
 std::size_t largo_registro(const RegistroTraza& r);
 std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
