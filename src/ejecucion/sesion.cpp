@@ -161,7 +161,9 @@ void avanzar_sesion(Sesion& s) {
     procesar_eventos(s);
 }
 
-void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas) {
+namespace {
+void avanzar_lote(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas,
+                  bool sin_vistas) {
     if (s.estado != EstadoSesion::EnPausa || pasos == 0) return;
     // The last pause the Sesion may take is the one that reaches the step
     // limit: the batch waits there and the pump ends the run as usual.
@@ -170,8 +172,9 @@ void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const 
     PilaVista soltar = std::move(s.pila_anterior);
     s.pila_anterior = std::move(s.pila_actual);
     s.pila_actual.clear();
-    const bool enviado = pasos == 1 && !paradas ? s.comandos.enviar(comando::Continuar{})
-                                                : s.comandos.enviar(comando::Avanzar{pasos, std::move(paradas)});
+    const bool enviado = pasos == 1 && !paradas
+                             ? s.comandos.enviar(comando::Continuar{})
+                             : s.comandos.enviar(comando::Avanzar{pasos, std::move(paradas), sin_vistas});
     if (!enviado) {
         terminar_con_error(s, "La ejecución se interrumpió", "");
         return;
@@ -179,6 +182,14 @@ void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const 
     soltar.clear();
     procesar_eventos(s);
 }
+
+}  // namespace
+
+void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas) {
+    avanzar_lote(s, pasos, std::move(paradas), false);
+}
+
+void avanzar_sesion_sin_vistas(Sesion& s, std::uint64_t pasos) { avanzar_lote(s, pasos, nullptr, true); }
 
 void enviar_entrada(Sesion& s, std::string texto) {
     if (s.estado != EstadoSesion::EsperandoEntrada) return;

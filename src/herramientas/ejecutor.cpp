@@ -333,7 +333,7 @@ ResultadoAccion run_program(const json& args, const Programa& p) {
             if (s.estado == EstadoSesion::EnPausa) {
                 // One batch for the whole remaining budget: it stops by
                 // itself where single steps would.
-                avanzar_sesion_hasta(s, PASOS_PRUEBA_AGENTE - s.pasos);
+                avanzar_sesion_sin_vistas(s, PASOS_PRUEBA_AGENTE - s.pasos);
             } else if (s.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
                 enviar_entrada(s, entradas[usadas]);
                 ++usadas;

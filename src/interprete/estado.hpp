@@ -218,6 +218,9 @@ struct Evaluar {
 struct Avanzar {
     std::uint64_t pasos = 1;
     std::shared_ptr<const std::vector<std::string>> paradas;
+    // The caller reads no variables of the pauses passed, only those where
+    // the run waits (a pause or an input request): the others are not taken.
+    bool sin_vistas = false;
 };
 }  // namespace comando
 using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar, comando::Avanzar>;

@@ -98,6 +98,7 @@ struct CacheInterprete {
         std::uint32_t ultima = 0;            // the last point passed
         std::size_t ultima_funcion = 0;      // and its running function
         std::optional<PilaVista> pila;       // the variables there, when taken
+        bool sin_vistas = false;             // see comando::Avanzar
     } lote;
 
     // The trace lines of the batch in progress: the last ones in a ring, as
@@ -172,7 +173,8 @@ namespace tolvani {
 
 // Sends what the pauses passed without waiting left behind (a Resumen), if
 // any was passed; called before every event that ends a batch.
-void enviar_resumen(Interprete& it);
+// `para_dato`: the event is an input request.
+void enviar_resumen(Interprete& it, bool para_dato = false);
 // The passed pauses not yet told to the controller, now told by the caller's event.
 std::uint32_t tomar_pendientes(Interprete& it);
 

@@ -369,6 +369,7 @@ void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a)
     l.credito = a.pasos == 0 ? 1 : a.pasos;
     l.hay_paradas = false;
     l.paradas.clear();
+    l.sin_vistas = a.sin_vistas;
     if (l.credito <= 1) return;
     numerar_puntos(it, c);
     c.traza_lote.activa = true;
@@ -404,7 +405,7 @@ Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
     l.hay_pasadas = true;
     l.pendientes += 1;
     c.traza_lote.pasadas += 1;
-    if (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n])
+    if (!l.sin_vistas && (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n]))
         l.pila = instantanea_pila(it);
     else
         l.pila.reset();
@@ -468,7 +469,7 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
     ranura->registro = std::move(r);
 }
 
-void enviar_resumen(Interprete& it) {
+void enviar_resumen(Interprete& it, bool para_dato) {
     if (!it.cache) return;
     auto& c = *it.cache;
     enviar_trazas_lote(it, c);
@@ -485,7 +486,10 @@ void enviar_resumen(Interprete& it) {
     r.funcion = it.programa.functions[l.ultima_funcion].id;
     // Without a kept snapshot nothing has changed the frames since that
     // pause (see pasar_pausa), so the present state is its state.
-    r.pila = l.pila ? std::move(*l.pila) : instantanea_pila(it);
+    // A caller that reads no passed pause's variables reads them only at
+    // an input request (the state is still the one of the Leer's pause).
+    if (l.pila) r.pila = std::move(*l.pila);
+    else if (!l.sin_vistas || para_dato) r.pila = instantanea_pila(it);
     l.pila.reset();
     l.tocados.clear();
     l.pendientes = 0;
@@ -539,7 +543,7 @@ ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& blo
                                           const std::string& mensaje, TipoDato tipo, bool requerido) {
     std::optional<std::string> error;
     // An input request ends a batch: after the answer the next pause waits.
-    enviar_resumen(it);
+    enviar_resumen(it, true);
     if (it.cache) it.cache->lote.credito = 1;
     for (;;) {
         if (!it.eventos.enviar(evento::PedirDato{SolicitudEntrada{bloque, destino, mensaje, error, requerido, tipo}}))
