@@ -10,25 +10,15 @@
 #include <vector>
 
 #include "ejecucion/sesion.hpp"
+#include "../interprete/bloques_bench.hpp"
 
 using namespace tolvani;
 
 namespace {
 
-int siguiente_id = 0;
-Bloque hacer(TipoBloque t) {
-    Bloque b;
-    char id[16];
-    std::snprintf(id, sizeof id, "c%07d", ++siguiente_id);
-    b.id = id;
-    b.tipo = std::move(t);
-    return b;
-}
-Bloque declarar(std::string n, std::string tam = "") {
-    return hacer(bloque::Declarar{std::move(n), TipoDato::Integer, !tam.empty(), tam.empty() ? "10" : tam});
-}
-Bloque asignar(std::string d, std::string e) { return hacer(bloque::Asignar{std::move(d), std::move(e)}); }
-Bloque mientras(std::string c, std::vector<Bloque> b) { return hacer(bloque::Mientras{std::move(c), std::move(b)}); }
+using bench::asignar;
+using bench::mientras;
+Bloque declarar(std::string n, std::string tam = "") { return bench::declarar(std::move(n), TipoDato::Integer, tam); }
 Programa programa(std::vector<Bloque> cuerpo) {
     Programa p;
     p.title = "crecimiento";
