@@ -20,29 +20,20 @@
 
 #include "ejecucion/sesion.hpp"
 #include "modelo/documento.hpp"
+#include "bloques_bench.hpp"
 
 using namespace tolvani;
 
 namespace {
 
-int siguiente_id = 0;
-Bloque hacer(TipoBloque t) {
-    Bloque b;
-    char id[16];
-    std::snprintf(id, sizeof id, "k%07d", ++siguiente_id);
-    b.id = id;
-    b.tipo = std::move(t);
-    return b;
-}
-Bloque declarar(std::string n, TipoDato t = TipoDato::Integer, std::string tam = "") {
-    return hacer(bloque::Declarar{std::move(n), t, !tam.empty(), tam.empty() ? "10" : tam});
-}
-Bloque asignar(std::string d, std::string e) { return hacer(bloque::Asignar{std::move(d), std::move(e)}); }
+using bench::asignar;
+using bench::declarar;
+using bench::hacer;
+using bench::mientras;
 Bloque escribir(std::string e) { return hacer(bloque::Salida{std::move(e), true}); }
 Bloque si(std::string c, std::vector<Bloque> y, std::vector<Bloque> n = {}) {
     return hacer(bloque::Si{std::move(c), std::move(y), std::move(n)});
 }
-Bloque mientras(std::string c, std::vector<Bloque> b) { return hacer(bloque::Mientras{std::move(c), std::move(b)}); }
 Bloque para(std::string v, std::string d, std::string h, std::vector<Bloque> b) {
     return hacer(bloque::Para{std::move(v), std::move(d), std::move(h), "", std::move(b)});
 }

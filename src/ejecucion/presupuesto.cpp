@@ -155,7 +155,7 @@ bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::
         if (p.vencido()) return true;
         if (s.estado == EstadoSesion::EnPausa) {
             const auto t0 = std::chrono::steady_clock::now();
-            avanzar_sesion_hasta(s, std::min(limite - s.pasos, tramo));
+            avanzar_sesion_sin_vistas(s, std::min(limite - s.pasos, tramo));
             const auto dt = std::chrono::steady_clock::now() - t0;
             if (dt < TRAMO_TIEMPO) {
                 tramo = std::min(tramo * 2, TRAMO_MAXIMO);

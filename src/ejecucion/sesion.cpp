@@ -161,7 +161,9 @@ void avanzar_sesion(Sesion& s) {
     procesar_eventos(s);
 }
 
-void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas) {
+namespace {
+void avanzar_lote(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas,
+                  bool sin_vistas) {
     if (s.estado != EstadoSesion::EnPausa || pasos == 0) return;
     // The last pause the Sesion may take is the one that reaches the step
     // limit: the batch waits there and the pump ends the run as usual.
@@ -170,8 +172,9 @@ void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const 
     PilaVista soltar = std::move(s.pila_anterior);
     s.pila_anterior = std::move(s.pila_actual);
     s.pila_actual.clear();
-    const bool enviado = pasos == 1 && !paradas ? s.comandos.enviar(comando::Continuar{})
-                                                : s.comandos.enviar(comando::Avanzar{pasos, std::move(paradas)});
+    const bool enviado = pasos == 1 && !paradas
+                             ? s.comandos.enviar(comando::Continuar{})
+                             : s.comandos.enviar(comando::Avanzar{pasos, std::move(paradas), sin_vistas});
     if (!enviado) {
         terminar_con_error(s, "La ejecución se interrumpió", "");
         return;
@@ -179,6 +182,14 @@ void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const 
     soltar.clear();
     procesar_eventos(s);
 }
+
+}  // namespace
+
+void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos, std::shared_ptr<const std::vector<std::string>> paradas) {
+    avanzar_lote(s, pasos, std::move(paradas), false);
+}
+
+void avanzar_sesion_sin_vistas(Sesion& s, std::uint64_t pasos) { avanzar_lote(s, pasos, nullptr, true); }
 
 void enviar_entrada(Sesion& s, std::string texto) {
     if (s.estado != EstadoSesion::EsperandoEntrada) return;
@@ -228,6 +239,26 @@ struct TrazaEnCurso {
         if (logico >= MAX_TRAZA) logico -= 1000;
         logico += 1;
         s.traza.push_back(std::move(e));
+        if (s.traza.size() >= HOLGURA) recortar();
+    }
+    // `total` entries of which only the last `ultimas` are given: the rule
+    // is followed for all of them, and those it keeps are all among the given
+    // ones or older.
+    void agregar_varias(std::uint64_t total, std::vector<evento::Trazas::Linea>&& ultimas, std::uint64_t pasos) {
+        while (total > 0) {
+            if (logico >= MAX_TRAZA) logico -= 1000;
+            const std::uint64_t n = std::min<std::uint64_t>(total, MAX_TRAZA - logico);
+            logico += static_cast<std::size_t>(n);
+            total -= n;
+        }
+        if (ultimas.size() >= logico) s.traza.clear();
+        const std::size_t desde = ultimas.size() > logico ? ultimas.size() - logico : 0;
+        for (std::size_t k = desde; k < ultimas.size(); ++k) {
+            auto& l = ultimas[k];
+            s.traza.push_back(EntradaTraza{std::move(l.funcion), std::move(l.texto), std::move(l.bloque),
+                                           static_cast<std::uint64_t>(static_cast<std::int64_t>(pasos) + l.paso),
+                                           l.tipo});
+        }
         if (s.traza.size() >= HOLGURA) recortar();
     }
 };
@@ -316,6 +347,18 @@ void procesar_eventos(Sesion& s) {
                 // the pause before the run went on.
                 s.pila_anterior = std::move(r.pila);
                 s.pila_actual.clear();
+                break;
+            }
+            case 8: {  // the trace lines of a batch
+                auto& t = std::get<evento::Trazas>(*e);
+                const auto ahora = static_cast<std::int64_t>(s.pasos);
+                for (auto& u : t.resultados) {
+                    if (u.rama) s.ramas[u.bloque] = *u.rama;
+                    auto& r = s.resultados[std::move(u.bloque)];
+                    r.paso = static_cast<std::uint64_t>(ahora + u.paso);
+                    r.texto = std::move(u.texto);
+                }
+                traza.agregar_varias(t.total, std::move(t.lineas), s.pasos);
                 break;
             }
             default:  // RespuestaEvaluacion nobody waits for

@@ -130,6 +130,10 @@ void avanzar_sesion(Sesion& s);
 // ids), at the first pause before one of them.
 void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos,
                           std::shared_ptr<const std::vector<std::string>> paradas = nullptr);
+// The same for a caller that reads the variables only where the run waits
+// (pila_actual at a pause or an input request): pila_anterior may be left
+// empty, and the variables of the pauses passed are never taken.
+void avanzar_sesion_sin_vistas(Sesion& s, std::uint64_t pasos);
 void enviar_entrada(Sesion& s, std::string texto);
 void procesar_eventos(Sesion& s);
 void terminar_con_error(Sesion& s, const std::string& mensaje, const std::string& bloque);

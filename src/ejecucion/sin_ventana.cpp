@@ -56,7 +56,7 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
             // Nothing here looks at a single pause: the whole remaining
             // budget goes in one batch, which stops by itself at an input
             // request, the end or an error.
-            avanzar_sesion_hasta(sesion, limite - sesion.pasos);
+            avanzar_sesion_sin_vistas(sesion, limite - sesion.pasos);
         } else if (sesion.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
             enviar_entrada(sesion, entradas[usadas]);
             ++usadas;

@@ -14,19 +14,15 @@ namespace tolvani {
 
 namespace {
 
-const char* const SEPARADOR = "  ⇒  ";
-
 FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
     return FalloEjecucion(rellenar(plantilla, args));
 }
 
 const char* const MSG_DESTINO = "El destino debe ser una variable o una posición de arreglo";
 
-// A stored value and its quoted text (computed once for the trace and the
-// variable's cached text).
+// A stored value (its text is written only where someone reads it).
 struct Guardado {
     Valor valor;
-    std::string texto;
 };
 
 Variable* variable_local(Interprete& it, std::string_view nombre) {
@@ -36,13 +32,21 @@ Variable* variable_local(Interprete& it, std::string_view nombre) {
     return e == vars.end() ? nullptr : &e->second;
 }
 
+// convertir_para_asignar, with the destination's description written only
+// when the conversion fails.
+template <class Describir>
+Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir describir) {
+    const bool sin_falla = v.index() == static_cast<std::size_t>(tipo) ||
+                           (std::holds_alternative<Entero>(v) && tipo == TipoDato::Real);
+    return convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
+}
+
 // Stores `v` into a scalar variable after converting it to its type.
 ResultadoEjecucion<Guardado> guardar_en_variable(Variable& var, const Valor& v) {
-    auto c = convertir_para_asignar(v, var.tipo, rellenar("'{}'", {var.nombre}));
+    auto c = convertir_destino(v, var.tipo, [&] { return rellenar("'{}'", {var.nombre}); });
     if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-    std::string texto = valor_a_texto_citado(c.valor());
-    guardar_valor(var, c.valor(), texto);
-    return Guardado{std::move(c).valor(), std::move(texto)};
+    guardar_valor(var, c.valor());
+    return Guardado{std::move(c).valor()};
 }
 
 // The bytes of a text value (other values are counted with their variable).
@@ -76,14 +80,14 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         auto pos = evaluar_indice(it, *ind->posicion, arreglo.size(), nombre);
         if (!pos.ok()) return fallar(std::move(pos).error());
         const std::size_t i = pos.valor();
-        auto c = convertir_para_asignar(
-            valor, tipo, rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))}));
+        auto c = convertir_destino(valor, tipo, [&] {
+            return rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))});
+        });
         if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
         if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
         arreglo[i] = c.valor();
         elemento_cambiado(it, arreglo, i, c.valor());
-        std::string texto = valor_a_texto_citado(c.valor());
-        return Guardado{std::move(c).valor(), std::move(texto)};
+        return Guardado{std::move(c).valor()};
     }
     return fallar(FalloEjecucion(MSG_DESTINO));
 }
@@ -103,6 +107,28 @@ Valor valor_para_control(const Variable& var, double x) {
     return Valor(Real{x});
 }
 
+// The trace line of block `b`, whose kind is `origen`, with the value it
+// quotes (written when the line is read).
+RegistroTraza registro(RegistroTraza::Forma forma, TipoTraza tipo, const void* origen, const Bloque& b,
+                       std::optional<Valor> dato = std::nullopt) {
+    RegistroTraza r;
+    r.forma = forma;
+    r.tipo = tipo;
+    r.origen = origen;
+    r.bloque = &b.id;
+    if (dato) {
+        r.dato = std::move(*dato);
+        r.pendiente = true;
+    }
+    return r;
+}
+
+RegistroTraza decision(RegistroTraza::Forma forma, const void* origen, const Bloque& b, bool rama) {
+    RegistroTraza r = registro(forma, TipoTraza::Decision, origen, b);
+    r.rama = rama ? 1 : 0;
+    return r;
+}
+
 #define PROBAR(expr)                                          \
     do {                                                      \
         auto r_ = (expr);                                     \
@@ -113,7 +139,7 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
     PROBAR(pausar_en_bloque(it, b.id));
     std::int64_t n = 0;
     if (d.isArray) {
-        auto arbol = analizar_en_cache(it, d.size);
+        auto arbol = arbol_del_programa(it, d.size);
         if (!arbol.ok()) return fallar(std::move(arbol).error());
         auto v = evaluar_expresion(it, **arbol);
         if (!v.ok()) return fallar(std::move(v).error());
@@ -153,33 +179,30 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
         lista += (*nombres)[k];
     }
     std::string sufijo = d.isArray ? "[" + entero_a_texto(n) + "]" : std::string();
-    enviar_traza(it, rellenar("Declarar {} {}{}", {nombre_tipo_dato(d.varType), lista, sufijo}), b.id,
-                 TipoTraza::Declaracion);
+    RegistroTraza r;
+    r.valor = rellenar("Declarar {} {}{}", {nombre_tipo_dato(d.varType), lista, sufijo});
+    r.bloque = &b.id;
+    enviar_traza(it, std::move(r));
     return Hecho{};
 }
 
 ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, const bloque::Asignar& a) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto destino = analizar_en_cache(it, a.target);
+    auto destino = arbol_del_programa(it, a.target);
     if (!destino.ok()) return fallar(std::move(destino).error());
-    auto expr = analizar_en_cache(it, a.expr);
+    auto expr = arbol_del_programa(it, a.expr);
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
     auto g = guardar(it, **destino, v.valor());
     if (!g.ok()) return fallar(std::move(g).error());
-    std::string traza = a.target;
-    traza += " ← ";
-    traza += a.expr;
-    traza += SEPARADOR;
-    traza += g.valor().texto;
-    enviar_traza(it, std::move(traza), b.id, TipoTraza::Asignacion, std::move(g).valor().texto);
+    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, std::move(g).valor().valor));
     return Hecho{};
 }
 
 ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, const bloque::Entrada& e) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto destino = analizar_en_cache(it, e.target);
+    auto destino = arbol_del_programa(it, e.target);
     if (!destino.ok()) return fallar(std::move(destino).error());
     TipoDato tipo;
     if (const auto* var = (*destino)->como<Expresion::Var>()) {
@@ -202,43 +225,38 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, cons
     if (!valor.ok()) return fallar(std::move(valor).error());
     auto g = guardar(it, **destino, valor.valor());
     if (!g.ok()) return fallar(std::move(g).error());
-    std::string traza = "Leer " + e.target + SEPARADOR + g.valor().texto;
-    enviar_traza(it, std::move(traza), b.id, TipoTraza::Lectura, std::move(g).valor().texto);
+    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, std::move(g).valor().valor));
     return Hecho{};
 }
 
 ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const bloque::Salida& s) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto expr = analizar_en_cache(it, s.expr);
+    auto expr = arbol_del_programa(it, s.expr);
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
     if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
     it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline, tomar_pendientes(it)});
-    std::string citado = valor_a_texto_citado(v.valor());
-    std::string traza = "Escribir " + s.expr + SEPARADOR + citado;
-    enviar_traza(it, std::move(traza), b.id, TipoTraza::Escritura, std::move(citado));
+    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b, std::move(v).valor()));
     return Hecho{};
 }
 
 ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const Bloque& b, const bloque::Si& s) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto c = evaluar_condicion(it, s.cond);
+    auto c = evaluar_condicion_del_programa(it, s.cond);
     if (!c.ok()) return fallar(std::move(c).error());
     const bool si = c.valor();
-    const char* resultado = si ? "Verdadero" : "Falso";
-    enviar_traza(it, "¿" + s.cond + "?" + SEPARADOR + resultado, b.id, TipoTraza::Decision, resultado, si);
+    enviar_traza(it, decision(RegistroTraza::Forma::Si, &s, b, si));
     return ejecutar_bloques(it, si ? s.yes : s.no);
 }
 
 ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const Bloque& b, const bloque::Mientras& m) {
     for (;;) {
         PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion(it, m.cond);
+        auto c = evaluar_condicion_del_programa(it, m.cond);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
-        const char* resultado = sigue ? "Verdadero (repite)" : "Falso (sale)";
-        enviar_traza(it, "Mientras " + m.cond + SEPARADOR + resultado, b.id, TipoTraza::Decision, resultado, sigue);
+        enviar_traza(it, decision(RegistroTraza::Forma::Mientras, &m, b, sigue));
         if (!sigue) return Hecho{};
         PROBAR(ejecutar_bloques(it, m.body));
     }
@@ -248,12 +266,10 @@ ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const 
     for (;;) {
         PROBAR(ejecutar_bloques(it, h.body));
         PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion(it, h.cond);
+        auto c = evaluar_condicion_del_programa(it, h.cond);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
-        const char* resultado = sigue ? "Verdadero (repite)" : "Falso (sale)";
-        enviar_traza(it, "Hacer-Mientras " + h.cond + SEPARADOR + resultado, b.id, TipoTraza::Decision, resultado,
-                     sigue);
+        enviar_traza(it, decision(RegistroTraza::Forma::Hacer, &h, b, sigue));
         if (!sigue) return Hecho{};
     }
 }
@@ -267,32 +283,29 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const b
     Variable* var = bv.valor();
     if ((var->tipo != TipoDato::Integer && var->tipo != TipoDato::Real) || var->es_arreglo)
         return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {p.variable}));
-    auto desde = evaluar_numero(it, p.from);
+    auto desde = evaluar_numero_del_programa(it, p.from);
     if (!desde.ok()) return fallar(std::move(desde).error());
-    auto hasta = evaluar_numero(it, p.to);
+    auto hasta = evaluar_numero_del_programa(it, p.to);
     if (!hasta.ok()) return fallar(std::move(hasta).error());
-    auto paso_r = evaluar_numero(it, recortar(p.step).empty() ? std::string_view("1") : std::string_view(p.step));
+    static const std::string PASO_UNO = "1";  // a constant, shared by every run
+    auto paso_r = evaluar_numero_del_programa(it, recortar(p.step).empty() ? PASO_UNO : p.step);
     if (!paso_r.ok()) return fallar(std::move(paso_r).error());
     const double paso = paso_r.valor();
     const double fin = hasta.valor();
     if (paso == 0.0) return fallar(FalloEjecucion("El paso del ciclo Para no puede ser 0"));
-    {
-        Valor inicio = valor_para_control(*var, desde.valor());
-        std::string texto = valor_a_texto_citado(inicio);
-        guardar_valor(*var, std::move(inicio), std::move(texto));
-    }
+    guardar_valor(*var, valor_para_control(*var, desde.valor()));
     const std::string texto_fin = real_a_texto_compacto(fin);
     for (;;) {
         const double v = valor_control(*var);
         const bool sigue = paso > 0 ? v <= fin : v >= fin;
-        std::string traza = "Para " + p.variable + " = " + valor_a_texto(valor_para_control(*var, v)) + " (hasta " +
-                            texto_fin + ")" + SEPARADOR + (sigue ? "continúa" : "termina");
-        enviar_traza(it, std::move(traza), b.id, TipoTraza::Decision, sigue ? "continúa" : "termina", sigue);
+        RegistroTraza r = decision(RegistroTraza::Forma::Para, &p, b, sigue);
+        r.dato = valor_para_control(*var, v);
+        r.pendiente = true;
+        r.hasta = texto_fin;
+        enviar_traza(it, std::move(r));
         if (!sigue) return Hecho{};
         PROBAR(ejecutar_bloques(it, p.body));
-        Valor siguiente = valor_para_control(*var, valor_control(*var) + paso);
-        std::string texto = valor_a_texto_citado(siguiente);
-        guardar_valor(*var, std::move(siguiente), std::move(texto));
+        guardar_valor(*var, valor_para_control(*var, valor_control(*var) + paso));
         PROBAR(pausar_en_bloque(it, b.id));
     }
 }
@@ -306,7 +319,7 @@ ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const Bloque& b, const
     if (!args.ok()) return fallar(std::move(args).error());
     auto enlazados = enlazar_argumentos(it, *i, **args);
     if (!enlazados.ok()) return fallar(std::move(enlazados).error());
-    enviar_traza(it, "Llamar " + l.name + "(" + l.args + ")", b.id, TipoTraza::Llamada);
+    enviar_traza(it, registro(RegistroTraza::Forma::Llamar, TipoTraza::Llamada, &l, b));
     auto r = llamar_funcion(it, *i, std::move(enlazados).valor());
     if (!r.ok()) return fallar(std::move(r).error());
     return Hecho{};

@@ -44,44 +44,46 @@ void limitar(M& mapa) {
 }
 }  // namespace
 
+namespace {
+ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(std::string_view texto) {
+    auto r = analizar_expresion(texto);
+    if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
+    return std::make_shared<const Expresion>(std::move(r).valor());
+}
+}  // namespace
+
+ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol_del_programa(Interprete& it, const std::string& texto) {
+    return cache_de(it).arboles.obtener(texto, [&] { return analizar(texto); });
+}
+
 ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interprete& it, std::string_view texto) {
     auto& c = cache_de(it).expresiones;
     if (auto e = c.find(texto); e != c.end()) return e->second;
     limitar(c);
-    auto r = analizar_expresion(texto);
-    ResultadoEjecucion<std::shared_ptr<const Expresion>> v =
-        r.ok() ? ResultadoEjecucion<std::shared_ptr<const Expresion>>(
-                     std::make_shared<const Expresion>(std::move(r).valor()))
-               : ResultadoEjecucion<std::shared_ptr<const Expresion>>(fallar(FalloEjecucion(std::move(r).error())));
+    auto v = analizar(texto);
     c.emplace(std::string(texto), v);
     return v;
 }
 
 ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>> argumentos_en_cache(Interprete& it,
-                                                                                     std::string_view texto) {
+                                                                                     const std::string& texto) {
     using R = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
-    auto& c = cache_de(it).argumentos;
-    if (auto e = c.find(texto); e != c.end()) return e->second;
-    limitar(c);
-    auto r = analizar_argumentos(texto);
-    R v = r.ok() ? R(std::make_shared<const std::vector<Expresion>>(std::move(r).valor()))
-                 : R(fallar(FalloEjecucion(std::move(r).error())));
-    c.emplace(std::string(texto), v);
-    return v;
+    return cache_de(it).argumentos.obtener(texto, [&]() -> R {
+        auto r = analizar_argumentos(texto);
+        if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
+        return std::make_shared<const std::vector<Expresion>>(std::move(r).valor());
+    });
 }
 
-std::shared_ptr<const std::vector<std::string>> nombres_en_cache(Interprete& it, std::string_view texto) {
-    auto& c = cache_de(it).nombres;
-    if (auto e = c.find(texto); e != c.end()) return e->second;
-    limitar(c);
-    auto lista = std::make_shared<std::vector<std::string>>();
-    for (auto& pieza : dividir_lista(texto)) {
-        std::string n = recortar(pieza);
-        if (!n.empty()) lista->push_back(std::move(n));
-    }
-    std::shared_ptr<const std::vector<std::string>> v = std::move(lista);
-    c.emplace(std::string(texto), v);
-    return v;
+std::shared_ptr<const std::vector<std::string>> nombres_en_cache(Interprete& it, const std::string& texto) {
+    return cache_de(it).nombres.obtener(texto, [&] {
+        auto lista = std::make_shared<std::vector<std::string>>();
+        for (auto& pieza : dividir_lista(texto)) {
+            std::string n = recortar(pieza);
+            if (!n.empty()) lista->push_back(std::move(n));
+        }
+        return std::shared_ptr<const std::vector<std::string>>(std::move(lista));
+    });
 }
 
 namespace {

@@ -4,25 +4,51 @@
 
 namespace tolvani {
 
-TextosElementos::TextosElementos(std::vector<Texto> textos) : n_(textos.size()) {
-    auto trozos = std::make_shared<Trozos>();
-    trozos->reserve((n_ + TROZO - 1) / TROZO);
-    for (std::size_t i = 0; i < n_; i += TROZO) {
-        const std::size_t fin = std::min(n_, i + TROZO);
-        trozos->push_back(std::make_shared<Trozo>(std::make_move_iterator(textos.begin() + i),
-                                                  std::make_move_iterator(textos.begin() + fin)));
+TextosElementos TextosElementos::desde_hojas(std::vector<std::shared_ptr<const Nodo>> nivel, std::size_t n) {
+    TextosElementos t;
+    t.n_ = n;
+    if (n == 0) return t;
+    t.niveles_ = 1;
+    while (nivel.size() > 1) {
+        std::vector<std::shared_ptr<const Nodo>> arriba;
+        arriba.reserve((nivel.size() + TROZO - 1) / TROZO);
+        for (std::size_t i = 0; i < nivel.size(); i += TROZO) {
+            auto nodo = std::make_shared<Nodo>();
+            const std::size_t fin = std::min(nivel.size(), i + TROZO);
+            nodo->hijos.assign(std::make_move_iterator(nivel.begin() + static_cast<std::ptrdiff_t>(i)),
+                               std::make_move_iterator(nivel.begin() + static_cast<std::ptrdiff_t>(fin)));
+            arriba.push_back(std::move(nodo));
+        }
+        nivel = std::move(arriba);
+        t.niveles_ += 1;
     }
-    trozos_ = std::move(trozos);
+    t.raiz_ = std::move(nivel.front());
+    return t;
+}
+
+TextosElementos::TextosElementos(std::vector<Texto> textos) {
+    const std::size_t n = textos.size();
+    std::vector<std::shared_ptr<const Nodo>> hojas;
+    hojas.reserve((n + TROZO - 1) / TROZO);
+    for (std::size_t i = 0; i < n; i += TROZO) {
+        auto hoja = std::make_shared<Nodo>();
+        const std::size_t fin = std::min(n, i + TROZO);
+        hoja->hojas.assign(std::make_move_iterator(textos.begin() + static_cast<std::ptrdiff_t>(i)),
+                           std::make_move_iterator(textos.begin() + static_cast<std::ptrdiff_t>(fin)));
+        hojas.push_back(std::move(hoja));
+    }
+    *this = desde_hojas(std::move(hojas), n);
 }
 
 TextosElementos TextosElementos::vacios(std::size_t n) {
-    TextosElementos t;
-    t.n_ = n;
-    auto trozos = std::make_shared<Trozos>();
-    trozos->reserve((n + TROZO - 1) / TROZO);
-    for (std::size_t i = 0; i < n; i += TROZO) trozos->push_back(std::make_shared<Trozo>(std::min(TROZO, n - i)));
-    t.trozos_ = std::move(trozos);
-    return t;
+    std::vector<std::shared_ptr<const Nodo>> hojas;
+    hojas.reserve((n + TROZO - 1) / TROZO);
+    for (std::size_t i = 0; i < n; i += TROZO) {
+        auto hoja = std::make_shared<Nodo>();
+        hoja->hojas.resize(std::min(TROZO, n - i));
+        hojas.push_back(std::move(hoja));
+    }
+    return desde_hojas(std::move(hojas), n);
 }
 
 std::vector<TextosElementos::Texto> TextosElementos::a_vector() const {
@@ -34,7 +60,7 @@ std::vector<TextosElementos::Texto> TextosElementos::a_vector() const {
 
 bool TextosElementos::operator==(const TextosElementos& o) const {
     if (n_ != o.n_) return false;
-    if (trozos_ == o.trozos_) return true;
+    if (raiz_ == o.raiz_) return true;
     for (std::size_t i = 0; i < n_; ++i)
         if ((*this)[i] != o[i]) return false;
     return true;
@@ -58,12 +84,17 @@ bool unico(const std::shared_ptr<T>& p) {
 }  // namespace
 
 void TextosElementos::fijar(std::size_t i, Texto t) {
-    if (!unico(trozos_)) trozos_ = std::make_shared<Trozos>(*trozos_);
-    // Objects behind these pointers were created non-const by this class.
-    auto& trozos = const_cast<Trozos&>(*trozos_);
-    auto& trozo = trozos[i / TROZO];
-    if (!unico(trozo)) trozo = std::make_shared<Trozo>(*trozo);
-    const_cast<Trozo&>(*trozo)[i % TROZO] = std::move(t);
+    std::shared_ptr<const Nodo>* ranura = &raiz_;
+    for (unsigned nivel = niveles_ - 1;; --nivel) {
+        if (!unico(*ranura)) *ranura = std::make_shared<Nodo>(**ranura);
+        // Nodes behind these pointers were created non-const by this class.
+        auto& nodo = const_cast<Nodo&>(**ranura);
+        if (nivel == 0) {
+            nodo.hojas[i % TROZO] = std::move(t);
+            return;
+        }
+        ranura = &nodo.hijos[(i >> (BITS * nivel)) % TROZO];
+    }
 }
 
 }  // namespace tolvani

@@ -76,8 +76,10 @@ struct Ambito {
 // Snapshot records
 
 // The element texts of one array, shared between snapshots and changed by
-// copy-on-write in chunks, so that a pause never copies a whole array. Read
-// it like a constant vector of optional texts.
+// copy-on-write, so that a pause never copies a whole array. The texts sit in
+// a tree of 64-way nodes: changing one element after a pause copies the
+// nodes on its path (at most four of 64 entries for the largest array), not
+// the array's list of chunks. Read it like a constant vector of optional texts.
 class TextosElementos {
 public:
     using Texto = std::optional<std::string>;
@@ -90,14 +92,18 @@ public:
 
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }
-    const Texto& operator[](std::size_t i) const { return (*(*trozos_)[i / TROZO])[i % TROZO]; }
+    const Texto& operator[](std::size_t i) const {
+        const Nodo* x = raiz_.get();
+        for (unsigned nivel = niveles_ - 1; nivel > 0; --nivel) x = x->hijos[(i >> (BITS * nivel)) % TROZO].get();
+        return x->hojas[i % TROZO];
+    }
     std::vector<Texto> a_vector() const;
     bool operator==(const TextosElementos& o) const;
     // True when both share the same storage (equal without looking).
-    bool comparte(const TextosElementos& o) const { return trozos_ == o.trozos_ && n_ == o.n_; }
+    bool comparte(const TextosElementos& o) const { return raiz_ == o.raiz_ && n_ == o.n_; }
 
-    // Replaces element i; copies only the chunk (and the chunk list) when a
-    // snapshot still shares them.
+    // Replaces element i; copies only the nodes on its path that a snapshot
+    // still shares.
     void fijar(std::size_t i, Texto t);
 
     class const_iterator {
@@ -122,10 +128,16 @@ public:
     const_iterator end() const { return {this, n_}; }
 
 private:
-    using Trozo = std::vector<Texto>;
-    using Trozos = std::vector<std::shared_ptr<const Trozo>>;
-    std::shared_ptr<const Trozos> trozos_;
+    static constexpr unsigned BITS = 6;  // log2(TROZO)
+    // A leaf holds up to TROZO texts; an inner node up to TROZO children.
+    struct Nodo {
+        std::vector<std::shared_ptr<const Nodo>> hijos;
+        std::vector<Texto> hojas;
+    };
+    static TextosElementos desde_hojas(std::vector<std::shared_ptr<const Nodo>> nivel, std::size_t n);
+    std::shared_ptr<const Nodo> raiz_;
     std::size_t n_ = 0;
+    unsigned niveles_ = 1;  // leaves are level 1
 };
 
 struct VariableVista {
@@ -206,6 +218,9 @@ struct Evaluar {
 struct Avanzar {
     std::uint64_t pasos = 1;
     std::shared_ptr<const std::vector<std::string>> paradas;
+    // The caller reads no variables of the pauses passed, only those where
+    // the run waits (a pause or an input request): the others are not taken.
+    bool sin_vistas = false;
 };
 }  // namespace comando
 using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar, comando::Avanzar>;
@@ -252,9 +267,30 @@ struct Resumen {
     std::string funcion;  // and the id of its function
     PilaVista pila;       // the variables at that pause
 };
+// The trace lines of a batch, sent once before the event that ends it
+// (ahead of its Resumen). Steps are given relative to the controller's count
+// when it takes this event.
+struct Trazas {
+    struct Linea {
+        std::string texto;
+        std::string bloque;
+        std::string funcion;  // name of the running function
+        TipoTraza tipo = TipoTraza::Declaracion;
+        std::int64_t paso = 0;
+    };
+    struct Ultimo {  // the last result of one block
+        std::string bloque;
+        std::string texto;
+        std::optional<bool> rama;
+        std::int64_t paso = 0;
+    };
+    std::uint64_t total = 0;   // lines the batch made
+    std::vector<Linea> lineas;  // the last of them, at most as many as a trace keeps
+    std::vector<Ultimo> resultados;
+};
 }  // namespace evento
 using Evento = std::variant<evento::Pausa, evento::PedirDato, evento::Salida, evento::Traza, evento::Fin,
-                            evento::Error, evento::RespuestaEvaluacion, evento::Resumen>;
+                            evento::Error, evento::RespuestaEvaluacion, evento::Resumen, evento::Trazas>;
 
 // ---------------------------------------------------------------------------
 // The interpreter
@@ -272,7 +308,10 @@ struct Interprete {
     Receptor<Comando> comandos;
     Programa programa;
     std::deque<Ambito> pila;  // first call first; references stay valid across calls
-    std::string bloque_actual;
+    // Id of the block at the last pause: a text of the program copy or a
+    // terminal id, which live as long as the run.
+    const std::string* bloque_actual = &SIN_BLOQUE;
+    static inline const std::string SIN_BLOQUE;
     std::uint64_t llamadas = 0;
     std::uint64_t estado_aleatorio = 1;
     bool en_condicion = false;

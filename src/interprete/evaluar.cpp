@@ -261,11 +261,11 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
     }
 }
 
-ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto) {
-    // Through the run's cache: loop conditions are evaluated again on every turn.
-    auto arbol = analizar_en_cache(it, texto);
+namespace {
+
+ResultadoEjecucion<bool> condicion(Interprete& it, ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol) {
     if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
-    std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive even if the cache is cleared
+    std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive whatever the caches do
     R v = evaluar_expresion(it, *e);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     if (const auto* b = std::get_if<Logico>(&*v)) return *b;
@@ -273,15 +273,30 @@ ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view text
                    {nombre_tipo_valor(*v), valor_a_texto_citado(*v)});
 }
 
-ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
-    // Through the run's cache: loop conditions are evaluated again on every turn.
-    auto arbol = analizar_en_cache(it, texto);
+ResultadoEjecucion<double> numero(Interprete& it, ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol,
+                                  std::string_view texto) {
     if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
-    std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive even if the cache is cleared
+    std::shared_ptr<const Expresion> e = std::move(arbol).valor();
     R v = evaluar_expresion(it, *e);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     if (!es_numero(*v)) return mensaje("Se esperaba un número en '{}'", {texto});
     return como_double(*v);
+}
+
+}  // namespace
+
+// Through the run's caches: loop conditions are evaluated again on every turn.
+ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto) {
+    return condicion(it, analizar_en_cache(it, texto));
+}
+ResultadoEjecucion<bool> evaluar_condicion_del_programa(Interprete& it, const std::string& texto) {
+    return condicion(it, arbol_del_programa(it, texto));
+}
+ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
+    return numero(it, analizar_en_cache(it, texto), texto);
+}
+ResultadoEjecucion<double> evaluar_numero_del_programa(Interprete& it, const std::string& texto) {
+    return numero(it, arbol_del_programa(it, texto), texto);
 }
 
 }  // namespace tolvani

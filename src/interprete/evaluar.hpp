@@ -24,11 +24,15 @@ ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view n
 ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,
                                                std::string_view nombre);
 
-// A block's condition text, which must give a Lógico.
+// A condition text, which must give a Lógico.
 ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto);
+// The same for a block's condition, a text of the run's program copy.
+ResultadoEjecucion<bool> evaluar_condicion_del_programa(Interprete& it, const std::string& texto);
 
 // A for loop's from, to or step text, which must give a number.
 ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto);
+// The same for a text of the run's program copy.
+ResultadoEjecucion<double> evaluar_numero_del_programa(Interprete& it, const std::string& texto);
 
 // One step of the builtins' generator: advances `estado` and gives r in [0, 1).
 double siguiente_aleatorio(std::uint64_t& estado);

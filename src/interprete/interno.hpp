@@ -13,6 +13,7 @@
 
 #include "expr/analizador.hpp"
 #include "interprete/estado.hpp"
+#include "interprete/llamadas.hpp"
 
 namespace tolvani {
 
@@ -31,9 +32,21 @@ struct CacheInterprete {
     // conditions typed by the user can be any number of texts).
     static constexpr std::size_t MAXIMO = 10000;
 
+    // Texts of the program copy, by address: as many as the program has,
+    // and none of them changes or moves while the run lasts.
+    template <class V> struct PorDireccion {
+        std::unordered_map<const std::string*, V> mapa;
+        template <class F> const V& obtener(const std::string& t, F hacer) {
+            auto e = mapa.find(&t);
+            if (e == mapa.end()) e = mapa.emplace(&t, hacer()).first;
+            return e->second;
+        }
+    };
+    PorDireccion<ResultadoEjecucion<std::shared_ptr<const Expresion>>> arboles;
+    PorDireccion<ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>> argumentos;
+    PorDireccion<std::shared_ptr<const std::vector<std::string>>> nombres;
+    // Other texts (breakpoint conditions), by text.
     MapaTexto<ResultadoEjecucion<std::shared_ptr<const Expresion>>> expresiones;
-    MapaTexto<ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>> argumentos;
-    MapaTexto<std::shared_ptr<const std::vector<std::string>>> nombres;
 
     // Function lookup: lower-cased name -> first index, and the exact texts
     // already asked for.
@@ -85,7 +98,33 @@ struct CacheInterprete {
         std::uint32_t ultima = 0;            // the last point passed
         std::size_t ultima_funcion = 0;      // and its running function
         std::optional<PilaVista> pila;       // the variables there, when taken
+        bool sin_vistas = false;             // see comando::Avanzar
     } lote;
+
+    // The trace lines of the batch in progress: the last ones in a ring, as
+    // many as the controller keeps, and each block's last result (the lines
+    // that held them may be long gone from the ring).
+    struct TrazaLote {
+        bool activa = false;
+        std::uint64_t pasadas = 0;  // pauses passed since the batch began
+        std::uint64_t total = 0;    // lines made since then
+        struct Ranura {
+            RegistroTraza registro;
+            std::uint64_t paso = 0;  // `pasadas` when the line was made
+            std::size_t funcion = 0;
+            bool con_funcion = false;
+        };
+        std::vector<Ranura> anillo;
+        std::size_t inicio = 0;  // the oldest line kept
+        std::size_t cuantas = 0;
+        struct Ultimo {
+            RegistroTraza registro;
+            std::uint64_t paso = 0;
+        };
+        std::vector<Ultimo> ultimos;         // by pause point
+        std::vector<std::uint32_t> tocados;  // points with a result, in first-result order
+        std::vector<bool> con_resultado;     // by pause point
+    } traza_lote;
 
     // Bytes charged to the run's memory budget since it last counted what
     // it holds (see reservar_memoria); the output written so far, which the
@@ -134,7 +173,8 @@ namespace tolvani {
 
 // Sends what the pauses passed without waiting left behind (a Resumen), if
 // any was passed; called before every event that ends a batch.
-void enviar_resumen(Interprete& it);
+// `para_dato`: the event is an input request.
+void enviar_resumen(Interprete& it, bool para_dato = false);
 // The passed pauses not yet told to the controller, now told by the caller's event.
 std::uint32_t tomar_pendientes(Interprete& it);
 

@@ -8,6 +8,7 @@
 #include "interprete/bloques.hpp"
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
+#include "interprete/memoria.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
@@ -56,17 +57,126 @@ std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombr
 }
 
 // ---------------------------------------------------------------------------
-// Events
+// Trace lines
 
-void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo,
-                  std::optional<std::string> resultado, std::optional<bool> rama) {
-    std::string funcion;
-    if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
-    anotar_traza(it, texto.size());
-    // Published with the next pause (or whatever stops the run next), so a
-    // step costs the controller one hand-off.
-    it.eventos.enviar_despues(evento::Traza{std::move(texto), bloque, std::move(funcion), tipo, std::move(resultado),
-                                            rama, tomar_pendientes(it)});
+namespace {
+
+const char* const SEPARADOR = "  ⇒  ";
+
+// The pieces a line is made of, in order.
+struct Partes {
+    std::string_view p[9];
+    std::size_t n = 0;
+    Partes& operator<<(std::string_view t) {
+        p[n++] = t;
+        return *this;
+    }
+};
+
+Partes partes_de(const RegistroTraza& r) {
+    using F = RegistroTraza::Forma;
+    Partes x;
+    const std::string_view res = resultado_registro(r).value_or(std::string_view());
+    switch (r.forma) {
+        case F::Texto: x << r.valor; break;
+        case F::Asignar: {
+            const auto* a = static_cast<const bloque::Asignar*>(r.origen);
+            x << a->target << " ← " << a->expr << SEPARADOR << r.valor;
+            break;
+        }
+        case F::Leer: x << "Leer " << static_cast<const bloque::Entrada*>(r.origen)->target << SEPARADOR << r.valor; break;
+        case F::Escribir: x << "Escribir " << static_cast<const bloque::Salida*>(r.origen)->expr << SEPARADOR << r.valor; break;
+        case F::Si: x << "¿" << static_cast<const bloque::Si*>(r.origen)->cond << "?" << SEPARADOR << res; break;
+        case F::Mientras: x << "Mientras " << static_cast<const bloque::Mientras*>(r.origen)->cond << SEPARADOR << res; break;
+        case F::Hacer:
+            x << "Hacer-Mientras " << static_cast<const bloque::HacerMientras*>(r.origen)->cond << SEPARADOR << res;
+            break;
+        case F::Para:
+            x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << r.valor << " (hasta "
+              << r.hasta << ")" << SEPARADOR << res;
+            break;
+        case F::Llamar: {
+            const auto* l = static_cast<const bloque::Llamar*>(r.origen);
+            x << "Llamar " << l->name << "(" << l->args << ")";
+            break;
+        }
+        case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << r.valor; break;
+    }
+    return x;
+}
+
+}  // namespace
+
+namespace {
+bool tiene_resultado(const RegistroTraza& r) {
+    using F = RegistroTraza::Forma;
+    return r.forma != F::Texto && r.forma != F::Llamar && r.forma != F::Retornar;
+}
+}  // namespace
+
+std::optional<std::string_view> resultado_registro(const RegistroTraza& r) {
+    using F = RegistroTraza::Forma;
+    const bool si = r.rama == 1;
+    switch (r.forma) {
+        case F::Asignar:
+        case F::Leer:
+        case F::Escribir: return std::string_view(r.valor);
+        case F::Si: return si ? "Verdadero" : "Falso";
+        case F::Mientras:
+        case F::Hacer: return si ? "Verdadero (repite)" : "Falso (sale)";
+        case F::Para: return si ? "continúa" : "termina";
+        case F::Texto:
+        case F::Llamar:
+        case F::Retornar: break;
+    }
+    return std::nullopt;
+}
+
+namespace {
+// The length of valor_a_texto_citado(v) (or valor_a_texto), without the text
+// where it can be counted.
+std::size_t largo_valor(const Valor& v, bool citado) {
+    switch (v.index()) {
+        case 0: {
+            const Entero e = std::get<Entero>(v);
+            std::uint64_t m = e < 0 ? 0 - static_cast<std::uint64_t>(e) : static_cast<std::uint64_t>(e);
+            std::size_t n = e < 0 ? 2 : 1;
+            while (m >= 10) {
+                m /= 10;
+                ++n;
+            }
+            return n;
+        }
+        case 2: return std::get<Cadena>(v).size() + (citado ? 2 : 0);
+        case 3: return std::get<Logico>(v) ? 9 : 5;
+        default: return valor_a_texto(v).size();
+    }
+}
+}  // namespace
+
+void preparar_registro(RegistroTraza& r) {
+    if (!r.pendiente) return;
+    r.valor = r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+    r.pendiente = false;
+}
+
+std::size_t largo_registro(const RegistroTraza& r) {
+    const Partes x = partes_de(r);
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
+    // A pending value is not among the pieces yet (its place is empty).
+    if (r.pendiente) n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
+    return n;
+}
+
+std::string texto_registro(const RegistroTraza& r) {
+    const Partes x = partes_de(r);
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
+    std::string t;
+    t.reserve(n);
+    for (std::size_t k = 0; k < x.n; ++k) t += x.p[k];
+    return t;
 }
 
 namespace {
@@ -214,13 +324,56 @@ std::uint32_t punto_de(CacheInterprete& c, const std::string& id) {
     return n;
 }
 
+// Sends the trace lines kept by the batch that ends now (see enviar_traza).
+void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
+    auto& t = c.traza_lote;
+    if (!t.activa) return;
+    t.activa = false;
+    if (t.total > 0 || !t.tocados.empty()) {
+        // The steps the controller has been told of so far: the lines' steps
+        // are given from there.
+        const auto contadas = static_cast<std::int64_t>(t.pasadas - c.lote.pendientes);
+        evento::Trazas e;
+        e.total = t.total;
+        e.lineas.reserve(t.cuantas);
+        for (std::size_t k = 0; k < t.cuantas; ++k) {
+            auto& ranura = t.anillo[(t.inicio + k) % t.anillo.size()];
+            preparar_registro(ranura.registro);
+            e.lineas.push_back(evento::Trazas::Linea{
+                texto_registro(ranura.registro), *ranura.registro.bloque,
+                ranura.con_funcion ? it.programa.functions[ranura.funcion].name : std::string(), ranura.registro.tipo,
+                static_cast<std::int64_t>(ranura.paso) - contadas});
+        }
+        e.resultados.reserve(t.tocados.size());
+        for (std::uint32_t n : t.tocados) {
+            auto& u = t.ultimos[n];
+            preparar_registro(u.registro);
+            const std::string_view texto = resultado_registro(u.registro).value_or(std::string_view());
+            e.resultados.push_back(evento::Trazas::Ultimo{
+                *c.puntos.ids[n], std::string(texto),
+                u.registro.rama < 0 ? std::nullopt : std::optional<bool>(u.registro.rama == 1),
+                static_cast<std::int64_t>(u.paso) - contadas});
+            t.con_resultado[n] = false;
+        }
+        it.eventos.enviar_despues(std::move(e));
+    }
+    t.total = 0;
+    t.cuantas = 0;
+    t.inicio = 0;
+    t.pasadas = 0;
+    t.tocados.clear();
+}
+
 void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a) {
     auto& l = c.lote;
     l.credito = a.pasos == 0 ? 1 : a.pasos;
     l.hay_paradas = false;
     l.paradas.clear();
+    l.sin_vistas = a.sin_vistas;
     if (l.credito <= 1) return;
     numerar_puntos(it, c);
+    c.traza_lote.activa = true;
+    c.traza_lote.pasadas = 0;
     if (l.conteo.size() < c.puntos.ids.size()) l.conteo.resize(c.puntos.ids.size(), 0);
     if (a.paradas && !a.paradas->empty()) {
         l.paradas.assign(c.puntos.ids.size(), false);
@@ -251,7 +404,8 @@ Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
     l.ultima_funcion = it.pila.empty() ? 0 : it.pila.back().funcion;
     l.hay_pasadas = true;
     l.pendientes += 1;
-    if (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n])
+    c.traza_lote.pasadas += 1;
+    if (!l.sin_vistas && (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n]))
         l.pila = instantanea_pila(it);
     else
         l.pila.reset();
@@ -260,9 +414,65 @@ Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
 
 }  // namespace
 
-void enviar_resumen(Interprete& it) {
+void enviar_traza(Interprete& it, RegistroTraza r) {
+    anotar_traza(it, largo_registro(r));
+    CacheInterprete& c = cache_de(it);
+    auto& t = c.traza_lote;
+    if (!t.activa) {
+        preparar_registro(r);
+        std::string funcion;
+        if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
+        std::optional<std::string> resultado;
+        if (auto x = resultado_registro(r)) resultado.emplace(*x);
+        std::optional<bool> rama;
+        if (r.rama >= 0) rama = r.rama == 1;
+        // Published with the next pause (or whatever stops the run next), so a
+        // step costs the controller one hand-off.
+        it.eventos.enviar_despues(evento::Traza{texto_registro(r), *r.bloque, std::move(funcion), r.tipo,
+                                                std::move(resultado), rama, tomar_pendientes(it)});
+        return;
+    }
+    // Inside a batch: the line joins the last ones kept, and a result
+    // becomes its block's last.
+    t.total += 1;
+    constexpr std::size_t CAPACIDAD = TRAZAS_RETENIDAS;
+    CacheInterprete::TrazaLote::Ranura* ranura;
+    if (t.cuantas < CAPACIDAD) {
+        const std::size_t i = t.inicio + t.cuantas;  // the ring starts at 0 in every batch
+        if (i == t.anillo.size()) t.anillo.emplace_back();
+        ranura = &t.anillo[i];
+        ++t.cuantas;
+    } else {
+        ranura = &t.anillo[t.inicio];
+        t.inicio = (t.inicio + 1) % CAPACIDAD;
+    }
+    ranura->paso = t.pasadas;
+    ranura->con_funcion = !it.pila.empty();
+    if (ranura->con_funcion) ranura->funcion = it.pila.back().funcion;
+    if (tiene_resultado(r)) {
+        // Usually the step's own pause is the last one passed.
+        const std::uint32_t n = c.lote.ultima < c.puntos.ids.size() && c.puntos.ids[c.lote.ultima] == r.bloque
+                                    ? c.lote.ultima
+                                    : punto_de(c, *r.bloque);
+        if (n >= t.ultimos.size()) {
+            t.ultimos.resize(c.puntos.ids.size());
+            t.con_resultado.resize(c.puntos.ids.size(), false);
+        }
+        auto& u = t.ultimos[n];
+        u.registro = r;
+        u.paso = t.pasadas;
+        if (!t.con_resultado[n]) {
+            t.con_resultado[n] = true;
+            t.tocados.push_back(n);
+        }
+    }
+    ranura->registro = std::move(r);
+}
+
+void enviar_resumen(Interprete& it, bool para_dato) {
     if (!it.cache) return;
     auto& c = *it.cache;
+    enviar_trazas_lote(it, c);
     auto& l = c.lote;
     if (!l.hay_pasadas) return;
     evento::Resumen r;
@@ -276,7 +486,10 @@ void enviar_resumen(Interprete& it) {
     r.funcion = it.programa.functions[l.ultima_funcion].id;
     // Without a kept snapshot nothing has changed the frames since that
     // pause (see pasar_pausa), so the present state is its state.
-    r.pila = l.pila ? std::move(*l.pila) : instantanea_pila(it);
+    // A caller that reads no passed pause's variables reads them only at
+    // an input request (the state is still the one of the Leer's pause).
+    if (l.pila) r.pila = std::move(*l.pila);
+    else if (!l.sin_vistas || para_dato) r.pila = instantanea_pila(it);
     l.pila.reset();
     l.tocados.clear();
     l.pendientes = 0;
@@ -290,7 +503,7 @@ std::uint32_t tomar_pendientes(Interprete& it) {
 }
 
 ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id) {
-    it.bloque_actual = id;
+    it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
         switch (pasar_pausa(it, c, id)) {
@@ -309,12 +522,12 @@ ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id
         auto cmd = it.comandos.recibir();
         if (!cmd) return fallar(FalloEjecucion::detenido());
         if (std::holds_alternative<comando::Continuar>(*cmd)) {
-            it.bloque_actual = id;
+            it.bloque_actual = &id;
             return Hecho{};
         }
         if (auto* a = std::get_if<comando::Avanzar>(&*cmd)) {
             empezar_lote(it, c, *a);
-            it.bloque_actual = id;
+            it.bloque_actual = &id;
             return Hecho{};
         }
         if (auto* ev = std::get_if<comando::Evaluar>(&*cmd)) {
@@ -330,7 +543,7 @@ ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& blo
                                           const std::string& mensaje, TipoDato tipo, bool requerido) {
     std::optional<std::string> error;
     // An input request ends a batch: after the answer the next pause waits.
-    enviar_resumen(it);
+    enviar_resumen(it, true);
     if (it.cache) it.cache->lote.credito = 1;
     for (;;) {
         if (!it.eventos.enviar(evento::PedirDato{SolicitudEntrada{bloque, destino, mensaje, error, requerido, tipo}}))
@@ -428,7 +641,7 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         ambito.variables.insert_or_assign(std::move(clave), Variable{p.name, std::move(arg), p.isArray, p.type, {}});
     }
     it.pila.push_back(std::move(ambito));
-    const std::string llamador = it.bloque_actual;
+    const std::string* llamador = it.bloque_actual;
 
     if (auto r = pausar_en_bloque(it, inicio_de(it, funcion)); !r.ok()) return fallar(std::move(r).error());
     if (auto r = ejecutar_bloques(it, f.body); !r.ok()) return fallar(std::move(r).error());
@@ -443,9 +656,15 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         if (std::holds_alternative<SinValor>(var.contenido))
             return fallar(mensaje("La función '{}' termina sin asignar valor a '{}'", {f.name, f.returnVar}));
         resultado = clonar_contenido(var.contenido);
-        if (const auto* valor = std::get_if<Valor>(&resultado))
-            enviar_traza(it, rellenar("Retornar {} = {}", {f.returnVar, valor_a_texto_citado(*valor)}), fin,
-                         TipoTraza::Llamada);
+        if (const auto* valor = std::get_if<Valor>(&resultado)) {
+            RegistroTraza r;
+            r.forma = RegistroTraza::Forma::Retornar;
+            r.tipo = TipoTraza::Llamada;
+            r.origen = &f;
+            r.bloque = &fin;
+            r.valor = valor_a_texto_citado(*valor);
+            enviar_traza(it, std::move(r));
+        }
     }
     it.pila.pop_back();
     it.bloque_actual = llamador;
@@ -551,7 +770,7 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa
     if (!fallo)
         it.eventos.enviar(evento::Fin{});
     else if (!fallo->es_detenido())
-        it.eventos.enviar(evento::Error{fallo->mensaje, it.bloque_actual});
+        it.eventos.enviar(evento::Error{fallo->mensaje, *it.bloque_actual});
     // Frames, the program copy and the channel ends go with `it`.
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,10 +38,36 @@ ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id
 ResultadoEjecucion<Valor> pedir_dato(Interprete& it, const std::string& bloque, const std::string& destino,
                                      TipoDato tipo, const std::string& mensaje);
 
-// Sends a trace entry for the running frame's function, with the step's
-// result and, for decisions, the branch taken.
-void enviar_traza(Interprete& it, std::string texto, const std::string& bloque, TipoTraza tipo,
-                  std::optional<std::string> resultado = std::nullopt, std::optional<bool> rama = std::nullopt);
+// One trace line as the step leaves it: the block (or function) whose texts
+// it quotes and the few values they need. Its texts are put together only
+// when the line is sent, so the lines a batch passes and the controller
+// would trim anyway are never written out.
+struct RegistroTraza {
+    enum class Forma : std::uint8_t { Texto, Asignar, Leer, Escribir, Si, Mientras, Hacer, Para, Llamar, Retornar };
+    Forma forma = Forma::Texto;
+    TipoTraza tipo = TipoTraza::Declaracion;
+    std::int8_t rama = -1;  // decisions: 1 when the yes / repeat / continue branch was taken
+    const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
+    const std::string* bloque = nullptr;  // id of the block; lives as long as the run
+    std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
+    std::string hasta;  // Para: the end value's text
+    // When set, `valor` is still to be written from `dato` (quoted, except
+    // for Para's control variable).
+    bool pendiente = false;
+    Valor dato;
+};
+
+// Writes `valor` from `dato` if still pending.
+void preparar_registro(RegistroTraza& r);
+// The line's text and the step's result when it has one (of a prepared
+// record), and the text's length (of any).
+std::string texto_registro(const RegistroTraza& r);
+std::size_t largo_registro(const RegistroTraza& r);
+std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
+
+// Records a trace line for the running frame's function: sent with the next
+// event, or inside a batch kept among the last lines until the batch ends.
+void enviar_traza(Interprete& it, RegistroTraza r);
 
 // Snapshot of one frame's variables, in creation order.
 std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& ambito);

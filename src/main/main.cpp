@@ -1,5 +1,8 @@
-// Program entry: the command-line modes, else the editor window.
+// Program entry: the command-line modes, else the editor window (in this
+// executable, or in the editor executable beside it, started in our place).
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +25,12 @@
 #include "app/documento_app.hpp"
 #include "marco/ventana.hpp"
 #include "mcp/archivo_heredado.hpp"
+#elif defined(TOLVANI_EDITOR_APARTE)
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 #endif
 
 namespace {
@@ -35,6 +44,17 @@ std::optional<std::filesystem::path> archivo_inicial(const std::vector<std::stri
     }
     return std::nullopt;
 }
+
+#if !defined(TOLVANI_CON_VENTANA) && defined(TOLVANI_EDITOR_APARTE)
+// The editor executable beside this one (found through the running image,
+// whatever the current directory or PATH).
+std::filesystem::path ruta_editor(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path propio = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || propio.empty()) propio = std::filesystem::absolute(argv0, ec);
+    return propio.parent_path() / TOLVANI_EDITOR_APARTE;
+}
+#endif
 
 }  // namespace
 
@@ -82,6 +102,18 @@ int main(int argc, char** argv) {
     }
     curl_global_cleanup();
     return rc;
+#elif defined(TOLVANI_EDITOR_APARTE)
+    (void)archivo_inicial;
+    const std::string editor = ruta_editor(argv[0]).string();
+    argv[0] = const_cast<char*>(editor.c_str());
+#ifdef _WIN32
+    _execv(editor.c_str(), argv);
+#else
+    execv(editor.c_str(), argv);
+#endif
+    std::fprintf(stderr, "Error: no se pudo abrir la ventana del editor (%s): %s\n", editor.c_str(),
+                 std::strerror(errno));
+    return 2;
 #else
     (void)archivo_inicial;
     std::fputs("Error: esta versión de Tolvani se compiló sin ventana; use tolvani --ayuda\n", stderr);

@@ -18,6 +18,16 @@ inline void correr(Sesion& s, const std::vector<std::string>& entradas = {}) {
     }
 }
 
+// The same with batched advances, for runs that only need to get far.
+inline void correr_en_lotes(Sesion& s, const std::vector<std::string>& entradas = {}) {
+    std::size_t k = 0;
+    for (;;) {
+        if (s.estado == EstadoSesion::EnPausa) avanzar_sesion_hasta(s, LIMITE_PASOS);
+        else if (s.estado == EstadoSesion::EsperandoEntrada && k < entradas.size()) enviar_entrada(s, entradas[k++]);
+        else return;
+    }
+}
+
 inline std::vector<std::string> lineas(const Sesion& s, TipoLinea tipo) {
     std::vector<std::string> r;
     for (const auto& l : s.consola)

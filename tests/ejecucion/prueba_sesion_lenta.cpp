@@ -12,7 +12,7 @@ TEST(SesionLenta, LimiteDePasos) {
     Programa p = programa({mientras("verdadero", {})});
     const std::string id = p.functions[0].body[0].id;
     Sesion s = iniciar_sesion(std::move(p), 1);
-    correr(s);
+    correr_en_lotes(s);
     ASSERT_EQ(s.estado, EstadoSesion::ConError);
     EXPECT_EQ(s.pasos, 1000000u);
     ASSERT_TRUE(s.error);
