@@ -63,6 +63,8 @@ struct CarasBarra {
     bool depurar_activo = false;   // a run exists and paso_a_paso is on
     std::string ayuda_depurar;
     bool detener = false;
+    // Hover texts; a disabled button's says why it is disabled.
+    std::string ayuda_deshacer, ayuda_rehacer, ayuda_paso_atras, ayuda_paso_adelante, ayuda_detener;
 };
 CarasBarra caras_barra(const EstadoBarra& e);
 
@@ -147,6 +149,8 @@ std::string texto_veredicto(std::size_t errores);
 
 inline constexpr float ANCHO_FLOTANTE_IZQ = 246.0f;
 inline constexpr float ANCHO_FLOTANTE_DER = 378.0f;
+// Between a rail and the panel that floats out of it.
+inline constexpr float SEPARACION_FLOTANTE = 6.0f;
 inline constexpr double RETRASO_CIERRE = 0.28;
 
 // The floating panel's rectangle beside the side panel `riel`.
