@@ -12,7 +12,7 @@
 #include "app/aplicacion.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/puertos_falsos.hpp"
-#include "estilo/entorno_imgui.hpp"
+#include "banco_barras.hpp"
 #include "lienzo/caja_entrada.hpp"
 #include "lienzo/vista.hpp"
 #include "marco/atajos.hpp"
@@ -38,15 +38,19 @@ PulsacionTecla tecla_(int codigo, std::string nombre = "") {
     return p;
 }
 
-class VistaMarco : public prueba::EntornoImGui {
+class VistaMarco : public prueba::BancoBarras {
 protected:
     void SetUp() override {
-        EntornoImGui::SetUp();
+        BancoBarras::SetUp();
         ASSERT_TRUE(app_->ajustes.fijo_izq && app_->ajustes.fijo_der);
         reemplazar_programa(*app_, ejemplo_mayor(), std::nullopt);
     }
-    void marco(const EntradaMarco& e = {}) {
-        imgui_.marco([&] { actualizar(*app_, e); });
+    using BancoBarras::marco;
+    // One frame with these keys.
+    void marco(const EntradaMarco& e) {
+        dibujo_ = [this, e] { actualizar(*app_, e); };
+        marco();
+        dibujo_ = [this] { actualizar(*app_, {}); };
     }
     void marcos(int n) {
         for (int i = 0; i < n; ++i) marco();
@@ -72,14 +76,17 @@ protected:
         ADD_FAILURE() << "no box for the waiting block";
         return {};
     }
-    void clic(ImVec2 p) {
-        ImGuiIO& io = ImGui::GetIO();
-        io.MousePos = p;
-        marco();
-        io.MouseDown[0] = true;
-        marco();
-        io.MouseDown[0] = false;
-        marco();
+    // "Mayor de tres" and a copy of its Main, with ids of its own, as "otra"
+    // (cut to `bloques` blocks when given).
+    void con_otra_funcion(std::size_t bloques = 0) {
+        Programa p = ejemplo_mayor();
+        Funcion f = p.functions[0];
+        f.id = "otra";
+        f.name = "otra";
+        for (Bloque& b : f.body) renovar_ids(b);
+        if (bloques > 0) f.body.resize(bloques);
+        p.functions.push_back(f);
+        reemplazar_programa(*app_, std::move(p), std::nullopt);
     }
 };
 
@@ -144,13 +151,13 @@ TEST_F(VistaMarco, LaCajaNoRetieneElTecladoYLasTeclasQueNoEscribenActuan) {
     // A click on the canvas takes the keyboard away, and the box does not
     // take it back in the frames after.
     const RectP a = lienzo();
-    clic({a.x0 + 15, a.y1 - 15});
+    clic_en(ImVec2{a.x0 + 15, a.y1 - 15});
     marcos(4);
     EXPECT_FALSE(ImGui::GetIO().WantTextInput);
     // A click on the field takes it again.
     const ImGuiWindow* w = caja();
     ASSERT_TRUE(w != nullptr);
-    clic({w->Pos.x + 16 + 40, w->Pos.y + w->Size.y - 14 - 19});
+    clic_en(ImVec2{w->Pos.x + 16 + 40, w->Pos.y + w->Size.y - 14 - 19});
     EXPECT_TRUE(caja_entrada_tiene_teclado());
 }
 
@@ -211,14 +218,7 @@ TEST_F(VistaMarco, LaVistaSeReajustaAlCambiarElTamanoDelLienzo) {
 // Another function on a fitted view is fitted; on a view the user panned it
 // is only centred, at the user's zoom.
 TEST_F(VistaMarco, OtraFuncionSeAjustaSiLaVistaEstabaAjustada) {
-    Programa p = ejemplo_mayor();
-    Funcion f = p.functions[0];
-    f.id = "otra";
-    f.name = "otra";
-    for (Bloque& b : f.body) renovar_ids(b);
-    f.body.resize(1);
-    p.functions.push_back(f);
-    reemplazar_programa(*app_, std::move(p), std::nullopt);
+    con_otra_funcion(1);
     const IdBloque main_id = app_->programa_actual.functions[0].id;
     marcos(2);
     app_->ajustar_pendiente = true;
@@ -247,13 +247,7 @@ TEST_F(VistaMarco, OtraFuncionSeAjustaSiLaVistaEstabaAjustada) {
 // A row of the Traza or the console shows its block even while the view
 // follows the run; following takes over again at the run's next step.
 TEST_F(VistaMarco, UnaFilaMuestraSuBloqueAunqueSeSigaLaEjecucion) {
-    Programa p = ejemplo_mayor();
-    Funcion f = p.functions[0];
-    f.id = "otra";
-    f.name = "otra";
-    for (Bloque& b : f.body) renovar_ids(b);
-    p.functions.push_back(f);
-    reemplazar_programa(*app_, std::move(p), std::nullopt);
+    con_otra_funcion();
     const IdBloque main_id = app_->programa_actual.functions[0].id;
     ASSERT_TRUE(app_->seguir_ejecucion);
     ASSERT_TRUE(iniciar_ejecucion(*app_));
