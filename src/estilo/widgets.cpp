@@ -308,9 +308,11 @@ void etiqueta_arrastre(std::string_view texto, ImVec2 puntero) {
     ImFont* f = fuente(Familia::Proporcional, tam_texto);
     const ImVec2 t = medir(f, tam_texto, texto);
     const ImVec2 margen(12.0f, 7.0f);
-    etiqueta_flotante("##arrastre", entero(suma(puntero, ImVec2(12.0f, 12.0f))),
-                      ImVec2(t.x + 2.0f * margen.x, t.y + 2.0f * margen.y), margen, color_aviso(), f, tam_texto,
-                      texto, 0.0f);
+    const ImVec2 tam(t.x + 2.0f * margen.x, t.y + 2.0f * margen.y);
+    // Right of the pointer on its own level: over the gap of the connector
+    // where it drops, not over the captions of the blocks above and below.
+    etiqueta_flotante("##arrastre", entero(suma(puntero, ImVec2(SEPARACION_ARRASTRE, -tam.y / 2.0f))), tam, margen,
+                      color_aviso(), f, tam_texto, texto, 0.0f);
 }
 
 }  // namespace tolvani

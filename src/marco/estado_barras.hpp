@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include "app/aplicacion.hpp"
+#include "lienzo/vista.hpp"
 #include "marco/ventana_marco.hpp"
 
 namespace tolvani {
@@ -77,8 +78,7 @@ PalabraEstado palabra_estado(const EstadoBarra& e);
 
 // ---- Right end ----
 
-inline constexpr float ZOOM_MIN = 0.2f;
-inline constexpr float ZOOM_MAX = 2.5f;
+// The zoom's bounds are the canvas's (ZOOM_MIN, ZOOM_MAX).
 inline constexpr float PASO_ZOOM = 0.1f;
 float zoom_acercado(float zoom);
 float zoom_alejado(float zoom);
