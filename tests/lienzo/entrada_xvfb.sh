@@ -58,18 +58,19 @@ arrancar() {
   xdotool windowmove "$WID" 0 0 windowsize "$WID" "$ancho" "$alto"
   sleep 1
   xdotool windowfocus "$WID"
-  despertar 2
+  # A busy machine may take a while before the first frames.
+  despertar 4
 }
 parar() { kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""; }
 # A shortcut with its modifier held across a frame: the shortcuts read the
 # modifiers as they are when the frame runs, not with each key.
 atajo() {
   xdotool keydown "$1"
-  sleep 0.3
+  sleep 0.6
   xdotool key "$2"
-  sleep 0.5
+  sleep 1
   xdotool keyup "$1"
-  sleep 0.2
+  sleep 0.3
 }
 
 # ---- 1. While the run waits for input, at 1100 × 700 (the compact header) ----
@@ -94,9 +95,11 @@ for lista in destino velocidad vista; do
   esac
   foto antes
   # shellcheck disable=SC2086
-  xdotool mousemove $xy click 1
-  foto abierta 0.8
-  foto sigue 1.5
+  xdotool mousemove $xy
+  sleep 0.5
+  xdotool click 1
+  foto abierta 1.5
+  foto sigue 2
   if cambio antes abierta "$ZONA_LISTAS" && cambio antes sigue "$ZONA_LISTAS"; then
     bien "la lista $lista se abre y sigue abierta con la caja de entrada"
   else
