@@ -7,6 +7,8 @@
 
 #include "agente/cliente.hpp"
 #include "app/ajustes.hpp"
+#include "agente/llave.hpp"
+#include "app/detener_agente.hpp"
 #include "expr/valor.hpp"
 #include "texto/texto.hpp"
 
@@ -17,12 +19,11 @@ namespace tolvani {
 void nueva_conversacion(Aplicacion& app) {
     EstadoAgente& e = app.estado_agente;
     // The old turn stops at its next check and, its flag set, stores nothing.
-    e.cancelar->store(true);
+    terminar_turno(e);
     e.conversacion = std::make_shared<Conversacion>();
     e.chat.clear();
     e.copia_revertir.reset();
-    e.ocupado = false;
-    e.receptor_turno.reset();
+    e.vista = {};
 }
 
 void revertir_cambios_agente(Aplicacion& app) {
@@ -61,6 +62,10 @@ std::string linea_llave_guardada(std::string_view llave) {
     std::size_t pos = 0;
     for (std::size_t i = 0; i + 4 < n; ++i) siguiente_escalar(llave, pos);
     return rellenar("Llave guardada …{}", {llave.substr(pos)});
+}
+
+bool muestra_llave_guardada(const EstadoAgente& e) {
+    return e.llave.has_value() && e.mensaje_llave != std::optional<std::string>(MENSAJE_SIN_LLAVERO);
 }
 
 std::string texto_modelo_elegido(const EstadoAgente& e) {

@@ -55,6 +55,9 @@ std::string explicacion_llave();
 std::string pista_llave();
 // "Llave guardada …" and the key's last four characters (all of a shorter key).
 std::string linea_llave_guardada(std::string_view llave);
+// Whether the key in use is a stored one the form may show and offer to
+// delete: not one kept for this session only because no keyring took it.
+bool muestra_llave_guardada(const EstadoAgente& e);
 
 // The model combo's text: the `nombre` of the chosen id, else the id itself.
 std::string texto_modelo_elegido(const EstadoAgente& e);

@@ -7,6 +7,7 @@
 #include "agente/llave.hpp"
 #include "app/plataforma.hpp"
 #include "herramientas/definiciones.hpp"
+#include "modelo/json_lector.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -34,7 +35,40 @@ const json& campo(const json& objeto, const char* clave) {
     return it == objeto.end() ? nulo : *it;
 }
 
+constexpr std::string_view NO_VALIDA = "Respuesta no válida del servicio: ";
+
 }  // namespace
+
+std::string acotar_texto_mostrado(std::string texto) {
+    if (texto.size() <= MAX_TEXTO_MOSTRADO) return texto;
+    std::size_t n = MAX_TEXTO_MOSTRADO;
+    while (n > 0 && (static_cast<unsigned char>(texto[n]) & 0xC0) == 0x80) --n;
+    texto.resize(n);
+    texto += "\n\n[La respuesta pasaba de 1 MiB: aquí se muestra sólo su principio.]";
+    return texto;
+}
+
+std::variant<json, std::string> leer_respuesta(const std::string& cuerpo) {
+    if (!es_utf8_valido(cuerpo)) return std::string(NO_VALIDA) + "no es texto UTF-8.";
+    std::string error;
+    auto v = leer_json(cuerpo, &error);
+    if (!v) {
+        if (error.starts_with("recursion limit exceeded"))
+            return std::string(NO_VALIDA) + "anidada a más de " + std::to_string(PROFUNDIDAD_MAXIMA_JSON) +
+                   " niveles.";
+        return std::string(NO_VALIDA) + "no es JSON (" + error + ").";
+    }
+    bool forma = v->is_object();
+    if (forma) {
+        auto c = v->find("content");
+        if (c != v->end()) {
+            forma = c->is_array();
+            for (std::size_t i = 0; forma && i < c->size(); ++i) forma = (*c)[i].is_object();
+        }
+    }
+    if (!forma) return std::string(NO_VALIDA) + "no tiene la forma de un mensaje.";
+    return std::move(*v);
+}
 
 bool modelo_con_respaldo(std::string_view m) { return empieza(m, "claude-opus-5") || empieza(m, "claude-fable-5"); }
 
@@ -90,14 +124,19 @@ std::optional<std::string> bucle_agente(json& conversacion, const std::string& l
         enviar_evento(eventos, evento_agente::Estado{paso == 1 ? "Pensando…" : "Trabajando…"});
 
         const std::string cuerpo = volcar(cuerpo_mensajes(conversacion, modelo));
+        if (cuerpo.size() > MAX_CONVERSACION)
+            return std::string(
+                "La conversación pasó de 32 MiB y ya no se puede enviar. Empiece una nueva conversación.");
         auto r = cliente.enviar("/v1/messages", cabeceras_mensajes(llave, modelo), cuerpo,
                                 cliente.config().tiempo_mensajes);
         if (auto* fallo = std::get_if<std::string>(&r)) return error_contactar(*fallo);
         const RespuestaHttp& resp = std::get<RespuestaHttp>(r);
-        const json respuesta = leer_cuerpo(resp.cuerpo);
         if (resp.estado < 200 || resp.estado > 299)
-            return mensaje_error_api(static_cast<std::uint16_t>(resp.estado), mensaje_de_cuerpo(respuesta));
+            return mensaje_error_api(static_cast<std::uint16_t>(resp.estado), mensaje_de_cuerpo(leer_cuerpo(resp.cuerpo)));
         if (cancelar.load()) return std::string("Cancelado.");
+        auto leida = leer_respuesta(resp.cuerpo);
+        if (auto* e = std::get_if<std::string>(&leida)) return *e;
+        const json respuesta = std::move(std::get<json>(leida));
 
         const json& motivo_v = campo(respuesta, "stop_reason");
         const std::string motivo = motivo_v.is_string() ? motivo_v.get<std::string>() : std::string();
@@ -118,7 +157,7 @@ std::optional<std::string> bucle_agente(json& conversacion, const std::string& l
             texto += t.get<std::string>();
             primero = false;
         }
-        if (!recortar(texto).empty()) enviar_evento(eventos, evento_agente::Texto{texto});
+        if (!recortar(texto).empty()) enviar_evento(eventos, evento_agente::Texto{acotar_texto_mostrado(std::move(texto))});
 
         if (motivo == "tool_use") {
             enviar_evento(eventos, evento_agente::Estado{"Aplicando cambios…"});

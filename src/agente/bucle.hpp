@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +20,19 @@ extern const std::string_view PROMPT_SISTEMA;
 
 inline constexpr int LIMITE_PASOS_AGENTE = 25;
 inline constexpr int MAX_TOKENS = 16000;
+
+// The text of one reply kept for the transcript; the rest is dropped with a
+// note, so a huge reply cannot swell the window (the history keeps it whole).
+inline constexpr std::size_t MAX_TEXTO_MOSTRADO = 1u << 20;
+// The history sent with every step, as JSON text: past it the turn fails.
+inline constexpr std::size_t MAX_CONVERSACION = 32u << 20;
+
+// `texto` cut to MAX_TEXTO_MOSTRADO bytes (whole characters) with the note.
+std::string acotar_texto_mostrado(std::string texto);
+// A successful reply's body read as the loop needs it: an object whose
+// `content`, when present, is an array of objects. Else the error's text,
+// "Respuesta no válida del servicio: …".
+std::variant<nlohmann::json, std::string> leer_respuesta(const std::string& cuerpo);
 
 // Byte-exact prefix rules on the model id.
 bool modelo_con_respaldo(std::string_view modelo);   // beta header and "fallbacks"

@@ -221,6 +221,9 @@ std::variant<RespuestaHttp, std::string> ClienteHttp::enviar(std::string_view ru
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, al_progresar);
     if (config_->archivo_ca) curl_easy_setopt(c, CURLOPT_CAINFO, config_->archivo_ca->c_str());
+    // Plain http is only ever a loopback service: the request (and its key)
+    // goes straight to it, never through a proxy from http_proxy.
+    if (config_->base.starts_with("http://")) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
     if (cuerpo) {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo->size()));

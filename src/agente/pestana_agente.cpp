@@ -21,6 +21,7 @@
 #include "estilo/widgets.hpp"
 #include "expr/valor.hpp"
 #include "texto/texto.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -92,7 +93,7 @@ void texto_con(ImDrawList* dl, ImFont* fu, float tam, ImVec2 pos, ImU32 col, std
                float envoltura = 0.0f) {
     pos = ImVec2(std::floor(pos.x), std::floor(pos.y));
     const ImU32 c = ImGui::GetColorU32(a_vec4(col));  // fades with a disabled group
-    dl->AddText(fu, tam, pos, c, t.data(), t.data() + t.size(), envoltura);
+    dibujar_texto(dl, fu, tam, pos, c, t, envoltura);
     if (g_registro != nullptr) {
         const ImVec2 s = medir_con(fu, tam, t, envoltura);
         g_registro->textos.push_back({std::string(t), col, fu, tam, pos, ImVec2(pos.x + s.x, pos.y + s.y)});
@@ -119,32 +120,10 @@ void ir_a(ImVec2 p) {
 
 // ---- Memory between frames ----
 
-// What one transcript entry takes, by the column width it was measured at.
-struct Medida {
-    std::size_t tipo = 0;
-    std::size_t bytes = 0;  // with the kind, tells a replaced entry from the measured one
-    ImVec2 marco;           // the drawn frame (bubble, line, box)
-    float x = 0.0f;         // the frame's left edge from the column's
-};
+using Medida = VistaAgente::Medida;
+using MemoriaPestana = VistaAgente;
 
-struct MemoriaPestana {
-    // Entry sizes, valid for `ancho` and `fuente`.
-    float ancho = -1.0f;
-    const ImFont* fuente = nullptr;
-    std::vector<Medida> medidas;
-    // The transcript follows new entries.
-    std::size_t entradas = 0;
-    // The message box's text as the tab left it, to notice a change made
-    // elsewhere (sent, or the stop's text put back) while the field is active;
-    // the caret then goes to the end of the text read again.
-    std::string caja;
-    bool caja_al_final = false;
-};
-
-MemoriaPestana& memoria() {
-    thread_local MemoriaPestana m;
-    return m;
-}
+ImVec2 marco_de(const Medida& m) { return ImVec2(m.ancho, m.alto); }
 
 // ---- Header ----
 
@@ -254,7 +233,8 @@ void panel_llave(Aplicacion& app, float ancho) {
 
     linea(Familia::Negrita, 14.0f, color_texto(), "API key de Anthropic");
     linea(Familia::Proporcional, TAM_LINEA, color_texto_tenue(), explicacion_llave());
-    if (e.llave) linea(Familia::Proporcional, TAM_LINEA, ACENTO, linea_llave_guardada(*e.llave));
+    const bool guardada = muestra_llave_guardada(e);
+    if (guardada) linea(Familia::Proporcional, TAM_LINEA, ACENTO, linea_llave_guardada(*e.llave));
 
     // The field and its button.
     bool enviar = false;
@@ -286,7 +266,7 @@ void panel_llave(Aplicacion& app, float ancho) {
 
     if (e.mensaje_llave) linea(Familia::Proporcional, TAM_LINEA, color_error(), *e.mensaje_llave);
     bool borrar = false;
-    if (e.llave) {
+    if (guardada) {
         constexpr const char* BORRAR = "Borrar la llave guardada";
         const ImVec2 t = medir(Familia::Proporcional, TAM_LINEA, BORRAR);
         ImGui::SetCursorScreenPos(ImVec2(x, y));
@@ -316,15 +296,18 @@ Medida medir_entrada(const EntradaChat& entrada, float w) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, chat::Usuario> || std::is_same_v<T, chat::Respuesta>) {
                 const ImVec2 t = medir(Familia::Proporcional, TAM_ENTRADA, v.texto, 0.9f * w);
-                m.marco = ImVec2(t.x + 22.0f, t.y + 14.0f);
-                m.x = std::is_same_v<T, chat::Usuario> ? w - m.marco.x : 0.0f;
+                m.ancho = t.x + 22.0f;
+                m.alto = t.y + 14.0f;
+                m.x = std::is_same_v<T, chat::Usuario> ? w - m.ancho : 0.0f;
             } else if constexpr (std::is_same_v<T, chat::Fallo>) {
                 const ImVec2 t = medir(Familia::Proporcional, TAM_FALLO, v.texto, w);
-                m.marco = ImVec2(w + 22.0f, t.y + 16.0f);
+                m.ancho = w + 22.0f;
+                m.alto = t.y + 16.0f;
             } else {
                 const std::string linea = rellenar("{}  {}", {ICONO_DETENER, texto_de_entrada(entrada)});
                 const ImVec2 t = medir(Familia::Proporcional, TAM_LINEA, linea, std::max(1.0f, w - 20.0f));
-                m.marco = ImVec2(t.x + 20.0f, t.y + 6.0f);
+                m.ancho = t.x + 20.0f;
+                m.alto = t.y + 6.0f;
             }
         },
         entrada);
@@ -333,7 +316,7 @@ Medida medir_entrada(const EntradaChat& entrada, float w) {
 
 void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, float w) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const ImVec2 b(a.x + m.marco.x, a.y + m.marco.y);
+    const ImVec2 b(a.x + m.ancho, a.y + m.alto);
     std::visit(
         [&](const auto& v) {
             using T = std::decay_t<decltype(v)>;
@@ -370,7 +353,7 @@ void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, floa
                     }
                 }
                 dl->AddRect(ImVec2(std::floor(a.x), std::floor(a.y)), ImVec2(std::floor(b.x), std::floor(b.y)), borde,
-                            std::floor(m.marco.y / 2.0f), 0, 1.0f);
+                            std::floor(m.alto / 2.0f), 0, 1.0f);
                 const std::string linea = rellenar("{}  {}", {glifo, texto_de_entrada(entrada)});
                 texto(dl, Familia::Proporcional, TAM_LINEA, ImVec2(a.x + 10.0f, a.y + 3.0f), col, linea,
                       std::max(1.0f, w - 20.0f));
@@ -383,7 +366,7 @@ void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, floa
 // those in view drawn. A right click on one copies its text.
 void entradas(Aplicacion& app, float w) {
     const std::vector<EntradaChat>& chat = app.estado_agente.chat;
-    MemoriaPestana& mem = memoria();
+    MemoriaPestana& mem = app.estado_agente.vista;
     const ImFont* fu = fuente(Familia::Proporcional, TAM_ENTRADA);
     if (mem.ancho != w || mem.fuente != fu) {
         mem.medidas.clear();
@@ -405,14 +388,14 @@ void entradas(Aplicacion& app, float w) {
     for (std::size_t i = 0; i < chat.size(); ++i) {
         const Medida& m = mem.medidas[i];
         const ImVec2 p = ImGui::GetCursorScreenPos();
-        if (!ImGui::IsRectVisible(ImVec2(std::max(w, m.x + m.marco.x), m.marco.y))) {
-            ImGui::Dummy(ImVec2(w, m.marco.y));
+        if (!ImGui::IsRectVisible(ImVec2(std::max(w, m.x + m.ancho), m.alto))) {
+            ImGui::Dummy(ImVec2(w, m.alto));
             continue;
         }
         const ImVec2 a(x0 + m.x, p.y);
         ImGui::SetCursorScreenPos(a);
         ImGui::PushID(static_cast<int>(i));
-        if (ImGui::InvisibleButton("##entrada", m.marco, ImGuiButtonFlags_MouseButtonRight)) copiar = i;
+        if (ImGui::InvisibleButton("##entrada", marco_de(m), ImGuiButtonFlags_MouseButtonRight)) copiar = i;
         ImGui::PopID();
         anotar_item(rellenar("entrada:{}", {entero_a_texto(static_cast<std::int64_t>(i))}));
         dibujar_entrada(chat[i], a, m, w);
@@ -510,7 +493,7 @@ void historial_agente(Aplicacion& app, std::optional<std::string>& pendiente) {
 
 void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string>& pendiente) {
     EstadoAgente& e = app.estado_agente;
-    MemoriaPestana& mem = memoria();
+    MemoriaPestana& mem = e.vista;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const ImVec2 a(o.x + 12.0f, o.y + 12.0f);
@@ -526,6 +509,8 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
         // The field keeps its own copy while it has the keyboard: a text
         // changed elsewhere (sent, or put back by a stop) is read again.
         const ImGuiID id = ImGui::GetID(ID);
+        const ImGuiIO& io = ImGui::GetIO();
+        const bool esc = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
         if (ImGui::GetActiveID() == id && e.texto_mensaje != mem.caja) {
             ImGui::ClearActiveID();
             ImGui::SetKeyboardFocusHere();
@@ -539,8 +524,14 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
             }
             return 0;
         };
+        const bool estaba_activo = ImGui::GetActiveID() == id;
+        // Esc makes ImGui put back the text the field had when it took the
+        // keyboard; here Esc only lets go of it (and stops a turn), the draft stays.
+        std::string borrador;
+        if (estaba_activo && esc) borrador = e.texto_mensaje;
         ImGui::InputTextMultiline(ID, &e.texto_mensaje, tam_campo, ImGuiInputTextFlags_CallbackAlways, al_final,
                                   &mem.caja_al_final);
+        if (estaba_activo && esc) e.texto_mensaje = std::move(borrador);
         mem.caja = e.texto_mensaje;
         ImGui::PopStyleVar();
         const bool activo = ImGui::IsItemActive();
@@ -551,10 +542,11 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
             texto(dl, Familia::Proporcional, TAM_CUERPO, ImVec2(a.x + 10.0f, a.y + 8.0f), color_pista(), pista,
                   tam_campo.x - 20.0f);
         }
-        const ImGuiIO& io = ImGui::GetIO();
-        const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-        if (!e.ocupado && activo && enter && !io.KeyShift) pendiente = e.texto_mensaje;
+        const bool enter = mem.enter || ((ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)) &&
+                                         !io.KeyShift);
+        mem.enter = false;
+        if (!e.ocupado && activo && enter) pendiente = e.texto_mensaje;
     }
 
     const ImVec2 pb(a.x + rw - ANCHO_BOTON_CAJA, a.y);
@@ -588,7 +580,7 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
 
 void pestana_agente(Aplicacion& app) {
     EstadoAgente& e = app.estado_agente;
-    MemoriaPestana& mem = memoria();
+    MemoriaPestana& mem = e.vista;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ESPACIO, 0.0f));
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);

@@ -6,6 +6,7 @@
 
 #include "agente/bucle.hpp"
 #include "agente/cliente.hpp"
+#include "app/detener_agente.hpp"
 #include "herramientas/contexto.hpp"
 #include "herramientas/ejecutor.hpp"
 #include "texto/texto.hpp"
@@ -21,7 +22,7 @@ using json = nlohmann::json;
 void ejecutar_llamada(Aplicacion& app, evento_agente::LlamadaHerramienta& llamada) {
     auto& ea = app.estado_agente;
     Programa copia = clonar_programa(app.programa_actual);
-    ResultadoAccion r = ejecutar_herramienta(llamada.nombre, llamada.entrada, copia);
+    ResultadoAccion r = ejecutar_herramienta(llamada.nombre, llamada.entrada, copia, &ea.presupuesto_turno);
     if (r.cambio) {
         if (!ea.copia_revertir) {
             ea.copia_revertir = clonar_programa(ea.programa_enviado ? *ea.programa_enviado : app.programa_actual);
@@ -65,6 +66,7 @@ void enviar_mensaje_agente(Aplicacion& app, const std::string& texto) {
     ea.ocupado = true;
     ea.inicio_turno = app.ahora();
     ea.copia_revertir.reset();
+    ea.presupuesto_turno = PresupuestoEjecuciones();
     ea.programa_enviado = clonar_programa(app.programa_actual);
     ea.cancelar = std::make_shared<std::atomic<bool>>(false);
     auto [emisor, receptor] = crear_canal<EventoAgente>();
@@ -82,8 +84,15 @@ void hilo_turno_agente(DatosTurno d) {
     }
     copia.push_back({{"role", "user"},
                      {"content", json::array({{{"type", "text"}, {"text", d.contexto + "\n\n" + d.texto}}})}});
-    auto error = bucle_agente(copia, d.llave, d.modelo, d.eventos, *d.cancelar);
-    if (error) enviar_evento(d.eventos, evento_agente::Error{*error});
+    std::optional<std::string> error;
+    try {
+        error = bucle_agente(copia, d.llave, d.modelo, d.eventos, *d.cancelar);
+    } catch (const std::bad_alloc&) {
+        error = "No hubo memoria suficiente para esta conversación. Empiece una nueva conversación.";
+    } catch (const std::exception& e) {
+        error = std::string("El agente falló: ") + e.what();
+    }
+    if (error) enviar_evento(d.eventos, evento_agente::Error{acotar_texto_mostrado(std::move(*error))});
     enviar_evento(d.eventos, evento_agente::Estado{std::nullopt});
     // Before `Fin`: a message sent in the frame that handles `Fin` copies
     // the history with this turn in it. A failed or stopped turn leaves the
@@ -100,10 +109,13 @@ void aplicar_eventos_agente(Aplicacion& app) {
     if (!ea.receptor_turno) return;
     std::vector<EventoAgente> lote;
     while (auto e = ea.receptor_turno->intentar_recibir()) lote.push_back(std::move(*e));
+    // A worker that ended without its `Fin` (it died, or its channel went)
+    // closes the channel: the turn ends here as a failure, never stays busy.
+    const bool sin_emisor = !ea.receptor_turno->abierto();
+    bool fin = false;
     for (auto& evento : lote) {
         if (std::holds_alternative<evento_agente::Fin>(evento)) {
-            ea.ocupado = false;
-            ea.receptor_turno.reset();
+            fin = true;
             break;  // what follows `Fin` in this frame's batch is dropped
         }
         std::visit(
@@ -123,6 +135,11 @@ void aplicar_eventos_agente(Aplicacion& app) {
             },
             evento);
     }
+    if (!fin && sin_emisor) {
+        ea.chat.push_back(chat::Fallo{"El agente terminó sin responder."});
+        fin = true;
+    }
+    if (fin) terminar_turno(ea);
     if (ea.ocupado) app.puertos.ventana->pedir_repintado(REPINTADO_AGENTE);
 }
 

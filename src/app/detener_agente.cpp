@@ -6,9 +6,7 @@
 
 namespace tolvani {
 
-void detener_agente(Aplicacion& app) {
-    auto& ea = app.estado_agente;
-    if (!ea.ocupado) return;
+void terminar_turno(EstadoAgente& ea) {
     // The thread reads its own flag; dropping the receiver discards what it
     // still sends, a queued tool call included (it is never executed).
     ea.cancelar->store(true);
@@ -16,6 +14,12 @@ void detener_agente(Aplicacion& app) {
     ea.receptor_turno.reset();
     ea.texto_estado.reset();
     ea.inicio_turno.reset();
+}
+
+void detener_agente(Aplicacion& app) {
+    auto& ea = app.estado_agente;
+    if (!ea.ocupado) return;
+    terminar_turno(ea);
     ea.chat.push_back(chat::Sistema{ea.copia_revertir
                                         ? "Detenido. Los cambios que alcanzó a hacer siguen en el diagrama; "
                                           "puede revertirlos."

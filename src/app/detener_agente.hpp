@@ -10,4 +10,8 @@ namespace tolvani {
 // into an empty box. Does not wait for the thread.
 void detener_agente(Aplicacion& app);
 
+// What every way out of a turn resets (its end, a stop, a new
+// conversation): the thread is told to stop and nothing more of it is read.
+void terminar_turno(EstadoAgente& ea);
+
 }  // namespace tolvani

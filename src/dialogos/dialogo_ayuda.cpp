@@ -13,6 +13,7 @@
 #include "estilo/fuentes.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_atajo.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -32,7 +33,7 @@ void linea_centrada(std::string_view t, Familia fam, float tamano, ImU32 color) 
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + desplazamiento_centrado(disponible, ancho_texto(fam, tamano, t)));
     ConFuente cf(fam, tamano);
     ImGui::PushStyleColor(ImGuiCol_Text, a_vec4(color));
-    ImGui::TextUnformatted(t.data(), t.data() + t.size());
+    texto_sin_formato(t);
     ImGui::PopStyleColor();
 }
 
@@ -58,7 +59,7 @@ std::optional<std::size_t> enlaces_acerca_de() {
         anotar_item(t);
         const bool sobre = ImGui::IsItemHovered();
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddText(f, TAM_ACERCA, a, ACENTO, t.data(), t.data() + t.size());
+        dibujar_texto(dl, f, TAM_ACERCA, a, ACENTO, t);
         if (sobre) {
             dl->AddLine(ImVec2(a.x, a.y + tam.y), ImVec2(a.x + tam.x, a.y + tam.y), ACENTO, 1.0f);
             ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
@@ -93,7 +94,7 @@ void dialogo_ayuda(float, void* logo, std::optional<std::size_t>& enlace) {
         espacio(4.0f);
         {
             ConFuente cf(Familia::Negrita, 15.0f);
-            ImGui::TextUnformatted(s.titulo.data(), s.titulo.data() + s.titulo.size());
+            texto_sin_formato(s.titulo);
         }
         const std::string texto = texto_atajo(s.texto);
         texto_envuelto(texto, 13.5f, color_texto_tenue());

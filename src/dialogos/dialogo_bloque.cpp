@@ -10,6 +10,7 @@
 #include "dialogos/textos.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -98,8 +99,8 @@ void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo
             const std::string_view vista = c.name.empty() ? ELEGIR : std::string_view(c.name);
             const ImVec2 m = ImGui::GetStyle().FramePadding;
             dl->PushClipRect(a, ImVec2(a.x + 300.0f - alto, a.y + alto), true);
-            dl->AddText(ImVec2(a.x + m.x, a.y + m.y), ImGui::GetColorU32(ImGuiCol_Text), vista.data(),
-                        vista.data() + vista.size());
+            dibujar_texto(dl, nullptr, ImGui::GetFontSize(), ImVec2(a.x + m.x, a.y + m.y),
+                          ImGui::GetColorU32(ImGuiCol_Text), vista);
             dl->PopClipRect();
             anotar_rectangulo("llamar", a, ImVec2(a.x + 300.0f, a.y + alto));
             anotar_texto("llamar", vista, ImGui::GetColorU32(ImGuiCol_Text));
@@ -110,8 +111,8 @@ void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo
                 ImGui::PushID(static_cast<int>(i));
                 if (ImGui::Selectable("##fila", f == c.name)) c.name = f;
                 const ImVec2 r = ImGui::GetItemRectMin();
-                ImGui::GetWindowDrawList()->AddText(r, ImGui::GetColorU32(ImGuiCol_Text), f.data(),
-                                                    f.data() + f.size());
+                dibujar_texto(ImGui::GetWindowDrawList(), nullptr, ImGui::GetFontSize(), r,
+                              ImGui::GetColorU32(ImGuiCol_Text), f);
                 ImGui::PopID();
                 anotar_item("llamar:" + f);
             }

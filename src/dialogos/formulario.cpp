@@ -11,6 +11,7 @@
 #include "dialogos/textos.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -29,8 +30,7 @@ void texto_en(ImDrawList* dl, Familia fam, float tamano, ImVec2 pos, ImU32 col, 
               float envoltura = 0.0f) {
     ImFont* f = fuente(fam, tamano);
     if (f == nullptr) f = ImGui::GetFont();
-    dl->AddText(f, tamano, ImVec2(std::floor(pos.x), std::floor(pos.y)), col, t.data(), t.data() + t.size(),
-                envoltura);
+    dibujar_texto(dl, f, tamano, ImVec2(std::floor(pos.x), std::floor(pos.y)), col, t, envoltura);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ void texto_envuelto(std::string_view texto, float tamano, ImU32 color) {
     ConFuente cf(Familia::Proporcional, tamano);
     ImGui::PushStyleColor(ImGuiCol_Text, a_vec4(color));
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + std::max(1.0f, ImGui::GetContentRegionAvail().x));
-    ImGui::TextUnformatted(texto.data(), texto.data() + texto.size());
+    texto_sin_formato(texto);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
 }
@@ -126,12 +126,12 @@ void tarjeta(bool& valor, std::string_view titulo, std::string_view explicacion)
     ImGui::PushTextWrapPos(envoltura);
     {
         ConFuente cf(Familia::Negrita, 14.0f);
-        ImGui::TextUnformatted(titulo.data(), titulo.data() + titulo.size());
+        texto_sin_formato(titulo);
     }
     {
         ConFuente cf(Familia::Proporcional, 12.5f);
         ImGui::PushStyleColor(ImGuiCol_Text, a_vec4(color_texto_tenue()));
-        ImGui::TextUnformatted(explicacion.data(), explicacion.data() + explicacion.size());
+        texto_sin_formato(explicacion);
         ImGui::PopStyleColor();
     }
     ImGui::PopTextWrapPos();

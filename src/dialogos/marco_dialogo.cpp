@@ -14,6 +14,7 @@
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -55,8 +56,8 @@ void titulo_dialogo(std::string_view titulo, float ancho, bool& cerrar) {
     if (f == nullptr) f = ImGui::GetFont();
     const float ancho_texto = std::max(1.0f, ancho - alto - 8.0f);
     ImGui::GetWindowDrawList()->PushClipRect(a, ImVec2(a.x + ancho_texto, a.y + alto), true);
-    ImGui::GetWindowDrawList()->AddText(f, 14.0f, ImVec2(a.x, std::floor(a.y + (alto - 14.0f) / 2.0f)), ACENTO,
-                                        titulo.data(), titulo.data() + titulo.size());
+    dibujar_texto(ImGui::GetWindowDrawList(), f, 14.0f, ImVec2(a.x, std::floor(a.y + (alto - 14.0f) / 2.0f)), ACENTO,
+                  titulo);
     ImGui::GetWindowDrawList()->PopClipRect();
     anotar_texto("titulo", titulo, ACENTO);
     ImGui::SetCursorScreenPos(ImVec2(a.x + ancho - alto, a.y));
@@ -128,7 +129,7 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
             ImFont* f = fuente_espaciada(Familia::Negrita, 24.0f, ESPACIADO_ENCABEZADO);
             ImGui::PushFont(f != nullptr ? f : ImGui::GetFont());
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + g.ancho_contenido);
-            ImGui::TextUnformatted(m.encabezado.data(), m.encabezado.data() + m.encabezado.size());
+            texto_sin_formato(m.encabezado);
             anotar_texto("encabezado", m.encabezado, color_texto());
             ImGui::PopTextWrapPos();
             ImGui::PopFont();

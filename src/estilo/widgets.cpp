@@ -9,6 +9,7 @@
 
 #include "estilo/texto_atajo.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -35,7 +36,7 @@ ImVec2 medir(ImFont* f, float tamano, std::string_view texto, float envoltura = 
 void texto_en(ImDrawList* dl, ImFont* f, float tamano, ImVec2 pos, ImU32 col, std::string_view texto,
               float envoltura = 0.0f) {
     if (f == nullptr) f = ImGui::GetFont();
-    dl->AddText(f, tamano, pos, col, texto.data(), texto.data() + texto.size(), envoltura);
+    dibujar_texto(dl, f, tamano, pos, col, texto, envoltura);
 }
 
 // Fill and border of one of our buttons, by state.
@@ -103,11 +104,11 @@ bool ayuda_comun(std::string_view texto, bool literal) {
         ImGui::PopStyleVar();
         if (literal) {
             ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
-            ImGui::TextUnformatted(texto.data(), texto.data() + texto.size());
+            texto_sin_formato(texto);
             ImGui::PopTextWrapPos();
         } else {
             const std::string t = texto_atajo(texto);
-            ImGui::TextUnformatted(t.data(), t.data() + t.size());
+            texto_sin_formato(t);
         }
         ImGui::EndTooltip();
     }

@@ -9,7 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sesion.hpp"
+#include "interprete/memoria.hpp"
 #include "texto/lista.hpp"
 #include "expr/valor.hpp"
 #include "herramientas/contexto.hpp"
@@ -313,7 +315,7 @@ const char* palabra_linea(TipoLinea t) {
     return "error";
 }
 
-ResultadoAccion run_program(const json& args, const Programa& p) {
+ResultadoAccion run_program(const json& args, const Programa& p, PresupuestoEjecuciones* turno) {
     const ErroresValidacion errores = validar_programa(p);
     if (!errores.empty())
         return ResultadoAccion{rellenar("No se puede ejecutar. {}", {texto_validacion(errores)}),
@@ -326,21 +328,19 @@ ResultadoAccion run_program(const json& args, const Programa& p) {
 
     std::string resultado, palabra, consola, variables;
     std::uint64_t pasos = 0;
+    // The run happens on the window's thread: a few seconds at most, and the
+    // memory the turn's earlier runs left.
+    PresupuestoEjecuciones plazo(TIEMPO_EJECUCION_AGENTE, turno ? turno->memoria() : presupuesto_memoria());
+    MemoriaAcotada memoria(plazo.memoria());
     {
         Sesion s = iniciar_sesion(clonar_programa(p), 12345, std::nullopt);
         std::size_t usadas = 0;
-        while (s.pasos < PASOS_PRUEBA_AGENTE) {
-            if (s.estado == EstadoSesion::EnPausa) {
-                avanzar_sesion(s);
-            } else if (s.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
-                enviar_entrada(s, entradas[usadas]);
-                ++usadas;
-            } else {
-                break;
-            }
-        }
+        const bool agotado = correr_con_plazo(s, entradas, usadas, PASOS_PRUEBA_AGENTE, plazo);
         pasos = s.pasos;
-        switch (s.estado) {
+        if (agotado) {
+            resultado = rellenar("se detuvo: {}", {mensaje_tiempo_agotado(plazo.tiempo())});
+            palabra = "incompleto";
+        } else switch (s.estado) {
             case EstadoSesion::Finalizado:
                 resultado = "terminó correctamente";
                 palabra = "OK";
@@ -362,22 +362,29 @@ ResultadoAccion run_program(const json& args, const Programa& p) {
         }
         for (const LineaConsola& l : s.consola) {
             if (!consola.empty()) consola += '\n';
-            consola += rellenar("[{}] {}", {palabra_linea(l.tipo), l.texto});
+            // What the model gets back stays small whatever the run printed.
+            if (consola.size() >= MAX_RESULTADO_AGENTE) {
+                consola = acotar_texto(std::move(consola), MAX_RESULTADO_AGENTE);
+                break;
+            }
+            consola += rellenar("[{}] {}", {palabra_linea(l.tipo),
+                                            std::string_view(l.texto).substr(0, MAX_RESULTADO_AGENTE)});
         }
         if (s.consola.empty()) consola = "(vacía)";
         if (!s.pila_actual.empty()) {
             std::vector<std::string> vs;
             for (const VariableVista& v : s.pila_actual.back().variables)
                 vs.push_back(rellenar("{}={}", {v.nombre, v.valor ? *v.valor : std::string("sin valor")}));
-            variables = unir(vs, ", ");
+            variables = acotar_texto(unir(vs, ", "), MAX_RESULTADO_AGENTE);
         }
     }  // the Sesion goes here: its interpreter thread ends before we answer
-    return exito(rellenar("Resultado: {}. Pasos: {}.\nConsola:\n{}\nVariables finales: {}",
-                          {resultado, numero(pasos), consola, variables}),
-                 rellenar("Probó el programa ({})", {palabra}), false);
+    std::string texto = rellenar("Resultado: {}. Pasos: {}.\nConsola:\n{}\nVariables finales: {}",
+                                 {resultado, numero(pasos), consola, variables});
+    if (turno) turno->cargar(texto.size());
+    return exito(std::move(texto), rellenar("Probó el programa ({})", {palabra}), false);
 }
 
-ResultadoAccion despachar(std::string_view nombre, const json& args, Programa& p) {
+ResultadoAccion despachar(std::string_view nombre, const json& args, Programa& p, PresupuestoEjecuciones* turno) {
     if (nombre == "get_program") return get_program(p);
     if (nombre == "replace_function") return replace_function(args, p);
     if (nombre == "insert_blocks") return insert_blocks(args, p);
@@ -385,7 +392,7 @@ ResultadoAccion despachar(std::string_view nombre, const json& args, Programa& p
     if (nombre == "delete_blocks") return delete_blocks(args, p);
     if (nombre == "delete_function") return delete_function(args, p);
     if (nombre == "set_program_info") return set_program_info(args, p);
-    if (nombre == "run_program") return run_program(args, p);
+    if (nombre == "run_program") return run_program(args, p, turno);
     return error_herramienta(rellenar("Herramienta desconocida '{}'", {nombre}), nombre);
 }
 
@@ -395,9 +402,10 @@ ResultadoAccion error_herramienta(std::string_view mensaje, std::string_view her
     return ResultadoAccion{rellenar("Error: {}", {mensaje}), rellenar("Error en {}", {herramienta}), true, false};
 }
 
-ResultadoAccion ejecutar_herramienta(std::string_view nombre, const nlohmann::json& argumentos, Programa& programa) {
+ResultadoAccion ejecutar_herramienta(std::string_view nombre, const nlohmann::json& argumentos, Programa& programa,
+                                     PresupuestoEjecuciones* turno) {
     try {
-        return despachar(nombre, argumentos, programa);
+        return despachar(nombre, argumentos, programa, turno);
     } catch (const std::exception&) {
         // Only running out of memory gets here; the copy may be half changed,
         // so the answer never asks the caller to keep it.

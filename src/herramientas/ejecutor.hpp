@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ejecucion/presupuesto.hpp"
+
 #include "herramientas/resultado.hpp"
 #include "modelo/tipos.hpp"
 
@@ -19,7 +21,9 @@ ResultadoAccion error_herramienta(std::string_view mensaje, std::string_view her
 
 // Dispatches on the exact tool name. `programa` is the caller's copy: it is
 // changed only when the result says `cambio`.
-ResultadoAccion ejecutar_herramienta(std::string_view nombre, const nlohmann::json& argumentos, Programa& programa);
+// `turno`, when given, is the budget all runs of one assistant turn share.
+ResultadoAccion ejecutar_herramienta(std::string_view nombre, const nlohmann::json& argumentos, Programa& programa,
+                                     PresupuestoEjecuciones* turno = nullptr);
 
 // Steps a run on the calling thread stops at this many steps.
 inline constexpr std::uint64_t PASOS_PRUEBA_AGENTE = 20000;

@@ -12,6 +12,7 @@
 #include "estilo/widgets.hpp"
 #include "lienzo/interaccion.hpp"
 #include "texto/texto.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -195,7 +196,7 @@ void cabecera_lienzo(Aplicacion& app) {
         ImGui::SetCursorScreenPos({x, origen.y + (alto - tam) / 2.0f});
         ImGui::PushFont(fuente(fam, tam));
         ImGui::PushStyleColor(ImGuiCol_Text, a_vec4(color));
-        ImGui::TextUnformatted(t.data(), t.data() + t.size());
+        texto_sin_formato(t);
         ImGui::PopStyleColor();
         ImGui::PopFont();
         x = ImGui::GetItemRectMax().x + ESPACIO_CABECERA;

@@ -12,6 +12,7 @@
 #include "estilo/widgets.hpp"
 #include "lienzo/interaccion.hpp"
 #include "texto/texto.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -33,7 +34,7 @@ void texto_con(ImFont* f, ImU32 color, std::string_view t, bool envolver = false
     ImGui::PushFont(f);
     ImGui::PushStyleColor(ImGuiCol_Text, a_vec4(color));
     if (envolver) ImGui::PushTextWrapPos(0.0f);
-    ImGui::TextUnformatted(t.data(), t.data() + t.size());
+    texto_sin_formato(t);
     if (envolver) ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
@@ -41,8 +42,7 @@ void texto_con(ImFont* f, ImU32 color, std::string_view t, bool envolver = false
 
 // A 12-point word in `color`, drawn at `pos`.
 void texto_insignia(ImDrawList* dl, ImVec2 pos, std::string_view palabra, ImU32 color) {
-    dl->AddText(fuente(Familia::Proporcional, TAM_INSIGNIA), TAM_INSIGNIA, pos, color, palabra.data(),
-                palabra.data() + palabra.size());
+    dibujar_texto(dl, fuente(Familia::Proporcional, TAM_INSIGNIA), TAM_INSIGNIA, pos, color, palabra);
 }
 
 std::string_view palabra_insignia(const SolicitudEntrada& s) { return s.requerido ? "Requerido" : "Opcional"; }

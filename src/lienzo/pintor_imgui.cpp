@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "estilo/fuentes.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -135,7 +136,7 @@ void PintorImGui::circulo(Punto centro, float radio, ColorP relleno, std::option
 }
 
 void PintorImGui::texto(FamiliaLienzo f, float tamano, Punto pos, ColorP c, std::string_view t) {
-    dl_->AddText(o_la_actual(fuente_lienzo(f)), tamano, v(pos), a_imgui(c), t.data(), t.data() + t.size());
+    dibujar_texto(dl_, o_la_actual(fuente_lienzo(f)), tamano, v(pos), a_imgui(c), t);
 }
 
 Punto PintorImGui::medir(FamiliaLienzo f, float tamano, std::string_view t) {

@@ -11,12 +11,17 @@
 
 #ifdef TOLVANI_CON_VENTANA
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sodium.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 
 #include "agente/cliente.hpp"
+#include "app/documento_app.hpp"
 #include "marco/ventana.hpp"
+#include "mcp/archivo_heredado.hpp"
 #endif
 
 namespace {
@@ -51,7 +56,20 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     if (sodium_init() < 0) std::fputs("Error: no se pudo iniciar libsodium\n", stderr);
     tolvani::fijar_config_cliente(tolvani::config_desde_entorno());
-    const int rc = tolvani::ejecutar_ventana(archivo_inicial(args));
+    const auto inicial = archivo_inicial(args);
+    // Started by tolvani_abrir: the file it checked is already open here.
+    if (const char* v = std::getenv(tolvani::VARIABLE_ARCHIVO_HEREDADO)) {
+        const int fd = tolvani::FD_ARCHIVO_HEREDADO;
+        if (std::string_view(v) == std::to_string(fd) && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0) {
+            if (inicial) {
+                tolvani::heredar_archivo_inicial(*inicial, fd);
+            } else {
+                ::close(fd);
+            }
+        }
+        ::unsetenv(tolvani::VARIABLE_ARCHIVO_HEREDADO);
+    }
+    const int rc = tolvani::ejecutar_ventana(inicial);
     // Requests still in flight are aborted, not waited for; the workers
     // must be gone before curl's statics are.
     tolvani::cerrar_transferencias();

@@ -12,6 +12,7 @@
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_atajo.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -35,7 +36,7 @@ ImVec2 medir(ImFont* f, float tamano, std::string_view t) {
 }
 
 void texto_en(ImFont* f, float tamano, ImVec2 pos, ImU32 col, std::string_view t) {
-    ImGui::GetWindowDrawList()->AddText(f, tamano, entero(pos), col, t.data(), t.data() + t.size());
+    dibujar_texto(ImGui::GetWindowDrawList(), f, tamano, entero(pos), col, t);
 }
 
 // One row of items centred vertically in the current window's content
@@ -84,7 +85,7 @@ void ayuda_en_rectangulo(const char* id_texto, ImVec2 a, ImVec2 b, std::string_v
         ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, RELLENO_VENTANA);
         ImGui::BeginTooltip();
         ImGui::PopStyleVar();
-        ImGui::TextUnformatted(t.data(), t.data() + t.size());
+        texto_sin_formato(t);
         ImGui::EndTooltip();
     }
 }

@@ -18,6 +18,7 @@
 #include "modelo/arbol.hpp"
 #include "modelo/ejemplos.hpp"
 #include "texto/texto.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -144,8 +145,7 @@ void anotar(Tipo tipo, std::string texto, std::string atajo, ImVec2 min, ImVec2 
 }
 
 void texto_en(Familia familia, float tamano, ImVec2 pos, ImU32 color, std::string_view t) {
-    ImGui::GetWindowDrawList()->AddText(fuente(familia, tamano), tamano, pos, color, t.data(),
-                                        t.data() + t.size());
+    dibujar_texto(ImGui::GetWindowDrawList(), fuente(familia, tamano), tamano, pos, color, t);
 }
 
 // One cell of the insert grid: the kind's icon and name.
@@ -281,7 +281,7 @@ void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::option
             case Tipo::Encabezado: {
                 ConFuente f(Familia::Proporcional, TAM_ENCABEZADO);
                 ImGui::PushStyleColor(ImGuiCol_Text, ACENTO);
-                ImGui::TextUnformatted(e.texto.c_str());
+                texto_sin_formato(e.texto);
                 ImGui::PopStyleColor();
                 anotar(Tipo::Encabezado, e.texto, "", ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ACENTO);
                 break;

@@ -14,6 +14,7 @@
 #include "marco/panel_derecho_interno.hpp"
 #include "marco/panel_derecho_logica.hpp"
 #include "texto/texto.hpp"
+#include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
 
@@ -29,8 +30,7 @@ void texto_en(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::
               float envoltura) {
     ImFont* fu = fuente(f, tam);
     if (fu == nullptr) fu = ImGui::GetFont();
-    dl->AddText(fu, tam, ImVec2(std::floor(pos.x), std::floor(pos.y)), col, texto.data(),
-                texto.data() + texto.size(), envoltura);
+    dibujar_texto(dl, fu, tam, ImVec2(std::floor(pos.x), std::floor(pos.y)), col, texto, envoltura);
 }
 
 std::string ajustar_a_ancho(Familia f, float tam, std::string_view texto, float ancho, bool* cortado) {

@@ -10,6 +10,7 @@
 #include "agente/turno.hpp"
 #include "app/control_ejecucion.hpp"
 #include "dialogos/dialogos.hpp"
+#include "dialogos/formulario.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "lienzo/lienzo.hpp"
@@ -242,6 +243,9 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     actualizar_titulo(app);
     // 9. Notice expiry.
     vencer_aviso(app);
+
+    // The message box takes Enter from the window's key events.
+    app.estado_agente.vista.enter = enter_pulsado(entrada, false, true);
 
     // 10. Panels: the bars first so they span the whole width.
     const ImGuiViewport* vp = ImGui::GetMainViewport();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mcp/atender.hpp"
+#include "mcp/herramientas.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/version.hpp"
@@ -131,12 +132,29 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
     if (hay_id_numerico) ids = ids_crudos(linea, mensajes.size(), lote);
     ids.resize(mensajes.size());
 
+    // The runs of the whole line share one budget; the replies a batch
+    // keeps until its end are taken from it too.
+    PresupuestoEjecuciones presupuesto;
+    AmbitoPresupuesto ambito(presupuesto);
     for (std::size_t i = 0; i < mensajes.size(); ++i) {
         if (auto motivo = motivo_invalido(*mensajes[i])) {
             lineas.push_back(volcar_json(solicitud_invalida(*motivo), false));
             continue;
         }
-        if (auto r = mcp_atender(*mensajes[i], raiz)) lineas.push_back(linea_de_respuesta(*r, ids[i]));
+        if (auto r = mcp_atender(*mensajes[i], raiz)) {
+            std::string l = linea_de_respuesta(*r, ids[i]);
+            if (l.size() > MAX_RESPUESTA) {
+                // Not expected (results are cut well below), but no reply passes it.
+                json e = *r;
+                e.erase("result");
+                e["error"] = {{"code", -32603},
+                              {"message", rellenar("La respuesta pasaba de {} bytes (64 MiB)",
+                                                   {std::to_string(MAX_RESPUESTA)})}};
+                l = linea_de_respuesta(e, ids[i]);
+            }
+            presupuesto.cargar(l.size());
+            lineas.push_back(std::move(l));
+        }
     }
     return lineas;
 }

@@ -19,6 +19,7 @@
 #include "diagrama/diagrama.hpp"
 #include "diagrama/svg.hpp"
 #include "exportar/pseudocodigo.hpp"
+#include "mcp/archivo_heredado.hpp"
 #include "mcp/catalogo.hpp"
 #include "mcp/confinamiento.hpp"
 #include "mcp/recursos.hpp"
@@ -28,6 +29,7 @@
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/json_escritor.hpp"
+#include "modelo/lectura.hpp"
 #include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
@@ -44,6 +46,21 @@ constexpr std::uint64_t PASOS_POR_OMISION = 20000;
 constexpr std::uint64_t PASOS_MAXIMOS = 1000000;
 
 SalidaHerramienta exito(json valor) { return {std::move(valor), std::nullopt}; }
+
+// The budget of the request being served on this thread (the protocol
+// loop serves one line at a time), else null.
+thread_local PresupuestoEjecuciones* g_presupuesto = nullptr;
+
+// Runs `f` with the request's budget, or a budget of its own.
+template <typename F>
+auto con_presupuesto(F&& f) {
+    if (g_presupuesto != nullptr) return f(*g_presupuesto);
+    PresupuestoEjecuciones propio;
+    return f(propio);
+}
+
+// A failure message quotes at most this much of an output.
+constexpr std::size_t MAX_CITA = std::size_t{64} << 10;
 SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
 
 
@@ -180,18 +197,24 @@ std::string citar_lista(const std::vector<std::string>& lineas) {
     std::string r = "[";
     for (std::size_t i = 0; i < lineas.size(); ++i) {
         if (i > 0) r += ", ";
-        r += citar(lineas[i]);
+        if (r.size() > MAX_CITA) {
+            r = acotar_texto(std::move(r), MAX_CITA);
+            break;
+        }
+        r += citar(std::string_view(lineas[i]).substr(0, MAX_CITA));
     }
     r += ']';
     return r;
 }
 
-json resultado_caso(const Programa& programa, const json& caso, const std::optional<std::string>& funcion) {
+json resultado_caso(const Programa& programa, const json& caso, const std::optional<std::string>& funcion,
+                   PresupuestoEjecuciones& p) {
     static const json nulo;
     const json& c = caso.is_object() ? caso : nulo;
     const json* entradas = miembro(c, "entradas");
-    json reporte = ejecutar_sin_ventana(programa, lista_de_textos(entradas ? *entradas : nulo),
-                                        PASOS_POR_OMISION, funcion);
+    // Whole, for the comparisons; the result is cut to the reply afterwards.
+    json reporte = ejecutar_con_presupuesto(programa, lista_de_textos(entradas ? *entradas : nulo),
+                                            PASOS_POR_OMISION, funcion, p, true, SIZE_MAX);
 
     const json* salida_j = miembro(reporte, "salida");
     const std::vector<std::string> salida = lista_de_textos(salida_j ? *salida_j : nulo);
@@ -254,8 +277,9 @@ std::optional<fs::path> ejecutable_propio(std::string& error) {
 }
 
 // Starts `ejecutable ruta` in a session of its own, with its standard
-// streams on the null device; a detached thread reaps it so no zombie stays.
-std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs::path& ruta) {
+// streams on the null device and the checked file open on its descriptor
+// FD_ARCHIVO_HEREDADO; a detached thread reaps it so no zombie stays.
+std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs::path& ruta, int archivo) {
     posix_spawn_file_actions_t acciones;
     posix_spawnattr_t atributos;
     if (int e = posix_spawn_file_actions_init(&acciones)) return texto_errno(e);
@@ -267,13 +291,20 @@ std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs:
     for (int fd : {0, 1, 2}) {
         if (e == 0) e = posix_spawn_file_actions_addopen(&acciones, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     }
+    if (e == 0) e = posix_spawn_file_actions_adddup2(&acciones, archivo, FD_ARCHIVO_HEREDADO);
     if (e == 0) e = posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
     if (e == 0) {
         std::string a0 = ejecutable.string();
         std::string a1 = ruta.string();
         std::vector<char*> argv = {a0.data(), a1.data(), nullptr};
-        e = posix_spawn(&pid, a0.c_str(), &acciones, &atributos, argv.data(), environ);
+        std::string variable = std::string(VARIABLE_ARCHIVO_HEREDADO) + "=" + std::to_string(FD_ARCHIVO_HEREDADO);
+        std::vector<char*> entorno;
+        for (char** v = environ; *v != nullptr; ++v)
+            if (!std::string_view(*v).starts_with(std::string(VARIABLE_ARCHIVO_HEREDADO) + "=")) entorno.push_back(*v);
+        entorno.push_back(variable.data());
+        entorno.push_back(nullptr);
+        e = posix_spawn(&pid, a0.c_str(), &acciones, &atributos, argv.data(), entorno.data());
     }
     posix_spawn_file_actions_destroy(&acciones);
     posix_spawnattr_destroy(&atributos);
@@ -309,7 +340,13 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
     const std::uint64_t limite = limite_de_pasos(args);
     auto funcion = mcp_argumento_funcion(p.programa->functions, args);
     if (!funcion) return falla(std::move(funcion.error));
-    return exito(ejecutar_sin_ventana(*p.programa, lista, limite, *funcion.valor));
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        json r = ejecutar_con_presupuesto(*p.programa, lista, limite, *funcion.valor, pr, true, pr.resultados());
+        const std::size_t t = tamano_json(r);
+        pr.gastar_resultados(t);
+        pr.cargar(t);
+        return exito(std::move(r));
+    });
 }
 
 SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
@@ -320,15 +357,23 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
     if (!casos || !casos->is_array() || casos->empty()) return falla("Falta 'casos'.");
     auto funcion = mcp_argumento_funcion(p.programa->functions, args);
     if (!funcion) return falla(std::move(funcion.error));
-    json resultados = json::array();
-    std::uint64_t pasan = 0;
-    for (const json& caso : *casos) {
-        json r = resultado_caso(*p.programa, caso, *funcion.valor);
-        if (r["pasa"].get<bool>()) ++pasan;
-        resultados.push_back(std::move(r));
-    }
-    const std::uint64_t total = casos->size();
-    return exito({{"pasan", pasan}, {"resultados", std::move(resultados)}, {"total", total}});
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        json resultados = json::array();
+        std::uint64_t pasan = 0;
+        const std::size_t total = casos->size();
+        for (std::size_t i = 0; i < total; ++i) {
+            // Every case shares the request's memory, time and reply: what
+            // one keeps is taken from what the next may use, and each keeps
+            // at most its share of the reply left.
+            json r = resultado_caso(*p.programa, (*casos)[i], *funcion.valor, pr);
+            if (r["pasa"].get<bool>()) ++pasan;
+            const std::size_t t = acotar_json(r, pr.resultados() / (total - i));
+            pr.gastar_resultados(t);
+            pr.cargar(t);
+            resultados.push_back(std::move(r));
+        }
+        return exito({{"pasan", pasan}, {"resultados", std::move(resultados)}, {"total", total}});
+    });
 }
 
 SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
@@ -344,7 +389,14 @@ SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
     if (auto t = falla_si_invalido(reporte); t && !forzado)
         return falla(rellenar(
             "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}", {*t}));
-    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, programa_a_json(*p.programa))) return falla(std::move(*e));
+    const std::string texto = programa_a_json(*p.programa);
+    // Nothing is written that tolvani_leer and the editor would refuse.
+    if (texto.size() > MAX_BYTES_PROGRAMA)
+        return falla(rellenar("No se guardó {}: el programa ocupa {} bytes y un archivo de programa puede tener "
+                              "a lo más {} (64 MiB).",
+                              {relativa(raiz, *ruta.valor), std::to_string(texto.size()),
+                               std::to_string(MAX_BYTES_PROGRAMA)}));
+    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, texto)) return falla(std::move(*e));
     return exito({{"errores", std::move(reporte["errores"])},
                   {"guardado", relativa(raiz, *ruta.valor)},
                   {"valido", std::move(reporte["valido"])}});
@@ -432,17 +484,28 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
     if (!ruta_arg) return falla("Falta 'ruta'.");
     auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg);
     if (!ruta) return falla(std::move(ruta.error));
+    // The file is opened here, inside the project, and the editor gets this
+    // very descriptor: nothing swapped after the check can change what opens.
+    Descriptor archivo;
     {
         std::string error;
         RaizAbierta r = abrir_raiz(raiz, error);
-        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_PATH) : -1;
+        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_RDONLY) : -1;
         if (fd < 0) return falla(rellenar("No existe {}", {ruta.valor->string()}));
-        ::close(fd);
+        // Away from the number it goes to in the child (dup2 onto itself
+        // would keep its close-on-exec flag).
+        if (fd == FD_ARCHIVO_HEREDADO) {
+            const int otro = ::fcntl(fd, F_DUPFD_CLOEXEC, FD_ARCHIVO_HEREDADO + 1);
+            ::close(fd);
+            fd = otro;
+            if (fd < 0) return falla(error_abrir_app(texto_errno(errno)));
+        }
+        archivo = Descriptor(fd);
     }
     std::string error;
     std::optional<fs::path> ejecutable = ejecutable_propio(error);
     if (!ejecutable) return falla(std::move(error));
-    if (auto e = iniciar_proceso(*ejecutable, *ruta.valor)) return falla(error_abrir_app(*e));
+    if (auto e = iniciar_proceso(*ejecutable, *ruta.valor, archivo.get())) return falla(error_abrir_app(*e));
     return exito({{"abierto", relativa(raiz, *ruta.valor)}});
 }
 
@@ -450,6 +513,9 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
 
 std::string error_escritura(std::string_view t) { return rellenar("No se pudo escribir: {}", {t}); }
 std::string error_abrir_app(std::string_view t) { return rellenar("No se pudo abrir Tolvani: {}", {t}); }
+
+AmbitoPresupuesto::AmbitoPresupuesto(PresupuestoEjecuciones& p) : anterior_(g_presupuesto) { g_presupuesto = &p; }
+AmbitoPresupuesto::~AmbitoPresupuesto() { g_presupuesto = anterior_; }
 
 void fijar_ejecutable_abrir(std::optional<fs::path> ejecutable) {
     std::lock_guard<std::mutex> l(mutex_ejecutable);

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ejecucion/presupuesto.hpp"
+
 namespace tolvani {
 
 // What one tool call gave: the result value, or the failure text (then
@@ -39,6 +41,20 @@ SalidaHerramienta abrir(const std::filesystem::path& raiz, const nlohmann::json&
 // tool has finished; never throws.
 SalidaHerramienta mcp_herramienta(std::string_view nombre, const nlohmann::json& argumentos,
                                   const std::filesystem::path& raiz);
+
+// The runs of the request being served (one line of the protocol loop, a
+// batch included) share `p` while this lives; a tool called outside any
+// such scope gets a budget of its own.
+class AmbitoPresupuesto {
+public:
+    explicit AmbitoPresupuesto(PresupuestoEjecuciones& p);
+    ~AmbitoPresupuesto();
+    AmbitoPresupuesto(const AmbitoPresupuesto&) = delete;
+    AmbitoPresupuesto& operator=(const AmbitoPresupuesto&) = delete;
+
+private:
+    PresupuestoEjecuciones* anterior_;
+};
 
 // "No se pudo escribir: {}" / "No se pudo abrir Tolvani: {}" with the system's text.
 std::string error_escritura(std::string_view texto_sistema);

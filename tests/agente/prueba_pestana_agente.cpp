@@ -862,5 +862,45 @@ TEST_F(PestanaAgente, UnaEntradaReemplazadaOUnAnchoNuevoSeMidenOtraVez) {
     EXPECT_LT(control("entrada:1").max.x - control("entrada:1").min.x, ancho_400 - 50.0f);
 }
 
+TEST_F(PestanaAgente, EscEnLaCajaLibreNoBorraLoEscrito) {
+    con_llave();
+    clic("Mensaje para Claude");
+    escribir("borrador");
+    tecla(256);  // Esc: the field lets go of the keyboard, the text stays
+    EXPECT_EQ(e().texto_mensaje, "borrador");
+    marco();
+    EXPECT_EQ(e().texto_mensaje, "borrador");
+    EXPECT_TRUE(e().chat.empty());
+}
+
+TEST_F(PestanaAgente, TrasNuevaConversacionLaPrimeraBurbujaSeMideOtraVez) {
+    // Same kind and byte count as the old first entry, another width.
+    e().chat = {chat::Respuesta{"iiiiiiii"}};
+    marco();
+    marco();
+    const float estrecha = control("entrada:0").max.x - control("entrada:0").min.x;
+    nueva_conversacion(*app_);
+    e().chat = {chat::Respuesta{"WWWWWWWW"}};
+    marco();
+    marco();
+    EXPECT_GT(control("entrada:0").max.x - control("entrada:0").min.x, estrecha + 20.0f);
+}
+
+TEST_F(PestanaAgente, SinLlaveroNoSeOfreceUnaLlaveGuardada) {
+    e().mostrar_llave = true;
+    e().llave = "sk-prueba-1234567890";
+    e().mensaje_llave = TEXTO_SIN_LLAVERO;
+    marco();
+    marco();
+    EXPECT_EQ(reg_.texto(linea_llave_guardada("sk-prueba-1234567890")), nullptr);
+    EXPECT_FALSE(hay("Borrar la llave guardada"));
+    EXPECT_NE(reg_.texto(TEXTO_SIN_LLAVERO), nullptr);
+    // Stored: both are back.
+    e().mensaje_llave.reset();
+    marco();
+    EXPECT_NE(reg_.texto(linea_llave_guardada("sk-prueba-1234567890")), nullptr);
+    EXPECT_TRUE(hay("Borrar la llave guardada"));
+}
+
 }  // namespace
 }  // namespace tolvani

@@ -95,8 +95,10 @@ TEST_F(Bucle, FinDelTurnoPorMotivo) {
          "La respuesta se cortó por largo. Pida el cambio en partes más pequeñas."},
         {json({{"stop_reason", "refusal"}, {"content", json::array()}}).dump(),
          "Claude declinó esta solicitud. Intente reformularla."},
-        {"esto no es JSON", ""},
-        {json({{"content", "no es lista"}}).dump(), ""},
+        // A reply that cannot be read is a failure, never a silent success.
+        {"esto no es JSON", "Respuesta no válida del servicio: no es JSON (expected value at line 1 column 1)."},
+        {json({{"content", "no es lista"}}).dump(), "Respuesta no válida del servicio: no tiene la forma de un mensaje."},
+        {json({{"stop_reason", "end_turn"}}).dump(), ""},  // no content: an empty one
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.cuerpo);
@@ -198,10 +200,12 @@ TEST_F(Turno, Error503YRespuesta204) {
     EXPECT_FALSE(app->estado_agente.texto_estado);
     EXPECT_TRUE(historia().empty());
 
+    // An empty body cannot be read: a failure, never a silent success.
     enviar_mensaje_agente(*app, "otra vez");
     ASSERT_TRUE(turno_terminado());
-    EXPECT_EQ(chat().size(), 3u);  // no Respuesta for an empty reply
-    EXPECT_EQ(historia().size(), 2u);
+    ASSERT_EQ(chat().size(), 4u);
+    EXPECT_TRUE(std::get<chat::Fallo>(chat()[3]).texto.starts_with("Respuesta no válida del servicio: no es JSON"));
+    EXPECT_TRUE(historia().empty());
 }
 
 TEST_F(Turno, EnvioSinTextoSinLlaveOOcupado) {

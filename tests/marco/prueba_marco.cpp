@@ -11,6 +11,9 @@
 #include "app/puertos_falsos.hpp"
 #include "lienzo/pintor.hpp"
 #include "marco/ventana_marco.hpp"
+#include "agente/cliente.hpp"
+#include "agente/pestana_agente.hpp"
+#include "app/detener_agente.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/entorno_imgui.hpp"
 
@@ -260,6 +263,69 @@ TEST(FormaDeImGui, CadaCursorDeImGuiTieneElSuyo) {
     EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_ResizeEW), FormaPuntero::RedimensionarEO);
     EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_ResizeNS), FormaPuntero::RedimensionarNS);
     EXPECT_EQ(forma_de_imgui(ImGuiMouseCursor_NotAllowed), FormaPuntero::Prohibido);
+}
+
+// The message box through the whole frame: Esc reaches the shortcuts (which
+// stop the turn) and the field in the same frame.
+TEST_F(Marco, EscDuranteUnTurnoLoDetieneYLaCajaConservaElBorrador) {
+    // The send at the end starts a turn: it may only ever reach this machine.
+    limitar_a_loopback();
+    ConfigCliente local;
+    local.base = "http://127.0.0.1:9";
+    fijar_config_cliente(local);
+    RegistroPestanaAgente reg;
+    registrar_pestana_agente(&reg);
+    app_->pestana = Pestana::Agente;
+    auto& ea = app_->estado_agente;
+    ea.llave = "sk-prueba-1234";
+    ea.mostrar_llave = false;
+    auto [eventos_tx, eventos_rx] = crear_canal<EventoAgente>();
+    ea.receptor_turno = std::move(eventos_rx);
+    ea.ocupado = true;
+    ea.chat = {chat::Usuario{"primero"}};
+
+    ImGuiIO& io = ImGui::GetIO();
+    marco();
+    const auto* caja = reg.control("Mensaje para Claude");
+    ASSERT_NE(caja, nullptr);
+    io.MousePos = caja->centro();
+    io.MouseDown[0] = true;
+    marco();
+    io.MouseDown[0] = false;
+    marco();
+    io.AddInputCharactersUTF8("borrador");
+    marco();
+    ASSERT_EQ(ea.texto_mensaje, "borrador");
+
+    EntradaMarco esc;
+    esc.pulsaciones.push_back({.tecla = 256});
+    io.KeysDown[256] = true;
+    marco(esc);
+    io.KeysDown[256] = false;
+    marco();
+    EXPECT_FALSE(ea.ocupado);
+    EXPECT_EQ(ea.texto_mensaje, "borrador");
+    EXPECT_TRUE(std::holds_alternative<chat::Sistema>(ea.chat.back()));
+
+    // A quick Enter (pressed and released between two frames: ImGui never
+    // sees it down) still sends what the box holds.
+    marco();
+    io.MousePos = reg.control("Mensaje para Claude")->centro();
+    io.MouseDown[0] = true;
+    marco();
+    io.MouseDown[0] = false;
+    marco();
+    EntradaMarco enter;
+    enter.pulsaciones.push_back({.tecla = 257});
+    marco(enter);
+    registrar_pestana_agente(nullptr);
+    EXPECT_TRUE(ea.ocupado);
+    ASSERT_TRUE(std::holds_alternative<chat::Usuario>(ea.chat.back()));
+    EXPECT_EQ(std::get<chat::Usuario>(ea.chat.back()).texto, "borrador");
+    detener_agente(*app_);
+    cerrar_transferencias();
+    EXPECT_TRUE(esperar_hilos(std::chrono::seconds(5)));
+    reanudar_transferencias();
 }
 
 }  // namespace

@@ -66,6 +66,14 @@ TEST_P(Confinamiento, UnaCarpetaCambiadaPorUnEnlaceDuranteLasHerramientasNoLleva
     std::ofstream(p.fuera() / "a.tolvani") << FUERA;
     fs::create_directories(p.fuera() / "sub");
     fs::create_symlink("../fuera", raiz() / "l");
+    // A stand-in for the editor that copies the file it was handed (its
+    // descriptor 3) into the project's "marcas" folder.
+    const fs::path editor = p.base() / "editor.sh";
+    fs::create_directories(raiz() / "marcas");
+    std::ofstream(editor) << "#!/bin/sh\ncat <&3 > \"" << (raiz() / "marcas").string() << "/$$.tmp\" && mv \""
+                          << (raiz() / "marcas").string() << "/$$.tmp\" \"" << (raiz() / "marcas").string()
+                          << "/$$\"\n";
+    fs::permissions(editor, fs::perms::owner_all);
     const auto antes = contenido(p.base());
 
     const fs::path d = raiz() / "d", l = raiz() / "l";
@@ -110,8 +118,31 @@ TEST_P(Confinamiento, UnaCarpetaCambiadaPorUnEnlaceDuranteLasHerramientasNoLleva
                 break;
         }
     }
+    // tolvani_abrir: the editor gets the file that was checked, never the
+    // outside one a swap after the check would lead to.
+    fijar_ejecutable_abrir(editor);
+    int abiertos = 0;
+    for (int i = 0; i < 400 && (i < 30 || abiertos < 3); ++i)
+        if (!llamar("tolvani_abrir", {{"ruta", "d/a.tolvani"}}).fallo()) ++abiertos;
+    fijar_ejecutable_abrir(std::nullopt);
     parar = true;
     cambiador.join();
+    const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto marcas = [&] {
+        int n = 0;
+        for (const auto& e : fs::directory_iterator(raiz() / "marcas"))
+            if (e.path().extension() != ".tmp") ++n;
+        return n;
+    };
+    while (marcas() < abiertos && std::chrono::steady_clock::now() < hasta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(marcas(), abiertos);
+    EXPECT_GT(abiertos, 0);
+    for (const auto& e : fs::directory_iterator(raiz() / "marcas")) {
+        const std::string t = ProyectoTemporal::leer(e.path());
+        EXPECT_EQ(t.find("FUERA"), std::string::npos) << t;
+        EXPECT_NE(t.find("Dentro"), std::string::npos) << t;
+    }
     EXPECT_GT(leidos, 0) << "the real folder was never read: the test proves nothing";
     EXPECT_GT(llamadas, 100);
     RecordProperty("leidos", leidos);

@@ -171,6 +171,24 @@ TEST_F(Herramientas, GuardarCreaCarpetasYEscribeElDocumento) {
     EXPECT_EQ(ProyectoTemporal::leer(raiz() / "compacto.tolvani"), escrito);
 }
 
+TEST_F(Herramientas, GuardarRechazaUnDocumentoQueNoSePodriaLeer) {
+    // Small as compact JSON, past 64 MiB as the indented document: many
+    // blocks deep inside nested loops.
+    json hoja = json::array();
+    for (int i = 0; i < 70000; ++i) hoja.push_back({{"id", "c" + std::to_string(i)}, {"type", "comment"}, {"text", ""}});
+    for (int n = 0; n < 58; ++n)
+        hoja = json::array({{{"id", "w" + std::to_string(n)}, {"type", "while"}, {"cond", "falso"}, {"body", hoja}}});
+    const json programa = {{"format", "tolvani"}, {"version", 1}, {"title", "Enorme"},
+                           {"functions", json::array({{{"id", "fmain001"}, {"name", "Main"}, {"body", hoja}}})}};
+    p.escribir("grande.tolvani", HOLA);
+    const std::string antes = ProyectoTemporal::leer(raiz() / "grande.tolvani");
+    SalidaHerramienta s = llamar("tolvani_guardar", {{"programa", programa}, {"ruta", "grande"}});
+    ASSERT_TRUE(s.fallo());
+    EXPECT_TRUE(s.error->starts_with("No se guardó grande.tolvani: el programa ocupa ")) << *s.error;
+    EXPECT_TRUE(s.error->ends_with("y un archivo de programa puede tener a lo más 67108864 (64 MiB).")) << *s.error;
+    EXPECT_EQ(ProyectoTemporal::leer(raiz() / "grande.tolvani"), antes);  // nothing replaced
+}
+
 TEST_F(Herramientas, GuardarRechazaDestinosSinArchivo) {
     for (const char* ruta : {"", ".", "  ", "sub/.."}) {
         EXPECT_EQ(mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", ruta}}), fuera_de(ruta));

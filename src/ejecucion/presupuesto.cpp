@@ -1,0 +1,202 @@
+#include "ejecucion/presupuesto.hpp"
+
+#include <algorithm>
+#include <atomic>
+
+#include "ejecucion/sesion.hpp"
+#include "ejecucion/sin_ventana.hpp"
+#include "interprete/memoria.hpp"
+#include "modelo/arbol.hpp"
+#include "texto/texto.hpp"
+
+namespace tolvani {
+
+namespace {
+
+using json = nlohmann::json;
+
+std::atomic<std::int64_t> g_tiempo_ms{60'000};
+
+// Steps run between two looks at the clock: as many as take about
+// TRAMO_TIEMPO, found as the run goes (steps may cost microseconds or seconds).
+constexpr std::uint64_t TRAMO_MAXIMO = 65536;
+constexpr std::chrono::milliseconds TRAMO_TIEMPO{20};
+// Below this, an array's next element is not worth starting: the rest goes.
+constexpr std::size_t MINIMO_ELEMENTO = 64;
+// Texts this short (states, names, messages) are never cut, only counted.
+constexpr std::size_t TEXTO_CORTO = 256;
+
+bool es_continuacion(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+std::size_t escapado(unsigned char c) {
+    if (c == '"' || c == '\\' || c == '\n' || c == '\t' || c == '\r' || c == '\b' || c == '\f') return 2;
+    return c < 0x20 ? 6 : 1;
+}
+
+std::size_t escapado(std::string_view s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += escapado(c);
+    return n;
+}
+
+std::size_t restar(std::size_t& resto, std::size_t n) {
+    resto = n < resto ? resto - n : 0;
+    return resto;
+}
+
+// The text cut so that, quoted and escaped, with the mark, it takes at most
+// `resto` bytes; whole characters only.
+void cortar(std::string& s, std::size_t& resto) {
+    const std::size_t marca = escapado(MARCA_TRUNCADO) + 2;
+    const std::size_t libre = resto > marca ? resto - marca : 0;
+    std::size_t usado = 0, n = 0;
+    while (n < s.size() && usado + escapado(static_cast<unsigned char>(s[n])) <= libre)
+        usado += escapado(static_cast<unsigned char>(s[n++]));
+    while (n > 0 && n < s.size() && es_continuacion(static_cast<unsigned char>(s[n]))) --n;
+    s.resize(n);
+    s += MARCA_TRUNCADO;
+    resto = 0;
+}
+
+void acotar(json& v, std::size_t& resto) {
+    if (v.is_string()) {
+        std::string& s = v.get_ref<std::string&>();
+        const std::size_t t = escapado(s) + 2;
+        if (t <= resto || s.size() <= TEXTO_CORTO) {
+            restar(resto, t);
+        } else {
+            cortar(s, resto);
+        }
+    } else if (v.is_array()) {
+        restar(resto, 2);
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (resto < MINIMO_ELEMENTO) {
+                const std::size_t quitados = v.size() - i;
+                v.erase(v.begin() + static_cast<std::ptrdiff_t>(i), v.end());
+                v.push_back(rellenar("[truncado: {} elementos más]", {std::to_string(quitados)}));
+                resto = 0;
+                return;
+            }
+            acotar(v[i], resto);
+            restar(resto, 1);
+        }
+    } else if (v.is_object()) {
+        restar(resto, 2);
+        for (auto& [clave, valor] : v.items()) {
+            restar(resto, escapado(clave) + 4);
+            acotar(valor, resto);
+        }
+    } else {
+        restar(resto, tamano_json(v));
+    }
+}
+
+}  // namespace
+
+std::chrono::milliseconds tiempo_peticion() { return std::chrono::milliseconds(g_tiempo_ms.load()); }
+void fijar_tiempo_peticion(std::chrono::milliseconds t) { g_tiempo_ms.store(t.count()); }
+
+std::string mensaje_tiempo_agotado(std::chrono::milliseconds t) {
+    const auto s = std::max<std::int64_t>(1, (t.count() + 999) / 1000);
+    return rellenar("Se agotó el tiempo de {} s de esta solicitud", {std::to_string(s)});
+}
+
+PresupuestoEjecuciones::PresupuestoEjecuciones() : PresupuestoEjecuciones(tiempo_peticion(), presupuesto_memoria()) {}
+
+PresupuestoEjecuciones::PresupuestoEjecuciones(std::chrono::milliseconds tiempo, std::size_t memoria)
+    : tiempo_(tiempo), fin_(std::chrono::steady_clock::now() + tiempo), memoria_(memoria) {}
+
+bool PresupuestoEjecuciones::vencido() const { return std::chrono::steady_clock::now() >= fin_; }
+
+MemoriaAcotada::MemoriaAcotada(std::size_t bytes) : antes_(presupuesto_memoria()) {
+    fijar_presupuesto_memoria(std::min(antes_, bytes));
+}
+MemoriaAcotada::~MemoriaAcotada() { fijar_presupuesto_memoria(antes_); }
+
+std::size_t tamano_json(const json& v) {
+    switch (v.type()) {
+        case json::value_t::string: return escapado(v.get_ref<const std::string&>()) + 2;
+        case json::value_t::array: {
+            std::size_t n = v.empty() ? 2 : 1;  // brackets and the commas between
+            for (const json& e : v) n += tamano_json(e) + 1;
+            return n;
+        }
+        case json::value_t::object: {
+            std::size_t n = v.empty() ? 2 : 1;
+            for (const auto& [clave, valor] : v.items()) n += escapado(clave) + 4 + tamano_json(valor);
+            return n;
+        }
+        case json::value_t::null: return 4;
+        case json::value_t::boolean: return 5;
+        default: return v.dump().size();
+    }
+}
+
+std::size_t acotar_json(json& v, std::size_t maximo) {
+    if (tamano_json(v) <= maximo) return tamano_json(v);
+    std::size_t resto = maximo;
+    acotar(v, resto);
+    return tamano_json(v);
+}
+
+std::string acotar_texto(std::string t, std::size_t maximo) {
+    if (t.size() <= maximo) return t;
+    std::size_t n = maximo > MARCA_TRUNCADO.size() ? maximo - MARCA_TRUNCADO.size() : 0;
+    while (n > 0 && es_continuacion(static_cast<unsigned char>(t[n]))) --n;
+    t.resize(n);
+    t += MARCA_TRUNCADO;
+    return t;
+}
+
+bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::size_t& usadas, std::uint64_t limite,
+                      const PresupuestoEjecuciones& p) {
+    std::uint64_t tramo = 16;
+    while (s.pasos < limite) {
+        if (p.vencido()) return true;
+        if (s.estado == EstadoSesion::EnPausa) {
+            const auto t0 = std::chrono::steady_clock::now();
+            avanzar_sesion_hasta(s, std::min(limite - s.pasos, tramo));
+            const auto dt = std::chrono::steady_clock::now() - t0;
+            if (dt < TRAMO_TIEMPO) {
+                tramo = std::min(tramo * 2, TRAMO_MAXIMO);
+            } else if (dt > 2 * TRAMO_TIEMPO) {
+                tramo = std::max<std::uint64_t>(tramo / 2, 1);
+            }
+        } else if (s.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
+            enviar_entrada(s, entradas[usadas]);
+            ++usadas;
+        } else {
+            break;
+        }
+    }
+    return false;
+}
+
+json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::string>& entradas,
+                              std::uint64_t limite, const std::optional<std::string>& funcion,
+                              PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo) {
+    std::optional<IdBloque> inicio;
+    if (funcion) {
+        if (const Funcion* f = buscar_funcion(programa.functions, *funcion)) inicio = f->id;
+    }
+    // The run's own bound is what the request has left.
+    std::optional<MemoriaAcotada> memoria;
+    if (fijar_memoria) memoria.emplace(p.memoria());
+    json reporte;
+    {
+        Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio);
+        std::size_t usadas = 0;
+        const bool agotado = correr_con_plazo(sesion, entradas, usadas, limite, p);
+        reporte = reporte_de_sesion(sesion, usadas);
+        if (agotado) {
+            reporte["estado"] = "error";
+            reporte["error"] = {{"bloque", sesion.traza.empty() ? std::string() : sesion.traza.back().bloque},
+                                {"mensaje", mensaje_tiempo_agotado(p.tiempo())}};
+        }
+    }  // the run's thread ends before its bound goes back
+    memoria.reset();
+    acotar_json(reporte, maximo);
+    return reporte;
+}
+
+}  // namespace tolvani

@@ -1,0 +1,104 @@
+// What the runs of one request may take together: one protocol request (or
+// one batch line) or one assistant turn. Each run already stops at its own
+// memory budget; these bounds keep many runs from adding up past it, a reply
+// from growing without end, and one request from holding its caller.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "modelo/tipos.hpp"
+
+namespace tolvani {
+
+// No reply of the protocol server is longer than this.
+inline constexpr std::size_t MAX_RESPUESTA = std::size_t{64} << 20;
+// A run's texts within a reply: the result is written out twice (value and
+// text) and escaped, so what a request keeps is held to a quarter.
+inline constexpr std::size_t MAX_RESULTADOS = MAX_RESPUESTA / 4;
+// What one assistant tool result keeps for the model.
+inline constexpr std::size_t MAX_RESULTADO_AGENTE = std::size_t{1} << 20;
+// Where a text was cut to fit.
+inline constexpr std::string_view MARCA_TRUNCADO = " … [truncado]";
+
+// The time one request may spend running programs (60 s unless changed;
+// tests set less), and the time of one assistant run on the window's thread.
+std::chrono::milliseconds tiempo_peticion();
+void fijar_tiempo_peticion(std::chrono::milliseconds t);
+inline constexpr std::chrono::milliseconds TIEMPO_EJECUCION_AGENTE{5000};
+
+// "Se agotó el tiempo de {} s de esta solicitud".
+std::string mensaje_tiempo_agotado(std::chrono::milliseconds t);
+
+class PresupuestoEjecuciones {
+public:
+    // Memory: the run budget in force (presupuesto_memoria) for all runs.
+    PresupuestoEjecuciones();
+    PresupuestoEjecuciones(std::chrono::milliseconds tiempo, std::size_t memoria);
+
+    std::chrono::milliseconds tiempo() const { return tiempo_; }
+    std::chrono::steady_clock::time_point fin() const { return fin_; }
+    bool vencido() const;
+    // Bytes still free for the next run; what the request keeps is charged.
+    std::size_t memoria() const { return memoria_; }
+    void cargar(std::size_t bytes) { memoria_ = bytes < memoria_ ? memoria_ - bytes : 0; }
+    // Bytes of results still allowed in the reply.
+    std::size_t resultados() const { return resultados_; }
+    void gastar_resultados(std::size_t bytes) { resultados_ = bytes < resultados_ ? resultados_ - bytes : 0; }
+
+private:
+    std::chrono::milliseconds tiempo_;
+    std::chrono::steady_clock::time_point fin_;
+    std::size_t memoria_;
+    std::size_t resultados_ = MAX_RESULTADOS;
+};
+
+// While it lives, runs are bounded by at most `bytes` (the budget in force
+// when smaller); the budget in force before comes back when it goes. Only
+// for a run stepped on the creating thread, with no other run starting.
+class MemoriaAcotada {
+public:
+    explicit MemoriaAcotada(std::size_t bytes);
+    ~MemoriaAcotada();
+    MemoriaAcotada(const MemoriaAcotada&) = delete;
+    MemoriaAcotada& operator=(const MemoriaAcotada&) = delete;
+
+private:
+    std::size_t antes_;
+};
+
+// The bytes of `v` written as compact JSON (escapes counted).
+std::size_t tamano_json(const nlohmann::json& v);
+
+// Cuts the texts of `v` (and drops trailing elements of its arrays) so that
+// written out it takes about `maximo` bytes at most; each cut text ends with
+// MARCA_TRUNCADO and a shortened array with a last text saying how many
+// elements it dropped. Returns the bytes it takes afterwards.
+std::size_t acotar_json(nlohmann::json& v, std::size_t maximo);
+
+// `t` cut to `maximo` bytes (whole characters) with MARCA_TRUNCADO.
+std::string acotar_texto(std::string t, std::size_t maximo);
+
+// Steps `s` as ejecutar_sin_ventana does (inputs from `entradas`, `usadas`
+// of them handed over, up to `limite` steps) until it stops by itself or p's
+// time is up; true in the second case.
+struct Sesion;
+bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::size_t& usadas, std::uint64_t limite,
+                      const PresupuestoEjecuciones& p);
+
+// The run report of ejecutar_sin_ventana, run within `p`: the run's memory
+// budget is what is left of p's (when `fijar_memoria`; the caller owns the
+// process's budget), it stops with an error once p's time is up, and the
+// report is cut to `maximo` bytes.
+nlohmann::json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::string>& entradas,
+                                        std::uint64_t limite, const std::optional<std::string>& funcion,
+                                        PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo);
+
+}  // namespace tolvani

@@ -1,0 +1,104 @@
+#include "estilo/texto_acotado.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tolvani {
+
+namespace {
+
+bool es_continuacion(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+const char* fin_de_linea(const char* s, const char* fin) {
+    const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(fin - s));
+    return nl != nullptr ? static_cast<const char*>(nl) : fin;
+}
+
+// One line [s, e) at `pos`: a line longer than one call may take keeps what
+// fits up to the clip rectangle's right edge, then "…".
+void dibujar_linea(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, const char* s, const char* e,
+                   float derecha) {
+    const std::string_view linea(s, static_cast<std::size_t>(e - s));
+    if (linea.size() <= MAX_BYTES_TRAZO) {
+        dl->AddText(f, tam, pos, col, s, e);
+        return;
+    }
+    const float elipsis = f->CalcTextSizeA(tam, FLT_MAX, 0.0f, ELIPSIS_TEXTO.data(), ELIPSIS_TEXTO.data() + ELIPSIS_TEXTO.size()).x;
+    const std::string_view corte = prefijo_utf8(linea, MAX_BYTES_TRAZO - ELIPSIS_TEXTO.size());
+    const char* resto = corte.data() + corte.size();
+    const float ancho = std::max(0.0f, derecha - pos.x - elipsis);
+    f->CalcTextSizeA(tam, ancho, 0.0f, corte.data(), corte.data() + corte.size(), &resto);
+    // CalcTextSizeA stops before the glyph that passes the width; keep whole characters.
+    std::string_view visible(corte.data(), static_cast<std::size_t>(resto - corte.data()));
+    visible = prefijo_utf8(visible, visible.size());
+    std::string t(visible);
+    t += ELIPSIS_TEXTO;
+    dl->AddText(f, tam, pos, col, t.data(), t.data() + t.size());
+}
+
+}  // namespace
+
+std::string_view prefijo_utf8(std::string_view t, std::size_t max) {
+    if (t.size() <= max) return t;
+    std::size_t n = max;
+    while (n > 0 && es_continuacion(t[n])) --n;
+    return t.substr(0, n);
+}
+
+std::string texto_para_trazo(std::string_view t, std::size_t max) {
+    if (t.size() <= max) return std::string(t);
+    std::string r(prefijo_utf8(t, max > ELIPSIS_TEXTO.size() ? max - ELIPSIS_TEXTO.size() : 0));
+    r += ELIPSIS_TEXTO;
+    return r;
+}
+
+void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, std::string_view t,
+                   float envoltura) {
+    if (f == nullptr) f = ImGui::GetFont();
+    if (t.size() <= MAX_BYTES_TRAZO) {
+        dl->AddText(f, tam, pos, col, t.data(), t.data() + t.size(), envoltura);
+        return;
+    }
+    // Line by line, as ImFont::RenderText lays them out, drawing only those
+    // inside the clip rectangle.
+    const ImVec2 clip_min = dl->GetClipRectMin();
+    const ImVec2 clip_max = dl->GetClipRectMax();
+    const float escala = tam / f->FontSize;
+    const char* s = t.data();
+    const char* const fin = t.data() + t.size();
+    float y = pos.y;
+    while (s < fin && y <= clip_max.y) {
+        const char* fin_dura = fin_de_linea(s, fin);
+        const char* e = fin_dura;
+        bool envuelta = false;
+        if (envoltura > 0.0f) {
+            // Measuring a wrap scans at most one call's worth past `s`.
+            const char* tope = std::min(fin_dura, s + 4 * MAX_BYTES_TRAZO);
+            e = f->CalcWordWrapPositionA(escala, s, tope, envoltura);
+            if (e == s) ++e;
+            while (e < fin_dura && es_continuacion(*e)) ++e;
+            envuelta = e < fin_dura;
+        }
+        if (y + tam >= clip_min.y) dibujar_linea(dl, f, tam, ImVec2(pos.x, y), col, s, e, clip_max.x);
+        y += tam;
+        s = e;
+        if (envuelta) {
+            // A wrapped line drops the blanks it broke at, and one line feed.
+            while (s < fin && (*s == ' ' || *s == '\t')) ++s;
+            if (s < fin && *s == '\n') ++s;
+        } else if (s < fin && *s == '\n') {
+            ++s;
+        }
+    }
+}
+
+void texto_sin_formato(std::string_view t) {
+    if (t.size() <= MAX_BYTES_TRAZO) {
+        ImGui::TextUnformatted(t.data(), t.data() + t.size());
+        return;
+    }
+    const std::string r = texto_para_trazo(t);
+    ImGui::TextUnformatted(r.data(), r.data() + r.size());
+}
+
+}  // namespace tolvani

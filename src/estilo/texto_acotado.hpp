@@ -1,0 +1,38 @@
+// Every text the editor draws goes through here. Dear ImGui builds the
+// vertices of one text call in one go, four per byte, and a draw list with
+// 16-bit indices holds at most 65 536 of them: a text of some 16 000
+// characters drawn whole aborts the window. These calls draw only what the
+// place can show (lines outside the clip rectangle are skipped, a line
+// longer than a call may take is cut at the right edge with "…"), so no
+// call ever builds more than MAX_BYTES_TRAZO bytes' worth of glyphs. The
+// full text stays wherever it came from; only the drawing is bounded.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <imgui.h>
+
+namespace tolvani {
+
+// The most bytes of text one draw call takes (4 vertices each: far below 65 536).
+inline constexpr std::size_t MAX_BYTES_TRAZO = 3000;
+inline constexpr std::string_view ELIPSIS_TEXTO = "\u2026";
+
+// The longest prefix of `t` of at most `max` bytes that ends between characters.
+std::string_view prefijo_utf8(std::string_view t, std::size_t max);
+
+// `t` as one call may draw it: itself when short enough, else its first
+// characters and "…" within `max` bytes.
+std::string texto_para_trazo(std::string_view t, std::size_t max = MAX_BYTES_TRAZO);
+
+// As ImDrawList::AddText (font null: the current one; `envoltura` > 0 wraps
+// at that width), bounded as above.
+void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, std::string_view t,
+                   float envoltura = 0.0f);
+
+// As ImGui::TextUnformatted, bounded: a long text shows its start and "…".
+void texto_sin_formato(std::string_view t);
+
+}  // namespace tolvani

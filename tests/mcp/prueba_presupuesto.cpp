@@ -1,0 +1,164 @@
+// Runs of one request share one budget: memory, time and the reply's size.
+// A small request asking for many greedy runs must stay within all three.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "ejecucion/presupuesto.hpp"
+#include "interprete/memoria.hpp"
+#include "mcp/bucle.hpp"
+#include "mcp/herramientas.hpp"
+#include "modelo/json_lector.hpp"
+#include "proyecto_temporal.hpp"
+
+namespace tolvani {
+namespace {
+
+using nlohmann::json;
+
+long pico_kib() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// Doubles a text and prints it at every turn: each run writes as much as its
+// budget lets it.
+const char* const VORAZ = R"J({"format":"tolvani","version":1,"title":"Voraz","functions":[
+  {"id":"fmain001","name":"Main","body":[
+    {"id":"d1","type":"declare","names":"s","varType":"String","isArray":false,"size":""},
+    {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
+    {"id":"w1","type":"while","cond":"verdadero","body":[
+      {"id":"a2","type":"assign","target":"s","expr":"s + s"},
+      {"id":"o1","type":"output","expr":"s","newline":true}]}]}]})J";
+
+// An endless loop whose every turn copies 2 MB: slow steps.
+const char* const CICLO = R"J({"format":"tolvani","version":1,"title":"Ciclo","functions":[
+  {"id":"fmain001","name":"Main","body":[
+    {"id":"d1","type":"declare","names":"s, t","varType":"String","isArray":false,"size":""},
+    {"id":"d2","type":"declare","names":"i","varType":"Integer","isArray":false,"size":""},
+    {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
+    {"id":"f1","type":"for","variable":"i","from":"1","to":"19","step":"1","body":[
+      {"id":"a2","type":"assign","target":"s","expr":"s + s"}]},
+    {"id":"w1","type":"while","cond":"verdadero","body":[
+      {"id":"a3","type":"assign","target":"t","expr":"s + s"}]}]}]})J";
+
+std::string llamada(int id, const char* herramienta, const json& argumentos) {
+    return json({{"jsonrpc", "2.0"},
+                 {"id", id},
+                 {"method", "tools/call"},
+                 {"params", {{"name", herramienta}, {"arguments", argumentos}}}})
+        .dump();
+}
+
+json casos(int n) {
+    json c = json::array();
+    for (int i = 0; i < n; ++i) c.push_back({{"nombre", "caso " + std::to_string(i)}, {"salida_esperada", {"x"}}});
+    return c;
+}
+
+// The tool's result inside a reply line.
+json resultado(const std::string& linea) {
+    auto r = leer_json(linea);
+    EXPECT_TRUE(r.has_value());
+    if (!r) return {};
+    const json& texto = (*r)["result"]["content"][0]["text"];
+    auto v = leer_json(texto.get<std::string>());
+    return v ? *v : json(texto);
+}
+
+class Presupuesto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        antes_memoria_ = presupuesto_memoria();
+        antes_tiempo_ = tiempo_peticion();
+    }
+    void TearDown() override {
+        fijar_presupuesto_memoria(antes_memoria_);
+        fijar_tiempo_peticion(antes_tiempo_);
+    }
+    prueba::ProyectoTemporal proyecto_;
+    std::size_t antes_memoria_ = 0;
+    std::chrono::milliseconds antes_tiempo_{};
+};
+
+TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
+    // A smaller budget than the real 1 GiB keeps the test quick; the
+    // bounds scale with it.
+    constexpr std::size_t MEMORIA = std::size_t{256} << 20;
+    fijar_presupuesto_memoria(MEMORIA);
+    const std::string linea = llamada(1, "tolvani_probar_casos", {{"programa", json::parse(VORAZ)}, {"casos", casos(6)}});
+    ASSERT_LT(linea.size(), 1200u);  // about 1 KB
+
+    const long antes = pico_kib();
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::vector<std::string> respuestas = atender_linea(linea, proyecto_.raiz());
+    const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const long pico = pico_kib();
+    std::printf("[pico] seis casos: respuesta %zu bytes, %.1f s, pico %ld KiB (antes %ld KiB)\n",
+                respuestas.empty() ? 0 : respuestas[0].size(), segundos, pico, antes);
+
+    ASSERT_EQ(respuestas.size(), 1u);
+    EXPECT_LE(respuestas[0].size(), MAX_RESPUESTA);
+    const json r = resultado(respuestas[0]);
+    ASSERT_EQ(r["resultados"].size(), 6u);
+    EXPECT_EQ(r["total"], 6);
+    EXPECT_EQ(r["pasan"], 0);
+    // The outputs were cut, and the cut is marked.
+    EXPECT_NE(respuestas[0].find("truncado"), std::string::npos);
+    for (const json& c : r["resultados"]) EXPECT_EQ(c["estado"], "error") << c["caso"];
+    // Memory: one run's budget and what the request keeps, not six of them.
+    EXPECT_LT(static_cast<std::size_t>(pico - antes) * 1024, 4 * MEMORIA);
+    EXPECT_EQ(presupuesto_memoria(), MEMORIA);  // the process's budget is back
+}
+
+TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
+    fijar_tiempo_peticion(std::chrono::milliseconds(300));
+    struct Caso {
+        const char* nombre;
+        std::string linea;
+        std::size_t respuestas;
+    } casos_[] = {
+        {"probar_casos", llamada(1, "tolvani_probar_casos", {{"programa", json::parse(CICLO)}, {"casos", casos(6)}}), 1},
+        {"ejecutar", llamada(2, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}), 1},
+        {"lote", "[" + llamada(3, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}) +
+                     "," + llamada(4, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}) +
+                     "]",
+         2},
+    };
+    for (const Caso& c : casos_) {
+        SCOPED_TRACE(c.nombre);
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<std::string> respuestas = atender_linea(c.linea, proyecto_.raiz());
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        ASSERT_EQ(respuestas.size(), c.respuestas);
+        EXPECT_LT(ms, 5000);  // the whole line, however many runs it asks for
+        for (const std::string& l : respuestas) {
+            const json r = resultado(l);
+            const json& uno = r.contains("resultados") ? r["resultados"][5] : r;
+            EXPECT_EQ(uno["estado"], "error") << l.substr(0, 300);
+            const std::string todo = uno.dump();
+            EXPECT_NE(todo.find("Se agotó el tiempo de 1 s de esta solicitud"), std::string::npos) << todo.substr(0, 300);
+        }
+    }
+}
+
+TEST(AcotarJson, CortaTextosYArreglosConMarca) {
+    json v = {{"a", std::string(1000, 'x')}, {"l", json::array()}};
+    for (int i = 0; i < 1000; ++i) v["l"].push_back(std::string(10, '\x01'));  // escaped six times larger
+    const std::size_t t = acotar_json(v, 500);
+    EXPECT_LE(t, 600u);
+    EXPECT_EQ(tamano_json(v), v.dump().size());
+    EXPECT_TRUE(v["a"].get<std::string>().ends_with(std::string(MARCA_TRUNCADO))) << v["a"];
+    EXPECT_TRUE(v["l"].back().get<std::string>().starts_with("[truncado: ")) << v["l"].back();
+    json pequeno = {{"a", "b"}};
+    EXPECT_EQ(acotar_json(pequeno, 500), pequeno.dump().size());
+    EXPECT_EQ(pequeno, json({{"a", "b"}}));
+}
+
+}  // namespace
+}  // namespace tolvani
