@@ -6,7 +6,9 @@
 # waits at its text input (docs/entrada_texto_TEMA.png, the header in its
 # full form); the answer "Ana" and Enter bring the Boolean input
 # (docs/entrada_logico_TEMA.png); a narrow window shows the compact header
-# (docs/cabecera_compacta_TEMA.png). Then probes flat fills and prints them;
+# (docs/cabecera_compacta_TEMA.png); the smallest window with the block
+# near the canvas's bottom keeps the box whole (docs/entrada_abajo_TEMA.png).
+# Then probes flat fills and prints them;
 # exits 1 when one differs.
 # Usage: scripts/captura_entrada.sh [ruta de tolvani] [carpeta de salida]
 set -euo pipefail
@@ -75,6 +77,18 @@ for tema in claro oscuro; do
   xdotool windowsize "$WID" 1150 900
   despertar
   png="$SALIDA/cabecera_compacta_$tema.png"
+  import -window "$WID" "$png"
+  echo "Captura: $png"
+
+  # The smallest window, both side bars pinned, the waiting block pushed
+  # near the canvas's bottom with the wheel: the box stays whole inside the
+  # canvas, above the block (docs/entrada_abajo_TEMA.png).
+  xdotool windowsize "$WID" 1100 700
+  despertar
+  xdotool mousemove 470 300
+  for _ in 1 2 3; do xdotool click 4; sleep 0.2; done
+  despertar
+  png="$SALIDA/entrada_abajo_$tema.png"
   import -window "$WID" "$png"
   echo "Captura: $png"
 

@@ -126,7 +126,10 @@ void ir_a_bloque(Aplicacion& app, const IdBloque& id) {
             break;
         }
     app.bloque_seleccionado = id;
+    // Following the run waits for its next step, or it would pull the view
+    // straight back from the block asked for.
     app.ultimo_seguido.reset();
+    if (app.sesion && app.sesion->posicion) app.ultimo_seguido = app.sesion->posicion->bloque;
     app.ir_a = id;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <imgui_internal.h>
@@ -94,6 +95,12 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
 
     const GeometriaDialogo& g = m.geometria;
     const float ancho_ventana = g.ancho_contenido + 2.0f * MARGEN_DIALOGO.x;
+    // Where it stood last frame, when it was shown: a dialog that grows keeps
+    // its top edge (a row added under the pointer must not move the button
+    // the student clicks again); one that shrinks is centred again.
+    std::optional<ImVec2> antes;  // top, height
+    if (const ImGuiWindow* w = ImGui::FindWindowByName(m.id); w != nullptr && w->WasActive && !w->Hidden)
+        antes = ImVec2(w->Pos.y, w->Size.y);
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2.0f, vp->Pos.y + vp->Size.y / 2.0f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(ancho_ventana, 0.0f),
@@ -111,6 +118,11 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
     ImGui::PopStyleColor();
     if (visible) {
         al_frente();
+        if (antes && ImGui::GetWindowSize().y >= antes->y - 0.5f) {
+            const float alto = ImGui::GetWindowSize().y;
+            const float arriba = std::max(vp->Pos.y, std::min(antes->x, vp->Pos.y + vp->Size.y - alto));
+            ImGui::SetWindowPos(ImVec2(ImGui::GetWindowPos().x, arriba));
+        }
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8.0f));
         titulo_dialogo(m.titulo, g.ancho_contenido, r.cerrar);
         {

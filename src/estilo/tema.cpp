@@ -133,6 +133,7 @@ void estilo_tema(bool oscuro, std::uint8_t sombra, ImGuiStyle& s) {
     // a vertical frame padding of 8.25 (the same look as a 5-point margin
     // centred in 30 points).
     s.ItemSpacing = ImVec2(8.0f, 8.0f);
+    s.WindowPadding = RELLENO_VENTANA;
     s.FramePadding = ImVec2(12.0f, (30.0f - 13.5f) / 2.0f);
 
     fijar_tema_oscuro(antes);

@@ -29,6 +29,9 @@ ImU32 color_error();        // error texts, error notice
 // The accent, the same in both looks.
 inline constexpr ImU32 ACENTO = IM_COL32(0x16, 0xa3, 0x4a, 0xff);
 inline constexpr ImU32 BLANCO = IM_COL32(0xff, 0xff, 0xff, 0xff);
+// The theme's window padding, which hover texts keep inside lists that
+// set none.
+inline const ImVec2 RELLENO_VENTANA{8.0f, 8.0f};
 
 // A dark/light pair picked by the calling thread's flag (for the pairs other
 // modules define next to their own drawing).

@@ -82,7 +82,8 @@ namespace {
 // in which it becomes due. A literal text (user values) is wrapped and never
 // read as a shortcut.
 bool ayuda_comun(std::string_view texto, bool literal) {
-    const bool sobre = ImGui::IsItemHovered();
+    // Disabled items too: their text says why they are disabled.
+    const bool sobre = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
     ImGuiID id = ImGui::GetItemID();
     if (id == 0) {
         // Items without an id (plain texts): their rectangle names them.
@@ -97,7 +98,10 @@ bool ayuda_comun(std::string_view texto, bool literal) {
         if (auto f = retraso_ayuda().falta(ahora)) pedir_marco_en(*f);
     }
     if (mostrar) {
+        // Lists draw with no window padding; the hover text keeps the theme's.
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, RELLENO_VENTANA);
         ImGui::BeginTooltip();
+        ImGui::PopStyleVar();
         if (literal) {
             ImGui::PushTextWrapPos(ImGui::GetFontSize() * 30.0f);
             texto_sin_formato(texto);
@@ -217,10 +221,12 @@ void borde_campo(bool sobre, bool con_foco) {
     const ImVec2 a = ImGui::GetItemRectMin();
     const ImVec2 b = ImGui::GetItemRectMax();
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    // A border at rest too: in the light theme the field's fill alone hardly
+    // shows on the white card.
     if (con_foco) {
         dl->AddRect(a, b, con_alfa(ACENTO), 4.0f, 0, GROSOR_BORDE_SELECCION);
-    } else if (sobre) {
-        dl->AddRect(a, b, con_alfa(color_borde()), 4.0f, 0, 1.0f);
+    } else {
+        dl->AddRect(a, b, con_alfa(sobre ? color_texto_tenue() : color_borde()), 4.0f, 0, 1.0f);
     }
 }
 
@@ -301,9 +307,11 @@ void etiqueta_arrastre(std::string_view texto, ImVec2 puntero) {
     ImFont* f = fuente(Familia::Proporcional, tam_texto);
     const ImVec2 t = medir(f, tam_texto, texto);
     const ImVec2 margen(12.0f, 7.0f);
-    etiqueta_flotante("##arrastre", entero(suma(puntero, ImVec2(12.0f, 12.0f))),
-                      ImVec2(t.x + 2.0f * margen.x, t.y + 2.0f * margen.y), margen, color_aviso(), f, tam_texto,
-                      texto, 0.0f);
+    const ImVec2 tam(t.x + 2.0f * margen.x, t.y + 2.0f * margen.y);
+    // Right of the pointer on its own level: over the gap of the connector
+    // where it drops, not over the captions of the blocks above and below.
+    etiqueta_flotante("##arrastre", entero(suma(puntero, ImVec2(SEPARACION_ARRASTRE, -tam.y / 2.0f))), tam, margen,
+                      color_aviso(), f, tam_texto, texto, 0.0f);
 }
 
 }  // namespace tolvani

@@ -123,6 +123,9 @@ void aviso_flotante(std::string_view texto, bool es_error);
 
 // The label that follows the pointer during a drag, 12 points right of and
 // below `puntero`, one line of 13-point white text on color_aviso.
+// The label beside the pointer while something is dragged: this far right
+// of it, centred on its level.
+inline constexpr float SEPARACION_ARRASTRE = 16.0f;
 void etiqueta_arrastre(std::string_view texto, ImVec2 puntero);
 
 // Where aviso_flotante puts its frame in a window of `pantalla` size for a

@@ -140,8 +140,12 @@ void opciones_vista(FormaCabecera forma, bool& seguir, bool& conteo, Ajustes& aj
     if (forma == FormaCabecera::Compacta) {
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, RELLENO_OPCIONES);
         ImGui::SetNextItemWidth(ANCHO_COMBO_VISTA);
+        // The list as tall as its three rows (ImGui would size it from the
+        // header's smaller font and scroll), with the theme's margins.
+        ImGui::SetNextWindowSizeConstraints({0.0f, 0.0f}, {FLT_MAX, FLT_MAX});
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, RELLENO_VENTANA);
         const bool abierto = ImGui::BeginCombo(ID_COMBO_VISTA, "Vista");
-        ImGui::PopStyleVar();
+        ImGui::PopStyleVar(2);
         if (abierto) {
             // The popup in its normal look; only "Depurar" explains itself.
             ImGui::PushFont(fuente(Familia::Proporcional, TAM_CUERPO));

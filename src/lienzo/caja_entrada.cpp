@@ -96,14 +96,14 @@ bool enter_pulsado() {
 }
 
 // The answer row of every type but Boolean: the field and "Enviar ↵".
-void campo_dato(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bool& enviar) {
+void campo_dato(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bool puede_tomar_teclado, bool& enviar) {
     const std::string pista = pista_entrada(s.tipo, s.requerido);
-    // The field takes the keyboard when asked, or when nothing holds it.
+    // The field takes the keyboard when asked (the box appeared, or an answer
+    // went), never from another item, popup or dialog: taking it would
+    // close a list that is open. A click on the field takes it as well.
     if (enfocar) {
-        ImGui::SetKeyboardFocusHere();
+        if (puede_tomar_teclado) ImGui::SetKeyboardFocusHere();
         enfocar = false;
-    } else if (!ImGui::IsAnyItemActive()) {
-        ImGui::SetKeyboardFocusHere();
     }
     // The field centred on the taller button.
     const float y = ImGui::GetCursorPosY();
@@ -133,7 +133,8 @@ void botones_logico(std::string& texto, bool& enviar) {
     }
 }
 
-void entrada_junto_al_bloque(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bool& enviar) {
+void entrada_junto_al_bloque(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bool puede_tomar_teclado,
+                             bool& enviar) {
     cabecera_entrada(s);
     if (!s.mensaje.empty()) {
         texto_con(fuente_espaciada(Familia::Negrita, TAM_PREGUNTA_ENTRADA, ESPACIADO_PREGUNTA_ENTRADA), color_texto(),
@@ -142,26 +143,83 @@ void entrada_junto_al_bloque(const SolicitudEntrada& s, std::string& texto, bool
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + HUECO_RESPUESTA);
     if (s.tipo == TipoDato::Boolean) {
         botones_logico(texto, enviar);
+        enfocar = false;  // nothing here types
     } else {
-        campo_dato(s, texto, enfocar, enviar);
+        campo_dato(s, texto, enfocar, puede_tomar_teclado, enviar);
     }
     if (s.error) texto_con(fuente(Familia::Proporcional, TAM_ERROR_ENTRADA), color_error(), *s.error, true);
 }
 
 }  // namespace
 
-Punto2 posicion_caja_entrada(RectP b, float vl, float vr) {
-    const float cy = (b.y0 + b.y1) / 2.0f;
-    if (b.x1 + SEPARACION_CAJA_ENTRADA + ANCHO_CAJA_ENTRADA + BORDE_CAJA_ENTRADA <= vr)
-        return {b.x1 + SEPARACION_CAJA_ENTRADA, cy - ALZA_CAJA_ENTRADA};
-    if (b.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA - BORDE_CAJA_ENTRADA >= vl)
-        return {b.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA, cy - ALZA_CAJA_ENTRADA};
-    // Below: centred on the block within the canvas; in a canvas too narrow
-    // for both limits the left one holds (std::clamp would be undefined).
+namespace {
+
+float limitar(float v, float min, float max) { return std::max(min, std::min(v, max)); }
+
+bool se_cruzan(RectP a, RectP b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// The pan along one axis that brings [a0, a1] inside [v0, v1], or its
+// start to v0 when it is longer.
+float hacia_dentro(float a0, float a1, float v0, float v1) {
+    if (a1 - a0 > v1 - v0 || a0 < v0) return v0 - a0;
+    if (a1 > v1) return v1 - a1;
+    return 0.0f;
+}
+
+}  // namespace
+
+Punto2 posicion_caja_entrada(RectP b, RectP area, float alto) {
+    const float x_min = area.x0 + BORDE_CAJA_ENTRADA;
+    const float x_max = area.x1 - ANCHO_CAJA_ENTRADA - BORDE_CAJA_ENTRADA;
+    const float y_min = area.y0 + BORDE_CAJA_ENTRADA;
+    const float y_max = area.y1 - alto - BORDE_CAJA_ENTRADA;
     const float cx = (b.x0 + b.x1) / 2.0f;
-    const float x = std::max(vl + BORDE_CAJA_ENTRADA,
-                             std::min(cx - ANCHO_CAJA_ENTRADA / 2.0f, vr - ANCHO_CAJA_ENTRADA - BORDE_CAJA_ENTRADA));
-    return {x, b.y1 + BAJO_CAJA_ENTRADA};
+    const float cy = (b.y0 + b.y1) / 2.0f;
+    Punto2 p;
+    if (b.x1 + SEPARACION_CAJA_ENTRADA + ANCHO_CAJA_ENTRADA + BORDE_CAJA_ENTRADA <= area.x1) {
+        p = {b.x1 + SEPARACION_CAJA_ENTRADA, cy - ALZA_CAJA_ENTRADA};
+    } else if (b.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA - BORDE_CAJA_ENTRADA >= area.x0) {
+        p = {b.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA, cy - ALZA_CAJA_ENTRADA};
+    } else {
+        const float debajo = b.y1 + BAJO_CAJA_ENTRADA;
+        const float encima = b.y0 - BAJO_CAJA_ENTRADA - alto;
+        float y = debajo;
+        if (debajo > y_max && encima >= y_min) y = encima;
+        if (debajo > y_max && encima < y_min && b.y0 - area.y0 > area.y1 - b.y1) y = encima;
+        p = {cx - ANCHO_CAJA_ENTRADA / 2.0f, y};
+    }
+    // std::clamp would be undefined where the limits cross.
+    return {limitar(p.x, x_min, x_max), limitar(p.y, y_min, y_max)};
+}
+
+Punto2 encuadre_caja_entrada(RectP b, RectP area, float alto) {
+    const Punto2 p = posicion_caja_entrada(b, area, alto);
+    const RectP caja{p.x, p.y, p.x + ANCHO_CAJA_ENTRADA, p.y + alto};
+    const RectP dentro{area.x0 + BORDE_CAJA_ENTRADA, area.y0 + BORDE_CAJA_ENTRADA, area.x1 - BORDE_CAJA_ENTRADA,
+                       area.y1 - BORDE_CAJA_ENTRADA};
+    const bool bloque_visible = b.x0 >= dentro.x0 && b.x1 <= dentro.x1 && b.y0 >= dentro.y0 && b.y1 <= dentro.y1;
+    if (bloque_visible && !se_cruzan(caja, b)) return {};
+    // Where the box goes in a canvas without top and bottom edges: the two
+    // together are brought inside.
+    RectP alta = area;
+    alta.y0 = -FLT_MAX / 4.0f;
+    alta.y1 = FLT_MAX / 4.0f;
+    const Punto2 q = posicion_caja_entrada(b, alta, alto);
+    const RectP juntos{std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x + ANCHO_CAJA_ENTRADA),
+                       std::max(b.y1, q.y + alto)};
+    Punto2 d{hacia_dentro(juntos.x0, juntos.x1, dentro.x0, dentro.x1),
+             hacia_dentro(juntos.y0, juntos.y1, dentro.y0, dentro.y1)};
+    // Too big together: the block itself at least.
+    if (juntos.x1 - juntos.x0 > dentro.x1 - dentro.x0) d.x = hacia_dentro(b.x0, b.x1, dentro.x0, dentro.x1);
+    if (juntos.y1 - juntos.y0 > dentro.y1 - dentro.y0) d.y = hacia_dentro(b.y0, b.y1, dentro.y0, dentro.y1);
+    return d;
+}
+
+bool caja_entrada_tiene_teclado() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    if (!ImGui::GetIO().WantTextInput || g.ActiveIdWindow == nullptr) return false;
+    const ImGuiWindow* caja = ImGui::FindWindowByName(NOMBRE_CAJA_ENTRADA);
+    return caja != nullptr && g.ActiveIdWindow == caja;
 }
 
 std::string pista_entrada(TipoDato tipo, bool requerido) {
@@ -191,14 +249,62 @@ void enviar_respuesta(Aplicacion& app) {
     app.enfocar_entrada = true;
 }
 
+namespace {
+
+// The box's height: as ImGui fitted it last frame, else worked out from its
+// rows (the frame it appears, before ImGui has measured it).
+float alto_caja_entrada(const SolicitudEntrada& s) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(NOMBRE_CAJA_ENTRADA);
+    if (w != nullptr && w->WasActive && w->Size.y > 1.0f) return w->Size.y;
+    const auto alto_envuelto = [](ImFont* f, float tam, const std::string& t) {
+        return f->CalcTextSizeA(tam, FLT_MAX, ANCHO_CONTENIDO_ENTRADA, t.data(), t.data() + t.size()).y;
+    };
+    float alto = 2.0f * MARGEN_Y_CAJA_ENTRADA + tamano_insignia(s).y + FILAS_CAJA_ENTRADA + HUECO_RESPUESTA +
+                 MINIMO_ENVIAR.y;
+    if (!s.mensaje.empty())
+        alto += FILAS_CAJA_ENTRADA + alto_envuelto(fuente_espaciada(Familia::Negrita, TAM_PREGUNTA_ENTRADA,
+                                                                     ESPACIADO_PREGUNTA_ENTRADA),
+                                                    TAM_PREGUNTA_ENTRADA, s.mensaje);
+    if (s.error)
+        alto += FILAS_CAJA_ENTRADA +
+                alto_envuelto(fuente(Familia::Proporcional, TAM_ERROR_ENTRADA), TAM_ERROR_ENTRADA, *s.error);
+    return alto;
+}
+
+bool caja_aparece() {
+    const ImGuiWindow* w = ImGui::FindWindowByName(NOMBRE_CAJA_ENTRADA);
+    return w == nullptr || !w->WasActive;
+}
+
+// Another layer or widget is in use: a list, a menu, a dialog, a held item.
+bool otra_capa_en_uso(const Aplicacion& app) {
+    return ImGui::IsAnyItemActive() ||
+           ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
+           app.menu_abierto.has_value() || app.edicion_bloque.has_value() || app.edicion_funcion.has_value() ||
+           app.edicion_punto.has_value() || app.confirmacion.has_value() || app.ayuda_abierta;
+}
+
+}  // namespace
+
+void encuadrar_caja_entrada(Aplicacion& app, const MarcoLienzo& m) {
+    const std::optional<CajaEntradaVisible> v = caja_entrada_visible(app, m.area);
+    if (!v || !caja_aparece()) return;
+    const Punto2 d = encuadre_caja_entrada(v->bloque, m.area, alto_caja_entrada(*v->solicitud));
+    app.desplazamiento.x += d.x;
+    app.desplazamiento.y += d.y;
+}
+
 void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     const std::optional<CajaEntradaVisible> v = caja_entrada_visible(app, m.area);
     if (!v) return;
     const SolicitudEntrada s = *v->solicitud;
-    const Punto2 pos = posicion_caja_entrada(v->bloque, m.area.x0, m.area.x1);
+    // Appearing, the field takes the keyboard unless something else has it.
+    if (caja_aparece()) app.enfocar_entrada = true;
+    const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s));
+    const bool puede_tomar_teclado = !otra_capa_en_uso(app);
 
     // Its own window over the canvas, placed every frame: 340 wide at any
-    // zoom, as tall as its content, nothing limiting where it goes.
+    // zoom, as tall as its content, always inside the canvas.
     // On whole pixels (ImGui would truncate towards zero above the canvas).
     ImGui::SetNextWindowPos({std::floor(pos.x), std::floor(pos.y)}, ImGuiCond_Always);
     ImGui::SetNextWindowSize({ANCHO_CAJA_ENTRADA, 0.0f}, ImGuiCond_Always);
@@ -206,9 +312,11 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, RADIO_CAJA_ENTRADA);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, {1.0f, 1.0f});
+    // It never takes the focus by appearing: that would close an open list.
     const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse;
+                                      ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollWithMouse |
+                                      ImGuiWindowFlags_NoFocusOnAppearing;
     bool enviar = false;
     const bool abierta = ImGui::Begin(NOMBRE_CAJA_ENTRADA, nullptr, banderas);
     ImGui::PopStyleVar(4);
@@ -218,7 +326,7 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
                          color_superficie(), color_borde());
         // The canvas column sets no spacing; the box has the theme's across.
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ESPACIO_X_CAJA_ENTRADA, FILAS_CAJA_ENTRADA});
-        entrada_junto_al_bloque(s, app.texto_entrada, app.enfocar_entrada, enviar);
+        entrada_junto_al_bloque(s, app.texto_entrada, app.enfocar_entrada, puede_tomar_teclado, enviar);
         ImGui::PopStyleVar();
         // ImGui hides a window's first frame and fits its height to the
         // content of the frame before: while the box appears or its content

@@ -35,11 +35,22 @@ inline constexpr float ESPACIADO_PREGUNTA_ENTRADA = ESPACIADO_PREGUNTA;
 
 inline constexpr const char* TEXTO_ENVIAR_ENTRADA = "Enviar ↵";
 
-// Top-left corner of the box for a block at `bloque` (screen) in a canvas
-// whose left and right edges are `vl` and `vr`: right of the block when it
-// fits, else left of it, else below it, kept inside the canvas (the left
-// limit wins when the canvas is too narrow for both).
-Punto2 posicion_caja_entrada(RectP bloque, float vl, float vr);
+// Top-left corner of a box `alto` tall for a block at `bloque` (screen) in
+// the canvas `area`: right of the block when it fits across, else left of
+// it, else below it, else above it, else on the side with more room; always
+// kept 10 px inside the canvas (in a canvas too small for the box, its left
+// and top limits win).
+Punto2 posicion_caja_entrada(RectP bloque, RectP area, float alto);
+
+// The pan that brings the block and its box into the canvas together, for
+// the frame the box appears: (0, 0) when the block shows and its box fits
+// beside, below or above it. A block taller or wider than the canvas
+// shows its top-left part.
+Punto2 encuadre_caja_entrada(RectP bloque, RectP area, float alto);
+
+// Whether a field of the input box holds the keyboard (the shortcuts that
+// type nothing still act then).
+bool caja_entrada_tiene_teclado();
 
 // "ej. 42", "ej. 3.14", "texto"; "{} · vacío = por omisión" around them
 // when the value may be left out.

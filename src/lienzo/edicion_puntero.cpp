@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include "lienzo/interaccion.hpp"
+#include "lienzo/vista.hpp"
 #include "lienzo/puntero.hpp"
 
 namespace tolvani {
@@ -56,6 +57,7 @@ void edicion_puntero_inicio(Aplicacion& app, MarcoLienzo& m) {
     if (paneando) {
         app.desplazamiento.x += io.MouseDelta.x;
         app.desplazamiento.y += io.MouseDelta.y;
+        if (io.MouseDelta.x != 0.0f || io.MouseDelta.y != 0.0f) vista_del_usuario(app);
     }
     if (auto f = forma_lienzo(paneando, m.sobre, bajo.bloque || bajo.insercion, app.arrastre.has_value()))
         app.forma_puntero = *f;

@@ -44,5 +44,7 @@ void reunir_superposiciones(Aplicacion& app, MarcoLienzo& m);
 void edicion_puntero_fin(Aplicacion& app, MarcoLienzo& m);
 // Step 13: the input box beside a waiting input block.
 void caja_entrada(Aplicacion& app, MarcoLienzo& m);
+// The frame the input box appears: the view pans so its block and it show.
+void encuadrar_caja_entrada(Aplicacion& app, const MarcoLienzo& m);
 
 }  // namespace tolvani

@@ -77,10 +77,17 @@ void consola_flotante(Aplicacion& app, const RectP& area, DibujoConsola dibujar)
     const RectP r = area_consola_flotante(area, app.ajustes.consola_min);
     ImGui::SetNextWindowPos({r.x0, r.y0});
     ImGui::SetNextWindowSize({r.x1 - r.x0, r.y1 - r.y0});
+    // The console draws its own card: the area adds no fill, border or margin
+    // around it.
     const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
-    if (ImGui::Begin(NOMBRE_CONSOLA_FLOTANTE, nullptr, banderas) && dibujar != nullptr) dibujar(app);
+                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse |
+                                      ImGuiWindowFlags_NoBackground;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    const bool abierta = ImGui::Begin(NOMBRE_CONSOLA_FLOTANTE, nullptr, banderas);
+    ImGui::PopStyleVar(2);
+    if (abierta && dibujar != nullptr) dibujar(app);
     ImGui::End();
 }
 
@@ -115,7 +122,9 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     // Over the canvas: this child is the hovered window (also while an item
     // is held), so no popup, panel or the floating console covers it.
     m.sobre = dentro && ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-    m.puntero_en_lienzo = dentro;
+    // The handles show only where nothing covers the canvas (a dialog, a
+    // panel), or while something is dragged onto it.
+    m.puntero_en_lienzo = m.sobre || (dentro && app.arrastre.has_value());
 
     // 2. Layout cache, with the canvas's own width function.
     static const MedidorTexto medidor = medidor_lienzo();
@@ -135,6 +144,7 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     }
     // 7. Scroll target.
     paso_ir_a(app, m.area);
+    encuadrar_caja_entrada(app, m);
     // 8. Pointer editing, first half.
     edicion_puntero_inicio(app, m);
     // 9. Background and dot grid.

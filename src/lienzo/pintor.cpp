@@ -8,6 +8,7 @@
 #include "diagrama/colores.hpp"
 #include "diagrama/tema.hpp"
 #include "estilo/tema.hpp"
+#include "lienzo/disposicion.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -40,8 +41,6 @@ RectP crecer(RectP r, float mx, float my) { return {r.x0 - mx, r.y0 - my, r.x1 +
 bool se_cruzan(RectP a, RectP b) { return a.x0 <= b.x1 && a.x1 >= b.x0 && a.y0 <= b.y1 && a.y1 >= b.y0; }
 bool contiene(RectP r, Punto p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
 
-bool es_poligono_vertical(FormaCaja f) { return f == FormaCaja::Decision || f == FormaCaja::Preparacion; }
-
 // Everything one call needs, worked out once.
 struct Pintura {
     Pintor& p;
@@ -51,6 +50,7 @@ struct Pintura {
     RectP visible;
     float z;
     float s;  // clamp(z, 0.6, 1.4)
+    const DisposicionSuperpuesta* disp = nullptr;
 };
 
 // Whether run `k` of a list may hold something to draw: its box, mapped and
@@ -244,7 +244,12 @@ void pintar_caja(Pintura& q, const Caja& k) {
     }
 
     if (q.ctx.seleccionado && *q.ctx.seleccionado == k.id) {
-        const std::array<Punto, 4> sel{Punto{L - 6 * z, T - 6 * z}, Punto{R + 6 * z, T - 6 * z},
+        // A decision's follows its diamond, clear of the branch labels at its tips.
+        const std::array<Punto, 4> sel =
+            k.forma == FormaCaja::Decision
+                ? std::array<Punto, 4>{Punto{cx, T - 7 * z}, Punto{R + 10 * z, cy}, Punto{cx, B + 7 * z},
+                                       Punto{L - 10 * z, cy}}
+                : std::array<Punto, 4>{Punto{L - 6 * z, T - 6 * z}, Punto{R + 6 * z, T - 6 * z},
                                        Punto{R + 6 * z, B + 6 * z}, Punto{L - 6 * z, B + 6 * z}};
         q.p.discontinua(sel, true, c.texto, 1.2f, 4.0f, 3.0f);
     }
@@ -274,89 +279,35 @@ void pintar_caja(Pintura& q, const Caja& k) {
             q.p.texto(FamiliaLienzo::Proporcional, 11 * z, {r.x0, r.y0}, c.rojo, t);
         }
     }
-
-    if (detalles && q.ctx.conteos != nullptr) {
-        if (auto it = q.ctx.conteos->find(k.id); it != q.ctx.conteos->end()) {
-            const std::string t = "×" + std::to_string(it->second);
-            const float tam = 11.5f * z;
-            const Punto m = q.p.medir(FamiliaLienzo::Proporcional, tam, t);
-            const Punto pos = es_poligono_vertical(k.forma) ? Punto{cx - 12 * z - m.x, B + 4 * z}
-                                                            : Punto{R + 10 * z, cy - m.y / 2};
-            q.p.texto(FamiliaLienzo::Proporcional, tam, pos, c.tenue, t);
-        }
-    }
-
-    if (actual) {
-        const std::array<Punto, 3> tri{Punto{L - 30 * z, cy - 7 * z}, Punto{L - 18 * z, cy},
-                                       Punto{L - 30 * z, cy + 7 * z}};
-        q.p.poligono(tri, color_estado(c, q.ctx.estado_actual), std::nullopt, 0.0f);
-    }
 }
 
-// The value text shortened until it fits `disponible` or has 6 scalars or fewer.
-std::string ajustar_valor(Pintor& p, float tam, std::string t, float disponible) {
-    static constexpr std::string_view ELIPSIS = "…";
-    for (;;) {
-        const std::size_t n = contar_escalares(t);
-        if (n <= 6 || !(p.medir(FamiliaLienzo::Proporcional, tam, t).x > disponible)) return t;
-        // Keep the first n - 4 scalars.
-        std::size_t pos = 0;
-        for (std::size_t i = 0; i < n - 4; ++i) (void)siguiente_escalar(t, pos);
-        t.resize(pos);
-        while (t.size() >= ELIPSIS.size() && t.ends_with(ELIPSIS)) t.resize(t.size() - ELIPSIS.size());
-        t += ELIPSIS;
-    }
-}
-
-void pasada_superposicion(Pintura& q, const DiagramaFuncion& d) {
-    const SuperposicionDepuracion* sup = q.ctx.superposicion;
-    if (sup == nullptr || !(q.z > ZOOM_MIN_DETALLES)) return;
+// The run's marks, where the overlay layout put them.
+void pasada_superposicion(Pintura& q) {
     const float z = q.z;
     const ColoresDiagrama& c = q.col;
-    if (!sup->valores.empty()) {
-        por_tramos(q, d.cajas.size(), tramos_de(q, &IndiceDiagrama::cajas), MARGEN_VALOR, [&](std::size_t i) {
-            const Caja& k = d.cajas[i];
-            const Punto a = q.mapa(k.x0, k.y0);
-            const Punto b = q.mapa(k.x1, k.y1);
-            const RectP rect{a.x, a.y, b.x, b.y};
-            if (!se_cruzan(crecer(rect, MARGEN_VALOR), q.visible)) return;
-            auto it = sup->valores.find(k.id);
-            if (it == sup->valores.end()) return;
-            const float tam = std::max(11.5f * z, 7.0f);
-            float x = 0;
-            if (es_poligono_vertical(k.forma)) {
-                x = rect.x1 - 0.22f * (rect.x1 - rect.x0);
-            } else {
-                const bool contado = q.ctx.conteos != nullptr && q.ctx.conteos->count(k.id) > 0;
-                x = rect.x1 + (contado ? 40 : 12) * z;
+    for (const Superpuesto& s : q.disp->elementos) {
+        const RectP& r = s.rect;
+        switch (s.tipo) {
+            case TipoSuperpuesto::Etiqueta: break;  // drawn with the connectors
+            case TipoSuperpuesto::Marca: {
+                const std::array<Punto, 3> tri{Punto{r.x0, r.y0}, Punto{r.x1, (r.y0 + r.y1) / 2}, Punto{r.x0, r.y1}};
+                q.p.poligono(tri, color_estado(c, q.ctx.estado_actual), std::nullopt, 0.0f);
+                break;
             }
-            const float disponible = std::max(q.ctx.area.x1 - x - 22 * z, 60.0f);
-            const std::string t = ajustar_valor(q.p, tam, it->second.texto, disponible);
-            const Punto m = q.p.medir(FamiliaLienzo::Proporcional, tam, t);
-            const float y = es_poligono_vertical(k.forma) ? rect.y0 - 3 * z - m.y : (rect.y0 + rect.y1) / 2 - m.y / 2;
-            const RectP r{x, y, x + m.x, y + m.y};
-            const float frescura = std::clamp(it->second.frescura, 0.0f, 1.0f);
-            q.p.rect_relleno(crecer(r, 7 * z, 3 * z), con_opacidad(c.texto, 0.25f + 0.75f * frescura),
-                             radio_entero(5 * z));
-            q.p.texto(FamiliaLienzo::Proporcional, tam, {x, y}, c.inverso, t);
-        });
-    }
-    if (sup->actual) {
-        for (const Caja& k : d.cajas) {
-            if (k.id != sup->actual->first) continue;
-            // Drawn even when the box itself is culled.
-            const Punto a = q.mapa(k.x0, k.y0);
-            const Punto b = q.mapa(k.x1, k.y1);
-            const float tam = std::max(12.5f * z, 8.0f);
-            const std::string& t = sup->actual->second;
-            const Punto m = q.p.medir(FamiliaLienzo::Proporcional, tam, t);
-            const float cx = (a.x + b.x) / 2;
-            const RectP r{cx - m.x / 2, a.y - 12 * z - m.y, cx - m.x / 2 + m.x, a.y - 12 * z};
-            const RectP fondo = crecer(r, 9 * z, 5 * z);
-            q.p.rect_relleno(fondo, c.tinte_verde, radio_entero(6 * z));
-            q.p.rect_borde(fondo, c.verde, radio_entero(6 * z), 1.2f);
-            q.p.texto(FamiliaLienzo::Proporcional, tam, {r.x0, r.y0}, c.texto, t);
-            break;
+            case TipoSuperpuesto::Actual:
+                q.p.rect_relleno(r, c.tinte_verde, radio_entero(6 * z));
+                q.p.rect_borde(r, c.verde, radio_entero(6 * z), 1.2f);
+                q.p.texto(FamiliaLienzo::Proporcional, s.tamano, s.texto_en, c.texto, s.texto);
+                break;
+            case TipoSuperpuesto::Conteo:
+                q.p.texto(FamiliaLienzo::Proporcional, s.tamano, s.texto_en, c.tenue, s.texto);
+                break;
+            case TipoSuperpuesto::Valor: {
+                const float frescura = std::clamp(s.frescura, 0.0f, 1.0f);
+                q.p.rect_relleno(r, con_opacidad(c.texto, 0.25f + 0.75f * frescura), radio_entero(5 * z));
+                q.p.texto(FamiliaLienzo::Proporcional, s.tamano, s.texto_en, c.inverso, s.texto);
+                break;
+            }
         }
     }
 }
@@ -376,6 +327,8 @@ void pasada_asas(Pintura& q, const DiagramaFuncion& d) {
         if (!contiene(q.visible, centro)) return;
         const bool activa = es_activa(h, q.ctx.insercion_activa);
         const float r = (activa && q.ctx.arrastrando ? 12.0f : 8.5f) * k;
+        // Under a run's mark the handle would hide its text.
+        if (!activa && q.disp->cubre(centro, r)) return;
         ColorP relleno = c.inverso, borde = c.borde_asa, cruz = c.texto;
         if (activa && q.ctx.arrastrando) {
             relleno = c.verde, borde = c.verde, cruz = BLANCO_P;
@@ -478,12 +431,13 @@ IndiceDiagrama indexar(const DiagramaFuncion& d) {
 
 void pintar_diagrama(Pintor& p, const DiagramaFuncion& d, const ContextoPintura& ctx) {
     const float z = ctx.zoom;
+    const DisposicionSuperpuesta disp = disponer_superposiciones(p, d, ctx);
     Pintura q{p, ctx, colores_diagrama(), Mapa{ctx.origen, z}, crecer(ctx.area, MARGEN_AREA), z,
-              std::clamp(z, 0.6f, 1.4f)};
+              std::clamp(z, 0.6f, 1.4f), &disp};
     pasada_trazos(q, d);
     por_tramos(q, d.cajas.size(), tramos_de(q, &IndiceDiagrama::cajas), MARGEN_CAJA,
                [&](std::size_t i) { pintar_caja(q, d.cajas[i]); });
-    pasada_superposicion(q, d);
+    pasada_superposicion(q);
     pasada_asas(q, d);
 }
 

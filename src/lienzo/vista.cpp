@@ -56,26 +56,56 @@ void entrada_vista(Aplicacion& app, float factor, Punto2 puntero_relativo, Punto
         const Vista v = zoom_sobre({app.zoom, app.desplazamiento}, factor, puntero_relativo);
         app.zoom = v.zoom;
         app.desplazamiento = v.desplazamiento;
+        vista_del_usuario(app);
         return;
     }
     if (scroll.x != 0.0f || scroll.y != 0.0f) {
         app.desplazamiento.x += scroll.x;
         app.desplazamiento.y += scroll.y;
+        vista_del_usuario(app);
     }
 }
 
+void vista_del_usuario(Aplicacion& app) {
+    app.memoria_vista.modo = Aplicacion::ModoVista::Libre;
+    app.memoria_vista.zoom = app.zoom;
+}
+
 void ajustes_pendientes(Aplicacion& app, float W, float H) {
+    using Modo = Aplicacion::ModoVista;
+    auto& mem = app.memoria_vista;
     const DiagramaFuncion& d = app.cache_diagrama.diagrama;
+    // A zoom from the keys or the toolbar since the last frame is the user's.
+    if (app.zoom != mem.zoom) mem.modo = Modo::Libre;
+    // A new area size (window, side bars, wide view) places the view again
+    // the way it was placed; a view the user moved stays.
+    const bool otro_tamano = mem.ancho > 0.0f && (W != mem.ancho || H != mem.alto);
+    mem.ancho = W;
+    mem.alto = H;
+    bool recentrar = false;
+    if (otro_tamano && mem.modo == Modo::Ajustada) app.ajustar_pendiente = true;
+    if (otro_tamano && mem.modo == Modo::Centrada) recentrar = true;
+    // Another function or program on a fitted view is fitted in turn.
+    if (app.centrar_pendiente && mem.modo == Modo::Ajustada) app.ajustar_pendiente = true;
     if (app.ajustar_pendiente) {
         app.ajustar_pendiente = false;
         const Vista v = vista_ajustada(W, H, d.ancho, d.alto);
         app.zoom = v.zoom;
         app.desplazamiento = v.desplazamiento;
+        mem.modo = Modo::Ajustada;
+        recentrar = false;
     }
     if (app.centrar_pendiente) {
         app.centrar_pendiente = false;
         app.desplazamiento = {x_centrada(W, d.ancho, app.zoom), 0.0f};
+        recentrar = false;
     }
+    // Only across: the run's block the view followed down stays in sight.
+    if (recentrar) app.desplazamiento.x = x_centrada(W, d.ancho, app.zoom);
+    // A refit by size during a run brings the run's block back into view.
+    if (otro_tamano && mem.modo == Modo::Ajustada && app.sesion && app.sesion->posicion)
+        app.ir_a = app.sesion->posicion->bloque;
+    mem.zoom = app.zoom;
 }
 
 std::uint8_t estado_de_pintura(EstadoSesion e) {

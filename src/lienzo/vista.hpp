@@ -63,7 +63,14 @@ Punto2 desplazamiento_rueda(float muescas, float muescas_h, bool shift);
 // frame's scroll; otherwise the scroll pans.
 void entrada_vista(Aplicacion& app, float factor, Punto2 puntero_relativo, Punto2 scroll);
 
+// The user zoomed or panned: the view stays where it is put until the next
+// fit asked for.
+void vista_del_usuario(Aplicacion& app);
+
 // The pending fit and centring, in that order (W, H: canvas area size).
+// A fitted view is fitted again when the area changes size or another
+// function is shown, a centred one centred again across; a view the user
+// zoomed or panned stays.
 void ajustes_pendientes(Aplicacion& app, float W, float H);
 
 // The run's current block and its state as the painter numbers them.

@@ -45,7 +45,7 @@ void pegar(Aplicacion& app) {
 
 }  // namespace
 
-ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, bool texto_enfocado) {
+ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, Teclado teclado) {
     ResultadoAtajos r;
     if (dialogo_retiene_atajos(app)) return r;
     const bool ctrl = e.ctrl;
@@ -84,7 +84,10 @@ ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, bool text
         }
     }
 
-    if (texto_enfocado) return r;
+    if (teclado == Teclado::Texto) return r;
+    // With the input box's field: no key that types or edits text, and undo
+    // only while the field has nothing of its own to undo.
+    const bool caja = teclado == Teclado::CajaEntrada;
 
     // 8. Esc: selection, menu and wide view.
     if (esc && !r.esc_tomado) {
@@ -96,14 +99,15 @@ ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, bool text
     if (pulsada(e, tecla::F9) && app.bloque_seleccionado) alternar_punto(app);
     // 10-17: with Ctrl.
     if (ctrl) {
-        if (pulsada(e, "z")) {
+        const bool deshacer_aqui = !caja || app.texto_entrada.empty();
+        if (deshacer_aqui && pulsada(e, "z")) {
             if (shift) {
                 rehacer(app);
             } else {
                 deshacer(app);
             }
         }
-        if (pulsada(e, "y")) rehacer(app);
+        if (deshacer_aqui && pulsada(e, "y")) rehacer(app);
         if (pulsada(e, "s")) guardar_programa(app, shift);
         if (pulsada(e, "o")) pedir_accion(app, accion::Abrir{});
         if (pulsada(e, "n")) pedir_accion(app, accion::Nuevo{});
@@ -112,12 +116,13 @@ ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, bool text
         if (pulsada(e, "0")) app.zoom = 1.0f;
     }
     // 18. F without Ctrl: the wide view, fitted again.
-    if (!ctrl && pulsada(e, "f")) {
+    if (!caja && !ctrl && pulsada(e, "f")) {
         app.vista_amplia = !app.vista_amplia;
         app.ajustar_pendiente = true;
     }
-    // 19. Shift+1: fit.
-    if (shift && pulsada(e, "1")) app.ajustar_pendiente = true;
+    // 19. Shift+1: fit (in the input box, with Ctrl, as Shift+1 types "!").
+    if (shift && (!caja || ctrl) && pulsada(e, "1")) app.ajustar_pendiente = true;
+    if (caja) return r;
 
     // 20-24 share one test, made here.
     if (bloque_elegido(app) != nullptr) {

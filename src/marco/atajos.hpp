@@ -3,6 +3,8 @@
 // run in tests without a window.
 #pragma once
 
+#include <cstdint>
+
 #include "app/aplicacion.hpp"
 #include "app/plataforma.hpp"
 
@@ -29,10 +31,14 @@ struct ResultadoAtajos {
     bool esc_tomado = false;
 };
 
-// The shortcut table, in its order. `texto_enfocado`: a text field holds the
-// keyboard, so only the run keys act. Does nothing while an editing dialog
-// is open.
-ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& entrada, bool texto_enfocado);
+// Who holds the keyboard. The input box's field leaves the keys that type
+// nothing to the window: a student may zoom, fit, leave the wide view or
+// undo (while the field is empty) as the run waits.
+enum class Teclado : std::uint8_t { Libre, CajaEntrada, Texto };
+
+// The shortcut table, in its order. With a text field holding the keyboard
+// only the run keys act. Does nothing while an editing dialog is open.
+ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& entrada, Teclado teclado);
 
 // The first dropped path whose extension is exactly "tolvani" is opened
 // through pedir_accion; the others are ignored without a word.

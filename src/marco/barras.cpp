@@ -82,7 +82,9 @@ void ayuda_en_rectangulo(const char* id_texto, ImVec2 a, ImVec2 b, std::string_v
     }
     if (mostrar) {
         const std::string t = texto_atajo(ayuda);
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, RELLENO_VENTANA);
         ImGui::BeginTooltip();
+        ImGui::PopStyleVar();
         texto_sin_formato(t);
         ImGui::EndTooltip();
     }
@@ -132,7 +134,10 @@ bool combo(const char* id, std::string_view cerrado, float ancho, bool con_flech
     const ImVec2 a = ImGui::GetCursorScreenPos();
     const ImVec2 b(a.x + ancho, a.y + EstiloCombo::alto());
     ImGui::SetNextItemWidth(ancho);
+    // The list keeps the theme's margins (the toolbar sets none).
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, RELLENO_VENTANA);
     const bool abierto = ImGui::BeginCombo(id, "", ImGuiComboFlags_NoArrowButton);
+    ImGui::PopStyleVar();
     ImFont* f = fuente(Familia::Proporcional, TAM_COMBO);
     const ImVec2 t = medir(f, TAM_COMBO, cerrado);
     const float y = std::floor((a.y + b.y - t.y) / 2.0f);
@@ -222,7 +227,7 @@ bool icono_en_fila(Fila& fila, const char* nombre, const char* icono, std::strin
 
 void controles_ejecucion(Aplicacion& app, const OperacionesEjecucion& op, Fila& fila, const DisposicionBarra& d,
                          const CarasBarra& c) {
-    if (icono_en_fila(fila, "paso_atras", ICONO_PASO_ATRAS, "Paso atrás (⇧F10)", false, true, c.paso_atras))
+    if (icono_en_fila(fila, "paso_atras", ICONO_PASO_ATRAS, c.ayuda_paso_atras, false, true, c.paso_atras))
         clic_paso_atras(app, op);
 
     const CaraEjecutar& e = c.ejecutar;
@@ -255,9 +260,9 @@ void controles_ejecucion(Aplicacion& app, const OperacionesEjecucion& op, Fila& 
     }
     if (depurar && c.depurar) clic_depurar(app, op);
 
-    if (icono_en_fila(fila, "paso_adelante", ICONO_PASO_ADELANTE, "Paso adelante (F10)", c.depurar_activo, true, c.depurar))
+    if (icono_en_fila(fila, "paso_adelante", ICONO_PASO_ADELANTE, c.ayuda_paso_adelante, c.depurar_activo, true, c.depurar))
         clic_paso_adelante(app, op);
-    if (icono_en_fila(fila, "detener", ICONO_DETENER, "Detener (⇧F5)", false, true, c.detener)) clic_detener(app);
+    if (icono_en_fila(fila, "detener", ICONO_DETENER, c.ayuda_detener, false, true, c.detener)) clic_detener(app);
 }
 
 void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
@@ -538,8 +543,8 @@ void barra_superior(Aplicacion& app, const OperacionesEjecucion& op) {
     logo_y_nombre(app, fila, d);
     fila.espacio_izq(8.0f);
     botones_menu(app, fila, d);
-    if (icono_en_fila(fila, "deshacer", ICONO_DESHACER, "Deshacer (⌘Z)", false, false, c.deshacer)) deshacer(app);
-    if (icono_en_fila(fila, "rehacer", ICONO_REHACER, "Rehacer (⇧⌘Z)", false, false, c.rehacer)) rehacer(app);
+    if (icono_en_fila(fila, "deshacer", ICONO_DESHACER, c.ayuda_deshacer, false, false, c.deshacer)) deshacer(app);
+    if (icono_en_fila(fila, "rehacer", ICONO_REHACER, c.ayuda_rehacer, false, false, c.rehacer)) rehacer(app);
     fila.poner_izq(ImVec2(ANCHO_SEPARADOR, ALTO_SEPARADOR));
     separador();
     controles_ejecucion(app, op, fila, d, c);

@@ -44,21 +44,33 @@ EstadoBarra estado_barra(const Aplicacion& app) {
 CarasBarra caras_barra(const EstadoBarra& e) {
     CarasBarra c;
     const bool esperando = e.sesion == EstadoSesion::EsperandoEntrada;
+    // Why the run buttons are off while the run waits for its input.
+    const auto espera = [](std::string_view boton) {
+        return rellenar("{}: el programa espera un dato; escríbalo en el recuadro junto al bloque", {boton});
+    };
     if (e.corriendo) {
         c.ejecutar = {"Pausar", ICONO_PAUSA, 118.0f, "Pausar (F5)", true, true};
     } else {
         const bool continuar = e.sesion == EstadoSesion::EnPausa;
-        c.ejecutar = {continuar ? "Continuar" : "Ejecutar", ICONO_EJECUTAR, 128.0f, "Ejecutar (F5)", !esperando,
-                      false};
+        c.ejecutar = {continuar ? "Continuar" : "Ejecutar", ICONO_EJECUTAR, 128.0f,
+                      esperando ? espera("Ejecutar (F5)") : "Ejecutar (F5)", !esperando, false};
     }
     c.deshacer = e.puede_deshacer;
     c.rehacer = e.puede_rehacer;
+    c.ayuda_deshacer = c.deshacer ? "Deshacer (⌘Z)" : "Deshacer (⌘Z): no hay cambios que deshacer";
+    c.ayuda_rehacer = c.rehacer ? "Rehacer (⇧⌘Z)" : "Rehacer (⇧⌘Z): no hay cambios deshechos que rehacer";
     c.paso_atras = e.sesion.has_value() && e.pasos >= 2;
+    c.ayuda_paso_atras = c.paso_atras     ? "Paso atrás (⇧F10)"
+                         : !e.sesion      ? "Paso atrás (⇧F10): no hay una ejecución en curso"
+                                          : "Paso atrás (⇧F10): aún no hay un paso anterior";
     c.depurar = !esperando;
     c.depurar_activo = e.sesion.has_value() && e.paso_a_paso;
-    c.ayuda_depurar = c.depurar_activo ? "Depurando paso a paso: siguiente paso (F10)"
-                                       : "Depurar paso a paso (F6): se detiene en cada bloque y muestra los valores";
+    c.ayuda_depurar = esperando           ? espera("Depurar")
+                      : c.depurar_activo ? "Depurando paso a paso: siguiente paso (F10)"
+                                         : "Depurar paso a paso (F6): se detiene en cada bloque y muestra los valores";
+    c.ayuda_paso_adelante = esperando ? espera("Paso adelante (F10)") : "Paso adelante (F10)";
     c.detener = e.sesion.has_value();
+    c.ayuda_detener = c.detener ? "Detener (⇧F5)" : "Detener (⇧F5): no hay una ejecución en curso";
     return c;
 }
 
@@ -223,7 +235,9 @@ std::string texto_veredicto(std::size_t errores) {
 
 Rectangulo rectangulo_flotante(const Rectangulo& riel, bool derecho) {
     const float ancho = derecho ? ANCHO_FLOTANTE_DER : ANCHO_FLOTANTE_IZQ;
-    const float x = derecho ? riel.pos.x + riel.tamano.x - 16.0f - ancho : riel.pos.x + 16.0f;
+    // Beside the rail, not over it: the rail's pin stays within reach.
+    const float x = derecho ? riel.pos.x - SEPARACION_FLOTANTE - ancho
+                            : riel.pos.x + riel.tamano.x + SEPARACION_FLOTANTE;
     return {ImVec2(x, riel.pos.y), ImVec2(ancho, std::max(0.0f, riel.tamano.y - 4.0f))};
 }
 

@@ -14,6 +14,7 @@
 #include <imgui.h>
 
 #include "app/aplicacion.hpp"
+#include "lienzo/vista.hpp"
 #include "marco/ventana_marco.hpp"
 
 namespace tolvani {
@@ -63,6 +64,8 @@ struct CarasBarra {
     bool depurar_activo = false;   // a run exists and paso_a_paso is on
     std::string ayuda_depurar;
     bool detener = false;
+    // Hover texts; a disabled button's says why it is disabled.
+    std::string ayuda_deshacer, ayuda_rehacer, ayuda_paso_atras, ayuda_paso_adelante, ayuda_detener;
 };
 CarasBarra caras_barra(const EstadoBarra& e);
 
@@ -75,8 +78,7 @@ PalabraEstado palabra_estado(const EstadoBarra& e);
 
 // ---- Right end ----
 
-inline constexpr float ZOOM_MIN = 0.2f;
-inline constexpr float ZOOM_MAX = 2.5f;
+// The zoom's bounds are the canvas's (ZOOM_MIN, ZOOM_MAX).
 inline constexpr float PASO_ZOOM = 0.1f;
 float zoom_acercado(float zoom);
 float zoom_alejado(float zoom);
@@ -147,6 +149,8 @@ std::string texto_veredicto(std::size_t errores);
 
 inline constexpr float ANCHO_FLOTANTE_IZQ = 246.0f;
 inline constexpr float ANCHO_FLOTANTE_DER = 378.0f;
+// Between a rail and the panel that floats out of it.
+inline constexpr float SEPARACION_FLOTANTE = 6.0f;
 inline constexpr double RETRASO_CIERRE = 0.28;
 
 // The floating panel's rectangle beside the side panel `riel`.

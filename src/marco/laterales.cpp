@@ -197,9 +197,9 @@ void cabecera_barra(Aplicacion& app, bool derecho) {
     const bool fijo = derecho ? app.ajustes.fijo_der : app.ajustes.fijo_izq;
     const char* id = derecho ? "Fijar barra derecha" : "Fijar barra izquierda";
     const bool pulsado =
-        fijo ? chincheta(id, Familia::IconosRelleno, TAM_CHINCHETA_CABECERA, color_texto(), 24.0f,
+        fijo ? chincheta(id, Familia::IconosRelleno, TAM_CHINCHETA_CABECERA, color_texto(), LADO_CHINCHETA,
                          "Desfijar: la barra se oculta y se abre al acercar el mouse")
-             : chincheta(id, Familia::Iconos, TAM_CHINCHETA_CABECERA, color_texto_tenue(), 24.0f,
+             : chincheta(id, Familia::Iconos, TAM_CHINCHETA_CABECERA, color_texto_tenue(), LADO_CHINCHETA,
                          "Fijar la barra abierta");
     anotar_control(derecho ? "cabecera_der" : "cabecera_izq", fijo ? "fijo" : "suelto");
     if (pulsado) alternar_fijo(app, derecho);

@@ -14,7 +14,9 @@ void riel_lateral(Aplicacion& app, bool derecho);
 // The floating panel beside that side's panel `riel` (as drawn this frame):
 // opened by the pointer on the rail, closed shortly after it leaves.
 void panel_flotante(Aplicacion& app, bool derecho, const Rectangulo& riel);
-// The pin toggle the left and right panel headers show, at the cursor.
+// The pin toggle the left and right panel headers show, at the cursor,
+// LADO_CHINCHETA square.
+inline constexpr float LADO_CHINCHETA = 24.0f;
 void cabecera_barra(Aplicacion& app, bool derecho);
 
 // The fixed names of the two floating areas.

@@ -10,6 +10,7 @@
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "agente/pestana_agente.hpp"
+#include "marco/laterales.hpp"
 #include "marco/panel_derecho_interno.hpp"
 #include "marco/panel_derecho_logica.hpp"
 #include "texto/texto.hpp"
@@ -131,6 +132,11 @@ void panel_derecho(Aplicacion& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
     ImGui::SetCursorPos(ImVec2(8.0f, 6.0f));
     pestanas_derecha(app);
+    // The side bar's pin toggle at the row's right end, as on the left.
+    ImGui::SameLine();
+    ImGui::SetCursorPos(ImVec2(std::max(ImGui::GetCursorPosX(), ImGui::GetWindowWidth() - LADO_CHINCHETA - 8.0f),
+                               6.0f + (ALTO_PESTANA - LADO_CHINCHETA) / 2.0f));
+    cabecera_barra(app, true);
     ImGui::SetCursorPosX(0.0f);
     ImGui::Separator();
 

@@ -314,6 +314,8 @@ void paleta_bloques(Aplicacion& app) {
     const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
     const ImVec2 a = ImGui::GetCursorScreenPos();
     const ImVec2 t = medir(Familia::Proporcional, 12.0f, PISTA_PALETA, ancho);
+    // Whole or not at all: a hint cut at the panel's bottom reads as a fault.
+    if (t.y > ImGui::GetContentRegionAvail().y) return;
     ImGui::Dummy(ImVec2(ancho, t.y));
     anotar_control("pista_paleta", PISTA_PALETA);
     texto_en(dl, Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), PISTA_PALETA, ancho);

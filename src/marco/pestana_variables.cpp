@@ -100,7 +100,8 @@ void fila_variable(ContextoSeccion& cx, ImDrawList* dl, std::uint64_t llamada, c
     }
     const float cy = y + 7.0f + ALTO_LINEA / 2.0f;
     const float x = a.x + 12.0f;
-    celda(dl, Familia::Negrita, 13.5f, ImVec2(x, y), ANCHO_NOMBRE, color_texto(), v.nombre, false, cy);
+    // A long name is cut a gap before its type tag, not against it.
+    celda(dl, Familia::Negrita, 13.5f, ImVec2(x, y), ANCHO_NOMBRE - 8.0f, color_texto(), v.nombre, false, cy);
     const std::string tipo = etiqueta_tipo(v);
     const ImVec2 st = medir(Familia::Proporcional, 12.0f, tipo);
     texto_en(dl, Familia::Proporcional, 12.0f, ImVec2(x + ANCHO_NOMBRE, cy - st.y / 2.0f), color_texto_tenue(), tipo);

@@ -14,6 +14,7 @@
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "lienzo/lienzo.hpp"
+#include "lienzo/caja_entrada.hpp"
 #include "marco/atajos.hpp"
 #include "marco/barras.hpp"
 #include "marco/laterales.hpp"
@@ -227,7 +228,10 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     aplicar_eventos_agente(app);
 
     // 4. Keyboard shortcuts (they hold back by themselves while a dialog is open).
-    const ResultadoAtajos atajos = atajos_teclado(app, entrada, ImGui::GetIO().WantTextInput);
+    const ResultadoAtajos atajos = atajos_teclado(app, entrada,
+                                                   caja_entrada_tiene_teclado()     ? Teclado::CajaEntrada
+                                                   : ImGui::GetIO().WantTextInput ? Teclado::Texto
+                                                                                  : Teclado::Libre);
     // 5. Dropped program files, every frame.
     archivos_soltados(app, entrada);
     // 6. Automatic stepping while `corriendo`.

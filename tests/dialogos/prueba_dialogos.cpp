@@ -620,6 +620,22 @@ TEST_F(Dialogos, ParametrosYTipoDeRetorno) {
     EXPECT_EQ(app().edicion_funcion->funcion.returnVar, "r");
 }
 
+// A dialog that grows keeps its top edge; a second click where the button
+// went lands on it.
+TEST_F(Dialogos, ElDialogoQueCreceConservaSuBordeSuperior) {
+    app().edicion_funcion = DialogoFuncion{prueba::fn("fsuma", "suma", {}, {Param{"p1"}}), false};
+    asentar(4);
+    const ImGuiWindow* w = ImGui::FindWindowByName("dialogo-funcion");
+    ASSERT_NE(w, nullptr);
+    const float arriba = w->Pos.y, alto = w->Size.y;
+    clic("dialogo-funcion/Agregar parámetro");
+    clic("dialogo-funcion/Agregar parámetro");
+    asentar(3);
+    ASSERT_EQ(app().edicion_funcion->funcion.params.size(), 3u);
+    EXPECT_GT(w->Size.y, alto);
+    EXPECT_EQ(w->Pos.y, arriba);
+}
+
 TEST_F(Dialogos, MainMuestraSoloNombreYPie) {
     app().edicion_funcion = DialogoFuncion{clonar_funcion(p().functions[0]), false};
     asentar(4);

@@ -388,7 +388,8 @@ TEST_F(CabeceraEntrada, EjecutarSoloEstaFuncion) {
     marcos(3);
     ASSERT_TRUE(activa(NOMBRE_CAJA_ENTRADA));
     const RectP t = caja_en_pantalla("fsuma:start");
-    const Punto2 esperado = posicion_caja_entrada(t, area().x0, area().x1);
+    const Punto2 esperado =
+        posicion_caja_entrada(t, area(), prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Size.y);
     EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(esperado.x));
     EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor(esperado.y));
 
@@ -408,30 +409,58 @@ TEST_F(CabeceraEntrada, EjecutarSoloEstaFuncion) {
 // ---- Input box ----
 
 TEST_F(CabeceraEntrada, ColocacionDeLaCaja) {
-    const float vl = 100, vr = 1100;
+    const RectP lienzo{100, 50, 1100, 750};
+    const float alto = 100;  // inside: y from 60 to 640
     struct Caso {
-        RectP bloque;
-        float vl, vr;
+        const char* que;
+        RectP bloque, area;
         Punto2 esperado;
     };
     const Caso casos[] = {
-        // Right: R + 44 + 340 + 10 = 1100 just fits.
-        {{600, 200, 706, 240}, vl, vr, {750, 186}},
-        // One pixel more: left, at L − 384.
-        {{600, 200, 707, 240}, vl, vr, {216, 186}},
-        // Left fits exactly: L − 394 = Vl.
-        {{494, 200, 900, 240}, vl, vr, {110, 186}},
-        // Neither: below, centred on the block...
-        {{493, 200, 900, 240}, vl, vr, {526.5f, 254}},
-        // ...kept 10 inside the left edge and 350 from the right one.
-        {{110, 200, 730, 240}, vl, vr, {250, 254}},
-        {{480, 300, 1400, 320}, vl, vr, {750, 334}},
-        // A canvas 300 wide: the limits cross; the left one holds.
-        {{120, 50, 380, 90}, 100, 400, {110, 104}},
+        {"right: R + 44 + 340 + 10 = 1100 just fits", {600, 200, 706, 240}, lienzo, {750, 186}},
+        {"one pixel more: left, at L − 384", {600, 200, 707, 240}, lienzo, {216, 186}},
+        {"left fits exactly: L − 394 = Vl", {494, 200, 900, 240}, lienzo, {110, 186}},
+        {"neither: below, centred on the block", {493, 200, 900, 240}, lienzo, {526.5f, 254}},
+        {"below, kept 10 from the right edge", {480, 300, 1400, 320}, lienzo, {750, 334}},
+        {"a canvas 300 wide: the limits cross, the left one holds", {120, 50, 380, 90}, {100, 0, 400, 700},
+         {110, 104}},
+        {"beside, near the bottom: lifted inside", {600, 700, 706, 740}, lienzo, {750, 640}},
+        {"beside, near the top: lowered inside", {600, 40, 706, 60}, lienzo, {750, 60}},
+        {"no room below: above", {493, 660, 900, 700}, lienzo, {526.5f, 546}},
+        {"room on neither: the roomier side (above), inside", {493, 100, 900, 720}, lienzo, {526.5f, 60}},
+        {"room on neither: the roomier side (below), inside", {493, 80, 900, 700}, lienzo, {526.5f, 640}},
+        {"a block out to the left: the box at the left edge", {-500, 200, -400, 240}, lienzo, {110, 186}},
+        {"a canvas lower than the box: the top limit holds", {600, 100, 706, 140}, {100, 50, 1100, 120},
+         {750, 60}},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(posicion_caja_entrada(c.bloque, c.area, alto), c.esperado) << c.que;
+}
+
+// The frame the box appears: no pan when the block shows with its box
+// beside, below or above it; otherwise both are brought in together, or
+// the block's top-left when the two cannot fit.
+TEST_F(CabeceraEntrada, EncuadreDeLaCajaAlAparecer) {
+    const RectP lienzo{100, 50, 1100, 750};
+    const float alto = 100;
+    struct Caso {
+        const char* que;
+        RectP bloque;
+        Punto2 esperado;
+    };
+    const Caso casos[] = {
+        {"in view, box beside", {400, 300, 500, 340}, {0, 0}},
+        {"in view, box above", {493, 660, 900, 700}, {0, 0}},
+        {"far below: up until the box fits beside", {400, 1200, 500, 1240}, {0, -546}},
+        {"out on the left", {-300, 300, -200, 340}, {410, 0}},
+        {"tall block, box below it in no room: the block's top", {493, 200, 900, 900}, {0, -140}},
     };
     for (const Caso& c : casos) {
-        const Punto2 p = posicion_caja_entrada(c.bloque, c.vl, c.vr);
-        EXPECT_EQ(p, c.esperado) << c.bloque.x0 << "," << c.bloque.x1;
+        const Punto2 d = encuadre_caja_entrada(c.bloque, lienzo, alto);
+        EXPECT_EQ(d, c.esperado) << c.que;
+        // After the pan, block and box show, unless they cannot both fit.
+        const RectP b{c.bloque.x0 + d.x, c.bloque.y0 + d.y, c.bloque.x1 + d.x, c.bloque.y1 + d.y};
+        EXPECT_GE(b.y0, lienzo.y0 + 10) << c.que;
+        EXPECT_GE(b.x0, lienzo.x0 + 10) << c.que;
     }
 }
 
@@ -454,7 +483,7 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
         ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
         ASSERT_TRUE(w != nullptr && w->Active) << que;
         const RectP a = area();
-        const Punto2 p = posicion_caja_entrada(caja_en_pantalla("leer"), a.x0, a.x1);
+        const Punto2 p = posicion_caja_entrada(caja_en_pantalla("leer"), a, w->Size.y);
         // ImGui puts windows on whole pixels.
         EXPECT_EQ(w->Pos.x, std::floor(p.x)) << que;
         EXPECT_EQ(w->Pos.y, std::floor(p.y)) << que;
@@ -468,7 +497,7 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
     ASSERT_LE(b.x1 + 394, a.x1);
     EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(b.x1 + 44));
     EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor((b.y0 + b.y1) / 2 - 34));
-    // Panning: it follows, also partly out of the canvas.
+    // Panning: it follows, kept inside the canvas.
     app_->desplazamiento.x += 37;
     app_->desplazamiento.y -= 300;
     revisar("desplazada");

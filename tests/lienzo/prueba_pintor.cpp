@@ -380,12 +380,16 @@ TEST(Pintor, ElTextoDelBloqueActualSeDibujaAunqueSuCajaQuedeFuera) {
     sup.actual = {{"b", "5 > 3"}};
     ContextoPintura c = contexto();
     c.superposicion = &sup;
-    const auto p = pintar(con({caja("b", FormaCaja::Decision, 2, 100, 2000, 200, 2040)}), c);
+    // The box 71 px below the area: culled (40 + 30); its pill near the edge.
+    const auto p = pintar(con({caja("b", FormaCaja::Decision, 2, 100, 871, 200, 911)}), c);
     EXPECT_TRUE(p.de(Op::Poligono).empty());
     const Llamada* t = p.texto_igual("5 > 3");
     ASSERT_NE(t, nullptr);
     // Centred on the box, its bottom 12 above the box's top; size 12.5.
-    EXPECT_EQ(t->rect, (RectP{150 - 15.625f, 2000 - 12 - 12.5f, 150 + 15.625f, 1988}));
+    EXPECT_EQ(t->rect, (RectP{150 - 15.625f, 871 - 12 - 12.5f, 150 + 15.625f, 859}));
+    // Far from the area it is not drawn at all.
+    EXPECT_EQ(pintar(con({caja("b", FormaCaja::Decision, 2, 100, 2000, 200, 2040)}), c).texto_igual("5 > 3"),
+              nullptr);
     const auto r = p.de(Op::RectBorde);
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(hexp(r[0]->color), "#16a34a");
@@ -470,7 +474,8 @@ TEST(Pintor, PildorasDeValorPosicionYRecorte) {
     EXPECT_EQ(p.texto_igual("8")->rect.x0, 240.0f);
     const Llamada* r = p.texto_igual("verdadero");
     EXPECT_EQ(r->rect.x0, 200 - 0.22f * 100);
-    EXPECT_EQ(r->rect.y1, 297.0f);
+    // Its pill (3 px around the text) keeps 3 px clear of the box.
+    EXPECT_EQ(r->rect.y1, 294.0f);
     EXPECT_EQ(hexp(r->color), "#ffffff");
     // 26 letters at 5.75 px each, 60 px available: 23, 20, 17, 14, 11 and 8 scalars ("…" is one).
     EXPECT_NE(p.texto_igual("abcdefg…"), nullptr);

@@ -84,7 +84,9 @@ public:
     void marco(const EntradaMarco& e = {}) {
         imgui_.marco([&] { actualizar(*app_, e); });
     }
-    ResultadoAtajos atajos(const EntradaMarco& e, bool texto = false) { return atajos_teclado(*app_, e, texto); }
+    ResultadoAtajos atajos(const EntradaMarco& e, Teclado teclado = Teclado::Libre) {
+        return atajos_teclado(*app_, e, teclado);
+    }
 };
 
 // ---- Which rows act, by text focus and open dialog ----
@@ -95,9 +97,10 @@ struct Fila {
     std::function<void(Atajos&, Aplicacion&)> preparar;
     std::function<bool(Atajos&, Aplicacion&)> actuo;
     bool con_texto;  // still acts while a text field holds the keyboard
+    bool en_caja;    // still acts while the input box's empty field holds it
 };
 
-enum class Situacion { Normal, Texto, Bloque, Funcion, Punto, Confirmacion, Ayuda };
+enum class Situacion { Normal, Texto, Bloque, Funcion, Punto, Confirmacion, Ayuda, CajaVacia, CajaConTexto };
 
 TEST_F(Atajos, QueFilasActuanSegunElFocoYElDialogoAbierto) {
     const auto sin_nada = [](Atajos&, Aplicacion&) {};
@@ -105,37 +108,45 @@ TEST_F(Atajos, QueFilasActuanSegunElFocoYElDialogoAbierto) {
     const auto con_seleccion = [](Atajos& t, Aplicacion& a) { a.bloque_seleccionado = t.id(1); };
     const std::vector<Fila> filas = {
         {"F5", entrada({pulsar(tecla::F5)}), sin_nada,
-         [](Atajos&, Aplicacion& a) { return a.sesion && a.corriendo; }, true},
+         [](Atajos&, Aplicacion& a) { return a.sesion && a.corriendo; }, true, true},
         {"Shift+F5", entrada({pulsar(tecla::F5)}, SHIFT), con_ejecucion,
-         [](Atajos&, Aplicacion& a) { return !a.sesion; }, true},
+         [](Atajos&, Aplicacion& a) { return !a.sesion; }, true, true},
         {"F6", entrada({pulsar(tecla::F6)}), sin_nada,
-         [](Atajos&, Aplicacion& a) { return a.sesion && a.paso_a_paso; }, true},
+         [](Atajos&, Aplicacion& a) { return a.sesion && a.paso_a_paso; }, true, true},
         {"F10", entrada({pulsar(tecla::F10)}), sin_nada,
-         [](Atajos&, Aplicacion& a) { return a.sesion && a.paso_a_paso; }, true},
+         [](Atajos&, Aplicacion& a) { return a.sesion && a.paso_a_paso; }, true, true},
         {"Shift+F10", entrada({pulsar(tecla::F10)}, SHIFT),
          [](Atajos&, Aplicacion& a) {
              ASSERT_TRUE(iniciar_ejecucion(a));
              avanzar_sesion(*a.sesion);
              avanzar_sesion(*a.sesion);
          },
-         [](Atajos&, Aplicacion& a) { return a.sesion && a.sesion->pasos == 2; }, true},
+         [](Atajos&, Aplicacion& a) { return a.sesion && a.sesion->pasos == 2; }, true, true},
         {"Esc", entrada({pulsar(tecla::ESC)}), con_seleccion,
-         [](Atajos&, Aplicacion& a) { return !a.bloque_seleccionado; }, false},
+         [](Atajos&, Aplicacion& a) { return !a.bloque_seleccionado; }, false, true},
         {"Ctrl+Z", entrada({letra("z")}, CTRL),
          [](Atajos& t, Aplicacion& a) { duplicar_bloque(a, t.id(0)); },
-         [](Atajos& t, Aplicacion&) { return t.cuerpo().size() == 3; }, false},
+         [](Atajos& t, Aplicacion&) { return t.cuerpo().size() == 3; }, false, true},
         {"Supr", entrada({pulsar(tecla::SUPRIMIR)}), con_seleccion,
-         [](Atajos& t, Aplicacion&) { return t.cuerpo().size() == 2; }, false},
+         [](Atajos& t, Aplicacion&) { return t.cuerpo().size() == 2; }, false, false},
         {"Enter", entrada({pulsar(tecla::ENTER)}), con_seleccion,
-         [](Atajos&, Aplicacion& a) { return a.edicion_bloque && !a.edicion_bloque->nuevo; }, false},
+         [](Atajos&, Aplicacion& a) { return a.edicion_bloque && !a.edicion_bloque->nuevo; }, false, false},
         {"Ctrl+C", entrada({letra("c")}, CTRL), con_seleccion,
-         [](Atajos&, Aplicacion& a) { return a.portapapeles.has_value(); }, false},
+         [](Atajos&, Aplicacion& a) { return a.portapapeles.has_value(); }, false, false},
+        {"Ctrl+0", entrada({letra("0")}, CTRL), [](Atajos&, Aplicacion& a) { a.zoom = 0.5f; },
+         [](Atajos&, Aplicacion& a) { return a.zoom == 1.0f; }, false, true},
+        {"Ctrl+Shift+1", entrada({letra("1")}, CTRL_SHIFT), sin_nada,
+         [](Atajos&, Aplicacion& a) { return a.ajustar_pendiente; }, false, true},
+        {"F9", entrada({pulsar(tecla::F9)}), con_seleccion,
+         [](Atajos& t, Aplicacion&) { return t.cuerpo()[1].breakpoint; }, false, true},
+        {"F", entrada({letra("f")}), sin_nada, [](Atajos&, Aplicacion& a) { return a.vista_amplia; }, false, false},
     };
     const std::vector<std::pair<Situacion, const char*>> situaciones = {
         {Situacion::Normal, "normal"},        {Situacion::Texto, "campo de texto"},
         {Situacion::Bloque, "editor de bloque"}, {Situacion::Funcion, "editor de función"},
         {Situacion::Punto, "punto de paro"},  {Situacion::Confirmacion, "confirmación"},
-        {Situacion::Ayuda, "ayuda"},
+        {Situacion::Ayuda, "ayuda"},          {Situacion::CajaVacia, "caja de entrada vacía"},
+        {Situacion::CajaConTexto, "caja de entrada con texto"},
     };
     for (const auto& [situacion, nombre_situacion] : situaciones) {
         for (const Fila& f : filas) {
@@ -154,9 +165,15 @@ TEST_F(Atajos, QueFilasActuanSegunElFocoYElDialogoAbierto) {
             const bool es_esc = std::string(f.nombre) == "Esc";
             bool esperado = true;
             if (situacion == Situacion::Texto) esperado = f.con_texto;
+            if (situacion == Situacion::CajaVacia) esperado = f.en_caja;
+            // Ctrl+Z then undoes in the field, not in the program.
+            if (situacion == Situacion::CajaConTexto) esperado = f.en_caja && std::string(f.nombre) != "Ctrl+Z";
+            if (situacion == Situacion::CajaConTexto) app().texto_entrada = "12";
             if (situacion >= Situacion::Bloque && situacion <= Situacion::Confirmacion) esperado = false;
             if (situacion == Situacion::Ayuda && es_esc) esperado = false;
-            atajos(f.entrada, situacion == Situacion::Texto);
+            atajos(f.entrada, situacion == Situacion::Texto        ? Teclado::Texto
+                              : situacion >= Situacion::CajaVacia ? Teclado::CajaEntrada
+                                                                  : Teclado::Libre);
             EXPECT_EQ(f.actuo(*this, app()), esperado);
             if (situacion == Situacion::Ayuda) {
                 EXPECT_EQ(app().ayuda_abierta, !es_esc);

@@ -66,7 +66,8 @@ TEST(CarasBarra, PorEstadoDeLaEjecucion) {
          false, true, "En pausa"},
         {"depurando", eb(false, true, E::EnPausa, 3), "Continuar", 128, "Ejecutar (F5)", true, true, true, true, true,
          "Depurando"},
-        {"esperando", eb(false, false, E::EsperandoEntrada, 4), "Ejecutar", 128, "Ejecutar (F5)", false, true, false,
+        {"esperando", eb(false, false, E::EsperandoEntrada, 4), "Ejecutar", 128,
+         "Ejecutar (F5): el programa espera un dato; escríbalo en el recuadro junto al bloque", false, true, false,
          false, true, "Esperando entrada"},
         {"esperando y corriendo", eb(true, false, E::EsperandoEntrada, 4), "Pausar", 118, "Pausar (F5)", true, true,
          false, false, true, "Esperando entrada"},
@@ -101,6 +102,18 @@ TEST(CarasBarra, PorEstadoDeLaEjecucion) {
     e.puede_rehacer = true;
     EXPECT_FALSE(caras_barra(e).deshacer);
     EXPECT_TRUE(caras_barra(e).rehacer);
+    // A disabled button's hover text says why.
+    EXPECT_EQ(caras_barra(e).ayuda_deshacer, "Deshacer (⌘Z): no hay cambios que deshacer");
+    EXPECT_EQ(caras_barra(e).ayuda_rehacer, "Rehacer (⇧⌘Z)");
+    EXPECT_EQ(caras_barra({}).ayuda_detener, "Detener (⇧F5): no hay una ejecución en curso");
+    EXPECT_EQ(caras_barra({}).ayuda_paso_atras, "Paso atrás (⇧F10): no hay una ejecución en curso");
+    EXPECT_EQ(caras_barra(eb(false, false, E::EnPausa, 1)).ayuda_paso_atras,
+              "Paso atrás (⇧F10): aún no hay un paso anterior");
+    EXPECT_EQ(caras_barra(eb(false, false, E::EnPausa, 2)).ayuda_paso_atras, "Paso atrás (⇧F10)");
+    const CarasBarra espera = caras_barra(eb(false, false, E::EsperandoEntrada, 4));
+    EXPECT_EQ(espera.ayuda_depurar, "Depurar: el programa espera un dato; escríbalo en el recuadro junto al bloque");
+    EXPECT_EQ(espera.ayuda_paso_adelante,
+              "Paso adelante (F10): el programa espera un dato; escríbalo en el recuadro junto al bloque");
 }
 
 TEST(PalabraEstado, Colores) {

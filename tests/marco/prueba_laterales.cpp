@@ -15,12 +15,13 @@ TEST(PasoFlotante, AbrirMantenerYCerrar) {
     // The left rail as the frame lays it out at 1440 × 900, unpinned.
     const Rectangulo riel{ImVec2(0, 58), ImVec2(58, 812)};
     const Rectangulo panel = rectangulo_flotante(riel, false);
-    EXPECT_EQ(panel.pos.x, 16.0f);
+    // Beside the rail, 6 px from it, never over its pin.
+    EXPECT_EQ(panel.pos.x, 58.0f + 6.0f);
     EXPECT_EQ(panel.pos.y, 58.0f);
     EXPECT_EQ(panel.tamano.x, 246.0f);
     EXPECT_EQ(panel.tamano.y, 808.0f);
     const Rectangulo der = rectangulo_flotante(Rectangulo{ImVec2(1382, 58), ImVec2(58, 812)}, true);
-    EXPECT_EQ(der.pos.x, 1382.0f + 58.0f - 16.0f - 378.0f);
+    EXPECT_EQ(der.pos.x, 1382.0f - 6.0f - 378.0f);
     EXPECT_EQ(der.tamano.x, 378.0f);
 
     struct Caso {
@@ -33,7 +34,7 @@ TEST(PasoFlotante, AbrirMantenerYCerrar) {
         std::optional<double> cierre_despues, repintar;
     };
     const double t = 10.0;
-    const float borde = 16 + 246;  // the panel's right edge
+    const float borde = 64 + 246;  // the panel's right edge
     const Caso casos[] = {
         {"sobre el riel abre", ImVec2(30, 300), false, {}, false, true, true, {}, {}},
         {"borde del riel hacia el lienzo (4 + 6)", ImVec2(58 + 10, 300), false, {}, false, true, true, {}, {}},
@@ -105,18 +106,18 @@ TEST_F(Laterales, ElPanelSigueAlPunteroConElTiempoDelMarco) {
     EXPECT_TRUE(app_->panel_abierto_izq);
     EXPECT_TRUE(ventana_activa(NOMBRE_FLOTANTE_IZQ));
     ImGuiWindow* w = ImGui::FindWindowByName(NOMBRE_FLOTANTE_IZQ);
-    EXPECT_EQ(w->Pos.x, 16.0f);
+    EXPECT_EQ(w->Pos.x, 64.0f);
     EXPECT_EQ(w->Pos.y, 58.0f);
     EXPECT_EQ(w->Size.x, 246.0f);
     EXPECT_EQ(w->Size.y, 808.0f);
     EXPECT_FALSE(app_->panel_abierto_der);
 
-    puntero(ImVec2(16 + 246 + 14, 300));
+    puntero(ImVec2(64 + 246 + 14, 300));
     marco(1.0f);
     EXPECT_TRUE(ventana_activa(NOMBRE_FLOTANTE_IZQ));
     EXPECT_FALSE(app_->cierre_izq);
 
-    puntero(ImVec2(16 + 246 + 15, 300));
+    puntero(ImVec2(64 + 246 + 15, 300));
     falsos_.ventana->repintados.clear();
     marco();
     ASSERT_TRUE(app_->cierre_izq);
@@ -152,7 +153,7 @@ TEST_F(Laterales, ElPanelSigueAlPunteroConElTiempoDelMarco) {
     EXPECT_TRUE(app_->panel_abierto_der);
     EXPECT_TRUE(ventana_activa(NOMBRE_FLOTANTE_DER));
     ImGuiWindow* d = ImGui::FindWindowByName(NOMBRE_FLOTANTE_DER);
-    EXPECT_EQ(d->Pos.x, 1440.0f - 16.0f - 378.0f);
+    EXPECT_EQ(d->Pos.x, 1440.0f - 58.0f - 6.0f - 378.0f);
     EXPECT_EQ(d->Size.x, 378.0f);
     puntero(std::nullopt);
     marco();
@@ -187,7 +188,7 @@ TEST_F(Laterales, ElFocoDeUnCampoDelPanelLoMantieneYElDeOtroNo) {
     puntero(ImVec2(30, 300));
     marco();
     marco();
-    clic_en(ImVec2(16 + 18 + 40 + 20, 58 + 16 + 100 + 8));  // into the panel's field
+    clic_en(ImVec2(64 + 18 + 40 + 20, 58 + 16 + 100 + 8));  // into the panel's field
     ASSERT_TRUE(ImGui::GetIO().WantTextInput);
     puntero(ImVec2(900, 500));
     marco(1.0f);
@@ -249,6 +250,40 @@ TEST_F(Laterales, FijarDesdeElRielYDesfijarDesdeLaCabecera) {
     EXPECT_FALSE(app_->panel_abierto_izq);
     EXPECT_NE(ajustes_guardados().find("\"fijo_izq\": false"), std::string::npos);
     EXPECT_EQ(ImGui::FindWindowByName("##panel_izquierdo")->Size.x, 58.0f);
+}
+
+// The right panel pins and unpins from its own header, as the left one: a
+// click on the pinned panel's toggle unpins it; in the floating panel that
+// opens from the rail, its toggle (clear of the rail) pins it again.
+TEST_F(Laterales, ElPanelDerechoSeFijaYDesfijaDesdeSuCabecera) {
+    app_->ajustes.fijo_der = true;
+    puntero(ImVec2(700, 450));
+    marco();
+    marco();
+    const auto toggle = [&]() -> const ControlDibujado* {
+        const ControlDibujado* c = nullptr;
+        for (const ControlDibujado& d : controles_dibujados())
+            if (d.nombre == "cabecera_der") c = &d;
+        return c;
+    };
+    const ControlDibujado* t = toggle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->texto, "fijo");
+    EXPECT_GE(t->min.x, 1040.0f);
+    EXPECT_LE(t->max.x, 1440.0f - 16.0f);
+    clic_en(ImVec2((t->min.x + t->max.x) / 2.0f, (t->min.y + t->max.y) / 2.0f));
+    EXPECT_FALSE(app_->ajustes.fijo_der);
+
+    puntero(ImVec2(1420, 300));  // the right rail opens the floating panel
+    marco();
+    marco();
+    ASSERT_TRUE(ventana_activa(NOMBRE_FLOTANTE_DER));
+    t = toggle();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->texto, "suelto");
+    EXPECT_LT(t->max.x, 1440.0f - 58.0f) << "not over the rail";
+    clic_en(ImVec2((t->min.x + t->max.x) / 2.0f, (t->min.y + t->max.y) / 2.0f));
+    EXPECT_TRUE(app_->ajustes.fijo_der);
 }
 
 TEST_F(Laterales, LaVistaAmpliaOcultaLadosSinTocarBanderas) {

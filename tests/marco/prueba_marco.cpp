@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -215,8 +216,10 @@ TEST_F(Marco, ElArrastreTerminaCuandoNoHayBotonPulsado) {
     ImGuiWindow* w = ImGui::FindWindowByName("##arrastre");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->Active);
-    EXPECT_EQ(w->Pos.x, 612.0f);
-    EXPECT_EQ(w->Pos.y, 412.0f);
+    // Right of the pointer, centred on its level: clear of the captions of
+    // the blocks above and below the drop point.
+    EXPECT_EQ(w->Pos.x, 616.0f);
+    EXPECT_EQ(w->Pos.y, std::floor(400.0f - w->Size.y / 2.0f));
     io.MouseDown[0] = false;
     marco();
     EXPECT_FALSE(app_->arrastre);

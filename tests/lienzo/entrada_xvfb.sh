@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The canvas under a student's hands in the real window, under a virtual X
+# server of its own, at 1440 × 900 with both side bars pinned:
+#  - while a run waits at an input box, the speed list, the run-target list
+#    and the compact "Vista" list open and stay open, a double click on a
+#    block opens its editor, and Ctrl+0 gives the real size back;
+#  - a fitted view is fitted again after a resize and after leaving the wide
+#    view with Esc (the same picture as before).
+# Lists and dialogs are told by the screen changing where they show and
+# staying changed a moment later. Usage: entrada_xvfb.sh <tolvani>
+set -uo pipefail
+
+TOLVANI=${1:?uso: entrada_xvfb.sh <ruta de tolvani>}
+for p in Xvfb xdotool import convert compare; do
+  command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
+done
+AQUI=$(dirname "$(readlink -f "$0")")
+FIXTURE=$AQUI/datos/entrada_en_funcion.tolvani
+. "$AQUI/../../scripts/xvfb_comun.sh"
+fallos=0
+falla() { echo "FALLA: $*"; fallos=$((fallos + 1)); }
+bien() { echo "bien: $*"; }
+
+arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
+
+# A frame is drawn on input: two small moves where nothing reacts.
+despertar() {
+  xdotool mousemove 20 880 mousemove 21 881
+  sleep "${1:-1.5}"
+}
+foto() {
+  despertar "${2:-1.5}"
+  import -window "$WID" "$TMP/$1.png"
+  # GUARDAR=folder keeps every shot, to look at.
+  [ -z "${GUARDAR:-}" ] || cp "$TMP/$1.png" "$GUARDAR/"
+}
+# How many pixels differ between two shots inside W×H+X+Y.
+diferencia() {
+  convert "$TMP/$1.png" -crop "$3" +repage "$TMP/a.png"
+  convert "$TMP/$2.png" -crop "$3" +repage "$TMP/b.png"
+  compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 | cut -d' ' -f1
+}
+# Shot $2 differs from shot $1 in region $3 by more than a caret's blink.
+cambio() { [ "$(diferencia "$1" "$2" "$3")" -gt 400 ]; }
+igual() { [ "$(diferencia "$1" "$2" "$3")" -lt 50 ]; }
+
+arrancar() {
+  local ancho=$1 alto=$2
+  shift 2
+  mkdir -p "$TMP/config/tolvani"
+  # "Instantáneo", so F5 reaches the input at once; the console minimised
+  # (its glow repaints every 0.3 s).
+  printf '{\n  "velocidad": 4,\n  "consola_min": true\n}' >"$TMP/config/tolvani/ajustes.json"
+  XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" "$@" >"$TMP/app.out" 2>&1 &
+  APID=$!
+  WID=$(ventana_de "$APID" Tolvani)
+  [ -n "$WID" ] || { echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; exit 1; }
+  xdotool windowmove "$WID" 0 0 windowsize "$WID" "$ancho" "$alto"
+  sleep 1
+  xdotool windowfocus "$WID"
+  # A busy machine may take a while before the first frames.
+  despertar 4
+}
+parar() { kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""; }
+# A shortcut with its modifier held across a frame: the shortcuts read the
+# modifiers as they are when the frame runs, not with each key.
+atajo() {
+  xdotool keydown "$1"
+  sleep 0.6
+  xdotool key "$2"
+  sleep 1
+  xdotool keyup "$1"
+  sleep 0.3
+}
+
+# ---- 1. While the run waits for input, at 1100 × 700 (the compact header) ----
+# Where things are, both side bars pinned.
+LISTA_DESTINO="600 31"
+LISTA_VELOCIDAD="673 31"
+LISTA_VISTA="640 83"
+ZONA_LISTAS="330x250+540+45"
+BLOQUE="466 275"             # "Cadena nombre"
+CAMPO="420 566"              # the input box's text field
+LIENZO_CHICO="400x300+280+110"  # above the input box
+BARRA_ESTADO="200x24+10+672"
+
+arrancar 1100 700 "$FIXTURE"
+xdotool key F5
+despertar 2
+for lista in destino velocidad vista; do
+  case $lista in
+    destino) xy=$LISTA_DESTINO ;;
+    velocidad) xy=$LISTA_VELOCIDAD ;;
+    vista) xy=$LISTA_VISTA ;;
+  esac
+  foto antes
+  # shellcheck disable=SC2086
+  xdotool mousemove $xy
+  sleep 0.5
+  xdotool click 1
+  foto abierta 1.5
+  foto sigue 2
+  if cambio antes abierta "$ZONA_LISTAS" && cambio antes sigue "$ZONA_LISTAS"; then
+    bien "la lista $lista se abre y sigue abierta con la caja de entrada"
+  else
+    falla "la lista $lista no se abrió o se cerró sola"
+  fi
+  xdotool key Escape
+  xdotool mousemove 1000 500 click 1
+  despertar 1
+done
+
+# Ctrl+0 while the box shows, its field holding the keyboard: zoomed out
+# twice, then back to the real size.
+xdotool mousemove $CAMPO click 1
+foto real
+atajo ctrl minus
+atajo ctrl minus
+foto alejada
+atajo ctrl 0
+foto de_nuevo
+if cambio real alejada "$LIENZO_CHICO" && igual real de_nuevo "$LIENZO_CHICO"; then
+  bien "Ctrl+− y Ctrl+0 actúan con la caja de entrada a la vista"
+else
+  falla "Ctrl+0 no devolvió el tamaño real ($(diferencia real de_nuevo "$LIENZO_CHICO") píxeles distintos)"
+fi
+
+# A double click on a block opens its editor: the backdrop darkens the
+# whole window, the status bar too.
+foto sin_dialogo
+# shellcheck disable=SC2086
+xdotool mousemove $BLOQUE click --repeat 2 --delay 80 1
+foto con_dialogo
+if cambio sin_dialogo con_dialogo "$BARRA_ESTADO"; then
+  bien "el doble clic abre el editor del bloque con la caja de entrada a la vista"
+else
+  falla "el doble clic no abrió el editor del bloque"
+fi
+parar
+
+# ---- 2. The view fitted again, at 1440 × 900 ----
+LIENZO="600x330+300+120"
+arrancar 1440 900 "$FIXTURE"
+atajo shift 1
+foto ajustada
+xdotool windowsize "$WID" 1100 700
+despertar 2
+xdotool windowsize "$WID" 1440 900
+foto reajustada 2
+if igual ajustada reajustada "$LIENZO"; then
+  bien "tras cambiar el tamaño de la ventana la vista se ajusta de nuevo"
+else
+  falla "la vista no se ajustó al tamaño de la ventana ($(diferencia ajustada reajustada "$LIENZO"))"
+fi
+xdotool key f
+foto amplia
+xdotool key Escape
+foto de_vuelta
+if cambio ajustada amplia "$LIENZO" && igual ajustada de_vuelta "$LIENZO"; then
+  bien "al salir de la vista amplia con Esc la vista se ajusta de nuevo"
+else
+  falla "tras Esc la vista no se ajustó ($(diferencia ajustada de_vuelta "$LIENZO"))"
+fi
+parar
+
+[ "$fallos" -eq 0 ] || { echo "$fallos fallos"; exit 1; }
+echo "todo bien"

@@ -1,0 +1,266 @@
+// The canvas inside the whole frame, on a windowless ImGui with both side
+// bars pinned: the input box stays inside the canvas, leaves the keyboard
+// to whoever took it and lets the keys that type nothing act; the view is
+// fitted again when the canvas changes size or another function is shown,
+// unless the user moved it.
+#include <cmath>
+
+#include <imgui_internal.h>
+
+#include <gtest/gtest.h>
+
+#include "app/aplicacion.hpp"
+#include "app/control_ejecucion.hpp"
+#include "app/puertos_falsos.hpp"
+#include "banco_barras.hpp"
+#include "lienzo/caja_entrada.hpp"
+#include "lienzo/vista.hpp"
+#include "marco/atajos.hpp"
+#include "marco/ventana_marco.hpp"
+#include "modelo/arbol.hpp"
+#include "modelo/ejemplos.hpp"
+
+namespace tolvani {
+namespace {
+
+constexpr int CODIGO_ESC = 256;
+
+EntradaMarco teclas(std::vector<PulsacionTecla> p, bool ctrl = false) {
+    EntradaMarco e;
+    e.pulsaciones = std::move(p);
+    e.ctrl = ctrl;
+    return e;
+}
+PulsacionTecla tecla_(int codigo, std::string nombre = "") {
+    PulsacionTecla p;
+    p.tecla = codigo;
+    p.nombre = std::move(nombre);
+    return p;
+}
+
+class VistaMarco : public prueba::BancoBarras {
+protected:
+    void SetUp() override {
+        BancoBarras::SetUp();
+        ASSERT_TRUE(app_->ajustes.fijo_izq && app_->ajustes.fijo_der);
+        reemplazar_programa(*app_, ejemplo_mayor(), std::nullopt);
+    }
+    using BancoBarras::marco;
+    // One frame with these keys.
+    void marco(const EntradaMarco& e) {
+        dibujo_ = [this, e] { actualizar(*app_, e); };
+        marco();
+        dibujo_ = [this] { actualizar(*app_, {}); };
+    }
+    void marcos(int n) {
+        for (int i = 0; i < n; ++i) marco();
+    }
+    static void pantalla(float w, float h) { ImGui::GetIO().DisplaySize = {w, h}; }
+    static RectP rect_de(const ImGuiWindow* w) {
+        return {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+    }
+    static RectP lienzo() { return rect_de(prueba::buscar_ventana_activa("##lienzo_")); }
+    static const ImGuiWindow* caja() { return prueba::buscar_ventana_activa(NOMBRE_CAJA_ENTRADA); }
+    void esperar_entrada() {
+        ASSERT_TRUE(iniciar_ejecucion(*app_));
+        for (int i = 0; i < 20 && app_->sesion->estado == EstadoSesion::EnPausa; ++i) avanzar_sesion(*app_->sesion);
+        ASSERT_EQ(app_->sesion->estado, EstadoSesion::EsperandoEntrada);
+    }
+    RectP bloque_en_pantalla() const {
+        const RectP a = lienzo();
+        for (const Caja& k : app_->cache_diagrama.diagrama.cajas) {
+            if (k.id != app_->sesion->solicitud->bloque) continue;
+            const float ox = a.x0 + app_->desplazamiento.x, oy = a.y0 + app_->desplazamiento.y, z = app_->zoom;
+            return {ox + k.x0 * z, oy + k.y0 * z, ox + k.x1 * z, oy + k.y1 * z};
+        }
+        ADD_FAILURE() << "no box for the waiting block";
+        return {};
+    }
+    // "Mayor de tres" and a copy of its Main, with ids of its own, as "otra"
+    // (cut to `bloques` blocks when given).
+    void con_otra_funcion(std::size_t bloques = 0) {
+        Programa p = ejemplo_mayor();
+        Funcion f = p.functions[0];
+        f.id = "otra";
+        f.name = "otra";
+        for (Bloque& b : f.body) renovar_ids(b);
+        if (bloques > 0) f.body.resize(bloques);
+        p.functions.push_back(f);
+        reemplazar_programa(*app_, std::move(p), std::nullopt);
+    }
+};
+
+bool contiene(RectP fuera, RectP dentro) {
+    // ImGui puts windows on whole pixels.
+    return dentro.x0 >= std::floor(fuera.x0) && dentro.y0 >= std::floor(fuera.y0) && dentro.x1 <= fuera.x1 + 0.5f &&
+           dentro.y1 <= fuera.y1 + 0.5f;
+}
+bool se_cruzan(RectP a, RectP b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
+// Wherever the student pans or zooms, the box stays inside the canvas; on
+// the frame it appears, the view brings its block into sight beside it.
+TEST_F(VistaMarco, LaCajaQuedaDentroDelLienzoConLosDosPanelesFijos) {
+    for (const ImVec2 tam : {ImVec2{1100, 700}, ImVec2{1440, 900}}) {
+        SCOPED_TRACE(std::to_string(int(tam.x)) + "×" + std::to_string(int(tam.y)));
+        crear_app();
+        reemplazar_programa(*app_, ejemplo_mayor(), std::nullopt);
+        pantalla(tam.x, tam.y);
+        marcos(2);
+        // The block far below the canvas when the run starts waiting.
+        app_->seguir_ejecucion = false;
+        app_->desplazamiento.y = -2000;
+        esperar_entrada();
+        marcos(3);
+        ASSERT_TRUE(caja() != nullptr);
+        const RectP b = bloque_en_pantalla();
+        EXPECT_TRUE(contiene(lienzo(), b)) << "the block brought into view";
+        EXPECT_TRUE(contiene(lienzo(), rect_de(caja())));
+        EXPECT_FALSE(se_cruzan(rect_de(caja()), b)) << "the box beside, below or above the block";
+
+        for (const float z : {0.5f, 1.0f, 2.5f}) {
+            for (float dx = -1500; dx <= 1500; dx += 250) {
+                for (float dy = -1500; dy <= 1500; dy += 250) {
+                    app_->zoom = z;
+                    app_->desplazamiento = {dx, dy};
+                    marcos(2);
+                    ASSERT_TRUE(caja() != nullptr);
+                    ASSERT_TRUE(contiene(lienzo(), rect_de(caja())))
+                        << "zoom " << z << " pan " << dx << "," << dy;
+                }
+            }
+        }
+    }
+    pantalla(1440, 900);
+}
+
+// The box takes the keyboard when it appears and when clicked, never back
+// from the canvas; zoom and Esc act while its field has it.
+TEST_F(VistaMarco, LaCajaNoRetieneElTecladoYLasTeclasQueNoEscribenActuan) {
+    marcos(2);
+    esperar_entrada();
+    marcos(3);
+    ASSERT_TRUE(caja_entrada_tiene_teclado()) << "focused as it appears";
+
+    app_->zoom = 0.5f;
+    marco(teclas({tecla_('0', "0")}, true));
+    EXPECT_EQ(app_->zoom, 1.0f) << "Ctrl+0";
+    app_->vista_amplia = true;
+    marco(teclas({tecla_(CODIGO_ESC)}));
+    EXPECT_FALSE(app_->vista_amplia) << "Esc";
+
+    // A click on the canvas takes the keyboard away, and the box does not
+    // take it back in the frames after.
+    const RectP a = lienzo();
+    clic_en(ImVec2{a.x0 + 15, a.y1 - 15});
+    marcos(4);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    // A click on the field takes it again.
+    const ImGuiWindow* w = caja();
+    ASSERT_TRUE(w != nullptr);
+    clic_en(ImVec2{w->Pos.x + 16 + 40, w->Pos.y + w->Size.y - 14 - 19});
+    EXPECT_TRUE(caja_entrada_tiene_teclado());
+}
+
+// A box appearing while a dialog is open leaves the keyboard alone.
+TEST_F(VistaMarco, LaCajaNoTomaElTecladoBajoUnDialogo) {
+    marcos(2);
+    app_->confirmacion = Confirmacion{};
+    esperar_entrada();
+    marcos(3);
+    EXPECT_FALSE(caja_entrada_tiene_teclado());
+    EXPECT_FALSE(app_->enfocar_entrada);
+}
+
+// The canvas area's size changes: a fitted view is fitted again, also
+// after the wide view is left with Esc; a view the user zoomed stays.
+TEST_F(VistaMarco, LaVistaSeReajustaAlCambiarElTamanoDelLienzo) {
+    const auto ajuste = [&] {
+        const RectP a = lienzo();
+        const DiagramaFuncion& d = app_->cache_diagrama.diagrama;
+        return vista_ajustada(a.x1 - a.x0, a.y1 - a.y0, d.ancho, d.alto);
+    };
+    marcos(2);
+    app_->ajustar_pendiente = true;
+    marcos(2);
+    EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}), ajuste());
+    pantalla(1100, 700);
+    marcos(2);
+    EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}), ajuste()) << "window made smaller";
+
+    // Wide view in with F (fitted), out with Esc: fitted to the narrower
+    // canvas again.
+    marco(teclas({tecla_('F', "f")}));
+    marcos(2);
+    ASSERT_TRUE(app_->vista_amplia);
+    EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}), ajuste()) << "wide";
+    marco(teclas({tecla_(CODIGO_ESC)}));
+    marcos(2);
+    ASSERT_FALSE(app_->vista_amplia);
+    EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}), ajuste()) << "back from the wide view";
+
+    // Unpinning the right bar widens the canvas: fitted again.
+    app_->ajustes.fijo_der = false;
+    marcos(3);
+    EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}), ajuste()) << "right bar unpinned";
+    app_->ajustes.fijo_der = true;
+
+    // The user zooms: the view stays through a resize.
+    marcos(2);
+    marco(teclas({tecla_('-', "-")}, true));
+    marcos(1);
+    const Vista puesta{app_->zoom, app_->desplazamiento};
+    pantalla(1440, 900);
+    marcos(3);
+    EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}), puesta) << "zoomed by the user";
+    pantalla(1440, 900);
+}
+
+// Another function on a fitted view is fitted; on a view the user panned it
+// is only centred, at the user's zoom.
+TEST_F(VistaMarco, OtraFuncionSeAjustaSiLaVistaEstabaAjustada) {
+    con_otra_funcion(1);
+    const IdBloque main_id = app_->programa_actual.functions[0].id;
+    marcos(2);
+    app_->ajustar_pendiente = true;
+    marcos(2);
+    const float zoom_main = app_->zoom;
+    app_->funcion_visible = "otra";
+    marcos(2);
+    const RectP a = lienzo();
+    const DiagramaFuncion& d = app_->cache_diagrama.diagrama;
+    EXPECT_EQ(app_->zoom, vista_ajustada(a.x1 - a.x0, a.y1 - a.y0, d.ancho, d.alto).zoom);
+    EXPECT_NE(app_->zoom, zoom_main);
+
+    // The wheel pans: the user's view; the next function keeps the zoom.
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = {(a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2};
+    marco();
+    io.MouseWheel = -1;
+    marco();
+    io.MouseWheel = 0;
+    const float zoom_usuario = app_->zoom;
+    app_->funcion_visible = main_id;
+    marcos(2);
+    EXPECT_EQ(app_->zoom, zoom_usuario);
+}
+
+// A row of the Traza or the console shows its block even while the view
+// follows the run; following takes over again at the run's next step.
+TEST_F(VistaMarco, UnaFilaMuestraSuBloqueAunqueSeSigaLaEjecucion) {
+    con_otra_funcion();
+    const IdBloque main_id = app_->programa_actual.functions[0].id;
+    ASSERT_TRUE(app_->seguir_ejecucion);
+    ASSERT_TRUE(iniciar_ejecucion(*app_));
+    avanzar_sesion(*app_->sesion);
+    marcos(3);
+    ASSERT_EQ(app_->funcion_visible, main_id);
+    ir_a_bloque(*app_, app_->programa_actual.functions[1].body[1].id);
+    marcos(3);
+    EXPECT_EQ(app_->funcion_visible, "otra");
+    avanzar_sesion(*app_->sesion);
+    marcos(3);
+    EXPECT_EQ(app_->funcion_visible, main_id);
+}
+
+}  // namespace
+}  // namespace tolvani
