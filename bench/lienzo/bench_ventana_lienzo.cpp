@@ -233,7 +233,7 @@ int main(int argc, char** argv) {
         app->programa_actual = programa_generado(2000);
         app->funcion_visible = "grande";
         ++app->revision;
-        Banco b{ventana, *app};
+        Banco b{ventana, *app, false, {}};
         const ImVec2 fuera{720, 890};  // over the status bar
         for (int i = 0; i < 3; ++i) b.marco(true, fuera, nullptr);
         const RectP a = area_lienzo();

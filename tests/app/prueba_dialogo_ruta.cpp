@@ -73,7 +73,9 @@ TEST_F(DialogoRutaApp, ReglasDelCampo) {
         dr.texto = c.texto;
         const RevisionRuta r = revisar_ruta(dr);
         EXPECT_EQ(r.ruta, c.ruta) << c.texto.substr(0, 40);
-        if (!c.ruta) EXPECT_EQ(r.rechazo, c.rechazo) << c.texto.substr(0, 40);
+        if (!c.ruta) {
+            EXPECT_EQ(r.rechazo, c.rechazo) << c.texto.substr(0, 40);
+        }
     }
 }
 

@@ -298,7 +298,8 @@ TEST_F(Marco, EscDuranteUnTurnoLoDetieneYLaCajaConservaElBorrador) {
     ASSERT_EQ(ea.texto_mensaje, "borrador");
 
     EntradaMarco esc;
-    esc.pulsaciones.push_back({.tecla = 256});
+    esc.pulsaciones.push_back(PulsacionTecla{});
+    esc.pulsaciones.back().tecla = 256;
     io.KeysDown[256] = true;
     marco(esc);
     io.KeysDown[256] = false;
@@ -316,7 +317,8 @@ TEST_F(Marco, EscDuranteUnTurnoLoDetieneYLaCajaConservaElBorrador) {
     io.MouseDown[0] = false;
     marco();
     EntradaMarco enter;
-    enter.pulsaciones.push_back({.tecla = 257});
+    enter.pulsaciones.push_back(PulsacionTecla{});
+    enter.pulsaciones.back().tecla = 257;
     marco(enter);
     registrar_pestana_agente(nullptr);
     EXPECT_TRUE(ea.ocupado);

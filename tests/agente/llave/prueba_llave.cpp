@@ -342,10 +342,14 @@ TEST_F(Llave, BorrarConUnaListaPendienteNoLaDejaVolver) {
         auto [emisor, receptor] = crear_canal<ResultadoModelos>();
         agente().receptor_modelos = std::move(receptor);
         const ModelosRecibidos lista{"sk-prueba-1234", {{"claude-opus-5", "Claude Opus 5"}}};
-        if (ya_enviada) ASSERT_TRUE(emisor.enviar(lista));
+        if (ya_enviada) {
+            ASSERT_TRUE(emisor.enviar(lista));
+        }
         borrar_llave(*app_);
         EXPECT_FALSE(agente().receptor_modelos) << ya_enviada;
-        if (!ya_enviada) EXPECT_FALSE(emisor.enviar(lista));  // nobody listens any more
+        if (!ya_enviada) {
+            EXPECT_FALSE(emisor.enviar(lista));  // nobody listens any more
+        }
         aplicar_lista_modelos(*app_);
         EXPECT_FALSE(agente().llave) << ya_enviada;
         EXPECT_TRUE(agente().modelos.empty()) << ya_enviada;
