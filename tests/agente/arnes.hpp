@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -50,6 +51,12 @@ protected:
     void SetUp() override {
         reanudar_transferencias();
         fijar_config_cliente(config_para(servidor));
+        // The backup an earlier test of this process forced out would be
+        // restored, and a restored backup counts as unsaved work.
+        if (auto carpeta = carpeta_ajustes()) {
+            std::error_code ec;
+            std::filesystem::remove(*carpeta / "respaldo.tolvani", ec);
+        }
         app = Aplicacion::crear(falsos.puertos());
         app->estado_agente.llave = LLAVE;
         app->estado_agente.mostrar_llave = false;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -154,6 +155,15 @@ TEST(Diferencial, Ejemplos) {
     }
 }
 
+// True when the document declares an array of more than 10 000 elements
+// with a literal size.
+bool declara_arreglo_enorme(const std::string& texto) {
+    static const std::regex tam(R"re("size"\s*:\s*"\s*(\d+)\s*")re");
+    for (std::sregex_iterator i(texto.begin(), texto.end(), tam), fin; i != fin; ++i)
+        if ((*i)[1].length() > 5 || std::stoul((*i)[1].str()) > 10000) return true;
+    return false;
+}
+
 TEST(Diferencial, ArchivosDePrueba) {
     std::size_t n = 0;
     for (const auto& e : std::filesystem::recursive_directory_iterator(TOLVANI_DIR_PRUEBAS)) {
@@ -161,6 +171,9 @@ TEST(Diferencial, ArchivosDePrueba) {
         std::ifstream f(e.path(), std::ios::binary);
         std::stringstream ss;
         ss << f.rdbuf();
+        // Both sessions' arrays are compared whole after every single step:
+        // a window test's million-element array would take minutes here.
+        if (declara_arreglo_enorme(ss.str())) continue;
         auto leido = leer_programa(ss.str());
         if (!leido.programa) continue;
         ++n;
