@@ -149,11 +149,18 @@ std::string acotar_texto(std::string t, std::size_t maximo) {
 }
 
 bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::size_t& usadas, std::uint64_t limite,
-                      const PresupuestoEjecuciones& p) {
+                      const PresupuestoEjecuciones* p) {
     std::uint64_t tramo = 16;
     while (s.pasos < limite) {
-        if (p.vencido()) return true;
+        if (p && p->vencido()) return true;
         if (s.estado == EstadoSesion::EnPausa) {
+            if (!p) {
+                // Nothing looks at a single pause and no clock is watched: the
+                // whole remaining budget goes in one batch, which stops by
+                // itself at an input request, the end or an error.
+                avanzar_sesion_sin_vistas(s, limite - s.pasos);
+                continue;
+            }
             const auto t0 = std::chrono::steady_clock::now();
             avanzar_sesion_sin_vistas(s, std::min(limite - s.pasos, tramo));
             const auto dt = std::chrono::steady_clock::now() - t0;
@@ -175,18 +182,14 @@ bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::
 json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::string>& entradas,
                               std::uint64_t limite, const std::optional<std::string>& funcion,
                               PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo) {
-    std::optional<IdBloque> inicio;
-    if (funcion) {
-        if (const Funcion* f = buscar_funcion(programa.functions, *funcion)) inicio = f->id;
-    }
     // The run's own bound is what the request has left.
     std::optional<MemoriaAcotada> memoria;
     if (fijar_memoria) memoria.emplace(p.memoria());
     json reporte;
     {
-        Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio);
+        Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion));
         std::size_t usadas = 0;
-        const bool agotado = correr_con_plazo(sesion, entradas, usadas, limite, p);
+        const bool agotado = correr_con_plazo(sesion, entradas, usadas, limite, &p);
         reporte = reporte_de_sesion(sesion, usadas);
         if (agotado) {
             reporte["estado"] = "error";

@@ -86,12 +86,12 @@ std::size_t acotar_json(nlohmann::json& v, std::size_t maximo);
 // `t` cut to `maximo` bytes (whole characters) with MARCA_TRUNCADO.
 std::string acotar_texto(std::string t, std::size_t maximo);
 
-// Steps `s` as ejecutar_sin_ventana does (inputs from `entradas`, `usadas`
-// of them handed over, up to `limite` steps) until it stops by itself or p's
-// time is up; true in the second case.
+// Steps `s` (inputs from `entradas`, `usadas` of them handed over, up to
+// `limite` steps) until it stops by itself or, with a budget `p`, p's time
+// is up; true in the second case. Without `p`: one batch for all it may run.
 struct Sesion;
 bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::size_t& usadas, std::uint64_t limite,
-                      const PresupuestoEjecuciones& p);
+                      const PresupuestoEjecuciones* p);
 
 // The run report of ejecutar_sin_ventana, run within `p`: the run's memory
 // budget is what is left of p's (when `fijar_memoria`; the caller owns the

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sesion.hpp"
 #include "modelo/arbol.hpp"
 
@@ -43,27 +44,17 @@ nlohmann::json texto_o_nulo(const std::optional<std::string>& t) {
 
 }  // namespace
 
+std::optional<IdBloque> inicio_de_funcion(const Programa& programa, const std::optional<std::string>& funcion) {
+    if (!funcion) return std::nullopt;
+    if (const Funcion* f = buscar_funcion(programa.functions, *funcion)) return f->id;
+    return std::nullopt;
+}
+
 nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
                                     std::uint64_t limite, const std::optional<std::string>& funcion) {
-    std::optional<IdBloque> inicio;
-    if (funcion) {
-        if (const Funcion* f = buscar_funcion(programa.functions, *funcion)) inicio = f->id;
-    }
-    Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio);
+    Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion));
     std::size_t usadas = 0;
-    while (sesion.pasos < limite) {
-        if (sesion.estado == EstadoSesion::EnPausa) {
-            // Nothing here looks at a single pause: the whole remaining
-            // budget goes in one batch, which stops by itself at an input
-            // request, the end or an error.
-            avanzar_sesion_sin_vistas(sesion, limite - sesion.pasos);
-        } else if (sesion.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
-            enviar_entrada(sesion, entradas[usadas]);
-            ++usadas;
-        } else {
-            break;
-        }
-    }
+    correr_con_plazo(sesion, entradas, usadas, limite, nullptr);
     return reporte_de_sesion(sesion, usadas);
 }
 

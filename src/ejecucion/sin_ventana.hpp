@@ -13,6 +13,10 @@
 
 namespace tolvani {
 
+// The block a run of `funcion` starts at: nothing for Main (no name given)
+// or for a name no function has.
+std::optional<IdBloque> inicio_de_funcion(const Programa& programa, const std::optional<std::string>& funcion);
+
 // Runs `programa` (a copy) with the seed 12345, feeding `entradas` in order,
 // until it ends, needs an input that is not there, or reaches `limite` steps.
 // Returns the run report (ReporteEjecucion); never fails.

@@ -335,7 +335,7 @@ ResultadoAccion run_program(const json& args, const Programa& p, PresupuestoEjec
     {
         Sesion s = iniciar_sesion(clonar_programa(p), 12345, std::nullopt);
         std::size_t usadas = 0;
-        const bool agotado = correr_con_plazo(s, entradas, usadas, PASOS_PRUEBA_AGENTE, plazo);
+        const bool agotado = correr_con_plazo(s, entradas, usadas, PASOS_PRUEBA_AGENTE, &plazo);
         pasos = s.pasos;
         if (agotado) {
             resultado = rellenar("se detuvo: {}", {mensaje_tiempo_agotado(plazo.tiempo())});
