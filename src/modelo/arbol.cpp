@@ -15,15 +15,23 @@ template <class B, class L>
 ListasHijasDe<L> listas_de(B& b) {
     ListasHijasDe<L> r;
     auto poner = [&r](Rama rama, L* lista) { r.elementos[r.cuantas++] = {rama, lista}; };
-    if (auto* si = b.template como<bloque::Si>()) {
-        poner(Rama::Verdadero, &si->yes);
-        poner(Rama::Falso, &si->no);
-    } else if (auto* m = b.template como<bloque::Mientras>()) {
-        poner(Rama::Cuerpo, &m->body);
-    } else if (auto* h = b.template como<bloque::HacerMientras>()) {
-        poner(Rama::Cuerpo, &h->body);
-    } else if (auto* p = b.template como<bloque::Para>()) {
-        poner(Rama::Cuerpo, &p->body);
+    // Every kind named: one with child lists is never taken for a leaf.
+    switch (b.indice()) {
+        case IndiceTipo::Si: {
+            auto* si = b.template como<bloque::Si>();
+            poner(Rama::Verdadero, &si->yes);
+            poner(Rama::Falso, &si->no);
+            break;
+        }
+        case IndiceTipo::Mientras: poner(Rama::Cuerpo, &b.template como<bloque::Mientras>()->body); break;
+        case IndiceTipo::HacerMientras: poner(Rama::Cuerpo, &b.template como<bloque::HacerMientras>()->body); break;
+        case IndiceTipo::Para: poner(Rama::Cuerpo, &b.template como<bloque::Para>()->body); break;
+        case IndiceTipo::Declarar:
+        case IndiceTipo::Asignar:
+        case IndiceTipo::Entrada:
+        case IndiceTipo::Salida:
+        case IndiceTipo::Llamar:
+        case IndiceTipo::Comentario: break;
     }
     return r;
 }
