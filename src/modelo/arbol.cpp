@@ -15,24 +15,9 @@ template <class B, class L>
 ListasHijasDe<L> listas_de(B& b) {
     ListasHijasDe<L> r;
     auto poner = [&r](Rama rama, L* lista) { r.elementos[r.cuantas++] = {rama, lista}; };
-    // Every kind named: one with child lists is never taken for a leaf.
-    switch (b.indice()) {
-        case IndiceTipo::Si: {
-            auto* si = b.template como<bloque::Si>();
-            poner(Rama::Verdadero, &si->yes);
-            poner(Rama::Falso, &si->no);
-            break;
-        }
-        case IndiceTipo::Mientras: poner(Rama::Cuerpo, &b.template como<bloque::Mientras>()->body); break;
-        case IndiceTipo::HacerMientras: poner(Rama::Cuerpo, &b.template como<bloque::HacerMientras>()->body); break;
-        case IndiceTipo::Para: poner(Rama::Cuerpo, &b.template como<bloque::Para>()->body); break;
-        case IndiceTipo::Declarar:
-        case IndiceTipo::Asignar:
-        case IndiceTipo::Entrada:
-        case IndiceTipo::Salida:
-        case IndiceTipo::Llamar:
-        case IndiceTipo::Comentario: break;
-    }
+    // lista_hija names every kind, so one with child lists is never taken for a leaf.
+    for (Rama rama : {Rama::Verdadero, Rama::Falso, Rama::Cuerpo})
+        if (L* lista = lista_hija(b, rama)) poner(rama, lista);
     return r;
 }
 
