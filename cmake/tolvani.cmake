@@ -24,6 +24,45 @@ function(tolvani_modulo nombre)
   target_link_libraries(tolvani_${nombre} PUBLIC ${A_LIBS})
 endfunction()
 
+# Test sources are most of the build: GoogleTest's macros and the JSON
+# library's templates in every file. Full debug information for them costs a
+# third of their compile time, and line tables are enough for a failure's
+# backtrace. The headers every test includes are parsed once into one
+# precompiled header the tests share. (Not for the modules: GCC 12 then
+# inlines differently and reports its known false array-bounds warnings.)
+option(TOLVANI_PCH "Precompile the headers every test includes" ON)
+set(TOLVANI_CABECERAS_PRUEBAS <gtest/gtest.h> <nlohmann/json.hpp> <string> <string_view> <vector> <optional>
+    <algorithm> <filesystem> <functional> <memory> <map> <chrono> <thread>)
+function(tolvani_opciones_de_prueba destino)
+  target_include_directories(${destino} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${destino} PRIVATE
+    TOLVANI_DIR_PRUEBAS="${PROJECT_SOURCE_DIR}/tests"
+    TOLVANI_DIR_FUENTE="${PROJECT_SOURCE_DIR}"
+    TOLVANI_DIR_SHARED="${PROJECT_SOURCE_DIR}/../shared")
+  # GCC 12 reports moves of long strings as out of bounds or overflowing (known false
+  # positives, gone in GCC 13) wherever its inlining happens to line up, and
+  # the shared header moves that around; the modules keep the warnings.
+  # -pthread for all: the window's libraries bring it (it defines _REENTRANT),
+  # and the shared header is valid only where the definitions match.
+  target_compile_options(${destino} PRIVATE -g1 -pthread
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow>)
+endfunction()
+function(_tolvani_cabecera_de_pruebas destino)
+  if(NOT TOLVANI_PCH)
+    return()
+  endif()
+  if(NOT TARGET tolvani_pch_pruebas)
+    # The host whose precompiled header the tests reuse: the same options
+    # and definitions as each test, so the header is valid for all of them.
+    file(WRITE ${PROJECT_BINARY_DIR}/generado/pch_pruebas.cpp "// Host of the tests' precompiled header.\n")
+    add_library(tolvani_pch_pruebas OBJECT ${PROJECT_BINARY_DIR}/generado/pch_pruebas.cpp)
+    target_link_libraries(tolvani_pch_pruebas PRIVATE GTest::gtest nlohmann_json::nlohmann_json)
+    tolvani_opciones_de_prueba(tolvani_pch_pruebas)
+    target_precompile_headers(tolvani_pch_pruebas PRIVATE ${TOLVANI_CABECERAS_PRUEBAS})
+  endif()
+  target_precompile_headers(${destino} REUSE_FROM tolvani_pch_pruebas)
+endfunction()
+
 # tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n])
 # Each test runs in a process of its own, except with PROCESOS: then the
 # program's tests are dealt among n processes (GoogleTest shards), for tests
@@ -33,11 +72,8 @@ function(tolvani_prueba nombre)
   cmake_parse_arguments(A "" "PROCESOS" "FUENTES;LIBS;LABELS" ${ARGN})
   add_executable(prueba_${nombre} ${A_FUENTES})
   target_link_libraries(prueba_${nombre} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
-  target_include_directories(prueba_${nombre} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(prueba_${nombre} PRIVATE
-    TOLVANI_DIR_PRUEBAS="${PROJECT_SOURCE_DIR}/tests"
-    TOLVANI_DIR_FUENTE="${PROJECT_SOURCE_DIR}"
-    TOLVANI_DIR_SHARED="${PROJECT_SOURCE_DIR}/../shared")
+  tolvani_opciones_de_prueba(prueba_${nombre})
+  _tolvani_cabecera_de_pruebas(prueba_${nombre})
   set(_labels ${A_LABELS})
   if(NOT _labels)
     set(_labels rapido)
@@ -61,5 +97,37 @@ function(tolvani_prueba nombre)
     add_test(NAME ${_prueba} COMMAND prueba_${nombre} --gtest_brief=1)
     set_tests_properties(${_prueba} PROPERTIES LABELS "${_labels}" COST ${_costo}
       ENVIRONMENT "LC_ALL=C.UTF-8;GTEST_TOTAL_SHARDS=${A_PROCESOS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
+# tolvani_prueba_ventana(NAME [POR_TEMA] [TIMEOUT s] [PROCESADORES n] COMMAND args...)
+# A test that opens the real window under a virtual X server of its own;
+# exit code 77 means a tool it needs is missing. These are the suite's
+# longest tests, so they start first. POR_TEMA: the script walks both
+# themes; it becomes two tests (NAME_claro, NAME_oscuro) that run side by
+# side, each told its theme through TOLVANI_TEMAS.
+function(tolvani_prueba_ventana nombre)
+  cmake_parse_arguments(A "POR_TEMA" "TIMEOUT;PROCESADORES" "COMMAND" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 180)
+  endif()
+  if(NOT A_PROCESADORES)
+    set(A_PROCESADORES 1)
+  endif()
+  set(_casos "${nombre}|")
+  if(A_POR_TEMA)
+    set(_casos "${nombre}_claro|claro" "${nombre}_oscuro|oscuro")
+  endif()
+  foreach(_caso IN LISTS _casos)
+    string(REPLACE "|" ";" _partes "${_caso}")
+    list(GET _partes 0 _prueba)
+    list(GET _partes 1 _tema)
+    set(_entorno "LC_ALL=C.UTF-8")
+    if(_tema)
+      list(APPEND _entorno "TOLVANI_TEMAS=${_tema}")
+    endif()
+    add_test(NAME ${_prueba} COMMAND ${A_COMMAND})
+    set_tests_properties(${_prueba} PROPERTIES LABELS "ventana" TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
+                         COST 5000 PROCESSORS ${A_PROCESADORES} ENVIRONMENT "${_entorno}")
   endforeach()
 endfunction()

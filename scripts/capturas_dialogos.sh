@@ -4,10 +4,15 @@
 # server of its own, and checks on flat areas: the backdrop dims what lies
 # under it by 120/255, and the dialog's frame is #ffffff (light) or #121914
 # (dark). Usage: scripts/capturas_dialogos.sh <muestra_dialogos> [carpeta]
+# [tema [dialogo...]]: one look and some of the dialogs, so the test can be
+# dealt among several processes.
 set -uo pipefail
 
 MUESTRA=${1:?uso: capturas_dialogos.sh <ruta de muestra_dialogos> [carpeta]}
 SALIDA=${2:-capturas_dialogos}
+TEMAS=${3:-claro oscuro}
+DIALOGOS="${*:4}"
+DIALOGOS=${DIALOGOS:-bloque funcion confirmar punto ayuda ayuda-final}
 for p in Xvfb xdotool import convert; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
@@ -58,11 +63,11 @@ cerca() {  # cerca "r g b" "r g b" tolerance
   done
 }
 
-for tema in claro oscuro; do
+for tema in $TEMAS; do
   capturar ninguno "$tema"
   base="$SALIDA/ninguno-$tema.png"
   if [ "$tema" = claro ]; then marco="255 255 255"; else marco="18 25 20"; fi
-  for dialogo in bloque funcion confirmar punto ayuda ayuda-final; do
+  for dialogo in $DIALOGOS; do
     capturar "$dialogo" "$tema"
     png="$SALIDA/$dialogo-$tema.png"
     [ -f "$png" ] || continue

@@ -22,7 +22,7 @@ etapa "build (ASan + UBSan, clang, with the fuzzers)"
 # window stay out. One clang tree serves the sanitizer tests and the
 # libFuzzer targets.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANI_SANITIZE=ON -DTOLVANI_FUZZ=ON \
-      -DTOLVANI_GUI=ON -DTOLVANI_PRUEBAS_VENTANA=OFF -DTOLVANI_WERROR=ON \
+      -DTOLVANI_GUI=ON -DTOLVANI_PRUEBAS_VENTANA=OFF -DTOLVANI_BENCH=OFF -DTOLVANI_WERROR=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$JOBS"
 etapa "tests under ASan + UBSan"
