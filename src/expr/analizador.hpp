@@ -57,6 +57,22 @@ private:
     std::unique_ptr<T> p_;
 };
 
+// Where an evaluator last found a variable node's variable: an owner's tag
+// (never 0 when set) and the place it found. Each tree belongs to one
+// evaluator, which checks the tag before trusting the place; a copied tree
+// starts without it.
+struct EnlaceVariable {
+    std::uint64_t marca = 0;
+    void* lugar = nullptr;
+    EnlaceVariable() = default;
+    EnlaceVariable(const EnlaceVariable&) {}
+    EnlaceVariable& operator=(const EnlaceVariable&) {
+        marca = 0;
+        lugar = nullptr;
+        return *this;
+    }
+};
+
 // One node of a parsed tree. Trees from `analizar_expresion` are at most
 // MAX_ANIDAMIENTO levels tall, so recursive walks over them are safe.
 struct Expresion {
@@ -72,6 +88,8 @@ struct Expresion {
     };
     struct Var {
         std::string nombre;  // as written
+        std::string clave;   // lower-cased: how frames key their variables
+        mutable EnlaceVariable enlace;
     };
     struct Indice {
         NodoHijo<Expresion> base;

@@ -52,7 +52,8 @@ ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(std::string_view t
 }
 }  // namespace
 
-ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol_del_programa(Interprete& it, const std::string& texto) {
+const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol_del_programa(Interprete& it,
+                                                                               const std::string& texto) {
     return cache_de(it).arboles.obtener(texto, [&] { return analizar(texto); });
 }
 
@@ -65,8 +66,8 @@ ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interpret
     return v;
 }
 
-ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>> argumentos_en_cache(Interprete& it,
-                                                                                     const std::string& texto) {
+const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>& argumentos_en_cache(
+    Interprete& it, const std::string& texto) {
     using R = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
     return cache_de(it).argumentos.obtener(texto, [&]() -> R {
         auto r = analizar_argumentos(texto);
@@ -75,7 +76,7 @@ ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>> argumentos_en_
     });
 }
 
-std::shared_ptr<const std::vector<std::string>> nombres_en_cache(Interprete& it, const std::string& texto) {
+const std::shared_ptr<const std::vector<std::string>>& nombres_en_cache(Interprete& it, const std::string& texto) {
     return cache_de(it).nombres.obtener(texto, [&] {
         auto lista = std::make_shared<std::vector<std::string>>();
         for (auto& pieza : dividir_lista(texto)) {

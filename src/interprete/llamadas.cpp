@@ -598,7 +598,7 @@ ResultadoEjecucion<std::vector<Contenido>> enlazar_argumentos(Interprete& it, st
         if (p.isArray) {
             const auto* var = e.como<Expresion::Var>();
             if (!var) return fallar(mensaje("El parámetro '{}' requiere una variable arreglo", {p.name}));
-            auto v = buscar_variable(it, var->nombre);
+            auto v = buscar_variable(it, *var);
             if (!v.ok()) return fallar(std::move(v).error());
             const Variable& variable = *v.valor();
             const auto* arreglo = std::get_if<Arreglo>(&variable.contenido);
