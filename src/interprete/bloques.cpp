@@ -78,7 +78,7 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         });
         if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
         if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
-        arreglo[i] = c.valor();
+        arreglo.fijar(i, c.valor());
         elemento_cambiado(it, arreglo, i, c.valor());
         return Guardado{std::move(c).valor()};
     }

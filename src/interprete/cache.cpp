@@ -88,7 +88,7 @@ const std::shared_ptr<const std::vector<std::string>>& nombres_en_cache(Interpre
 }
 
 namespace {
-bool mismo_dueno(const std::weak_ptr<std::vector<Elemento>>& w, const std::shared_ptr<std::vector<Elemento>>& p) {
+bool mismo_dueno(const std::weak_ptr<ElementosArreglo>& w, const std::shared_ptr<ElementosArreglo>& p) {
     return !w.expired() && !w.owner_before(p) && !p.owner_before(w);
 }
 }  // namespace
@@ -107,12 +107,8 @@ const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a) {
         c.umbral_purga = std::max<std::size_t>(256, mapa.size() * 2);
         e = mapa.find(clave);
     }
-    std::vector<TextosElementos::Texto> textos;
-    textos.reserve(a.size());
-    if (a.elementos)
-        for (const auto& el : *a.elementos)
-            textos.push_back(el ? std::optional<std::string>(valor_a_texto_citado(*el)) : std::nullopt);
-    CacheInterprete::TextosArreglo nuevo{a.elementos, TextosElementos(std::move(textos))};
+    CacheInterprete::TextosArreglo nuevo{
+        a.elementos, a.elementos ? TextosElementos::de_elementos(*a.elementos) : TextosElementos()};
     if (e != mapa.end()) {
         e->second = std::move(nuevo);
         return e->second.textos;

@@ -707,7 +707,7 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
             if (!v.ok()) return fallar(std::move(v).error());
             if (k > 0) texto += ", ";
             texto += valor_a_texto_citado(v.valor());
-            a[static_cast<std::size_t>(k)] = std::move(v).valor();
+            a.fijar(static_cast<std::size_t>(k), std::move(v).valor());
         }
         texto += "]";
         textos.push_back(std::move(texto));
