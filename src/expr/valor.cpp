@@ -92,8 +92,6 @@ const char* nombre_tipo_valor(TipoValor t) {
     return "";
 }
 
-Valor clonar_valor(const Valor& v) { return v; }
-
 Contenido clonar_contenido(const Contenido& c) { return c; }
 
 std::string entero_a_texto(std::int64_t n) {

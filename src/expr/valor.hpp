@@ -124,7 +124,7 @@ struct SinValor {
 // What a variable holds.
 using Contenido = std::variant<Valor, Arreglo, SinValor>;
 
-Valor clonar_valor(const Valor& v);
+inline Valor clonar_valor(const Valor& v) { return v; }
 Contenido clonar_contenido(const Contenido& c);  // arrays stay shared
 
 // Display texts; independent of the process locale.

@@ -41,7 +41,7 @@ bool comparables(const Valor& a, const Valor& b) {
     return (es_numero(a) && es_numero(b)) || a.index() == b.index();
 }
 
-R aplicar_binaria(Operador op, Valor a, Valor b) {
+R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
     if (op == Operador::Concatenar || (op == Operador::Suma && (es_cadena(a) || es_cadena(b)))) {
         std::string x = es_cadena(a) ? std::move(std::get<Cadena>(a)) : valor_a_texto(a);
         std::string y = es_cadena(b) ? std::move(std::get<Cadena>(b)) : valor_a_texto(b);
@@ -251,9 +251,10 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
         case 1: return Valor(std::get<Expresion::Texto>(e.nodo).texto);
         case 2: return Valor(std::get<Expresion::LogicoLit>(e.nodo).valor);
         case 3: {
-            auto v = buscar_variable(it, std::get<Expresion::Var>(e.nodo));
-            if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
-            const Variable& var = **v;
+            const auto& nodo = std::get<Expresion::Var>(e.nodo);
+            const Variable* v = variable_del_marco(it, nodo);
+            if (!v) return mensaje("La variable '{}' no ha sido declarada", {nodo.nombre});
+            const Variable& var = *v;
             if (const auto* valor = std::get_if<Valor>(&var.contenido)) return clonar_valor(*valor);
             if (std::holds_alternative<SinValor>(var.contenido))
                 return mensaje("La variable '{}' no tiene valor asignado", {var.nombre});
