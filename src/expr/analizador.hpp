@@ -57,17 +57,18 @@ private:
     std::unique_ptr<T> p_;
 };
 
-// Where an evaluator last found a variable node's variable: an owner's tag
-// (never 0 when set) and the place it found. Each tree belongs to one
-// evaluator, which checks the tag before trusting the place; a copied tree
-// starts without it.
+// Where an evaluator last found a variable node's variable: the scope it
+// looked in, a tag of that scope and the place it found. Each tree belongs to
+// one evaluator, which checks scope and tag before trusting the place; a
+// copied tree starts without it.
 struct EnlaceVariable {
+    const void* ambito = nullptr;
     std::uint64_t marca = 0;
     void* lugar = nullptr;
     EnlaceVariable() = default;
     EnlaceVariable(const EnlaceVariable&) {}
     EnlaceVariable& operator=(const EnlaceVariable&) {
-        marca = 0;
+        ambito = nullptr;
         lugar = nullptr;
         return *this;
     }

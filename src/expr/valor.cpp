@@ -12,14 +12,14 @@
 
 namespace tolvani {
 
-ElementosArreglo::ElementosArreglo(std::size_t n)
+AlmacenArreglo::AlmacenArreglo(std::size_t n)
     : n_(n), tocados_((n + TROZO * 64 - 1) / (TROZO * 64)) {
     if (n == 0) return;
     e_ = static_cast<Elemento*>(std::calloc(n, sizeof(Elemento)));
     if (e_ == nullptr) throw std::bad_alloc();
 }
 
-ElementosArreglo::~ElementosArreglo() {
+AlmacenArreglo::~AlmacenArreglo() {
     for (std::size_t t = 0; t < n_; t += TROZO)
         if (trozo_tocado(t))
             for (std::size_t i = t; i < std::min(n_, t + TROZO); ++i) e_[i].~Elemento();

@@ -81,14 +81,14 @@ using Elemento = std::optional<Valor>;  // unset until first stored
 // it, and only the runs of 64 elements ever stored into are read or freed
 // one by one, so a large array costs time only where it is used. (A test
 // checks that zeroed memory reads as unset elements.)
-class ElementosArreglo {
+class AlmacenArreglo {
 public:
     static constexpr std::size_t TROZO = 64;
 
-    explicit ElementosArreglo(std::size_t n);
-    ElementosArreglo(const ElementosArreglo&) = delete;
-    ElementosArreglo& operator=(const ElementosArreglo&) = delete;
-    ~ElementosArreglo();
+    explicit AlmacenArreglo(std::size_t n);
+    AlmacenArreglo(const AlmacenArreglo&) = delete;
+    AlmacenArreglo& operator=(const AlmacenArreglo&) = delete;
+    ~AlmacenArreglo();
 
     std::size_t size() const { return n_; }
     const Elemento& operator[](std::size_t i) const { return e_[i]; }
@@ -108,9 +108,9 @@ private:
 };
 
 struct Arreglo {
-    std::shared_ptr<ElementosArreglo> elementos;
+    std::shared_ptr<AlmacenArreglo> elementos;
 
-    static Arreglo nuevo(std::size_t n) { return Arreglo{std::make_shared<ElementosArreglo>(n)}; }
+    static Arreglo nuevo(std::size_t n) { return Arreglo{std::make_shared<AlmacenArreglo>(n)}; }
     std::size_t size() const { return elementos ? elementos->size() : 0; }
     const Elemento& operator[](std::size_t i) const { return (*elementos)[i]; }
     void fijar(std::size_t i, Valor v) const { elementos->fijar(i, std::move(v)); }

@@ -88,7 +88,7 @@ const std::shared_ptr<const std::vector<std::string>>& nombres_en_cache(Interpre
 }
 
 namespace {
-bool mismo_dueno(const std::weak_ptr<ElementosArreglo>& w, const std::shared_ptr<ElementosArreglo>& p) {
+bool mismo_dueno(const std::weak_ptr<AlmacenArreglo>& w, const std::shared_ptr<AlmacenArreglo>& p) {
     return !w.expired() && !w.owner_before(p) && !p.owner_before(w);
 }
 }  // namespace

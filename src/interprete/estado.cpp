@@ -72,9 +72,9 @@ TextosElementos TextosElementos::vacios(std::size_t n) {
                        n);
 }
 
-TextosElementos TextosElementos::de_elementos(const ElementosArreglo& elementos) {
+TextosElementos TextosElementos::de_elementos(const AlmacenArreglo& elementos) {
     const std::size_t n = elementos.size();
-    static_assert(TROZO == ElementosArreglo::TROZO);
+    static_assert(TROZO == AlmacenArreglo::TROZO);
     // Runs never stored into are not read at all.
     auto vacia = [&](std::size_t desde, std::size_t hasta) {
         if (!elementos.trozo_tocado(desde)) return true;

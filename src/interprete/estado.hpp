@@ -91,7 +91,7 @@ public:
     static TextosElementos vacios(std::size_t n);
     // The quoted texts of an array's elements. Leaves of unset elements are
     // one shared leaf, so a new array's texts cost a pointer per 64 elements.
-    static TextosElementos de_elementos(const ElementosArreglo& elementos);
+    static TextosElementos de_elementos(const AlmacenArreglo& elementos);
 
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }

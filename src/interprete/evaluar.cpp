@@ -206,11 +206,12 @@ double siguiente_aleatorio(std::uint64_t& estado) {
 Variable* variable_del_marco(Interprete& it, const Expresion::Var& v) {
     if (it.pila.empty()) return nullptr;
     Ambito& marco = it.pila.back();
-    // Call numbers are never reused within a run, and a frame's variables
-    // never move or go while it lives.
-    if (v.enlace.marca == marco.llamada && v.enlace.lugar) return static_cast<Variable*>(v.enlace.lugar);
+    // A frame is told apart by its place and its call number (never reused
+    // within a run); its variables never move or go while it lives.
+    if (v.enlace.ambito == &marco && v.enlace.marca == marco.llamada) return static_cast<Variable*>(v.enlace.lugar);
     auto p = marco.variables.find(v.clave);
     if (p == marco.variables.end()) return nullptr;
+    v.enlace.ambito = &marco;
     v.enlace.marca = marco.llamada;
     v.enlace.lugar = &p->second;
     return &p->second;

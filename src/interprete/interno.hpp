@@ -57,7 +57,7 @@ struct CacheInterprete {
     // Element texts of each live array, keyed by its vector's address; the
     // weak pointer tells a reused address from the array it was made for.
     struct TextosArreglo {
-        std::weak_ptr<ElementosArreglo> dueno;
+        std::weak_ptr<AlmacenArreglo> dueno;
         TextosElementos textos;
     };
     std::map<const void*, TextosArreglo> arreglos;

@@ -37,10 +37,10 @@ std::size_t memoria_retenida(Interprete& it) {
                 if (!arr->elementos || !arreglos.insert(arr->elementos.get()).second) continue;
                 total += arr->size() * BYTES_POR_ELEMENTO;
                 // The value and its quoted text in the views.
-                const ElementosArreglo& el = *arr->elementos;
-                for (std::size_t t = 0; t < el.size(); t += ElementosArreglo::TROZO)
+                const AlmacenArreglo& el = *arr->elementos;
+                for (std::size_t t = 0; t < el.size(); t += AlmacenArreglo::TROZO)
                     if (el.trozo_tocado(t))
-                        for (std::size_t i = t; i < std::min(el.size(), t + ElementosArreglo::TROZO); ++i)
+                        for (std::size_t i = t; i < std::min(el.size(), t + AlmacenArreglo::TROZO); ++i)
                             if (el[i]) total += 2 * bytes_de(*el[i]);
             }
         }

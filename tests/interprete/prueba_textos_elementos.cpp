@@ -49,7 +49,7 @@ TEST(TextosElementos, CopiaYCambioEnCadaProfundidad) {
 // them changes that element alone, in a copy as in the original.
 TEST(TextosElementos, DeUnArregloConTramosSinValor) {
     const std::size_t n = 3 * 4096 + 10;
-    ElementosArreglo elementos(n);
+    AlmacenArreglo elementos(n);
     std::vector<TextosElementos::Texto> esperado(n);
     for (std::size_t i : {std::size_t{5}, std::size_t{4096}, n - 1}) {
         elementos.fijar(i, Valor(static_cast<std::int64_t>(i)));
