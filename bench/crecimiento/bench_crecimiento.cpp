@@ -1,8 +1,8 @@
 // Costs that must not grow with the program or its data: a loop over more
 // than 10 000 distinct expression texts against one over a single text, and
 // an array element stored after every pause (as the editor steps) for 1 000
-// against 1 000 000 elements. Uses only the Sesion, so the same file builds
-// against older trees.
+// against 1 000 000 elements; and the step that declares such an array. Uses
+// only the Sesion, so the same file builds against older trees.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +71,21 @@ double arreglo(int n) {
     return t[1];
 }
 
+// Milliseconds of the single step that declares an array of `n` elements
+// (its run and the snapshot of the pause after it), median of 3.
+double declaracion(int n) {
+    std::vector<double> t;
+    for (int vez = 0; vez < 3; ++vez) {
+        Sesion s = iniciar_sesion(programa({declarar("a", std::to_string(n)), declarar("i")}), 1);
+        avanzar_sesion(s);  // to the declaration's pause
+        const auto t0 = std::chrono::steady_clock::now();
+        avanzar_sesion(s);
+        t.push_back(segundos(t0) * 1e3);
+    }
+    std::sort(t.begin(), t.end());
+    return t[1];
+}
+
 }  // namespace
 
 int main() {
@@ -84,5 +99,8 @@ int main() {
     std::printf("Guardar en un arreglo tras cada pausa, ns/paso (pasos sueltos):\n");
     std::printf("  1 000 elementos     %10.1f\n", mil);
     std::printf("  1 000 000 elementos %10.1f   (razón %.2f)\n", millon, millon / mil);
+    std::printf("Paso que declara un arreglo, ms (con la instantánea de la pausa siguiente):\n");
+    std::printf("  1 000 elementos     %10.3f\n", declaracion(1000));
+    std::printf("  1 000 000 elementos %10.3f\n", declaracion(1000000));
     return 0;
 }

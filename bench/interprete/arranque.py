@@ -23,6 +23,15 @@ for _ in range(veces):
     picos.append(uso.ru_maxrss)  # KiB on Linux
     p.returncode = os.waitstatus_to_exitcode(estado)
 
+# A child forked from this interpreter starts with its resident size counted,
+# so the peak is taken through /usr/bin/time, whose own copy is small.
+if os.path.exists("/usr/bin/time"):
+    picos = []
+    for _ in range(5):
+        r = subprocess.run(["/usr/bin/time", "-f", "%M", exe, "--ejecutar", programa],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        picos.append(int(r.stderr.strip().splitlines()[-1]))
+
 dependencias = subprocess.run(["ldd", exe], capture_output=True, text=True).stdout
 bibliotecas = [l for l in dependencias.splitlines() if ".so" in l]
 print(f"arranque sin ventana, un bloque: mediana {statistics.median(tiempos) * 1000:.1f} ms de {veces}, "

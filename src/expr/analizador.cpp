@@ -154,7 +154,10 @@ private:
                     r.altura = ll.argumentos.empty() ? 0 : altura_de({a});
                     r.e.nodo = std::move(ll);
                 } else {
-                    r.e.nodo = Expresion::Var{t.texto};
+                    Expresion::Var v;
+                    v.nombre = t.texto;
+                    v.clave = minusculas(t.texto);
+                    r.e.nodo = std::move(v);
                 }
                 break;
             }

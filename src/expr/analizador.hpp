@@ -57,6 +57,23 @@ private:
     std::unique_ptr<T> p_;
 };
 
+// Where an evaluator last found a variable node's variable: the scope it
+// looked in, a tag of that scope and the place it found. Each tree belongs to
+// one evaluator, which checks scope and tag before trusting the place; a
+// copied tree starts without it.
+struct EnlaceVariable {
+    const void* ambito = nullptr;
+    std::uint64_t marca = 0;
+    void* lugar = nullptr;
+    EnlaceVariable() = default;
+    EnlaceVariable(const EnlaceVariable&) {}
+    EnlaceVariable& operator=(const EnlaceVariable&) {
+        ambito = nullptr;
+        lugar = nullptr;
+        return *this;
+    }
+};
+
 // One node of a parsed tree. Trees from `analizar_expresion` are at most
 // MAX_ANIDAMIENTO levels tall, so recursive walks over them are safe.
 struct Expresion {
@@ -72,6 +89,8 @@ struct Expresion {
     };
     struct Var {
         std::string nombre;  // as written
+        std::string clave;   // lower-cased: how frames key their variables
+        mutable EnlaceVariable enlace;
     };
     struct Indice {
         NodoHijo<Expresion> base;

@@ -1,13 +1,30 @@
 #include "expr/valor.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <system_error>
 
 #include "texto/texto.hpp"
 
 namespace tolvani {
+
+AlmacenArreglo::AlmacenArreglo(std::size_t n)
+    : n_(n), tocados_((n + TROZO * 64 - 1) / (TROZO * 64)) {
+    if (n == 0) return;
+    e_ = static_cast<Elemento*>(std::calloc(n, sizeof(Elemento)));
+    if (e_ == nullptr) throw std::bad_alloc();
+}
+
+AlmacenArreglo::~AlmacenArreglo() {
+    for (std::size_t t = 0; t < n_; t += TROZO)
+        if (trozo_tocado(t))
+            for (std::size_t i = t; i < std::min(n_, t + TROZO); ++i) e_[i].~Elemento();
+    std::free(e_);
+}
 
 namespace {
 
@@ -74,8 +91,6 @@ const char* nombre_tipo_valor(TipoValor t) {
     }
     return "";
 }
-
-Valor clonar_valor(const Valor& v) { return v; }
 
 Contenido clonar_contenido(const Contenido& c) { return c; }
 

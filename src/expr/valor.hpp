@@ -75,14 +75,45 @@ inline const char* nombre_tipo_valor(const Valor& v) { return nombre_tipo_valor(
 // the array parameters of called functions). Its length never changes.
 // Only the interpreter thread touches it.
 using Elemento = std::optional<Valor>;  // unset until first stored
-struct Arreglo {
-    std::shared_ptr<std::vector<Elemento>> elementos;
 
-    static Arreglo nuevo(std::size_t n) {
-        return Arreglo{std::make_shared<std::vector<Elemento>>(n)};
+// The elements of one array, in zeroed memory from the system where every
+// byte of an unset element is zero: a new array is made without writing to
+// it, and only the runs of 64 elements ever stored into are read or freed
+// one by one, so a large array costs time only where it is used. (A test
+// checks that zeroed memory reads as unset elements.)
+class AlmacenArreglo {
+public:
+    static constexpr std::size_t TROZO = 64;
+
+    explicit AlmacenArreglo(std::size_t n);
+    AlmacenArreglo(const AlmacenArreglo&) = delete;
+    AlmacenArreglo& operator=(const AlmacenArreglo&) = delete;
+    ~AlmacenArreglo();
+
+    std::size_t size() const { return n_; }
+    const Elemento& operator[](std::size_t i) const { return e_[i]; }
+    void fijar(std::size_t i, Valor v) {
+        e_[i] = std::move(v);
+        tocados_[i / TROZO / 64] |= std::uint64_t{1} << (i / TROZO % 64);
     }
+    // Whether an element of the run of TROZO that holds element i was ever set.
+    bool trozo_tocado(std::size_t i) const { return (tocados_[i / TROZO / 64] >> (i / TROZO % 64)) & 1u; }
+    const Elemento* begin() const { return e_; }
+    const Elemento* end() const { return e_ + n_; }
+
+private:
+    std::size_t n_ = 0;
+    Elemento* e_ = nullptr;
+    std::vector<std::uint64_t> tocados_;  // a bit per run of TROZO elements
+};
+
+struct Arreglo {
+    std::shared_ptr<AlmacenArreglo> elementos;
+
+    static Arreglo nuevo(std::size_t n) { return Arreglo{std::make_shared<AlmacenArreglo>(n)}; }
     std::size_t size() const { return elementos ? elementos->size() : 0; }
-    Elemento& operator[](std::size_t i) const { return (*elementos)[i]; }
+    const Elemento& operator[](std::size_t i) const { return (*elementos)[i]; }
+    void fijar(std::size_t i, Valor v) const { elementos->fijar(i, std::move(v)); }
     bool operator==(const Arreglo& o) const { return elementos == o.elementos; }
 };
 
@@ -93,7 +124,7 @@ struct SinValor {
 // What a variable holds.
 using Contenido = std::variant<Valor, Arreglo, SinValor>;
 
-Valor clonar_valor(const Valor& v);
+inline Valor clonar_valor(const Valor& v) { return v; }
 Contenido clonar_contenido(const Contenido& c);  // arrays stay shared
 
 // Display texts; independent of the process locale.

@@ -25,13 +25,6 @@ struct Guardado {
     Valor valor;
 };
 
-Variable* variable_local(Interprete& it, std::string_view nombre) {
-    if (it.pila.empty()) return nullptr;
-    auto& vars = it.pila.back().variables;
-    auto e = vars.find(minusculas(nombre));
-    return e == vars.end() ? nullptr : &e->second;
-}
-
 // convertir_para_asignar, with the destination's description written only
 // when the conversion fails.
 template <class Describir>
@@ -57,7 +50,7 @@ std::size_t texto_retenido(const Valor& v) {
 
 ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, const Valor& valor) {
     if (const auto* var = destino.como<Expresion::Var>()) {
-        Variable* v = variable_local(it, var->nombre);
+        Variable* v = variable_del_marco(it, *var);
         if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {var->nombre}));
         if (v->es_arreglo) return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]", {v->nombre, v->nombre}));
         // The text, its quoted form kept by the variable, and the trace line.
@@ -67,7 +60,7 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
     if (const auto* ind = destino.como<Expresion::Indice>()) {
         const auto* base = ind->base->como<Expresion::Var>();
         if (!base) return fallar(FalloEjecucion(MSG_DESTINO));
-        auto b = buscar_variable(it, base->nombre);
+        auto b = buscar_variable(it, *base);
         if (!b.ok()) return fallar(std::move(b).error());
         const Variable& var = *b.valor();
         const auto* arreglo_var = std::get_if<Arreglo>(&var.contenido);
@@ -85,7 +78,7 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         });
         if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
         if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
-        arreglo[i] = c.valor();
+        arreglo.fijar(i, c.valor());
         elemento_cambiado(it, arreglo, i, c.valor());
         return Guardado{std::move(c).valor()};
     }
@@ -139,7 +132,7 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
     PROBAR(pausar_en_bloque(it, b.id));
     std::int64_t n = 0;
     if (d.isArray) {
-        auto arbol = arbol_del_programa(it, d.size);
+        const auto& arbol = arbol_del_programa(it, d.size);
         if (!arbol.ok()) return fallar(std::move(arbol).error());
         auto v = evaluar_expresion(it, **arbol);
         if (!v.ok()) return fallar(std::move(v).error());
@@ -188,9 +181,9 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
 
 ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, const bloque::Asignar& a) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto destino = arbol_del_programa(it, a.target);
+    const auto& destino = arbol_del_programa(it, a.target);
     if (!destino.ok()) return fallar(std::move(destino).error());
-    auto expr = arbol_del_programa(it, a.expr);
+    const auto& expr = arbol_del_programa(it, a.expr);
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
@@ -202,11 +195,11 @@ ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, cons
 
 ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, const bloque::Entrada& e) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto destino = arbol_del_programa(it, e.target);
+    const auto& destino = arbol_del_programa(it, e.target);
     if (!destino.ok()) return fallar(std::move(destino).error());
     TipoDato tipo;
     if (const auto* var = (*destino)->como<Expresion::Var>()) {
-        auto v = buscar_variable(it, var->nombre);
+        auto v = buscar_variable(it, *var);
         if (!v.ok()) return fallar(std::move(v).error());
         if (v.valor()->es_arreglo)
             return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]",
@@ -214,7 +207,7 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, cons
         tipo = v.valor()->tipo;
     } else if (const auto* ind = (*destino)->como<Expresion::Indice>();
                ind && ind->base->como<Expresion::Var>()) {
-        auto v = buscar_variable(it, ind->base->como<Expresion::Var>()->nombre);
+        auto v = buscar_variable(it, *ind->base->como<Expresion::Var>());
         if (!v.ok()) return fallar(std::move(v).error());
         if (!v.valor()->es_arreglo) return fallar(mensaje("'{}' no es un arreglo", {v.valor()->nombre}));
         tipo = v.valor()->tipo;
@@ -231,7 +224,7 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, cons
 
 ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const bloque::Salida& s) {
     PROBAR(pausar_en_bloque(it, b.id));
-    auto expr = arbol_del_programa(it, s.expr);
+    const auto& expr = arbol_del_programa(it, s.expr);
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
@@ -315,7 +308,7 @@ ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const Bloque& b, const
     auto i = indice_funcion(it, l.name);
     if (!i) return fallar(mensaje("La función '{}' no existe", {l.name}));
     if (*i == 0) return fallar(FalloEjecucion("No se puede llamar a Main"));
-    auto args = argumentos_en_cache(it, l.args);
+    const auto& args = argumentos_en_cache(it, l.args);
     if (!args.ok()) return fallar(std::move(args).error());
     auto enlazados = enlazar_argumentos(it, *i, **args);
     if (!enlazados.ok()) return fallar(std::move(enlazados).error());

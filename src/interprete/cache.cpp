@@ -52,7 +52,8 @@ ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(std::string_view t
 }
 }  // namespace
 
-ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol_del_programa(Interprete& it, const std::string& texto) {
+const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol_del_programa(Interprete& it,
+                                                                               const std::string& texto) {
     return cache_de(it).arboles.obtener(texto, [&] { return analizar(texto); });
 }
 
@@ -65,8 +66,8 @@ ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interpret
     return v;
 }
 
-ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>> argumentos_en_cache(Interprete& it,
-                                                                                     const std::string& texto) {
+const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>& argumentos_en_cache(
+    Interprete& it, const std::string& texto) {
     using R = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
     return cache_de(it).argumentos.obtener(texto, [&]() -> R {
         auto r = analizar_argumentos(texto);
@@ -75,7 +76,7 @@ ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>> argumentos_en_
     });
 }
 
-std::shared_ptr<const std::vector<std::string>> nombres_en_cache(Interprete& it, const std::string& texto) {
+const std::shared_ptr<const std::vector<std::string>>& nombres_en_cache(Interprete& it, const std::string& texto) {
     return cache_de(it).nombres.obtener(texto, [&] {
         auto lista = std::make_shared<std::vector<std::string>>();
         for (auto& pieza : dividir_lista(texto)) {
@@ -87,7 +88,7 @@ std::shared_ptr<const std::vector<std::string>> nombres_en_cache(Interprete& it,
 }
 
 namespace {
-bool mismo_dueno(const std::weak_ptr<std::vector<Elemento>>& w, const std::shared_ptr<std::vector<Elemento>>& p) {
+bool mismo_dueno(const std::weak_ptr<AlmacenArreglo>& w, const std::shared_ptr<AlmacenArreglo>& p) {
     return !w.expired() && !w.owner_before(p) && !p.owner_before(w);
 }
 }  // namespace
@@ -106,12 +107,8 @@ const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a) {
         c.umbral_purga = std::max<std::size_t>(256, mapa.size() * 2);
         e = mapa.find(clave);
     }
-    std::vector<TextosElementos::Texto> textos;
-    textos.reserve(a.size());
-    if (a.elementos)
-        for (const auto& el : *a.elementos)
-            textos.push_back(el ? std::optional<std::string>(valor_a_texto_citado(*el)) : std::nullopt);
-    CacheInterprete::TextosArreglo nuevo{a.elementos, TextosElementos(std::move(textos))};
+    CacheInterprete::TextosArreglo nuevo{
+        a.elementos, a.elementos ? TextosElementos::de_elementos(*a.elementos) : TextosElementos()};
     if (e != mapa.end()) {
         e->second = std::move(nuevo);
         return e->second.textos;

@@ -40,15 +40,54 @@ TextosElementos::TextosElementos(std::vector<Texto> textos) {
     *this = desde_hojas(std::move(hojas), n);
 }
 
-TextosElementos TextosElementos::vacios(std::size_t n) {
+namespace {
+// Leaves for n texts; a whole leaf whose texts are all unset (`vacia`) is one
+// leaf shared by all such places.
+template <class Nodo, class Vacia, class Llenar>
+std::vector<std::shared_ptr<const Nodo>> hojas_compartiendo_vacias(std::size_t n, std::size_t trozo, Vacia vacia,
+                                                                   Llenar llenar) {
+    std::shared_ptr<const Nodo> compartida;
     std::vector<std::shared_ptr<const Nodo>> hojas;
-    hojas.reserve((n + TROZO - 1) / TROZO);
-    for (std::size_t i = 0; i < n; i += TROZO) {
+    hojas.reserve((n + trozo - 1) / trozo);
+    for (std::size_t i = 0; i < n; i += trozo) {
+        const std::size_t fin = std::min(n, i + trozo);
+        const bool entera = fin - i == trozo;
+        if (entera && compartida && vacia(i, fin)) {
+            hojas.push_back(compartida);
+            continue;
+        }
         auto hoja = std::make_shared<Nodo>();
-        hoja->hojas.resize(std::min(TROZO, n - i));
+        hoja->hojas.resize(fin - i);
+        llenar(hoja->hojas, i);
+        if (entera && !compartida && vacia(i, fin)) compartida = hoja;
         hojas.push_back(std::move(hoja));
     }
-    return desde_hojas(std::move(hojas), n);
+    return hojas;
+}
+}  // namespace
+
+TextosElementos TextosElementos::vacios(std::size_t n) {
+    return desde_hojas(hojas_compartiendo_vacias<Nodo>(
+                           n, TROZO, [](std::size_t, std::size_t) { return true; }, [](auto&, std::size_t) {}),
+                       n);
+}
+
+TextosElementos TextosElementos::de_elementos(const AlmacenArreglo& elementos) {
+    const std::size_t n = elementos.size();
+    static_assert(TROZO == AlmacenArreglo::TROZO);
+    // Runs never stored into are not read at all.
+    auto vacia = [&](std::size_t desde, std::size_t hasta) {
+        if (!elementos.trozo_tocado(desde)) return true;
+        for (std::size_t k = desde; k < hasta; ++k)
+            if (elementos[k]) return false;
+        return true;
+    };
+    auto llenar = [&](std::vector<Texto>& hojas, std::size_t desde) {
+        if (!elementos.trozo_tocado(desde)) return;
+        for (std::size_t k = 0; k < hojas.size(); ++k)
+            if (const Elemento& e = elementos[desde + k]) hojas[k] = valor_a_texto_citado(*e);
+    };
+    return desde_hojas(hojas_compartiendo_vacias<Nodo>(n, TROZO, vacia, llenar), n);
 }
 
 std::vector<TextosElementos::Texto> TextosElementos::a_vector() const {

@@ -89,6 +89,9 @@ public:
     explicit TextosElementos(std::vector<Texto> textos);
     // n unset elements.
     static TextosElementos vacios(std::size_t n);
+    // The quoted texts of an array's elements. Leaves of unset elements are
+    // one shared leaf, so a new array's texts cost a pointer per 64 elements.
+    static TextosElementos de_elementos(const AlmacenArreglo& elementos);
 
     std::size_t size() const { return n_; }
     bool empty() const { return n_ == 0; }

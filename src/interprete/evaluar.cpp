@@ -35,11 +35,13 @@ int comparar(const Valor& a, const Valor& b) {
     return x == y ? 0 : x ? 1 : -1;
 }
 
+constexpr std::int64_t ENTERO_EXACTO = std::int64_t{1} << 53;
+
 bool comparables(const Valor& a, const Valor& b) {
     return (es_numero(a) && es_numero(b)) || a.index() == b.index();
 }
 
-R aplicar_binaria(Operador op, Valor a, Valor b) {
+R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
     if (op == Operador::Concatenar || (op == Operador::Suma && (es_cadena(a) || es_cadena(b)))) {
         std::string x = es_cadena(a) ? std::move(std::get<Cadena>(a)) : valor_a_texto(a);
         std::string y = es_cadena(b) ? std::move(std::get<Cadena>(b)) : valor_a_texto(b);
@@ -84,6 +86,11 @@ R aplicar_binaria(Operador op, Valor a, Valor b) {
             return Valor(entero_saturado(x / y));
         case Operador::Modulo:
             if (y == 0.0) return mensaje("Módulo entre cero", {});
+            // Integers below 2^53 are exact as doubles, where fmod is exact
+            // too: the integer remainder is the same number, sign included.
+            if (enteros && std::get<Entero>(a) > -ENTERO_EXACTO && std::get<Entero>(a) < ENTERO_EXACTO &&
+                std::get<Entero>(b) > -ENTERO_EXACTO && std::get<Entero>(b) < ENTERO_EXACTO)
+                return Valor(std::get<Entero>(a) % std::get<Entero>(b));
             return numero(std::fmod(x, y), enteros);
         case Operador::Potencia: return numero(std::pow(x, y), enteros && y >= 0);
         default: return mensaje("El operador '{}' requiere números (se obtuvo {} y {})",
@@ -107,7 +114,7 @@ R evaluar_logica(Interprete& it, const Expresion::Binaria& b) {
 R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
     const auto* var = ix.base->como<Expresion::Var>();
     if (!var) return mensaje("Sólo se pueden indexar variables", {});
-    auto v = buscar_variable(it, var->nombre);
+    auto v = buscar_variable(it, *var);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     Variable* variable = *v;
     if (const auto* arreglo = std::get_if<Arreglo>(&variable->contenido)) {
@@ -126,7 +133,7 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
         if (!p) return Falla<FalloEjecucion>{std::move(p).error()};
         // A called function cannot reach this frame, so the text is unchanged;
         // look it up again rather than hold a pointer across the call.
-        auto otra = buscar_variable(it, var->nombre);
+        auto otra = buscar_variable(it, *var);
         if (!otra) return Falla<FalloEjecucion>{std::move(otra).error()};
         const auto* s = std::get_if<Valor>(&(*otra)->contenido);
         if (!s || !es_cadena(*s)) return mensaje("'{}' no es un arreglo", {nombre});
@@ -166,7 +173,7 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
     if (fila->nombre == "size") {
         const auto* var = ll.argumentos[0].como<Expresion::Var>();
         if (!var) return mensaje("'size' requiere un arreglo", {});
-        auto v = buscar_variable(it, var->nombre);
+        auto v = buscar_variable(it, *var);
         if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
         if (const auto* a = std::get_if<Arreglo>(&(*v)->contenido))
             return Valor(static_cast<std::int64_t>(a->size()));
@@ -194,6 +201,25 @@ double siguiente_aleatorio(std::uint64_t& estado) {
     x ^= x >> 27;
     estado = x;
     return static_cast<double>((x * 2685821657736338717ULL) >> 11) * 0x1p-53;
+}
+
+Variable* variable_del_marco(Interprete& it, const Expresion::Var& v) {
+    if (it.pila.empty()) return nullptr;
+    Ambito& marco = it.pila.back();
+    // A frame is told apart by its place and its call number (never reused
+    // within a run); its variables never move or go while it lives.
+    if (v.enlace.ambito == &marco && v.enlace.marca == marco.llamada) return static_cast<Variable*>(v.enlace.lugar);
+    auto p = marco.variables.find(v.clave);
+    if (p == marco.variables.end()) return nullptr;
+    v.enlace.ambito = &marco;
+    v.enlace.marca = marco.llamada;
+    v.enlace.lugar = &p->second;
+    return &p->second;
+}
+
+ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, const Expresion::Var& v) {
+    if (Variable* var = variable_del_marco(it, v)) return var;
+    return mensaje("La variable '{}' no ha sido declarada", {v.nombre});
 }
 
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre) {
@@ -226,9 +252,10 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
         case 1: return Valor(std::get<Expresion::Texto>(e.nodo).texto);
         case 2: return Valor(std::get<Expresion::LogicoLit>(e.nodo).valor);
         case 3: {
-            auto v = buscar_variable(it, std::get<Expresion::Var>(e.nodo).nombre);
-            if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
-            const Variable& var = **v;
+            const auto& nodo = std::get<Expresion::Var>(e.nodo);
+            const Variable* v = variable_del_marco(it, nodo);
+            if (!v) return mensaje("La variable '{}' no ha sido declarada", {nodo.nombre});
+            const Variable& var = *v;
             if (const auto* valor = std::get_if<Valor>(&var.contenido)) return clonar_valor(*valor);
             if (std::holds_alternative<SinValor>(var.contenido))
                 return mensaje("La variable '{}' no tiene valor asignado", {var.nombre});
@@ -263,21 +290,21 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
 
 namespace {
 
-ResultadoEjecucion<bool> condicion(Interprete& it, ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol) {
-    if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
-    std::shared_ptr<const Expresion> e = std::move(arbol).valor();  // alive whatever the caches do
-    R v = evaluar_expresion(it, *e);
+// The trees are held by the caller's result (kept by the run's cache, or a
+// temporary) for the whole evaluation.
+ResultadoEjecucion<bool> condicion(Interprete& it, const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol) {
+    if (!arbol) return Falla<FalloEjecucion>{arbol.error()};
+    R v = evaluar_expresion(it, **arbol);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     if (const auto* b = std::get_if<Logico>(&*v)) return *b;
     return mensaje("La condición debe ser Lógica, se obtuvo {} ({})",
                    {nombre_tipo_valor(*v), valor_a_texto_citado(*v)});
 }
 
-ResultadoEjecucion<double> numero(Interprete& it, ResultadoEjecucion<std::shared_ptr<const Expresion>> arbol,
+ResultadoEjecucion<double> numero(Interprete& it, const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol,
                                   std::string_view texto) {
-    if (!arbol) return Falla<FalloEjecucion>{std::move(arbol).error()};
-    std::shared_ptr<const Expresion> e = std::move(arbol).valor();
-    R v = evaluar_expresion(it, *e);
+    if (!arbol) return Falla<FalloEjecucion>{arbol.error()};
+    R v = evaluar_expresion(it, **arbol);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     if (!es_numero(*v)) return mensaje("Se esperaba un número en '{}'", {texto});
     return como_double(*v);

@@ -19,6 +19,10 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e);
 // The variable `nombre` (compared after Unicode lower-casing) of the running
 // frame; never null on success. The pointer stays valid while the frame lives.
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre);
+// The same for a variable node of one of the run's trees; the node remembers
+// the variable it found for as long as the frame lives.
+Variable* variable_del_marco(Interprete& it, const Expresion::Var& v);
+ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, const Expresion::Var& v);
 
 // A position from 0 to tamano - 1; `nombre` is shown in the messages.
 ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,

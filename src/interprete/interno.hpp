@@ -57,7 +57,7 @@ struct CacheInterprete {
     // Element texts of each live array, keyed by its vector's address; the
     // weak pointer tells a reused address from the array it was made for.
     struct TextosArreglo {
-        std::weak_ptr<std::vector<Elemento>> dueno;
+        std::weak_ptr<AlmacenArreglo> dueno;
         TextosElementos textos;
     };
     std::map<const void*, TextosArreglo> arreglos;
@@ -157,8 +157,11 @@ std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes
 // Same for text written by an output block (its console line and its trace
 // line); written text is never given back.
 std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes);
-// Notes a trace line of `bytes` sent to the controller.
+// Notes a trace line of `bytes` sent to the controller (the lines of a batch
+// when it ends: only those it keeps count).
 void anotar_traza(Interprete& it, std::size_t bytes);
+// The bytes of the trace lines the controller keeps, a batch's included.
+std::size_t bytes_trazas_retenidas(Interprete& it);
 // What the run holds: its variables' texts and arrays with their elements,
 // the output written and the trace lines the controller still keeps.
 std::size_t memoria_retenida(Interprete& it);

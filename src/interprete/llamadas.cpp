@@ -343,6 +343,7 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
                 texto_registro(ranura.registro), *ranura.registro.bloque,
                 ranura.con_funcion ? it.programa.functions[ranura.funcion].name : std::string(), ranura.registro.tipo,
                 static_cast<std::int64_t>(ranura.paso) - contadas});
+            anotar_traza(it, e.lineas.back().texto.size());
         }
         e.resultados.reserve(t.tocados.size());
         for (std::uint32_t n : t.tocados) {
@@ -414,11 +415,39 @@ Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
 
 }  // namespace
 
+namespace {
+// What resultado_registro reads of `r` once prepared, without the texts it
+// does not need.
+void copiar_resultado(RegistroTraza& u, const RegistroTraza& r) {
+    using F = RegistroTraza::Forma;
+    u.forma = r.forma;
+    u.rama = r.rama;
+    u.pendiente = r.pendiente;
+    if (r.forma == F::Asignar || r.forma == F::Leer || r.forma == F::Escribir) {
+        if (r.pendiente) u.dato = r.dato;
+        else u.valor = r.valor;
+    }
+}
+}  // namespace
+
+std::size_t bytes_trazas_retenidas(Interprete& it) {
+    CacheInterprete& c = cache_de(it);
+    const auto& t = c.traza_lote;
+    if (!t.activa || t.cuantas == 0) return c.bytes_trazas;
+    // The batch's lines are counted when it ends; until then, its kept
+    // lines and as many of the older ones as the trace still keeps.
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < t.cuantas; ++k) total += largo_registro(t.anillo[(t.inicio + k) % t.anillo.size()].registro);
+    const std::size_t viejas = std::min(c.trazas.size(), TRAZAS_RETENIDAS - std::min(TRAZAS_RETENIDAS, t.cuantas));
+    for (std::size_t k = 0; k < viejas; ++k) total += c.trazas[c.trazas.size() - 1 - k];
+    return total;
+}
+
 void enviar_traza(Interprete& it, RegistroTraza r) {
-    anotar_traza(it, largo_registro(r));
     CacheInterprete& c = cache_de(it);
     auto& t = c.traza_lote;
     if (!t.activa) {
+        anotar_traza(it, largo_registro(r));
         preparar_registro(r);
         std::string funcion;
         if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
@@ -459,7 +488,7 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
             t.con_resultado.resize(c.puntos.ids.size(), false);
         }
         auto& u = t.ultimos[n];
-        u.registro = r;
+        copiar_resultado(u.registro, r);
         u.paso = t.pasadas;
         if (!t.con_resultado[n]) {
             t.con_resultado[n] = true;
@@ -598,7 +627,7 @@ ResultadoEjecucion<std::vector<Contenido>> enlazar_argumentos(Interprete& it, st
         if (p.isArray) {
             const auto* var = e.como<Expresion::Var>();
             if (!var) return fallar(mensaje("El parámetro '{}' requiere una variable arreglo", {p.name}));
-            auto v = buscar_variable(it, var->nombre);
+            auto v = buscar_variable(it, *var);
             if (!v.ok()) return fallar(std::move(v).error());
             const Variable& variable = *v.valor();
             const auto* arreglo = std::get_if<Arreglo>(&variable.contenido);
@@ -707,7 +736,7 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
             if (!v.ok()) return fallar(std::move(v).error());
             if (k > 0) texto += ", ";
             texto += valor_a_texto_citado(v.valor());
-            a[static_cast<std::size_t>(k)] = std::move(v).valor();
+            a.fijar(static_cast<std::size_t>(k), std::move(v).valor());
         }
         texto += "]";
         textos.push_back(std::move(texto));

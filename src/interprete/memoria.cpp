@@ -1,5 +1,6 @@
 #include "interprete/memoria.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_set>
 #include <variant>
@@ -25,7 +26,7 @@ void fijar_presupuesto_memoria(std::size_t bytes) { presupuesto.store(bytes, std
 
 std::size_t memoria_retenida(Interprete& it) {
     const CacheInterprete& c = cache_de(it);
-    std::size_t total = c.memoria_salida + c.bytes_trazas;
+    std::size_t total = c.memoria_salida + bytes_trazas_retenidas(it);
     std::unordered_set<const void*> arreglos;  // shared by reference: counted once
     for (const Ambito& a : it.pila) {
         for (const auto& [clave, v] : a.variables) {
@@ -36,8 +37,11 @@ std::size_t memoria_retenida(Interprete& it) {
                 if (!arr->elementos || !arreglos.insert(arr->elementos.get()).second) continue;
                 total += arr->size() * BYTES_POR_ELEMENTO;
                 // The value and its quoted text in the views.
-                for (const Elemento& e : *arr->elementos)
-                    if (e) total += 2 * bytes_de(*e);
+                const AlmacenArreglo& el = *arr->elementos;
+                for (std::size_t t = 0; t < el.size(); t += AlmacenArreglo::TROZO)
+                    if (el.trozo_tocado(t))
+                        for (std::size_t i = t; i < std::min(el.size(), t + AlmacenArreglo::TROZO); ++i)
+                            if (el[i]) total += 2 * bytes_de(*el[i]);
             }
         }
     }

@@ -203,11 +203,27 @@ TEST(Valor, SaturacionSinComportamientoIndefinido) {
 TEST(Valor, ArreglosCompartidos) {
     Contenido a = Arreglo::nuevo(3);
     Contenido b = clonar_contenido(a);
-    std::get<Arreglo>(b)[1] = Valor(std::int64_t{9});
+    std::get<Arreglo>(b).fijar(1, Valor(std::int64_t{9}));
     ASSERT_TRUE(std::get<Arreglo>(a)[1].has_value());
     EXPECT_EQ(valor_a_texto(*std::get<Arreglo>(a)[1]), "9");
     EXPECT_FALSE(std::get<Arreglo>(a)[0].has_value());
     EXPECT_EQ(std::get<Arreglo>(a).size(), 3u);
+
+    // A large array made from zeroed memory: every element reads as unset,
+    // stores land in their place only, and values that own memory (texts)
+    // are freed with the array (the sanitizer builds check it).
+    const std::size_t n = 300000;
+    Arreglo g = Arreglo::nuevo(n);
+    for (std::size_t i : {std::size_t{0}, std::size_t{63}, std::size_t{64}, n / 2, n - 1})
+        g.fijar(i, Valor("texto largo que no cabe en el propio objeto " + std::to_string(i)));
+    g.fijar(n - 1, Valor(std::int64_t{7}));
+    std::size_t puestos = 0;
+    for (std::size_t i = 0; i < n; ++i) puestos += g[i].has_value();
+    EXPECT_EQ(puestos, 5u);
+    EXPECT_TRUE(g.elementos->trozo_tocado(64) && g.elementos->trozo_tocado(127));
+    EXPECT_FALSE(g.elementos->trozo_tocado(128));
+    EXPECT_EQ(valor_a_texto(*g[n / 2]), "texto largo que no cabe en el propio objeto " + std::to_string(n / 2));
+    EXPECT_EQ(valor_a_texto(*g[n - 1]), "7");
 
     Contenido s = Valor("x");
     Contenido t = clonar_contenido(s);

@@ -45,5 +45,30 @@ TEST(TextosElementos, CopiaYCambioEnCadaProfundidad) {
     for (const auto& t : vacios) EXPECT_FALSE(t);
 }
 
+// The texts of an array whose unset runs share one leaf: a store into one of
+// them changes that element alone, in a copy as in the original.
+TEST(TextosElementos, DeUnArregloConTramosSinValor) {
+    const std::size_t n = 3 * 4096 + 10;
+    AlmacenArreglo elementos(n);
+    std::vector<TextosElementos::Texto> esperado(n);
+    for (std::size_t i : {std::size_t{5}, std::size_t{4096}, n - 1}) {
+        elementos.fijar(i, Valor(static_cast<std::int64_t>(i)));
+        esperado[i] = std::to_string(i);
+    }
+    elementos.fijar(70, Valor("a"));
+    esperado[70] = "\"a\"";
+    TextosElementos a = TextosElementos::de_elementos(elementos);
+    EXPECT_EQ(a.a_vector(), esperado);
+    const TextosElementos instantanea = a;
+    for (std::size_t i : {std::size_t{200}, std::size_t{201}, std::size_t{9000}}) {
+        a.fijar(i, "x");
+        esperado[i] = "x";
+    }
+    EXPECT_EQ(a.a_vector(), esperado);
+    EXPECT_EQ(instantanea[200], std::nullopt);
+    EXPECT_EQ(instantanea[9000], std::nullopt);
+    EXPECT_EQ(instantanea[4096], "4096");
+}
+
 }  // namespace
 }  // namespace tolvani
