@@ -29,12 +29,8 @@ void nueva_conversacion(Aplicacion& app) {
 void revertir_cambios_agente(Aplicacion& app) {
     EstadoAgente& e = app.estado_agente;
     if (!e.copia_revertir) return;
-    detener_ejecucion(app);
-    guardar_instantanea(app);
-    app.programa_actual = std::move(*e.copia_revertir);
+    editar(app, Regla::Completa, [&](Programa& p) { p = std::move(*e.copia_revertir); });
     e.copia_revertir.reset();
-    reparar_funcion_visible(app);
-    marcar_cambio(app);
     e.chat.emplace_back(chat::Accion{TEXTO_REVERTIDO, false});
 }
 
