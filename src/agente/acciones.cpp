@@ -8,7 +8,7 @@
 #include "agente/cliente.hpp"
 #include "app/ajustes.hpp"
 #include "agente/llave.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "expr/valor.hpp"
 #include "texto/texto.hpp"
 
@@ -23,7 +23,7 @@ void nueva_conversacion(Aplicacion& app) {
     e.conversacion = std::make_shared<Conversacion>();
     e.chat.clear();
     e.copia_revertir.reset();
-    e.vista = {};
+    e.vista.reset();
 }
 
 void revertir_cambios_agente(Aplicacion& app) {

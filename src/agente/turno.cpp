@@ -6,7 +6,7 @@
 
 #include "agente/bucle.hpp"
 #include "agente/cliente.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "herramientas/contexto.hpp"
 #include "herramientas/ejecutor.hpp"
 #include "texto/texto.hpp"

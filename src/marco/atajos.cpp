@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/control_ejecucion.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "dialogos/dialogos.hpp"
 #include "lienzo/vista.hpp"
 #include "modelo/arbol.hpp"
