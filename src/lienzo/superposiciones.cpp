@@ -100,7 +100,8 @@ void valores_declarados(const Bloque& b, const std::unordered_set<std::string_vi
     const auto* d = b.como<bloque::Declarar>();
     if (d == nullptr || del_visible.count(b.id) == 0) return;
     const std::string texto =
-        acortar_caracteres(unir(texto_valores(dividir_lista(d->names), variables), SEPARADOR_DECLARADOS), LARGO_DECLARADOS);
+        acortar_caracteres(unir(texto_valores(dividir_lista(d->names), variables), SEPARADOR_DECLARADOS),
+                           LARGO_DECLARADOS);
     valores.insert_or_assign(b.id, ValorSuperpuesto{texto, 1.0f});
 }
 
@@ -114,7 +115,8 @@ std::optional<std::string> texto_actual(const Bloque& b, const TablaValores& var
     for (const std::string& p : piezas) anotadas.push_back(anotar_valores(p, variables));
     const std::string ann = unir(anotadas, ", ");
     if (ann == orig) return acortar_caracteres(orig, LARGO_ACTUAL);
-    return acortar_caracteres(orig, LARGO_LADO_ACTUAL) + std::string(FLECHA) + acortar_caracteres(ann, LARGO_LADO_ACTUAL);
+    return acortar_caracteres(orig, LARGO_LADO_ACTUAL) + std::string(FLECHA) +
+           acortar_caracteres(ann, LARGO_LADO_ACTUAL);
 }
 
 SuperposicionDepuracion superposicion_depuracion(const Programa& programa, std::string_view funcion_visible,
@@ -140,7 +142,8 @@ SuperposicionDepuracion superposicion_depuracion(const Programa& programa, std::
     sd.valores.reserve(sesion.resultados.size());
     for (const auto& [id, r] : sesion.resultados) {
         sd.valores.insert_or_assign(
-            id, ValorSuperpuesto{"⇒ " + acortar_caracteres(r.texto, LARGO_RESULTADO - 2), frescura(sesion.pasos, r.paso)});
+            id, ValorSuperpuesto{"⇒ " + acortar_caracteres(r.texto, LARGO_RESULTADO - 2),
+                                 frescura(sesion.pasos, r.paso)});
     }
     if (ambito == nullptr) return sd;
 
