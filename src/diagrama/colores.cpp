@@ -61,7 +61,7 @@ std::string texto_bloque(const Bloque& b) {
 
 std::string recortar_texto(std::string texto) { return acortar_caracteres(texto, MAX_TEXTO_CAJA); }
 
-std::uint8_t grupo_color(IndiceTipo t) { return GRUPOS_COLOR[static_cast<std::size_t>(t)]; }
+std::uint8_t grupo_color(IndiceTipo t) { return fila_tipo(t).grupo_color; }
 
 Color color_bloque(std::uint8_t grupo) {
     switch (grupo) {
