@@ -56,7 +56,7 @@ TEST_F(ReglaEdicion, CadaCaminoDeEdicionSigueLaRegla) {
     const std::vector<Caso> casos = {
         {"bloque de la paleta soltado en «+»", Regla::Completa, nada,
          [](T& t, A& a) {
-             a.arrastre = arrastre::Paleta{TipoPaleta::Asignar};
+             a.arrastre = arrastre::Paleta{IndiceTipo::Asignar};
              soltar_arrastre(a, t.en_main(0), false);
          },
          [](T& t, A&) { return t.cuerpo().size() == 4 && t.cuerpo()[0].como<bloque::Asignar>(); }},
@@ -73,7 +73,7 @@ TEST_F(ReglaEdicion, CadaCaminoDeEdicionSigueLaRegla) {
          },
          [](T& t, A&) { return t.cuerpo().size() == 4; }},
         {"menú: insertar", Regla::Completa, nada,
-         [](T& t, A& a) { ejecutar_accion_menu(a, accion_menu::InsertarBloque{t.en_main(1), TipoPaleta::Entrada}); },
+         [](T& t, A& a) { ejecutar_accion_menu(a, accion_menu::InsertarBloque{t.en_main(1), IndiceTipo::Entrada}); },
          [](T& t, A&) { return t.cuerpo().size() == 4 && t.cuerpo()[1].como<bloque::Entrada>(); }},
         {"menú: pegar", Regla::Completa, nada,
          [](T& t, A& a) {
