@@ -8,7 +8,7 @@
 #include "agente/cliente.hpp"
 #include "app/ajustes.hpp"
 #include "agente/llave.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "expr/valor.hpp"
 #include "texto/texto.hpp"
 
@@ -23,18 +23,14 @@ void nueva_conversacion(Aplicacion& app) {
     e.conversacion = std::make_shared<Conversacion>();
     e.chat.clear();
     e.copia_revertir.reset();
-    e.vista = {};
+    e.vista.reset();
 }
 
 void revertir_cambios_agente(Aplicacion& app) {
     EstadoAgente& e = app.estado_agente;
     if (!e.copia_revertir) return;
-    detener_ejecucion(app);
-    guardar_instantanea(app);
-    app.programa_actual = std::move(*e.copia_revertir);
+    editar(app, Regla::Completa, [&](Programa& p) { p = std::move(*e.copia_revertir); });
     e.copia_revertir.reset();
-    reparar_funcion_visible(app);
-    marcar_cambio(app);
     e.chat.emplace_back(chat::Accion{TEXTO_REVERTIDO, false});
 }
 

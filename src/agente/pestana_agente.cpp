@@ -13,7 +13,7 @@
 #include "agente/llave.hpp"
 #include "agente/modelos.hpp"
 #include "agente/turno.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "estilo/campo_unicode.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/iconos.hpp"
@@ -367,7 +367,7 @@ void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, floa
 // those in view drawn. A right click on one copies its text.
 void entradas(Aplicacion& app, float w) {
     const std::vector<EntradaChat>& chat = app.estado_agente.chat;
-    MemoriaPestana& mem = app.estado_agente.vista;
+    MemoriaPestana& mem = vista_agente(app);
     const ImFont* fu = fuente(Familia::Proporcional, TAM_ENTRADA);
     if (mem.ancho != w || mem.fuente != fu) {
         mem.medidas.clear();
@@ -494,7 +494,7 @@ void historial_agente(Aplicacion& app, std::optional<std::string>& pendiente) {
 
 void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string>& pendiente) {
     EstadoAgente& e = app.estado_agente;
-    MemoriaPestana& mem = e.vista;
+    MemoriaPestana& mem = vista_agente(app);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const ImVec2 a(o.x + 12.0f, o.y + 12.0f);
@@ -584,9 +584,15 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
 
 }  // namespace
 
+VistaAgente& vista_agente(Aplicacion& app) {
+    auto& v = app.estado_agente.vista;
+    if (!v) v = std::make_shared<VistaAgente>();
+    return *v;
+}
+
 void pestana_agente(Aplicacion& app) {
     EstadoAgente& e = app.estado_agente;
-    MemoriaPestana& mem = e.vista;
+    MemoriaPestana& mem = vista_agente(app);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ESPACIO, 0.0f));
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);

@@ -6,7 +6,7 @@
 
 #include "agente/bucle.hpp"
 #include "agente/cliente.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "herramientas/contexto.hpp"
 #include "herramientas/ejecutor.hpp"
 #include "texto/texto.hpp"
@@ -24,14 +24,11 @@ void ejecutar_llamada(Aplicacion& app, evento_agente::LlamadaHerramienta& llamad
     Programa copia = clonar_programa(app.programa_actual);
     ResultadoAccion r = ejecutar_herramienta(llamada.nombre, llamada.entrada, copia, &ea.presupuesto_turno);
     if (r.cambio) {
-        if (!ea.copia_revertir) {
+        // One undo step for all of a turn's changes: its first one takes it.
+        const Regla regla = ea.copia_revertir ? Regla::MismoPaso : Regla::Completa;
+        if (!ea.copia_revertir)
             ea.copia_revertir = clonar_programa(ea.programa_enviado ? *ea.programa_enviado : app.programa_actual);
-            guardar_instantanea(app);
-        }
-        detener_ejecucion(app);
-        app.programa_actual = std::move(copia);
-        marcar_cambio(app);
-        reparar_funcion_visible(app);
+        editar(app, regla, [&](Programa& p) { p = std::move(copia); });
     }
     // A stopped turn no longer listens; the result is then dropped.
     llamada.respuesta.enviar(std::move(r));
@@ -40,13 +37,7 @@ void ejecutar_llamada(Aplicacion& app, evento_agente::LlamadaHerramienta& llamad
 }  // namespace
 
 std::string contexto_agente(const Aplicacion& app) {
-    const auto& fs = app.programa_actual.functions;
-    const Funcion* visible = fs.empty() ? nullptr : &fs.front();
-    for (const Funcion& f : fs)
-        if (f.id == app.funcion_visible) {
-            visible = &f;
-            break;
-        }
+    const Funcion* visible = funcion_mostrada(app);
     std::string s = "<diagrama_actual funcion_visible=\"" + (visible ? visible->name : std::string()) + "\"";
     if (app.bloque_seleccionado) s += " bloque_seleccionado=\"" + *app.bloque_seleccionado + "\"";
     s += ">\n" + programa_para_agente(app.programa_actual) + "\n</diagrama_actual>";

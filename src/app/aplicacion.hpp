@@ -24,7 +24,11 @@
 
 namespace tolvani {
 
-struct MemoriaVariables;  // the Variables tab's, made and read by the right panel
+// Panels' memory between frames: each type belongs to its panel, which
+// makes it on first use; a new program drops them all.
+struct MemoriaVariables;  // the Variables tab's (chip texts, folds)
+struct MemoriaFilas;      // the row heights of the console and the Traza tab
+struct MemoriaLienzo;     // the canvas's (the run index of its layout, the last frame's drag)
 
 inline constexpr std::size_t MAX_DESHACER = 200;
 // The backup falls due this long after the last edit.
@@ -86,8 +90,9 @@ struct Aplicacion {
     Instante ultimo_paso{};
     std::string texto_entrada;
     bool enfocar_entrada = false;
-    // What the Variables tab keeps between frames (chip texts, folds).
     std::shared_ptr<MemoriaVariables> memoria_variables;
+    std::shared_ptr<MemoriaFilas> memoria_filas;
+    std::shared_ptr<MemoriaLienzo> memoria_lienzo;
 
     // Window, panels, dialogs and notice.
     Pestana pestana = Pestana::Variables;
@@ -144,10 +149,36 @@ void actualizar_titulo(Aplicacion& app);
 
 // ---- Edits (every change follows the edit rule) ----
 void detener_ejecucion(Aplicacion& app);
-void guardar_instantanea(Aplicacion& app);
-void marcar_cambio(Aplicacion& app);
+
+// Which steps of the edit rule a change of the program takes.
+enum class Regla : std::uint8_t {
+    // Stop the run, one new undo step (redo emptied), the change, then marked
+    // changed: revision + 1, unsaved, backup due.
+    Completa,
+    // As Completa, but the change joins the undo step an earlier change took:
+    // an assistant turn's later changes, the fields of a block that was
+    // inserted with its dialog open.
+    MismoPaso,
+    // The program's title: no undo step, the run goes on; marked changed.
+    SinDeshacer,
+    // A breakpoint: revision + 1 and unsaved only; no undo step, the run goes
+    // on (a breakpoint is set while debugging), no backup deadline.
+    Punto,
+};
+// The one road from any part of the editor to `programa_actual`: applies
+// `cambio` under `regla`; afterwards `funcion_visible` names an existing
+// function.
+void editar(Aplicacion& app, Regla regla, const std::function<void(Programa&)>& cambio);
+
+// Reverses the breakpoint flag of the first block with `id` (functions in
+// program order); false when no function holds it.
+bool alternar_punto(Aplicacion& app, const IdBloque& id);
 // Keeps `funcion_visible` naming an existing function (a program always has one).
 void reparar_funcion_visible(Aplicacion& app);
+// The function the canvas shows: the one with `id` (the visible one), else
+// the program's first; null only for a program without functions.
+const Funcion* funcion_mostrada(const Programa& p, std::string_view id);
+const Funcion* funcion_mostrada(const Aplicacion& app);
 void insertar_bloque(Aplicacion& app, Ubicacion donde, Bloque bloque, bool abrir_editor);
 void insertar_tras_seleccion(Aplicacion& app, Bloque bloque);
 void eliminar_bloque(Aplicacion& app, const IdBloque& id);

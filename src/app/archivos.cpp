@@ -64,15 +64,10 @@ void ejecutar_accion_pendiente(Aplicacion& app, AccionArchivo accion) {
     } else if (auto* r = std::get_if<accion::AbrirRuta>(&accion)) {
         abrir_archivo(app, r->ruta);
     } else if (auto* f = std::get_if<accion::EliminarFuncion>(&accion)) {
-        detener_ejecucion(app);
-        guardar_instantanea(app);
-        std::erase_if(app.programa_actual.functions, [&](const Funcion& g) { return g.id == f->funcion; });
-        marcar_cambio(app);
-        bool visible = false;
-        for (const Funcion& g : app.programa_actual.functions) visible = visible || g.id == app.funcion_visible;
         // Only a deletion of Main could leave no function; the list never offers it.
-        if (!visible && !app.programa_actual.functions.empty())
-            app.funcion_visible = app.programa_actual.functions.front().id;
+        editar(app, Regla::Completa, [&](Programa& p) {
+            std::erase_if(p.functions, [&](const Funcion& g) { return g.id == f->funcion; });
+        });
     }
 }
 
@@ -88,6 +83,10 @@ void reemplazar_programa(Aplicacion& app, Programa programa, std::optional<fs::p
     app.sucio = false;
     app.centrar_pendiente = true;
     app.respaldo_pendiente = app.ahora();
+    // What the panels remember belongs to the program they showed.
+    app.memoria_variables.reset();
+    app.memoria_filas.reset();
+    app.memoria_lienzo.reset();
 }
 
 void abrir_archivo(Aplicacion& app, const fs::path& ruta) {
@@ -149,14 +148,8 @@ void exportar_svg(Aplicacion& app, const MedidorTexto& medidor) {
 }
 
 const Funcion* refrescar_cache_diagrama(Aplicacion& app, const MedidorTexto& medidor) {
-    const auto& funciones = app.programa_actual.functions;
-    if (funciones.empty()) return nullptr;
-    const Funcion* f = &funciones.front();
-    for (const Funcion& g : funciones)
-        if (g.id == app.funcion_visible) {
-            f = &g;
-            break;
-        }
+    const Funcion* f = funcion_mostrada(app);
+    if (f == nullptr) return nullptr;
     auto& cache = app.cache_diagrama;
     if (cache.funcion == app.funcion_visible && cache.revision == app.revision) return f;
     cache.diagrama = diagramar_funcion(*f, medidor);

@@ -5,28 +5,20 @@
 namespace tolvani {
 
 void reparar_funcion_visible(Aplicacion& app) {
-    const auto& fs = app.programa_actual.functions;
-    for (const Funcion& f : fs)
-        if (f.id == app.funcion_visible) return;
-    if (!fs.empty()) app.funcion_visible = fs.front().id;
+    if (const Funcion* f = funcion_mostrada(app)) app.funcion_visible = f->id;
+}
+
+const Funcion* funcion_mostrada(const Programa& p, std::string_view id) {
+    for (const Funcion& f : p.functions)
+        if (f.id == id) return &f;
+    return p.functions.empty() ? nullptr : &p.functions.front();
+}
+
+const Funcion* funcion_mostrada(const Aplicacion& app) {
+    return funcion_mostrada(app.programa_actual, app.funcion_visible);
 }
 
 namespace {
-
-// Steps 1 to 3 of the edit rule.
-void antes_de_editar(Aplicacion& app) {
-    detener_ejecucion(app);
-    guardar_instantanea(app);
-}
-
-}  // namespace
-
-void detener_ejecucion(Aplicacion& app) {
-    app.corriendo = false;
-    app.paso_a_paso = false;
-    app.sesion.reset();  // dropping the run is what stops it
-    app.texto_entrada.clear();
-}
 
 void guardar_instantanea(Aplicacion& app) {
     app.pila_deshacer.push_back(clonar_programa(app.programa_actual));
@@ -42,14 +34,44 @@ void marcar_cambio(Aplicacion& app) {
     app.respaldo_pendiente = app.ahora() + RETRASO_RESPALDO;
 }
 
+}  // namespace
+
+void detener_ejecucion(Aplicacion& app) {
+    app.corriendo = false;
+    app.paso_a_paso = false;
+    app.sesion.reset();  // dropping the run is what stops it
+    app.texto_entrada.clear();
+}
+
+void editar(Aplicacion& app, Regla regla, const std::function<void(Programa&)>& cambio) {
+    if (regla == Regla::Completa || regla == Regla::MismoPaso) detener_ejecucion(app);
+    if (regla == Regla::Completa) guardar_instantanea(app);
+    cambio(app.programa_actual);
+    if (regla == Regla::Punto) {
+        ++app.revision;
+        app.sucio = true;
+    } else {
+        marcar_cambio(app);
+    }
+    reparar_funcion_visible(app);
+}
+
+bool alternar_punto(Aplicacion& app, const IdBloque& id) {
+    if (!buscar_bloque_en_programa(app.programa_actual.functions, id)) return false;
+    editar(app, Regla::Punto, [&](Programa& p) {
+        Bloque* b = buscar_bloque_en_programa_mut(p.functions, id);
+        b->breakpoint = !b->breakpoint;
+    });
+    return true;
+}
+
 void insertar_bloque(Aplicacion& app, Ubicacion donde, Bloque bloque, bool abrir_editor) {
     if (abrir_editor) app.edicion_bloque = DialogoBloque{clonar_bloque(bloque), true};
-    antes_de_editar(app);
     IdBloque id = bloque.id;
     std::vector<Bloque> bloques;
     bloques.push_back(std::move(bloque));
-    insertar_bloques(app.programa_actual.functions, donde, std::move(bloques));
-    marcar_cambio(app);
+    editar(app, Regla::Completa,
+           [&](Programa& p) { insertar_bloques(p.functions, std::move(donde), std::move(bloques)); });
     app.bloque_seleccionado = std::move(id);
 }
 
@@ -63,38 +85,31 @@ void insertar_tras_seleccion(Aplicacion& app, Bloque bloque) {
         }
     }
     if (!donde) {
-        std::size_t n = 0;
-        for (const Funcion& f : app.programa_actual.functions)
-            if (f.id == app.funcion_visible) {
-                n = f.body.size();
-                break;
-            }
+        const Funcion* f = funcion_mostrada(app);
+        const std::size_t n = f != nullptr && f->id == app.funcion_visible ? f->body.size() : 0;
         donde = Ubicacion{app.funcion_visible, std::nullopt, n, Rama::Cuerpo};
     }
     insertar_bloque(app, std::move(*donde), std::move(bloque), true);
 }
 
 void eliminar_bloque(Aplicacion& app, const IdBloque& id) {
-    antes_de_editar(app);
-    (void)quitar_bloque(app.programa_actual.functions, id);
-    marcar_cambio(app);
+    editar(app, Regla::Completa, [&](Programa& p) { (void)quitar_bloque(p.functions, id); });
     app.bloque_seleccionado.reset();
 }
 
 void duplicar_bloque(Aplicacion& app, const IdBloque& id) {
-    antes_de_editar(app);
-    auto& fs = app.programa_actual.functions;
-    auto donde = ubicar_bloque_en_programa(fs, id);
-    const Bloque* original = buscar_bloque_en_programa(fs, id);
-    if (donde && original) {
+    editar(app, Regla::Completa, [&](Programa& p) {
+        auto& fs = p.functions;
+        auto donde = ubicar_bloque_en_programa(fs, id);
+        const Bloque* original = buscar_bloque_en_programa(fs, id);
+        if (!donde || !original) return;
         Bloque copia = clonar_bloque(*original);
         renovar_ids(copia);
         ++donde->indice;
         std::vector<Bloque> bloques;
         bloques.push_back(std::move(copia));
         insertar_bloques(fs, *donde, std::move(bloques));
-    }
-    marcar_cambio(app);
+    });
 }
 
 void deshacer(Aplicacion& app) {

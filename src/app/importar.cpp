@@ -86,10 +86,8 @@ void importar_funciones_de(Aplicacion& app, const std::filesystem::path& ruta) {
         mostrar_aviso(app, aviso_fallo_archivo(OperacionArchivo::Importar, ruta, motivo), TipoAviso::Error);
         return;
     }
-    detener_ejecucion(app);
-    guardar_instantanea(app);
-    const std::vector<std::string> nombres = importar_funciones(app.programa_actual, *otro);
-    marcar_cambio(app);
+    std::vector<std::string> nombres;
+    editar(app, Regla::Completa, [&](Programa& p) { nombres = importar_funciones(p, *otro); });
     std::string lista;
     for (const std::string& n : nombres) {
         if (!lista.empty()) lista += ", ";

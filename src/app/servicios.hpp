@@ -284,32 +284,8 @@ struct Conversacion {
     nlohmann::json mensajes = nlohmann::json::array();
 };
 
-// The Agente tab's memory between frames, kept with the state it shows so
-// that a new conversation starts it afresh.
-struct VistaAgente {
-    // What one transcript entry takes at the column width it was measured at.
-    struct Medida {
-        std::size_t tipo = 0;
-        std::size_t bytes = 0;  // with the kind, tells a replaced entry from the measured one
-        float ancho = 0.0f, alto = 0.0f;  // the drawn frame (bubble, line, box)
-        float x = 0.0f;                   // the frame's left edge from the column's
-    };
-    // Entry sizes, valid for `ancho` and `fuente` (the font they were measured with).
-    float ancho = -1.0f;
-    const void* fuente = nullptr;
-    std::vector<Medida> medidas;
-    // The transcript follows new entries.
-    std::size_t entradas = 0;
-    // The message box's text as the tab left it, to notice a change made
-    // elsewhere (sent, or the stop's text put back) while the field is
-    // active; the caret then goes to the end of the text read again.
-    std::string caja;
-    bool caja_al_final = false;
-    // Enter (without Shift) was pressed this frame, from the window's own
-    // key events: a quick tap whose release comes in the same batch never
-    // reaches ImGui's key state. Set by the frame before the panels.
-    bool enter = false;
-};
+// The Agente tab's memory between frames (agente/pestana_agente.hpp).
+struct VistaAgente;
 
 // The assistant's part of the state.
 struct EstadoAgente {
@@ -332,7 +308,9 @@ struct EstadoAgente {
     bool ocupado = false;
     // What the runs of the current turn share (run_program), new each turn.
     PresupuestoEjecuciones presupuesto_turno;
-    VistaAgente vista;
+    // Made by the tab on first use; a new conversation drops it, so that the
+    // tab measures the new transcript afresh.
+    std::shared_ptr<VistaAgente> vista;
 };
 
 }  // namespace tolvani

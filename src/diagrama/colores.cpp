@@ -59,23 +59,7 @@ std::string texto_bloque(const Bloque& b) {
     return std::visit(Visitante{}, b.tipo);
 }
 
-std::string recortar_texto(std::string texto) {
-    // Find where the 45th scalar ends and whether more than one scalar follows.
-    std::size_t pos = 0;
-    std::size_t n = 0;
-    std::size_t corte = 0;
-    while (pos < texto.size()) {
-        siguiente_escalar(texto, pos);
-        ++n;
-        if (n == MAX_TEXTO_CAJA - 1) corte = pos;
-        if (n > MAX_TEXTO_CAJA) {
-            texto.resize(corte);
-            texto += "…";
-            return texto;
-        }
-    }
-    return texto;
-}
+std::string recortar_texto(std::string texto) { return acortar_caracteres(texto, MAX_TEXTO_CAJA); }
 
 std::uint8_t grupo_color(IndiceTipo t) { return fila_tipo(t).grupo_color; }
 

@@ -148,17 +148,15 @@ Bloque sobre_el_actual(const Bloque& actual, Bloque copia) {
 }  // namespace
 
 void aceptar_bloque(Aplicacion& app, Bloque copia, bool nuevo) {
-    if (!nuevo) {
-        detener_ejecucion(app);
-        guardar_instantanea(app);
-    }
-    auto& fs = app.programa_actual.functions;
-    const IdBloque id = copia.id;
-    if (const Bloque* actual = buscar_bloque_en_programa(fs, id)) {
-        Bloque editado = sobre_el_actual(*actual, std::move(copia));
-        reemplazar_bloque(id, std::move(editado), fs);
-    }
-    marcar_cambio(app);
+    // A new block's insertion took the undo step.
+    editar(app, nuevo ? Regla::MismoPaso : Regla::Completa, [&](Programa& p) {
+        auto& fs = p.functions;
+        const IdBloque id = copia.id;
+        if (const Bloque* actual = buscar_bloque_en_programa(fs, id)) {
+            Bloque editado = sobre_el_actual(*actual, std::move(copia));
+            reemplazar_bloque(id, std::move(editado), fs);
+        }
+    });
 }
 
 void cancelar_bloque(Aplicacion& app, const Bloque& copia, bool nuevo) {
@@ -178,10 +176,7 @@ void cancelar_bloque(Aplicacion& app, const Bloque& copia, bool nuevo) {
     if (insercion_es_lo_ultimo) {
         deshacer(app);
     } else {
-        detener_ejecucion(app);
-        guardar_instantanea(app);
-        (void)quitar_bloque(fs, copia.id);
-        marcar_cambio(app);
+        editar(app, Regla::Completa, [&](Programa& p) { (void)quitar_bloque(p.functions, copia.id); });
     }
     app.bloque_seleccionado.reset();
 }
@@ -209,13 +204,13 @@ void agregar_parametro(std::vector<Param>& params) {
 void aceptar_funcion(Aplicacion& app, Funcion copia) {
     Funcion f = clonar_funcion(copia);
     const IdBloque id = f.id;
-    detener_ejecucion(app);
-    guardar_instantanea(app);
-    auto& fs = app.programa_actual.functions;
-    auto it = std::find_if(fs.begin(), fs.end(), [&](const Funcion& g) { return g.id == id; });
-    if (it == fs.end()) {
-        fs.push_back(std::move(f));
-    } else {
+    editar(app, Regla::Completa, [&](Programa& p) {
+        auto& fs = p.functions;
+        auto it = std::find_if(fs.begin(), fs.end(), [&](const Funcion& g) { return g.id == id; });
+        if (it == fs.end()) {
+            fs.push_back(std::move(f));
+            return;
+        }
         const std::string viejo = it->name;
         it->name = f.name;
         it->params = std::move(f.params);
@@ -223,8 +218,7 @@ void aceptar_funcion(Aplicacion& app, Funcion copia) {
         it->returnVar = std::move(f.returnVar);
         // Calls in blocks and inside expressions follow, in the same undo step.
         if (viejo != it->name) renombrar_funcion(fs, viejo, std::string(it->name));
-    }
-    marcar_cambio(app);
+    });
     app.funcion_visible = id;
 }
 
@@ -238,16 +232,13 @@ std::optional<std::string> mensaje_condicion(std::string_view condicion) {
 bool punto_aceptable(bool pausar, const std::optional<std::string>& mensaje) { return !pausar || !mensaje; }
 
 bool aplicar_punto(Aplicacion& app, const DialogoPunto& punto, bool quitar) {
-    for (Funcion& f : app.programa_actual.functions) {
-        Bloque* b = buscar_bloque_mut(f.body, punto.bloque);
-        if (b == nullptr) continue;
+    if (!buscar_bloque_en_programa(app.programa_actual.functions, punto.bloque)) return false;
+    editar(app, Regla::Punto, [&](Programa& p) {
+        Bloque* b = buscar_bloque_en_programa_mut(p.functions, punto.bloque);
         b->breakpoint = punto.pausar && !quitar;
         b->breakpointCondition = b->breakpoint ? recortar(punto.condicion) : std::string();
-        ++app.revision;
-        app.sucio = true;
-        return true;
-    }
-    return false;
+    });
+    return true;
 }
 
 }  // namespace tolvani

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -23,8 +26,8 @@ void dibujar_linea(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
         dl->AddText(f, tam, pos, col, s, e);
         return;
     }
-    const float elipsis = f->CalcTextSizeA(tam, FLT_MAX, 0.0f, ELIPSIS_TEXTO.data(), ELIPSIS_TEXTO.data() + ELIPSIS_TEXTO.size()).x;
-    const std::string_view corte = prefijo_utf8(linea, MAX_BYTES_TRAZO - ELIPSIS_TEXTO.size());
+    const float elipsis = f->CalcTextSizeA(tam, FLT_MAX, 0.0f, ELIPSIS.data(), ELIPSIS.data() + ELIPSIS.size()).x;
+    const std::string_view corte = prefijo_utf8(linea, MAX_BYTES_TRAZO - ELIPSIS.size());
     const char* resto = corte.data() + corte.size();
     const float ancho = std::max(0.0f, derecha - pos.x - elipsis);
     f->CalcTextSizeA(tam, ancho, 0.0f, corte.data(), corte.data() + corte.size(), &resto);
@@ -32,7 +35,7 @@ void dibujar_linea(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
     std::string_view visible(corte.data(), static_cast<std::size_t>(resto - corte.data()));
     visible = prefijo_utf8(visible, visible.size());
     std::string t(visible);
-    t += ELIPSIS_TEXTO;
+    t += ELIPSIS;
     dl->AddText(f, tam, pos, col, t.data(), t.data() + t.size());
 }
 
@@ -47,8 +50,8 @@ std::string_view prefijo_utf8(std::string_view t, std::size_t max) {
 
 std::string texto_para_trazo(std::string_view t, std::size_t max) {
     if (t.size() <= max) return std::string(t);
-    std::string r(prefijo_utf8(t, max > ELIPSIS_TEXTO.size() ? max - ELIPSIS_TEXTO.size() : 0));
-    r += ELIPSIS_TEXTO;
+    std::string r(prefijo_utf8(t, max > ELIPSIS.size() ? max - ELIPSIS.size() : 0));
+    r += ELIPSIS;
     return r;
 }
 
@@ -99,6 +102,28 @@ void texto_sin_formato(std::string_view t) {
     }
     const std::string r = texto_para_trazo(t);
     ImGui::TextUnformatted(r.data(), r.data() + r.size());
+}
+
+std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir) {
+    if (medir(texto) <= ancho) return std::string(texto);
+    // A longer beginning never measures less, so the longest one that fits
+    // with the ellipsis is found by halving over the character boundaries.
+    std::vector<std::size_t> cortes{0};
+    for (std::size_t pos = 0; pos < texto.size();) {
+        (void)siguiente_escalar(texto, pos);
+        cortes.push_back(pos);
+    }
+    const auto con_elipsis = [&](std::size_t i) {
+        std::string r(texto.substr(0, cortes[i]));
+        r += ELIPSIS;
+        return r;
+    };
+    std::size_t cabe = 0, no_cabe = cortes.size() - 1;  // the whole text does not fit
+    while (cabe + 1 < no_cabe) {
+        const std::size_t medio = (cabe + no_cabe) / 2;
+        (medir(con_elipsis(medio)) <= ancho ? cabe : no_cabe) = medio;
+    }
+    return con_elipsis(cabe);
 }
 
 }  // namespace tolvani

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,6 @@ namespace tolvani {
 
 // The most bytes of text one draw call takes (4 vertices each: far below 65 536).
 inline constexpr std::size_t MAX_BYTES_TRAZO = 3000;
-inline constexpr std::string_view ELIPSIS_TEXTO = "\u2026";
 
 // The longest prefix of `t` of at most `max` bytes that ends between characters.
 std::string_view prefijo_utf8(std::string_view t, std::size_t max);
@@ -31,6 +31,11 @@ std::string texto_para_trazo(std::string_view t, std::size_t max = MAX_BYTES_TRA
 // at that width), bounded as above.
 void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, std::string_view t,
                    float envoltura = 0.0f);
+
+// `texto` whole when it fits in `ancho` as `medir` measures it; else its
+// longest beginning, cut between characters, followed by ELIPSIS (just
+// ELIPSIS when nothing fits).
+std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir);
 
 // As ImGui::TextUnformatted, bounded: a long text shows its start and "…".
 void texto_sin_formato(std::string_view t);

@@ -55,12 +55,6 @@ bool casilla(const char* etiqueta, bool& valor, const char* ayuda) {
     return cambio;
 }
 
-const Funcion& funcion_mostrada(const Programa& p, const IdBloque& id) {
-    for (const Funcion& f : p.functions)
-        if (f.id == id) return f;
-    return p.functions.front();
-}
-
 }  // namespace
 
 std::string_view palabra_tipo_funcion(const Funcion& f) {
@@ -104,25 +98,6 @@ FormaCabecera forma_cabecera(float W, const AnchosCabecera& x) {
     if (W >= x.a + x.r + x.s + HOLGURA_FORMA) return FormaCabecera::CortaConTexto;
     if (W >= x.a + ANCHO_CORRER_GLIFO + x.s + HOLGURA_FORMA) return FormaCabecera::CortaConGlifo;
     return FormaCabecera::Compacta;
-}
-
-std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir) {
-    if (medir(texto) <= ancho) return std::string(texto);
-    constexpr std::string_view ELIPSIS = "…";
-    // The cut points are character boundaries; the longest one that fits.
-    std::size_t mejor = 0;
-    std::size_t pos = 0;
-    std::string prueba;
-    while (pos < texto.size()) {
-        siguiente_escalar(texto, pos);
-        prueba.assign(texto.substr(0, pos));
-        prueba += ELIPSIS;
-        if (medir(prueba) > ancho) break;
-        mejor = pos;
-    }
-    std::string r(texto.substr(0, mejor));
-    r += ELIPSIS;
-    return r;
 }
 
 float ancho_opciones_vista(FormaCabecera forma) {
@@ -175,7 +150,7 @@ void opciones_vista(FormaCabecera forma, bool& seguir, bool& conteo, Ajustes& aj
 void cabecera_lienzo(Aplicacion& app) {
     const Programa& p = app.programa_actual;
     if (p.functions.empty()) return;
-    const Funcion f = funcion_mostrada(p, app.funcion_visible);
+    const Funcion f = *funcion_mostrada(app);
     const bool principal = f.id == p.functions.front().id;
 
     const ImVec2 origen = ImGui::GetCursorScreenPos();

@@ -57,9 +57,6 @@ AnchosCabecera medir_cabecera(const Funcion& f, bool principal);
 // The first rule that holds for a row `W` wide.
 FormaCabecera forma_cabecera(float W, const AnchosCabecera& x);
 
-// `texto` whole when it fits in `ancho`; else its longest beginning, cut
-// between characters, followed by "…" (just "…" when nothing fits).
-std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir);
 
 // Width the view options take in `forma` (the row lays them out from its
 // right edge).

@@ -12,7 +12,6 @@ namespace tolvani {
 
 namespace {
 
-constexpr std::string_view ELIPSIS = "…";
 // A value shortened below this many characters says nothing: it moves on.
 constexpr std::size_t MINIMO_VALOR = 6;
 

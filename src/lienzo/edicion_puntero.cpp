@@ -12,14 +12,6 @@ namespace tolvani {
 
 namespace {
 
-// Whether the canvas was dragged with the primary button in the frame
-// before, per canvas id: a block drag starts only in the frame the drag is
-// recognised, never later in a pan.
-std::unordered_map<ImGuiID, bool>& arrastre_previo() {
-    static std::unordered_map<ImGuiID, bool> m;
-    return m;
-}
-
 Punto2 centro(const RectP& a) { return {(a.x0 + a.x1) * 0.5f, (a.y0 + a.y1) * 0.5f}; }
 
 Punto2 punto(ImVec2 v) { return {v.x, v.y}; }
@@ -42,7 +34,7 @@ void edicion_puntero_inicio(Aplicacion& app, MarcoLienzo& m) {
     // pointer where the drag is recognised.
     const bool arrastre_primario = m.activo && ImGui::IsMouseDown(ImGuiMouseButton_Left) &&
                                    ImGui::IsMouseDragging(ImGuiMouseButton_Left);
-    bool& previo = arrastre_previo()[m.id_area];
+    bool& previo = memoria_lienzo(app).arrastre_previo;
     if (arrastre_primario && !previo) {
         const Punto p = a_diagrama(punto(io.MouseClickedPos[ImGuiMouseButton_Left]), origen, app.zoom);
         (void)empezar_arrastre_bloque(app, caja_en(d, p));

@@ -13,6 +13,25 @@
 
 namespace tolvani {
 
+// The canvas's memory between frames, held by the editor's state.
+struct MemoriaLienzo {
+    // The run index of the cached layout and what it was built from.
+    struct Huella {
+        IdBloque funcion;
+        std::uint64_t revision = 0;
+        const void* datos[3] = {nullptr, nullptr, nullptr};
+        std::size_t tamanos[3] = {0, 0, 0};
+        float ancho = -1, alto = -1;
+        bool operator==(const Huella&) const = default;
+    } huella;
+    IndiceDiagrama indice;
+    // Whether the canvas was dragged with the primary button in the frame
+    // before: a block drag starts only in the frame the drag is recognised,
+    // never later in a pan.
+    bool arrastre_previo = false;
+};
+MemoriaLienzo& memoria_lienzo(Aplicacion& app);
+
 // What one canvas frame knows, shared by its steps.
 struct MarcoLienzo {
     RectP area;               // the canvas area on screen

@@ -45,26 +45,28 @@ void fondo_y_reticula(ImDrawList* dl, const RectP& a, float zoom, Punto2 desplaz
         for (float x = a.x0 + r.ox; x < a.x1; x += r.paso) dl->AddCircleFilled({x, y}, RADIO_PUNTO_RETICULA, color);
 }
 
+}  // namespace
+
+MemoriaLienzo& memoria_lienzo(Aplicacion& app) {
+    if (!app.memoria_lienzo) app.memoria_lienzo = std::make_shared<MemoriaLienzo>();
+    return *app.memoria_lienzo;
+}
+
+namespace {
+
 // The run index of the cached layout, rebuilt when the layout is.
-const IndiceDiagrama& indice_de(const Aplicacion& app) {
-    struct Huella {
-        IdBloque funcion;
-        std::uint64_t revision = 0;
-        const void* datos[3] = {nullptr, nullptr, nullptr};
-        std::size_t tamanos[3] = {0, 0, 0};
-        float ancho = -1, alto = -1;
-        bool operator==(const Huella&) const = default;
-    };
-    static Huella huella;
-    static IndiceDiagrama indice;
+const IndiceDiagrama& indice_de(Aplicacion& app) {
+    MemoriaLienzo& m = memoria_lienzo(app);
+    auto& huella = m.huella;
+    auto& indice = m.indice;
     const auto& c = app.cache_diagrama;
     const DiagramaFuncion& d = c.diagrama;
-    Huella h{c.funcion,
-             c.revision,
-             {d.trazos.data(), d.cajas.data(), d.huecos.data()},
-             {d.trazos.size(), d.cajas.size(), d.huecos.size()},
-             d.ancho,
-             d.alto};
+    MemoriaLienzo::Huella h{c.funcion,
+                            c.revision,
+                            {d.trazos.data(), d.cajas.data(), d.huecos.data()},
+                            {d.trazos.size(), d.cajas.size(), d.huecos.size()},
+                            d.ancho,
+                            d.alto};
     if (!(h == huella)) {
         indice = indexar(d);
         huella = std::move(h);

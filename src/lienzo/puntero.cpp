@@ -9,18 +9,6 @@ namespace tolvani {
 
 namespace {
 
-const Funcion* funcion_con_id(const Aplicacion& app, std::string_view id) {
-    for (const Funcion& f : app.programa_actual.functions)
-        if (f.id == id) return &f;
-    return nullptr;
-}
-
-Bloque* buscar_en_programa_mut(std::vector<Funcion>& fs, std::string_view id) {
-    for (Funcion& f : fs)
-        if (Bloque* b = buscar_bloque_mut(f.body, id)) return b;
-    return nullptr;
-}
-
 bool misma_lista(const Ubicacion& a, const Ubicacion& b) {
     return a.funcion == b.funcion && a.padre == b.padre && a.rama == b.rama;
 }
@@ -79,13 +67,6 @@ Impacto impacto_en(const DiagramaFuncion& d, Punto p) {
     return i;
 }
 
-const Funcion* funcion_mostrada(const Aplicacion& app) {
-    // As the layout cache picks it: the visible function, else the first.
-    const auto& fs = app.programa_actual.functions;
-    if (const Funcion* f = funcion_con_id(app, app.funcion_visible)) return f;
-    return fs.empty() ? nullptr : &fs.front();
-}
-
 bool es_terminal_mostrado(const Aplicacion& app, std::string_view id) {
     const Funcion* f = funcion_mostrada(app);
     return f != nullptr && es_terminal(f->id, id);
@@ -121,11 +102,7 @@ void clic_secundario(Aplicacion& app, const Impacto& i, Punto2 ancla) {
 
 void clic_medio(Aplicacion& app, const Impacto& i) {
     if (!i.bloque || es_terminal_mostrado(app, *i.bloque)) return;
-    Bloque* b = buscar_en_programa_mut(app.programa_actual.functions, *i.bloque);
-    if (b == nullptr) return;
-    b->breakpoint = !b->breakpoint;
-    ++app.revision;
-    app.sucio = true;
+    (void)alternar_punto(app, *i.bloque);
 }
 
 bool empezar_arrastre_bloque(Aplicacion& app, const Caja* caja) {
@@ -158,13 +135,14 @@ void soltar_arrastre(Aplicacion& app, const std::optional<Ubicacion>& destino, b
         mostrar_aviso(app, AVISO_DENTRO_DE_SI, TipoAviso::Error);
         return;
     }
-    detener_ejecucion(app);
-    guardar_instantanea(app);
-    if (alt) {
-        Bloque copia = clonar_bloque(*original);
-        renovar_ids(copia);
-        (void)insertar_uno(fs, *destino, copia);
-    } else {
+    editar(app, Regla::Completa, [&](Programa& p) {
+        auto& fs = p.functions;
+        if (alt) {
+            Bloque copia = clonar_bloque(*buscar_bloque_en_programa(fs, id));
+            renovar_ids(copia);
+            (void)insertar_uno(fs, *destino, copia);
+            return;
+        }
         const std::optional<Ubicacion> origen = ubicar_bloque_en_programa(fs, id);
         std::optional<Bloque> quitado = quitar_bloque(fs, id);
         if (origen && quitado) {
@@ -173,8 +151,7 @@ void soltar_arrastre(Aplicacion& app, const std::optional<Ubicacion>& destino, b
             // A target list that is gone would lose the block: it goes back.
             if (!insertar_uno(fs, d, *quitado)) (void)insertar_uno(fs, *origen, *quitado);
         }
-    }
-    marcar_cambio(app);
+    });
 }
 
 }  // namespace tolvani

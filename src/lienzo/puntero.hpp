@@ -38,9 +38,7 @@ struct Impacto {
 };
 Impacto impacto_en(const DiagramaFuncion& d, Punto p);
 
-// The function whose diagram the canvas shows (null only without functions),
-// and whether `id` is one of its terminals.
-const Funcion* funcion_mostrada(const Aplicacion& app);
+// Whether `id` is one of the terminals of the function the canvas shows.
 bool es_terminal_mostrado(const Aplicacion& app, std::string_view id);
 
 // A primary click: the insert menu at a «+», else select the block (and

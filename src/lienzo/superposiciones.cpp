@@ -11,7 +11,6 @@ namespace tolvani {
 
 namespace {
 
-constexpr std::string_view ELIPSIS = "…";
 constexpr std::string_view SIN_VALOR = "—";
 constexpr std::string_view SEPARADOR_DECLARADOS = " · ";
 constexpr std::string_view FLECHA = "   →   ";
@@ -23,12 +22,6 @@ std::string unir(const std::vector<std::string>& partes, std::string_view sep) {
         r += partes[i];
     }
     return r;
-}
-
-const Funcion* funcion_mostrada(const Programa& p, std::string_view id) {
-    for (const Funcion& f : p.functions)
-        if (f.id == id) return &f;
-    return p.functions.empty() ? nullptr : &p.functions.front();
 }
 
 // The pieces of the current block's text by its kind.
@@ -56,20 +49,6 @@ std::vector<std::string> piezas_actuales(const Bloque& b) {
 }
 
 }  // namespace
-
-std::string acortar_texto(std::string_view t, std::size_t n) {
-    if (n == 0) return {};
-    std::size_t pos = 0, corte = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (pos >= t.size()) return std::string(t);
-        if (i + 1 == n) corte = pos;  // the end of the first n − 1 characters
-        (void)siguiente_escalar(t, pos);
-    }
-    if (pos >= t.size()) return std::string(t);  // exactly n
-    std::string r(t.substr(0, corte));
-    r += ELIPSIS;
-    return r;
-}
 
 float frescura(std::uint64_t pasos, std::uint64_t paso) {
     // A result may carry a later step than the run's count: no wrap-around.
@@ -121,7 +100,8 @@ void valores_declarados(const Bloque& b, const std::unordered_set<std::string_vi
     const auto* d = b.como<bloque::Declarar>();
     if (d == nullptr || del_visible.count(b.id) == 0) return;
     const std::string texto =
-        acortar_texto(unir(texto_valores(dividir_lista(d->names), variables), SEPARADOR_DECLARADOS), LARGO_DECLARADOS);
+        acortar_caracteres(unir(texto_valores(dividir_lista(d->names), variables), SEPARADOR_DECLARADOS),
+                           LARGO_DECLARADOS);
     valores.insert_or_assign(b.id, ValorSuperpuesto{texto, 1.0f});
 }
 
@@ -134,8 +114,9 @@ std::optional<std::string> texto_actual(const Bloque& b, const TablaValores& var
     anotadas.reserve(piezas.size());
     for (const std::string& p : piezas) anotadas.push_back(anotar_valores(p, variables));
     const std::string ann = unir(anotadas, ", ");
-    if (ann == orig) return acortar_texto(orig, LARGO_ACTUAL);
-    return acortar_texto(orig, LARGO_LADO_ACTUAL) + std::string(FLECHA) + acortar_texto(ann, LARGO_LADO_ACTUAL);
+    if (ann == orig) return acortar_caracteres(orig, LARGO_ACTUAL);
+    return acortar_caracteres(orig, LARGO_LADO_ACTUAL) + std::string(FLECHA) +
+           acortar_caracteres(ann, LARGO_LADO_ACTUAL);
 }
 
 SuperposicionDepuracion superposicion_depuracion(const Programa& programa, std::string_view funcion_visible,
@@ -161,7 +142,8 @@ SuperposicionDepuracion superposicion_depuracion(const Programa& programa, std::
     sd.valores.reserve(sesion.resultados.size());
     for (const auto& [id, r] : sesion.resultados) {
         sd.valores.insert_or_assign(
-            id, ValorSuperpuesto{"⇒ " + acortar_texto(r.texto, LARGO_RESULTADO - 2), frescura(sesion.pasos, r.paso)});
+            id, ValorSuperpuesto{"⇒ " + acortar_caracteres(r.texto, LARGO_RESULTADO - 2),
+                                 frescura(sesion.pasos, r.paso)});
     }
     if (ambito == nullptr) return sd;
 

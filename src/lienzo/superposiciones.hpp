@@ -27,10 +27,6 @@ inline constexpr std::size_t LARGO_DECLARADOS = 60;
 inline constexpr std::size_t LARGO_ACTUAL = 70;
 inline constexpr std::size_t LARGO_LADO_ACTUAL = 50;
 
-// More than `n` characters (Unicode scalars): the first n − 1 and "…";
-// otherwise the text as it is. Reads no further than the (n + 1)th character.
-std::string acortar_texto(std::string_view t, std::size_t n);
-
 // How fresh a result recorded at step `paso` is while the run stands at step
 // `pasos`: 1.0 for its step and the next, then fading to 0.35 at 26 steps.
 // A result recorded after `pasos` counts as age 0.

@@ -1,5 +1,6 @@
 #include "lienzo/vista.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "diagrama/tema.hpp"
@@ -25,6 +26,9 @@ Vista vista_ajustada(float W, float H, float ancho, float alto) {
     const float z = acotar(std::fmin(h, w), ZOOM_MIN, ZOOM_MAX_AJUSTE);
     return {z, Punto2{(W - ancho * z) * 0.5f, 0.0f}};
 }
+
+float zoom_acercado(float zoom) { return std::min(zoom + PASO_ZOOM, ZOOM_MAX); }
+float zoom_alejado(float zoom) { return std::max(zoom - PASO_ZOOM, ZOOM_MIN); }
 
 float x_centrada(float W, float ancho, float zoom) { return std::fmax((W - ancho * zoom) * 0.5f, 0.0f); }
 

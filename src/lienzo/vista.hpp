@@ -16,6 +16,10 @@ namespace tolvani {
 inline constexpr float ZOOM_MIN = 0.2f;
 inline constexpr float ZOOM_MAX_AJUSTE = 1.25f;
 inline constexpr float ZOOM_MAX = 2.5f;
+// The zoom buttons and keys: one step in or out, within the gesture's bounds.
+inline constexpr float PASO_ZOOM = 0.1f;
+float zoom_acercado(float zoom);
+float zoom_alejado(float zoom);
 // The fit leaves this much of the canvas free (12 each side).
 inline constexpr float MARGEN_AJUSTE = 24.0f;
 // Zoom per Ctrl+wheel notch, and pixels the wheel pans per notch.

@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "app/control_ejecucion.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "dialogos/dialogos.hpp"
+#include "lienzo/vista.hpp"
 #include "modelo/arbol.hpp"
 
 namespace tolvani {
 
 namespace {
-
-constexpr float ZOOM_MINIMO = 0.2f;
-constexpr float ZOOM_MAXIMO = 2.5f;
-constexpr float PASO_ZOOM = 0.1f;
 
 // A key counts once in a frame when at least one press or repeat arrived.
 bool pulsada(const EntradaMarco& e, int codigo) { return e.veces(codigo) > 0; }
@@ -23,17 +20,6 @@ bool pulsada(const EntradaMarco& e, std::string_view caracter) { return e.veces_
 const Bloque* bloque_elegido(const Aplicacion& app) {
     if (!app.bloque_seleccionado) return nullptr;
     return buscar_bloque_en_programa(app.programa_actual.functions, *app.bloque_seleccionado);
-}
-
-void alternar_punto(Aplicacion& app) {
-    for (Funcion& f : app.programa_actual.functions) {
-        if (Bloque* b = buscar_bloque_mut(f.body, *app.bloque_seleccionado)) {
-            b->breakpoint = !b->breakpoint;
-            ++app.revision;
-            app.sucio = true;
-            return;
-        }
-    }
 }
 
 void pegar(Aplicacion& app) {
@@ -96,7 +82,7 @@ ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, Teclado t
         app.vista_amplia = false;
     }
     // 9. F9: the selected block's breakpoint.
-    if (pulsada(e, tecla::F9) && app.bloque_seleccionado) alternar_punto(app);
+    if (pulsada(e, tecla::F9) && app.bloque_seleccionado) (void)alternar_punto(app, *app.bloque_seleccionado);
     // 10-17: with Ctrl.
     if (ctrl) {
         const bool deshacer_aqui = !caja || app.texto_entrada.empty();
@@ -111,8 +97,8 @@ ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, Teclado t
         if (pulsada(e, "s")) guardar_programa(app, shift);
         if (pulsada(e, "o")) pedir_accion(app, accion::Abrir{});
         if (pulsada(e, "n")) pedir_accion(app, accion::Nuevo{});
-        if (pulsada(e, "=") || pulsada(e, "+")) app.zoom = std::min(app.zoom + PASO_ZOOM, ZOOM_MAXIMO);
-        if (pulsada(e, "-")) app.zoom = std::max(app.zoom - PASO_ZOOM, ZOOM_MINIMO);
+        if (pulsada(e, "=") || pulsada(e, "+")) app.zoom = zoom_acercado(app.zoom);
+        if (pulsada(e, "-")) app.zoom = zoom_alejado(app.zoom);
         if (pulsada(e, "0")) app.zoom = 1.0f;
     }
     // 18. F without Ctrl: the wide view, fitted again.

@@ -246,11 +246,6 @@ struct ResultadoLista {
     std::optional<std::string> copiar;  // a row's own text (right click)
 };
 
-AltosFilas& altos_consola() {
-    thread_local AltosFilas a;
-    return a;
-}
-
 // The scrolling list of lines; rows outside the view keep their space
 // but are not drawn.
 ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
@@ -263,7 +258,7 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
     if (visible) {
         const float w = std::max(1.0f, ImGui::GetContentRegionAvail().x);
         const bool al_final = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
-        AltosFilas& altos = altos_consola();
+        AltosFilas& altos = memoria_filas(app).consola;
         altos.sincronizar(
             {s.semilla, app.revision, w}, s.consola.size(), SEPARACION_FILAS,
             [&](std::size_t i) {

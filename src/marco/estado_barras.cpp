@@ -93,8 +93,6 @@ PalabraEstado palabra_estado(const EstadoBarra& e) {
 
 // ---- Right end ----
 
-float zoom_acercado(float zoom) { return std::min(zoom + PASO_ZOOM, ZOOM_MAX); }
-float zoom_alejado(float zoom) { return std::max(zoom - PASO_ZOOM, ZOOM_MIN); }
 
 std::string texto_porcentaje(float zoom) {
     return std::to_string(static_cast<long>(std::lround(static_cast<double>(zoom) * 100.0))) + "%";

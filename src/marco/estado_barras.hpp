@@ -78,10 +78,6 @@ PalabraEstado palabra_estado(const EstadoBarra& e);
 
 // ---- Right end ----
 
-// The zoom's bounds are the canvas's (ZOOM_MIN, ZOOM_MAX).
-inline constexpr float PASO_ZOOM = 0.1f;
-float zoom_acercado(float zoom);
-float zoom_alejado(float zoom);
 // "{}%" with the zoom × 100 to the nearest whole number.
 std::string texto_porcentaje(float zoom);
 std::string ayuda_acercar(float zoom);  // "Acercar (⌘+)\nZoom {}%"

@@ -32,7 +32,6 @@ constexpr float TAM_ATAJO_FILA = 12.0f;
 constexpr float TAM_ENCABEZADO = 12.5f;
 constexpr float TAM_CELDA = 13.5f;
 constexpr float SEPARACION_CELDAS = 4.0f;
-constexpr const char* ELIPSIS = "…";
 
 ImU32 relleno_peligro() { return por_tema(rgb(0x3b1313), rgb(0xfee2e2)); }
 
@@ -64,14 +63,6 @@ ElementoMenu separador_menu() {
     return e;
 }
 
-// The first function with the visible id, else the first one.
-const Funcion* funcion_visible(const Aplicacion& app) {
-    const auto& fs = app.programa_actual.functions;
-    for (const Funcion& f : fs)
-        if (f.id == app.funcion_visible) return &f;
-    return fs.empty() ? nullptr : &fs.front();
-}
-
 void menu_insertar(const menu::InsertarBloque& m, const Aplicacion& app, std::vector<ElementoMenu>& r) {
     r.push_back(encabezado("  Insertar bloque"));
     for (const IndiceTipo tipo : ORDEN_PALETA) {
@@ -90,7 +81,7 @@ void menu_insertar(const menu::InsertarBloque& m, const Aplicacion& app, std::ve
 }
 
 void menu_bloque(const menu::Bloque& m, const Aplicacion& app, std::vector<ElementoMenu>& r) {
-    const Funcion* f = funcion_visible(app);
+    const Funcion* f = funcion_mostrada(app);
     if (f != nullptr && (m.id == f->id + ":start" || m.id == f->id + ":end")) {
         r.push_back(fila(ICONO_LAPIZ, "Editar función", "", accion_menu::EditarFuncion{clonar_funcion(*f)}));
         return;

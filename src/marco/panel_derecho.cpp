@@ -33,30 +33,14 @@ void texto_en(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::
     dibujar_texto(dl, fu, tam, ImVec2(std::floor(pos.x), std::floor(pos.y)), col, texto, envoltura);
 }
 
+MemoriaFilas& memoria_filas(Aplicacion& app) {
+    if (!app.memoria_filas) app.memoria_filas = std::make_shared<MemoriaFilas>();
+    return *app.memoria_filas;
+}
+
 std::string ajustar_a_ancho(Familia f, float tam, std::string_view texto, float ancho, bool* cortado) {
-    if (cortado != nullptr) *cortado = false;
-    if (medir(f, tam, texto).x <= ancho) return std::string(texto);
-    if (cortado != nullptr) *cortado = true;
-    // The longest prefix (whole characters) that fits with the ellipsis.
-    const float elipsis = medir(f, tam, "…").x;
-    std::size_t pos = 0;
-    std::size_t mejor = 0;
-    float x = 0.0f;
-    ImFont* fu = fuente(f, tam);
-    if (fu == nullptr) fu = ImGui::GetFont();
-    const float escala = tam / fu->FontSize;
-    while (pos < texto.size()) {
-        std::size_t sig = pos;
-        const char32_t c = siguiente_escalar(texto, sig);
-        const float avance = (c < 0x10000 ? fu->GetCharAdvance(static_cast<ImWchar>(c)) : fu->FallbackAdvanceX) *
-                             escala;
-        if (x + avance + elipsis > ancho) break;
-        x += avance;
-        pos = sig;
-        mejor = pos;
-    }
-    std::string r(texto.substr(0, mejor));
-    r += "…";
+    std::string r = elidir(texto, ancho, [&](std::string_view t) { return medir(f, tam, t).x; });
+    if (cortado != nullptr) *cortado = r.size() != texto.size() || r != texto;
     return r;
 }
 

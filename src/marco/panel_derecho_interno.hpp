@@ -9,6 +9,7 @@
 
 #include "app/aplicacion.hpp"
 #include "estilo/fuentes.hpp"
+#include "marco/panel_derecho_logica.hpp"
 
 namespace tolvani::derecho {
 
@@ -18,6 +19,9 @@ void texto_en(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::
               float envoltura = 0.0f);
 // The text cut with "…" so that it fits `ancho`; `cortado` says whether it was.
 std::string ajustar_a_ancho(Familia f, float tam, std::string_view texto, float ancho, bool* cortado = nullptr);
+
+// The right panel's row heights, made on first use.
+MemoriaFilas& memoria_filas(Aplicacion& app);
 
 // The empty state of the run tabs: a bold title and a grey line.
 void estado_vacio(std::string_view titulo, std::string_view texto);

@@ -14,15 +14,6 @@ namespace tolvani {
 
 // ---- Texts ----
 
-std::string acortar_caracteres(std::string_view texto, std::size_t maximo) {
-    if (maximo == 0 || contar_escalares(texto) <= maximo) return std::string(texto);
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i + 1 < maximo; ++i) siguiente_escalar(texto, pos);
-    std::string r(texto.substr(0, pos));
-    r += "…";
-    return r;
-}
-
 std::string texto_numero(std::uint64_t n) {
     // Steps stay far below 2^63 (a run stops at a million).
     return entero_a_texto(static_cast<std::int64_t>(std::min<std::uint64_t>(n, INT64_MAX)));

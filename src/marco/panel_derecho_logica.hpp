@@ -21,6 +21,7 @@
 #include "ejecucion/sesion.hpp"
 #include "expr/incorporadas.hpp"
 #include "modelo/tipos.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -28,10 +29,6 @@ namespace tolvani {
 // estilo/tema.hpp, shared with the Agente tab.
 
 // ---- Texts ----
-
-// The text whole when it has at most `maximo` characters, else its first
-// `maximo` − 1 characters and "…". Characters are Unicode scalars.
-std::string acortar_caracteres(std::string_view texto, std::size_t maximo);
 // A step number in decimal.
 std::string texto_numero(std::uint64_t n);
 // "Entero", "Real", "Cadena", "Lógico".
@@ -253,5 +250,11 @@ std::size_t AltosFilas::sincronizar(Clave clave, std::size_t n, float separacion
     }
     return medidas;
 }
+
+// The row heights of the console and the Traza tab, held by the editor's state.
+struct MemoriaFilas {
+    AltosFilas consola;
+    AltosFilas traza;
+};
 
 }  // namespace tolvani

@@ -32,8 +32,7 @@ using derecho::texto_en;
 bool es_clic(float distancia_max_cuadrada, float umbral) { return distancia_max_cuadrada < umbral * umbral; }
 
 void cambiar_titulo(Aplicacion& app, std::string titulo) {
-    app.programa_actual.title = std::move(titulo);
-    marcar_cambio(app);
+    editar(app, Regla::SinDeshacer, [&](Programa& p) { p.title = std::move(titulo); });
 }
 
 std::string leyenda_archivo(const Aplicacion& app) {

@@ -16,11 +16,6 @@ namespace {
 constexpr float TAM_TEXTO = 12.5f;
 constexpr float TAM_DATO = 11.5f;
 
-AltosFilas& altos_traza() {
-    thread_local AltosFilas a;
-    return a;
-}
-
 }  // namespace
 
 std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
@@ -33,7 +28,7 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
         const float w = std::max(1.0f, ImGui::GetContentRegionAvail().x);
         const float envoltura = envoltura_traza(w);
         const bool al_final = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
-        AltosFilas& altos = altos_traza();
+        AltosFilas& altos = memoria_filas(app).traza;
         altos.sincronizar(
             {s.semilla, 0, w}, s.traza.size(), 0.0f,
             [&](std::size_t i) {

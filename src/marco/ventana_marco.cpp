@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "agente/modelos.hpp"
+#include "agente/pestana_agente.hpp"
 #include "agente/turno.hpp"
 #include "app/control_ejecucion.hpp"
 #include "dialogos/dialogos.hpp"
@@ -245,7 +246,7 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     vencer_aviso(app);
 
     // The message box takes Enter from the window's key events.
-    app.estado_agente.vista.enter = enter_pulsado(entrada, false, true);
+    vista_agente(app).enter = enter_pulsado(entrada, false, true);
 
     // 10. Panels: the bars first so they span the whole width.
     const ImGuiViewport* vp = ImGui::GetMainViewport();

@@ -87,6 +87,12 @@ const Bloque* buscar_bloque_en_programa(const std::vector<Funcion>& funciones,
     return nullptr;
 }
 
+Bloque* buscar_bloque_en_programa_mut(std::vector<Funcion>& funciones, std::string_view id) {
+    for (auto& f : funciones)
+        if (Bloque* b = buscar_bloque_mut(f.body, id)) return b;
+    return nullptr;
+}
+
 void recorrer_bloques(const std::vector<Bloque>& lista,
                       const std::function<void(const Bloque&)>& visitante) {
     for (const auto& b : lista) {

@@ -63,6 +63,7 @@ const Bloque* buscar_bloque(const std::vector<Bloque>& lista, std::string_view i
 Bloque* buscar_bloque_mut(std::vector<Bloque>& lista, std::string_view id);
 // The functions' bodies are searched in list order.
 const Bloque* buscar_bloque_en_programa(const std::vector<Funcion>& funciones, std::string_view id);
+Bloque* buscar_bloque_en_programa_mut(std::vector<Funcion>& funciones, std::string_view id);
 
 // Calls the visitor for every block of the list and below, in walk order.
 void recorrer_bloques(const std::vector<Bloque>& lista,

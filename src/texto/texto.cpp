@@ -65,6 +65,20 @@ std::string escalar_a_utf8(char32_t c) {
     return r;
 }
 
+std::string acortar_caracteres(std::string_view t, std::size_t maximo) {
+    if (maximo == 0) return {};
+    std::size_t pos = 0, corte = 0;
+    for (std::size_t i = 0; i < maximo; ++i) {
+        if (pos >= t.size()) return std::string(t);
+        if (i + 1 == maximo) corte = pos;  // the end of the first maximo − 1 characters
+        (void)siguiente_escalar(t, pos);
+    }
+    if (pos >= t.size()) return std::string(t);  // exactly maximo
+    std::string r(t.substr(0, corte));
+    r += ELIPSIS;
+    return r;
+}
+
 std::size_t contar_escalares(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size();) {

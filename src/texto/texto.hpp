@@ -17,6 +17,13 @@ std::vector<char32_t> a_escalares(std::string_view s);
 void agregar_utf8(std::string& destino, char32_t c);
 std::string escalar_a_utf8(char32_t c);
 std::size_t contar_escalares(std::string_view s);
+
+// What ends a shortened text.
+inline constexpr std::string_view ELIPSIS = "\u2026";
+// `t` when it has at most `maximo` characters, else its first `maximo` − 1
+// and ELIPSIS (empty for 0). Reads no further than the cut, so a huge text
+// costs no more than a short one.
+std::string acortar_caracteres(std::string_view t, std::size_t maximo);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool es_utf8_valido(std::string_view s);
 

@@ -20,7 +20,7 @@
 #include "agente/turno.hpp"
 #include "app/ajustes.hpp"
 #include "app/aplicacion.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "app/puertos_falsos.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/entorno_imgui.hpp"

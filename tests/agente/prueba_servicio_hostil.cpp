@@ -7,7 +7,7 @@
 
 #include "agente/acciones.hpp"
 #include "agente/bucle.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "arnes.hpp"
 
 namespace tolvani::prueba {

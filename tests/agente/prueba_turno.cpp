@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "agente/bucle.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "arnes.hpp"
 #include "herramientas/contexto.hpp"
 #include "herramientas/ejecutor.hpp"

@@ -171,12 +171,10 @@ TEST_F(Edicion, DeshacerDetieneLaEjecucionYMarcaSucio) {
 }
 
 TEST_F(Edicion, DeshacerLaCreacionDeLaFuncionVisibleMuestraLaPrimera) {
-    guardar_instantanea(app());
     Funcion h = funcion_main({});
     h.id = "h";
     h.name = "Nueva";
-    app().programa_actual.functions.push_back(std::move(h));
-    marcar_cambio(app());
+    editar(app(), Regla::Completa, [&](Programa& p) { p.functions.push_back(std::move(h)); });
     app().funcion_visible = "h";
     deshacer(app());
     EXPECT_EQ(app().funcion_visible, "main");

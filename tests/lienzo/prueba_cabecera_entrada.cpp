@@ -20,6 +20,7 @@
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "lienzo/cabecera.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "lienzo/caja_entrada.hpp"
 #include "lienzo/lienzo.hpp"
 #include "modelo/documento.hpp"

@@ -112,8 +112,7 @@ protected:
     }
     void instalar(Programa p) { reemplazar_programa(*app_, std::move(p), std::nullopt); }
     void editar() {
-        guardar_instantanea(*app_);
-        marcar_cambio(*app_);
+        tolvani::editar(*app_, Regla::Completa, [](Programa&) {});
     }
     static void puntero(ImVec2 p, float rueda = 0, bool ctrl = false, bool shift = false) {
         ImGuiIO& io = ImGui::GetIO();

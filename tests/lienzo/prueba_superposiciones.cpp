@@ -104,7 +104,7 @@ TEST(AcortarTexto, CuentaCaracteresNoBytes) {
         {n60, 42, n60.substr(0, 41 * 2) + "…"},
     };
     for (const Caso& c : casos) {
-        const std::string r = acortar_texto(c.texto, c.n);
+        const std::string r = acortar_caracteres(c.texto, c.n);
         EXPECT_EQ(r, c.esperado) << c.texto << " / " << c.n;
         EXPECT_TRUE(es_utf8_valido(r));
         EXPECT_LE(contar_escalares(r), c.n);
@@ -202,7 +202,7 @@ TEST(Superposicion, UnArregloEnormeNoSeRecorreEntero) {
     EXPECT_LT(r[0].size(), 300u);
     std::string entero = "v=[";
     while (entero.size() < 100) entero += "12345, ";
-    EXPECT_EQ(acortar_texto(r[0], 60), entero.substr(0, 59) + "…");
+    EXPECT_EQ(acortar_caracteres(r[0], 60), entero.substr(0, 59) + "…");
 }
 
 TEST(Superposicion, TextoDelBloqueActualPorTipo) {

@@ -13,7 +13,7 @@
 #include "marco/ventana_marco.hpp"
 #include "agente/cliente.hpp"
 #include "agente/pestana_agente.hpp"
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/entorno_imgui.hpp"
 

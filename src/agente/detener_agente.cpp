@@ -1,4 +1,4 @@
-#include "app/detener_agente.hpp"
+#include "agente/detener_agente.hpp"
 
 #include <variant>
 
