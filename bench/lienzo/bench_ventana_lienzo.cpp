@@ -16,7 +16,8 @@
 // window and swapped, as on drivers without a partial copy;
 // `--capturas carpeta` writes, for both themes at the fit, zoom 1 and 2.5,
 // the canvas's top-left corner drawn both ways side by side (left: a circle
-// per dot, right: the textured quad) as PNG files, and measures nothing.
+// per dot, right: the textured quad) as PNG files, checks that a partial
+// repaint gives the picture of a whole one, and measures nothing.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -73,7 +74,8 @@ struct Banco {
     GLFWwindow* ventana;
     Aplicacion& app;
     bool boton = false;  // the primary button held
-    std::function<void()> antes_de_mostrar;  // called on the finished frame, before the swap
+    std::function<void()> antes_de_mostrar;  // called on the finished frame, before the swap; draws it whole
+    std::function<void()> antes_de_lectura;  // the same, the frame drawn as the mode says
     Presentador presentador;
     Modo modo = Modo::Entero;
     double cpu = 0;  // CPU time of the last frame
@@ -97,6 +99,7 @@ struct Banco {
         const bool dibujado = presentador.dibujar(ImGui::GetDrawData(), w, h, a_vec4(color_fondo()));
         glFinish();
         if (antes_de_mostrar) antes_de_mostrar();  // the back buffer, before any swap
+        if (antes_de_lectura) antes_de_lectura();
         if (vertices != nullptr) *vertices = ImGui::GetDrawData()->TotalVtxCount;
         const double t = ms_desde(a);
         if (dibujado) glfwSwapBuffers(ventana);
@@ -178,6 +181,30 @@ void escribir_capturas(Banco& b, Aplicacion& app, ImGuiContext* ctx, const RectP
         }
     }
     app.textura_reticula.subir = subir;
+
+    // The picture after a partial repaint must be the one a whole repaint
+    // gives: from each zoom's view, the view scrolled and the pointer moved,
+    // drawn as the window does, against the same frame drawn whole.
+    aplicar_tema(ctx, false);
+    app.ajustes.oscuro = false;
+    int distintos = 0;
+    for (const float zoom : {0.0f, 1.0f, 2.5f}) {
+        app.zoom = zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : zoom;
+        app.desplazamiento = {x_centrada(W, d.ancho, app.zoom), 0.0f};
+        for (int i = 0; i < 2; ++i) b.marco(true, encima, nullptr);
+        b.modo = Modo::Igual;
+        app.desplazamiento.y -= 37.0f;
+        b.marco(true, {encima.x + 90, encima.y + 40}, nullptr);  // the pointer state settles
+        std::vector<unsigned char> parcial, entero;
+        b.antes_de_lectura = [&] { parcial = recorte(b.ventana, a); };
+        b.marco(true, {encima.x + 90, encima.y + 40}, nullptr);
+        b.antes_de_lectura = [&] { entero = recorte(b.ventana, a); };
+        b.modo = Modo::Entero;
+        b.marco(true, {encima.x + 90, encima.y + 40}, nullptr);
+        b.antes_de_lectura = nullptr;
+        for (std::size_t i = 0; i < parcial.size(); ++i) distintos += parcial[i] != entero[i] ? 1 : 0;
+    }
+    std::printf("Repintado parcial frente a entero: %d bytes distintos\n", distintos);
 }
 
 // Every view, without and with a paused run and a drag.
@@ -263,7 +290,7 @@ int main(int argc, char** argv) {
         app->programa_actual = programa_generado(2000);
         app->funcion_visible = "grande";
         ++app->revision;
-        Banco b{ventana, *app, false, {}, {}, Modo::Entero, 0};
+        Banco b{ventana, *app, false, {}, {}, {}, Modo::Entero, 0};
         // As the window does, unless asked to keep its picture off-screen and swap.
         const bool parcial = !fuera_de_pantalla && b.presentador.copiar_por_zonas(ventana);
         std::printf("Presentación: %s\n", parcial ? "sólo las zonas cambiadas, copiadas a la pantalla"
