@@ -181,6 +181,12 @@ bool Presentador::dibujar(ImDrawData* datos, int ancho, int alto, ImVec4 fondo) 
     glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
     const std::vector<Rect> hechos = pintar(datos, ancho, alto, zonas);
     if (directo) {
+        if (!habia) {
+            // A new size reaches the back buffer only through a swap; the
+            // frame after it is drawn whole again.
+            danos_.olvidar();
+            return true;
+        }
         for (const Rect& r : hechos) copiar_(r.x, r.y, r.ancho, r.alto);
         return false;
     }
