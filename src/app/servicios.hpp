@@ -64,7 +64,7 @@ using MenuAbierto = std::variant<menu::InsertarBloque, menu::Bloque, menu::Archi
 namespace accion_menu {
 struct InsertarBloque {
     Ubicacion ubicacion;
-    TipoPaleta tipo = TipoPaleta::Declarar;
+    IndiceTipo tipo = IndiceTipo::Declarar;
     bool operator==(const InsertarBloque&) const = default;
 };
 struct Pegar {
@@ -144,7 +144,7 @@ using AccionDiferida =
 // What is being dragged: a palette kind or a block of the program.
 namespace arrastre {
 struct Paleta {
-    TipoPaleta tipo;
+    IndiceTipo tipo;
 };
 struct Bloque {
     IdBloque id;

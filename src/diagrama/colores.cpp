@@ -77,7 +77,7 @@ std::string recortar_texto(std::string texto) {
     return texto;
 }
 
-std::uint8_t grupo_color(IndiceTipo t) { return GRUPOS_COLOR[static_cast<std::size_t>(t)]; }
+std::uint8_t grupo_color(IndiceTipo t) { return fila_tipo(t).grupo_color; }
 
 Color color_bloque(std::uint8_t grupo) {
     switch (grupo) {

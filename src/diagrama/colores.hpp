@@ -24,9 +24,8 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-// Colour group 0..6 of each block kind, indexed by IndiceTipo.
-// Group 5 belongs to the function's start and end terminals.
-inline constexpr std::array<std::uint8_t, 10> GRUPOS_COLOR = {1, 1, 0, 0, 2, 3, 3, 3, 4, 6};
+// Colour groups 0..6: a block kind's is in its row of TIPOS_BLOQUE; group 5
+// belongs to the function's start and end terminals.
 inline constexpr std::uint8_t GRUPO_TERMINAL = 5;
 
 std::uint8_t grupo_color(IndiceTipo t);

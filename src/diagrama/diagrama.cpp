@@ -29,8 +29,12 @@ Medidas medidas_caja(IndiceTipo t, float L) {
         case IndiceTipo::Mientras:
         case IndiceTipo::HacerMientras: return {mayor(1.25f * L + 56.0f, 130.0f), 58.0f};
         case IndiceTipo::Para: return {mayor(L + 56.0f, 150.0f), 46.0f};
-        default: return {mayor(L + 36.0f, 130.0f), 42.0f};
+        case IndiceTipo::Declarar:
+        case IndiceTipo::Asignar:
+        case IndiceTipo::Llamar:
+        case IndiceTipo::Comentario: break;
     }
+    return {mayor(L + 36.0f, 130.0f), 42.0f};
 }
 
 std::string_view marcador_vacio(const Bloque& b) {

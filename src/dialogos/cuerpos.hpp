@@ -26,7 +26,7 @@ struct ContextoCuerpo {
 inline constexpr std::string_view PETICION_CANCELAR_BLOQUE = "cancelar-dialogo-bloque";
 
 struct VistaBloque {
-    TipoPaleta paleta = TipoPaleta::Declarar;
+    IndiceTipo tipo = IndiceTipo::Declarar;
     std::vector<std::string> nombres;     // visible in the holding function
     std::vector<std::string> llamables;   // every function but Main
     std::optional<std::string> mensaje;   // validation of the copy

@@ -1,6 +1,5 @@
 // The block editor's body: the kind's description, its fields, the footer.
 #include <algorithm>
-#include <type_traits>
 #include <variant>
 
 #include <imgui.h>
@@ -128,36 +127,33 @@ void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo
     campo_expresion(ARGUMENTOS, c.args, v.nombres, false);
 }
 
+// The fields of each kind: one overload per kind, so a kind without its
+// rows does not compile.
+struct CamposDelTipo {
+    const VistaBloque& v;
+    const ContextoCuerpo& ctx;
+    void operator()(bloque::Declarar& k) const { campos_declarar(k, v); }
+    void operator()(bloque::Asignar& k) const { campos_asignar(k, v); }
+    void operator()(bloque::Entrada& k) const { campos_entrada(k, v); }
+    void operator()(bloque::Salida& k) const { campos_salida(k, v); }
+    void operator()(bloque::Si& k) const { campo_condicion(k.cond, v); }
+    void operator()(bloque::Mientras& k) const { campo_condicion(k.cond, v); }
+    void operator()(bloque::HacerMientras& k) const { campo_condicion(k.cond, v); }
+    void operator()(bloque::Para& k) const { campos_para(k, v); }
+    void operator()(bloque::Llamar& k) const { campos_llamar(k, v, ctx); }
+    void operator()(bloque::Comentario& k) const {
+        fila_formulario(TEXTO, "");
+        campo_dialogo(TEXTO, k.text, v.primer_marco);
+    }
+};
+
 }  // namespace
 
 void dialogo_bloque(float, Bloque& copia, const VistaBloque& v, bool& aceptar, const ContextoCuerpo& ctx) {
-    texto_envuelto(descripcion_tipo(v.paleta), 13.5f, color_texto_tenue());
-    anotar_texto("descripcion", descripcion_tipo(v.paleta), color_texto_tenue());
+    texto_envuelto(descripcion_tipo(v.tipo), 13.5f, color_texto_tenue());
+    anotar_texto("descripcion", descripcion_tipo(v.tipo), color_texto_tenue());
     espacio(6.0f);
-    std::visit(
-        [&](auto& k) {
-            using T = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<T, bloque::Declarar>) {
-                campos_declarar(k, v);
-            } else if constexpr (std::is_same_v<T, bloque::Asignar>) {
-                campos_asignar(k, v);
-            } else if constexpr (std::is_same_v<T, bloque::Entrada>) {
-                campos_entrada(k, v);
-            } else if constexpr (std::is_same_v<T, bloque::Salida>) {
-                campos_salida(k, v);
-            } else if constexpr (std::is_same_v<T, bloque::Si> || std::is_same_v<T, bloque::Mientras> ||
-                                 std::is_same_v<T, bloque::HacerMientras>) {
-                campo_condicion(k.cond, v);
-            } else if constexpr (std::is_same_v<T, bloque::Para>) {
-                campos_para(k, v);
-            } else if constexpr (std::is_same_v<T, bloque::Llamar>) {
-                campos_llamar(k, v, ctx);
-            } else {
-                fila_formulario(TEXTO, "");
-                campo_dialogo(TEXTO, k.text, v.primer_marco);
-            }
-        },
-        copia.tipo);
+    std::visit(CamposDelTipo{v, ctx}, copia.tipo);
     espacio(10.0f);
 
     // pie_dialogo_bloque: "Cancelar" goes through the per-id memory.

@@ -95,7 +95,7 @@ void host_bloque(Marco& m) {
 
     const Programa& p = app.programa_actual;
     VistaBloque v;
-    v.paleta = paleta_de_tipo(st.bloque.indice());
+    v.tipo = st.bloque.indice();
     v.nombres = nombres_visibles(funcion_del_bloque(p, st.bloque.id, app.funcion_visible));
     v.llamables = funciones_llamables(p);
     v.mensaje = validar_bloque(st.bloque, p.functions);
@@ -103,7 +103,7 @@ void host_bloque(Marco& m) {
     m.memoria.poner_marca_foco(FOCO_BLOQUE, st.bloque.id, true);
 
     Banderas b;
-    const std::string encabezado(encabezado_tipo(v.paleta));
+    const std::string encabezado(encabezado_tipo(v.tipo));
     ContextoCuerpo ctx{m.entrada, m.memoria};
     const Desenlace d = mostrar_uno(m, Dialogo::Bloque, textos::TITULO_BLOQUE, encabezado, b, false,
                                     [&](float ancho) { dialogo_bloque(ancho, st.bloque, v, b.aceptar, ctx); });

@@ -89,17 +89,9 @@ Desenlace decidir(Dialogo d, const Banderas& b, bool cierre_honrado, bool bloque
 
 // ---- Kinds ----
 
-TipoPaleta paleta_de_tipo(IndiceTipo t) {
-    switch (t) {
-        case IndiceTipo::HacerMientras: return TipoPaleta::HacerMientras;
-        case IndiceTipo::Para: return TipoPaleta::Para;
-        default: return static_cast<TipoPaleta>(t);
-    }
-}
+std::string_view encabezado_tipo(IndiceTipo t) { return fila_tipo(t).nombre; }
 
-std::string_view encabezado_tipo(TipoPaleta p) { return nombre_tipo_paleta(p); }
-
-std::string_view descripcion_tipo(TipoPaleta p) { return textos::DESCRIPCIONES_TIPO[static_cast<std::size_t>(p)]; }
+std::string_view descripcion_tipo(IndiceTipo t) { return fila_tipo(t).descripcion; }
 
 // ---- Name buttons ----
 

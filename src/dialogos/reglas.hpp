@@ -81,10 +81,9 @@ Desenlace decidir(Dialogo d, const Banderas& b, bool cierre_honrado, bool bloque
 
 // ---- Kinds in the block editor ----
 
-// The kind's palette place: TipoBloque index 0..9 → 0, 1, 2, 3, 4, 5, 7, 6, 8, 9.
-TipoPaleta paleta_de_tipo(IndiceTipo t);
-std::string_view encabezado_tipo(TipoPaleta p);   // "Declarar" … "Comentario"
-std::string_view descripcion_tipo(TipoPaleta p);
+// Read from the kind's row of TIPOS_BLOQUE.
+std::string_view encabezado_tipo(IndiceTipo t);   // "Declarar" … "Comentario"
+std::string_view descripcion_tipo(IndiceTipo t);
 
 // ---- Name buttons ----
 

@@ -36,20 +36,7 @@ inline constexpr std::array<std::string_view, 4> TIPOS_DATO = {"Entero", "Real",
 inline constexpr std::array<std::string_view, 5> TIPOS_RETORNO = {"Ninguno", "Entero", "Real", "Cadena",
                                                                   "Lógico"};
 
-// ---- Block editor, kind descriptions in palette order ----
-inline constexpr std::array<std::string_view, 10> DESCRIPCIONES_TIPO = {
-    "Crea variables antes de usarlas. Separa varios nombres con comas.",
-    "Guarda el resultado de una expresión en una variable.",
-    "Pide un dato al usuario durante la ejecución. Si es requerido, no se podrá dejar vacío.",
-    "Muestra un valor en la consola. Usa & para unir texto.",
-    "Evalúa una condición lógica y elige el camino Verdadero o Falso.",
-    "Repite el cuerpo mientras la condición sea Verdadera (se evalúa antes).",
-    "Repite el cuerpo variando una variable desde un valor inicial hasta uno final.",
-    "Ejecuta el cuerpo y luego repite mientras la condición sea Verdadera.",
-    "Ejecuta una función definida por ti.",
-    "Nota para documentar el diagrama. No se ejecuta.",
-};
-
+// ---- Block editor (the kinds' descriptions are in modelo/tipos_bloque.hpp) ----
 inline constexpr std::string_view NOMBRES = "Nombre(s)";
 inline constexpr std::string_view PISTA_NOMBRES = "ej. edad, total";
 inline constexpr std::string_view TIPO = "Tipo";

@@ -348,7 +348,10 @@ ResultadoEjecucion<Hecho> ejecutar_bloque(Interprete& it, const Bloque& b) {
             else if constexpr (std::is_same_v<K, bloque::HacerMientras>) return ejecutar_hacer(it, b, k);
             else if constexpr (std::is_same_v<K, bloque::Para>) return ejecutar_para(it, b, k);
             else if constexpr (std::is_same_v<K, bloque::Llamar>) return ejecutar_llamar(it, b, k);
-            else return Hecho{};  // a comment neither pauses nor traces
+            else {
+                static_assert(std::is_same_v<K, bloque::Comentario>, "a kind without its run");
+                return Hecho{};  // a comment neither pauses nor traces
+            }
         },
         b.tipo);
 }

@@ -16,11 +16,11 @@ ColorP a_color(Color c) { return {c.r, c.g, c.b, c.a}; }
 
 }  // namespace
 
-void pintar_icono_bloque(Pintor& p, Punto o, ImVec2 tam, TipoPaleta tipo) {
+void pintar_icono_bloque(Pintor& p, Punto o, ImVec2 tam, IndiceTipo tipo) {
     const float ex = tam.x / 30.0f;
     const float ey = tam.y / 20.0f;
     const auto q = [&](float x, float y) { return Punto{o.x + x * ex, o.y + y * ey}; };
-    const std::uint8_t grupo = grupo_color(tipo_de_paleta(tipo));
+    const std::uint8_t grupo = grupo_color(tipo);
     const ColorP s = a_color(color_bloque(grupo));
     const ColorP f = a_color(color_relleno(grupo, 0.1f));
     const ColorP nada{0, 0, 0, 0};
@@ -51,44 +51,44 @@ void pintar_icono_bloque(Pintor& p, Punto o, ImVec2 tam, TipoPaleta tipo) {
     };
 
     switch (tipo) {
-        case TipoPaleta::Declarar:
+        case IndiceTipo::Declarar:
             rectangulo();
             vertical(5);
             p.linea(q(1, 6), q(29, 6), s, 1.1f);
             break;
-        case TipoPaleta::Asignar:
+        case IndiceTipo::Asignar:
             rectangulo();
             break;
-        case TipoPaleta::Llamar:
+        case IndiceTipo::Llamar:
             rectangulo();
             vertical(6);
             vertical(24);
             break;
-        case TipoPaleta::Entrada:
-        case TipoPaleta::Salida: {
+        case IndiceTipo::Entrada:
+        case IndiceTipo::Salida: {
             const std::array<Punto, 4> v{q(7, 2), q(29, 2), q(23, 18), q(1, 18)};
             p.poligono(v, f, s, 1.4f);
-            if (tipo == TipoPaleta::Entrada) {
+            if (tipo == IndiceTipo::Entrada) {
                 flecha(6, 14);
             } else {
                 flecha(14, 6);
             }
             break;
         }
-        case TipoPaleta::Si:
+        case IndiceTipo::Si:
             rombo();
             break;
-        case TipoPaleta::Mientras:
-        case TipoPaleta::HacerMientras:
+        case IndiceTipo::Mientras:
+        case IndiceTipo::HacerMientras:
             rombo();
             p.circulo(q(15, 10), 3.5f * std::min(ex, ey), nada, s, 1.2f);
             break;
-        case TipoPaleta::Para: {
+        case IndiceTipo::Para: {
             const std::array<Punto, 6> v{q(7, 2), q(23, 2), q(29, 10), q(23, 18), q(7, 18), q(1, 10)};
             p.poligono(v, f, s, 1.4f);
             break;
         }
-        case TipoPaleta::Comentario: {
+        case IndiceTipo::Comentario: {
             const std::array<Punto, 6> v{q(1, 2), q(23, 2), q(29, 8), q(29, 18), q(1, 18), q(1, 2)};
             p.discontinua(v, false, s, 1.4f, 3.0f, 2.0f);
             break;
@@ -96,12 +96,12 @@ void pintar_icono_bloque(Pintor& p, Punto o, ImVec2 tam, TipoPaleta tipo) {
     }
 }
 
-void dibujar_icono_bloque(ImDrawList* dl, ImVec2 origen, TipoPaleta tipo) {
+void dibujar_icono_bloque(ImDrawList* dl, ImVec2 origen, IndiceTipo tipo) {
     PintorImGui p(dl);
     pintar_icono_bloque(p, Punto{origen.x, origen.y}, TAM_ICONO_BLOQUE, tipo);
 }
 
-void icono_bloque(TipoPaleta tipo) {
+void icono_bloque(IndiceTipo tipo) {
     const ImVec2 a = ImGui::GetCursorScreenPos();
     ImGui::Dummy(TAM_ICONO_BLOQUE);
     dibujar_icono_bloque(ImGui::GetWindowDrawList(), a, tipo);

@@ -74,11 +74,10 @@ const Funcion* funcion_visible(const Aplicacion& app) {
 
 void menu_insertar(const menu::InsertarBloque& m, const Aplicacion& app, std::vector<ElementoMenu>& r) {
     r.push_back(encabezado("  Insertar bloque"));
-    for (std::uint8_t k = 0; k < 10; ++k) {
-        const auto tipo = static_cast<TipoPaleta>(k);
+    for (const IndiceTipo tipo : ORDEN_PALETA) {
         ElementoMenu e;
         e.tipo = Tipo::Celda;
-        e.texto = nombre_tipo_paleta(tipo);
+        e.texto = nombre_tipo_bloque(tipo);
         e.tipo_paleta = tipo;
         e.accion = accion_menu::InsertarBloque{m.ubicacion, tipo};
         r.push_back(std::move(e));

@@ -24,7 +24,7 @@ struct ElementoMenu {
     const char* icono = nullptr;  // rows: one glyph of the "iconos" font
     std::string atajo;            // rows: the shortcut in glyph form ("⌘D"); may be empty
     bool destructivo = false;
-    TipoPaleta tipo_paleta = TipoPaleta::Declarar;  // cells of the insert grid
+    IndiceTipo tipo_paleta = IndiceTipo::Declarar;  // cells of the insert grid
     std::optional<AccionDiferida> accion;           // what a click stores
     bool operator==(const ElementoMenu&) const = default;
 };

@@ -276,12 +276,13 @@ void paleta_bloques(Aplicacion& app) {
     const ImGuiIO& io = ImGui::GetIO();
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 6.0f));
-    for (const EntradaPaleta& e : DESCRIPCIONES_PALETA) {
-        const std::string_view nombre = nombre_tipo_paleta(e.tipo);
+    for (std::size_t lugar = 0; lugar < ORDEN_PALETA.size(); ++lugar) {
+        const FilaTipo& e = fila_tipo(ORDEN_PALETA[lugar]);
+        const std::string_view nombre = e.nombre;
         const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
         const ImVec2 a = ImGui::GetCursorScreenPos();
         const ImVec2 b(a.x + ancho, a.y + 48.0f);
-        ImGui::PushID(static_cast<int>(e.tipo));
+        ImGui::PushID(static_cast<int>(lugar));
         const bool soltado = ImGui::InvisibleButton("##paleta", ImVec2(ancho, 48.0f));
         const bool sobre = ImGui::IsItemHovered();
         const bool arrastrando = ImGui::IsItemActive() && ImGui::IsMouseDragPastThreshold(0);
@@ -297,7 +298,7 @@ void paleta_bloques(Aplicacion& app) {
         const ImVec2 tn = medir(Familia::Negrita, 14.0f, nombre);
         texto_en(dl, Familia::Negrita, 14.0f, ImVec2(x, a.y + 7.0f), col(color_texto()), nombre);
         texto_en(dl, Familia::Proporcional, 12.0f, ImVec2(x, a.y + 7.0f + tn.y), col(color_texto_tenue()),
-                 e.descripcion);
+                 e.pista_paleta);
         ImGui::SetCursorScreenPos(a);
         ImGui::Dummy(ImVec2(ancho, 48.0f));
 

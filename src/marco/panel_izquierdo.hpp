@@ -3,7 +3,6 @@
 // palette and the insert menu share.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -25,24 +24,8 @@ void panel_izquierdo(Aplicacion& app);
 
 // ---- The palette ----
 
-struct EntradaPaleta {
-    TipoPaleta tipo;
-    std::string_view descripcion;
-};
-// The ten kinds in palette order with their one-line descriptions; their
-// names are nombre_tipo_paleta.
-inline constexpr std::array<EntradaPaleta, 10> DESCRIPCIONES_PALETA = {{
-    {TipoPaleta::Declarar, "Crear variables"},
-    {TipoPaleta::Asignar, "x ← expresión"},
-    {TipoPaleta::Entrada, "Leer dato del usuario"},
-    {TipoPaleta::Salida, "Mostrar en consola"},
-    {TipoPaleta::Si, "Decisión V / F"},
-    {TipoPaleta::Mientras, "Repetir mientras"},
-    {TipoPaleta::Para, "Repetir n veces"},
-    {TipoPaleta::HacerMientras, "Repetir al menos 1 vez"},
-    {TipoPaleta::Llamar, "Ejecutar función"},
-    {TipoPaleta::Comentario, "Nota"},
-}};
+// The kinds are drawn in ORDEN_PALETA with their name and pista_paleta
+// (modelo/tipos_bloque.hpp).
 inline constexpr std::string_view PISTA_PALETA =
     "Arrastre un bloque a un «+» del diagrama, o haga clic para agregarlo tras el bloque seleccionado.";
 

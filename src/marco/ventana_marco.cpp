@@ -197,7 +197,7 @@ FormaPuntero forma_de_imgui(ImGuiMouseCursor c) {
 }
 
 std::string texto_arrastre(const Arrastre& a, bool alt) {
-    if (const auto* p = std::get_if<arrastre::Paleta>(&a)) return nombre_tipo_paleta(p->tipo);
+    if (const auto* p = std::get_if<arrastre::Paleta>(&a)) return nombre_tipo_bloque(p->tipo);
     return alt ? "Copiar bloque" : "Mover bloque";
 }
 

@@ -15,16 +15,9 @@ template <class B, class L>
 ListasHijasDe<L> listas_de(B& b) {
     ListasHijasDe<L> r;
     auto poner = [&r](Rama rama, L* lista) { r.elementos[r.cuantas++] = {rama, lista}; };
-    if (auto* si = b.template como<bloque::Si>()) {
-        poner(Rama::Verdadero, &si->yes);
-        poner(Rama::Falso, &si->no);
-    } else if (auto* m = b.template como<bloque::Mientras>()) {
-        poner(Rama::Cuerpo, &m->body);
-    } else if (auto* h = b.template como<bloque::HacerMientras>()) {
-        poner(Rama::Cuerpo, &h->body);
-    } else if (auto* p = b.template como<bloque::Para>()) {
-        poner(Rama::Cuerpo, &p->body);
-    }
+    // lista_hija names every kind, so one with child lists is never taken for a leaf.
+    for (Rama rama : {Rama::Verdadero, Rama::Falso, Rama::Cuerpo})
+        if (L* lista = lista_hija(b, rama)) poner(rama, lista);
     return r;
 }
 

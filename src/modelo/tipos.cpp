@@ -73,9 +73,9 @@ TipoBloque tipo_por_omision(IndiceTipo t) {
     return bloque::Comentario{};
 }
 
-Bloque nuevo_bloque(TipoPaleta tipo) {
+Bloque nuevo_bloque(IndiceTipo tipo) {
     Bloque b;
-    b.tipo = tipo_por_omision(tipo_de_paleta(tipo));
+    b.tipo = tipo_por_omision(tipo);
     b.id = nuevo_id();
     return b;
 }
@@ -92,15 +92,24 @@ std::vector<Bloque>* lista_hija(Bloque& b, Rama r) {
 }
 
 const std::vector<Bloque>* lista_hija(const Bloque& b, Rama r) {
-    if (auto* si = b.como<bloque::Si>()) {
-        if (r == Rama::Verdadero) return &si->yes;
-        if (r == Rama::Falso) return &si->no;
-        return nullptr;
+    const bool cuerpo = r == Rama::Cuerpo;
+    switch (b.indice()) {
+        case IndiceTipo::Si: {
+            const auto* si = b.como<bloque::Si>();
+            if (r == Rama::Verdadero) return &si->yes;
+            if (r == Rama::Falso) return &si->no;
+            return nullptr;
+        }
+        case IndiceTipo::Mientras: return cuerpo ? &b.como<bloque::Mientras>()->body : nullptr;
+        case IndiceTipo::HacerMientras: return cuerpo ? &b.como<bloque::HacerMientras>()->body : nullptr;
+        case IndiceTipo::Para: return cuerpo ? &b.como<bloque::Para>()->body : nullptr;
+        case IndiceTipo::Declarar:
+        case IndiceTipo::Asignar:
+        case IndiceTipo::Entrada:
+        case IndiceTipo::Salida:
+        case IndiceTipo::Llamar:
+        case IndiceTipo::Comentario: break;
     }
-    if (r != Rama::Cuerpo) return nullptr;
-    if (auto* m = b.como<bloque::Mientras>()) return &m->body;
-    if (auto* h = b.como<bloque::HacerMientras>()) return &h->body;
-    if (auto* p = b.como<bloque::Para>()) return &p->body;
     return nullptr;
 }
 
@@ -111,19 +120,7 @@ const char* nombre_tipo_dato(TipoDato t) {
 // The tables hold literals, so their views end in a NUL.
 const char* etiqueta_tipo_dato(TipoDato t) { return NOMBRES_TIPO_DATO[static_cast<int>(t)].data(); }
 const char* etiqueta_tipo_retorno(TipoRetorno t) { return NOMBRES_TIPO_RETORNO[static_cast<int>(t)].data(); }
-const char* etiqueta_tipo_bloque(IndiceTipo t) { return ETIQUETAS_TIPO_BLOQUE[static_cast<int>(t)].data(); }
-const char* nombre_tipo_bloque(IndiceTipo t) {
-    static const char* const N[] = {"Declarar", "Asignar",        "Entrada", "Salida", "Si",
-                                    "Mientras", "Hacer-Mientras", "Para",    "Llamar", "Comentario"};
-    return N[static_cast<int>(t)];
-}
-IndiceTipo tipo_de_paleta(TipoPaleta t) {
-    switch (t) {
-        case TipoPaleta::Para: return IndiceTipo::Para;
-        case TipoPaleta::HacerMientras: return IndiceTipo::HacerMientras;
-        default: return static_cast<IndiceTipo>(t);
-    }
-}
-const char* nombre_tipo_paleta(TipoPaleta t) { return nombre_tipo_bloque(tipo_de_paleta(t)); }
+const char* etiqueta_tipo_bloque(IndiceTipo t) { return fila_tipo(t).etiqueta.data(); }
+const char* nombre_tipo_bloque(IndiceTipo t) { return fila_tipo(t).nombre.data(); }
 
 }  // namespace tolvani

@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "modelo/tipos_bloque.hpp"
 
 namespace tolvani {
 
@@ -20,16 +23,13 @@ enum class TipoDato : std::uint8_t { Integer = 0, Real = 1, String = 2, Boolean 
 enum class TipoRetorno : std::uint8_t { None = 0, Integer = 1, Real = 2, String = 3, Boolean = 4 };
 enum class Rama : std::uint8_t { Cuerpo = 0, Verdadero = 1, Falso = 2 };
 
-// Order of the palette and insertion menus: for comes before do.
-enum class TipoPaleta : std::uint8_t {
-    Declarar = 0, Asignar, Entrada, Salida, Si, Mientras, Para, HacerMientras, Llamar, Comentario
-};
-
 struct Bloque;
 
-// The ten kinds, in their declared order (the variant index is the kind's index).
+// The kinds' members, one struct per IndiceTipo; INDICE ties each to its
+// place in TipoBloque (checked below).
 namespace bloque {
 struct Declarar {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Declarar;
     std::string names;
     TipoDato varType = TipoDato::Integer;
     bool isArray = false;
@@ -37,38 +37,45 @@ struct Declarar {
     bool operator==(const Declarar&) const = default;
 };
 struct Asignar {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Asignar;
     std::string target;
     std::string expr;
     bool operator==(const Asignar&) const = default;
 };
 struct Entrada {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Entrada;
     std::string target;
     std::string prompt;
     bool required = true;
     bool operator==(const Entrada&) const = default;
 };
 struct Salida {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Salida;
     std::string expr;
     bool newline = true;
     bool operator==(const Salida&) const = default;
 };
 struct Si {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Si;
     std::string cond;
     std::vector<Bloque> yes;
     std::vector<Bloque> no;
     bool operator==(const Si&) const;
 };
 struct Mientras {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Mientras;
     std::string cond;
     std::vector<Bloque> body;
     bool operator==(const Mientras&) const;
 };
 struct HacerMientras {
+    static constexpr IndiceTipo INDICE = IndiceTipo::HacerMientras;
     std::string cond;
     std::vector<Bloque> body;
     bool operator==(const HacerMientras&) const;
 };
 struct Para {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Para;
     std::string variable;
     std::string from;
     std::string to;
@@ -77,11 +84,13 @@ struct Para {
     bool operator==(const Para&) const;
 };
 struct Llamar {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Llamar;
     std::string name;
     std::string args;
     bool operator==(const Llamar&) const = default;
 };
 struct Comentario {
+    static constexpr IndiceTipo INDICE = IndiceTipo::Comentario;
     std::string text;
     bool operator==(const Comentario&) const = default;
 };
@@ -91,10 +100,10 @@ using TipoBloque = std::variant<bloque::Declarar, bloque::Asignar, bloque::Entra
                                 bloque::Si, bloque::Mientras, bloque::HacerMientras, bloque::Para,
                                 bloque::Llamar, bloque::Comentario>;
 
-// Index of each kind inside TipoBloque.
-enum class IndiceTipo : std::uint8_t {
-    Declarar = 0, Asignar, Entrada, Salida, Si, Mientras, HacerMientras, Para, Llamar, Comentario
-};
+static_assert(std::variant_size_v<TipoBloque> == NUM_TIPOS, "one alternative per row of TIPOS_BLOQUE");
+static_assert([]<std::size_t... I>(std::index_sequence<I...>) {
+    return ((std::variant_alternative_t<I, TipoBloque>::INDICE == static_cast<IndiceTipo>(I)) && ...);
+}(std::make_index_sequence<NUM_TIPOS>{}), "TipoBloque's alternatives in IndiceTipo order");
 
 struct Bloque {
     IdBloque id;
@@ -150,7 +159,7 @@ IdBloque nuevo_id();
 IdBloque id_de(std::uint64_t t, std::uint64_t n);
 
 Programa nuevo_programa();
-Bloque nuevo_bloque(TipoPaleta tipo);
+Bloque nuevo_bloque(IndiceTipo tipo);
 // A kind with the values a new block starts with; absent members of a block
 // read from JSON take these too.
 TipoBloque tipo_por_omision(IndiceTipo t);
@@ -170,15 +179,11 @@ const std::vector<Bloque>* lista_hija(const Bloque& b, Rama r);
 inline constexpr std::array<std::string_view, 4> NOMBRES_TIPO_DATO{"Integer", "Real", "String", "Boolean"};
 inline constexpr std::array<std::string_view, 5> NOMBRES_TIPO_RETORNO{"None", "Integer", "Real", "String",
                                                                       "Boolean"};
-inline constexpr std::array<std::string_view, 10> ETIQUETAS_TIPO_BLOQUE{
-    "declare", "assign", "input", "output", "if", "while", "do", "for", "call", "comment"};
 
 const char* nombre_tipo_dato(TipoDato t);       // "Entero", "Real", "Cadena", "Lógico"
 const char* etiqueta_tipo_dato(TipoDato t);     // "Integer", "Real", "String", "Boolean"
 const char* etiqueta_tipo_retorno(TipoRetorno t);  // "None", "Integer", ...
 const char* etiqueta_tipo_bloque(IndiceTipo t);    // "declare", "assign", ...
 const char* nombre_tipo_bloque(IndiceTipo t);      // "Declarar", ..., "Hacer-Mientras"
-const char* nombre_tipo_paleta(TipoPaleta t);
-IndiceTipo tipo_de_paleta(TipoPaleta t);
 
 }  // namespace tolvani

@@ -9,33 +9,29 @@ namespace {
 
 bool es_digito(char32_t c) { return c >= '0' && c <= '9'; }
 
-// The expression fields of a block, the ones the expression reader parses.
-template <class F> void campos_expresion(Bloque& b, F&& f) {
-    std::visit(
-        [&](auto& k) {
-            using T = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<T, bloque::Declarar>) {
-                f(k.size);
-            } else if constexpr (std::is_same_v<T, bloque::Asignar>) {
-                f(k.target);
-                f(k.expr);
-            } else if constexpr (std::is_same_v<T, bloque::Entrada>) {
-                f(k.target);
-            } else if constexpr (std::is_same_v<T, bloque::Salida>) {
-                f(k.expr);
-            } else if constexpr (std::is_same_v<T, bloque::Si> || std::is_same_v<T, bloque::Mientras> ||
-                                 std::is_same_v<T, bloque::HacerMientras>) {
-                f(k.cond);
-            } else if constexpr (std::is_same_v<T, bloque::Para>) {
-                f(k.from);
-                f(k.to);
-                f(k.step);
-            } else if constexpr (std::is_same_v<T, bloque::Llamar>) {
-                f(k.args);
-            }
-        },
-        b.tipo);
-}
+// The expression fields of a block, the ones the expression reader parses;
+// one overload per kind, so a new kind does not compile without its own.
+template <class F> struct CamposExpresion {
+    F& f;
+    void operator()(bloque::Declarar& k) const { f(k.size); }
+    void operator()(bloque::Asignar& k) const {
+        f(k.target);
+        f(k.expr);
+    }
+    void operator()(bloque::Entrada& k) const { f(k.target); }
+    void operator()(bloque::Salida& k) const { f(k.expr); }
+    void operator()(bloque::Si& k) const { f(k.cond); }
+    void operator()(bloque::Mientras& k) const { f(k.cond); }
+    void operator()(bloque::HacerMientras& k) const { f(k.cond); }
+    void operator()(bloque::Para& k) const {
+        f(k.from);
+        f(k.to);
+        f(k.step);
+    }
+    void operator()(bloque::Llamar& k) const { f(k.args); }
+    void operator()(bloque::Comentario&) const {}
+};
+template <class F> void campos_expresion(Bloque& b, F&& f) { std::visit(CamposExpresion<F>{f}, b.tipo); }
 
 }  // namespace
 

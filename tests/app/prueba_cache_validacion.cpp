@@ -20,7 +20,7 @@ TEST(CacheValidacion, UnaValidacionPorRevision) {
     EXPECT_EQ(veces, 1);
 
     // An edit: the next look validates once, then not again.
-    Bloque malo = nuevo_bloque(TipoPaleta::Asignar);
+    Bloque malo = nuevo_bloque(IndiceTipo::Asignar);
     malo.tipo = bloque::Asignar{"x", "("};
     app.programa_actual.functions[0].body.push_back(malo);
     ++app.revision;

@@ -12,15 +12,15 @@ using std::chrono::milliseconds;
 Programa programa_de_prueba() {
     Programa p = nuevo_programa();
     p.title = "Prueba";
-    Bloque a = nuevo_bloque(TipoPaleta::Asignar);
+    Bloque a = nuevo_bloque(IndiceTipo::Asignar);
     a.id = "a";
-    Bloque b = nuevo_bloque(TipoPaleta::Salida);
+    Bloque b = nuevo_bloque(IndiceTipo::Salida);
     b.id = "b";
     Bloque si = bloque_si("x > 1", {}, {});
     si.id = "si";
     si.como<bloque::Si>()->no.push_back(std::move(a));
     si.como<bloque::Si>()->no.push_back(std::move(b));
-    Bloque fin = nuevo_bloque(TipoPaleta::Salida);
+    Bloque fin = nuevo_bloque(IndiceTipo::Salida);
     fin.id = "fin";
     p.functions[0].id = "main";
     p.functions[0].body.push_back(std::move(si));
@@ -28,7 +28,7 @@ Programa programa_de_prueba() {
     Funcion g = funcion_main({});
     g.id = "g";
     g.name = "Otra";
-    Bloque c = nuevo_bloque(TipoPaleta::Comentario);
+    Bloque c = nuevo_bloque(IndiceTipo::Comentario);
     c.id = "c";
     g.body.push_back(std::move(c));
     p.functions.push_back(std::move(g));
@@ -120,7 +120,7 @@ TEST_F(Edicion, UnaEdicionSinEfectoCuentaIgual) {
 
 TEST_F(Edicion, DoscientasUnaEdicionesGuardanDoscientas) {
     const Programa inicial = app().programa_actual;
-    for (int i = 0; i < 201; ++i) insertar_tras_seleccion(app(), nuevo_bloque(TipoPaleta::Comentario));
+    for (int i = 0; i < 201; ++i) insertar_tras_seleccion(app(), nuevo_bloque(IndiceTipo::Comentario));
     EXPECT_EQ(app().pila_deshacer.size(), 200u);
     while (!app().pila_deshacer.empty()) deshacer(app());
     EXPECT_EQ(app().pila_rehacer.size(), 200u);
@@ -224,7 +224,7 @@ TEST_F(Edicion, DuplicarPoneUnaCopiaConIdsNuevosJustoDespues) {
 TEST_F(Edicion, InsertarTrasSeleccion) {
     // Selected inside the "no" branch of the visible function: right after it.
     app().bloque_seleccionado = "a";
-    Bloque n = nuevo_bloque(TipoPaleta::Entrada);
+    Bloque n = nuevo_bloque(IndiceTipo::Entrada);
     const IdBloque id = n.id;
     insertar_tras_seleccion(app(), std::move(n));
     EXPECT_EQ(ids_de(rama_no()), (std::vector<IdBloque>{"a", id, "b"}));
@@ -236,7 +236,7 @@ TEST_F(Edicion, InsertarTrasSeleccion) {
 
     // Selected in another function: end of the visible function's top level.
     app().bloque_seleccionado = "c";
-    Bloque m = nuevo_bloque(TipoPaleta::Salida);
+    Bloque m = nuevo_bloque(IndiceTipo::Salida);
     const IdBloque id2 = m.id;
     insertar_tras_seleccion(app(), std::move(m));
     EXPECT_EQ(app().programa_actual.functions[0].body.back().id, id2);
@@ -244,7 +244,7 @@ TEST_F(Edicion, InsertarTrasSeleccion) {
 }
 
 TEST_F(Edicion, InsertarSinEditorYEnUnaUbicacionInexistente) {
-    Bloque n = nuevo_bloque(TipoPaleta::Salida);
+    Bloque n = nuevo_bloque(IndiceTipo::Salida);
     const IdBloque id = n.id;
     insertar_bloque(app(), Ubicacion{"main", IdBloque("si"), 99, Rama::Verdadero}, std::move(n), false);
     EXPECT_FALSE(app().edicion_bloque);
@@ -254,12 +254,12 @@ TEST_F(Edicion, InsertarSinEditorYEnUnaUbicacionInexistente) {
 
     const Programa antes = app().programa_actual;
     insertar_bloque(app(), Ubicacion{"nadie", std::nullopt, 0, Rama::Cuerpo},
-                    nuevo_bloque(TipoPaleta::Salida), false);
+                    nuevo_bloque(IndiceTipo::Salida), false);
     EXPECT_EQ(app().programa_actual, antes);
     EXPECT_EQ(app().pila_deshacer.size(), 2u);
 
     // Cancelling a new block withdraws it with one undo.
-    insertar_tras_seleccion(app(), nuevo_bloque(TipoPaleta::Salida));
+    insertar_tras_seleccion(app(), nuevo_bloque(IndiceTipo::Salida));
     deshacer(app());
     EXPECT_EQ(app().programa_actual, antes);
 }

@@ -10,7 +10,7 @@ namespace tolvani::prueba {
 namespace {
 
 Bloque llamada(std::string nombre) {
-    Bloque b = nuevo_bloque(TipoPaleta::Llamar);
+    Bloque b = nuevo_bloque(IndiceTipo::Llamar);
     b.como<bloque::Llamar>()->name = std::move(nombre);
     return b;
 }
@@ -25,7 +25,7 @@ Funcion funcion(std::string nombre, std::vector<Bloque> cuerpo = {}) {
 
 // A call inside an if, so the renaming has to walk down.
 Bloque si_con(Bloque dentro) {
-    Bloque si = nuevo_bloque(TipoPaleta::Si);
+    Bloque si = nuevo_bloque(IndiceTipo::Si);
     si.como<bloque::Si>()->cond = "x > 0";
     si.como<bloque::Si>()->no.push_back(std::move(dentro));
     return si;
@@ -54,8 +54,8 @@ Programa archivo_suma_resta() {
 Programa abierto_con(std::vector<std::string> nombres) {
     std::vector<Funcion> fs;
     fs.push_back(funcion("Main"));
-    fs.front().body.push_back(nuevo_bloque(TipoPaleta::Salida));
-    for (auto& n : nombres) fs.push_back(funcion(std::move(n), {nuevo_bloque(TipoPaleta::Asignar)}));
+    fs.front().body.push_back(nuevo_bloque(IndiceTipo::Salida));
+    for (auto& n : nombres) fs.push_back(funcion(std::move(n), {nuevo_bloque(IndiceTipo::Asignar)}));
     return programa("Abierto", std::move(fs));
 }
 

@@ -300,7 +300,7 @@ TEST_F(Dialogos, BloqueExistenteAceptaUnTextoInvalido) {
 }
 
 TEST_F(Dialogos, BloqueNuevoEnterSoloTrasElPrimerMarcoYSinShift) {
-    insertar_tras_seleccion(app(), nuevo_bloque(TipoPaleta::Comentario));
+    insertar_tras_seleccion(app(), nuevo_bloque(IndiceTipo::Comentario));
     ASSERT_TRUE(app().edicion_bloque && app().edicion_bloque->nuevo);
     const IdBloque id = app().edicion_bloque->bloque.id;
     const auto pila = app().pila_deshacer.size();
@@ -326,7 +326,7 @@ TEST_F(Dialogos, BloqueNuevoEnterSoloTrasElPrimerMarcoYSinShift) {
 
 TEST_F(Dialogos, CancelarElBloqueNuevoLoQuita) {
     for (int modo = 0; modo < 3; ++modo) {
-        insertar_tras_seleccion(app(), nuevo_bloque(TipoPaleta::Salida));
+        insertar_tras_seleccion(app(), nuevo_bloque(IndiceTipo::Salida));
         const IdBloque id = app().edicion_bloque->bloque.id;
         asentar(4);
         if (modo == 0) clic("dialogo-bloque/Cancelar");
@@ -341,7 +341,7 @@ TEST_F(Dialogos, CancelarElBloqueNuevoLoQuita) {
 }
 
 TEST_F(Dialogos, CancelarTrasOtroCambioConservaElOtroCambio) {
-    insertar_tras_seleccion(app(), nuevo_bloque(TipoPaleta::Salida));
+    insertar_tras_seleccion(app(), nuevo_bloque(IndiceTipo::Salida));
     const IdBloque id = app().edicion_bloque->bloque.id;
     asentar(4);
     duplicar_bloque(app(), "d1");  // through the edit rule, the editor still open
@@ -461,22 +461,22 @@ TEST_F(Dialogos, DialogoDeRutaSinSelector) {
 
 TEST_F(Dialogos, ElFocoInicialPorTipo) {
     struct Caso {
-        TipoPaleta tipo;
+        IndiceTipo tipo;
         const char* campo;  // null: none
     };
     const Caso casos[] = {
-        {TipoPaleta::Declarar, "Nombre(s)"},     {TipoPaleta::Asignar, "Variable"},
-        {TipoPaleta::Entrada, "Variable destino"}, {TipoPaleta::Salida, "Expresión"},
-        {TipoPaleta::Si, "Condición"},           {TipoPaleta::Mientras, "Condición"},
-        {TipoPaleta::HacerMientras, "Condición"}, {TipoPaleta::Para, "Variable de control"},
-        {TipoPaleta::Llamar, nullptr},           {TipoPaleta::Comentario, "Texto"},
+        {IndiceTipo::Declarar, "Nombre(s)"},     {IndiceTipo::Asignar, "Variable"},
+        {IndiceTipo::Entrada, "Variable destino"}, {IndiceTipo::Salida, "Expresión"},
+        {IndiceTipo::Si, "Condición"},           {IndiceTipo::Mientras, "Condición"},
+        {IndiceTipo::HacerMientras, "Condición"}, {IndiceTipo::Para, "Variable de control"},
+        {IndiceTipo::Llamar, nullptr},           {IndiceTipo::Comentario, "Texto"},
     };
     for (const Caso& c : casos) {
         app().edicion_bloque = DialogoBloque{nuevo_bloque(c.tipo), false};
         asentar(3);
-        EXPECT_EQ(texto("dialogo-bloque/encabezado"), nombre_tipo_paleta(c.tipo));
+        EXPECT_EQ(texto("dialogo-bloque/encabezado"), nombre_tipo_bloque(c.tipo));
         if (c.campo == nullptr) {
-            EXPECT_EQ(activo(), 0u) << nombre_tipo_paleta(c.tipo);
+            EXPECT_EQ(activo(), 0u) << nombre_tipo_bloque(c.tipo);
         } else {
             const ItemAnotado* campo = item(std::string("dialogo-bloque/") + c.campo);
             ASSERT_NE(campo, nullptr) << c.campo;
@@ -489,7 +489,7 @@ TEST_F(Dialogos, ElFocoInicialPorTipo) {
 }
 
 TEST_F(Dialogos, ArregloOcultaTamanoYLoConserva) {
-    Bloque d = nuevo_bloque(TipoPaleta::Declarar);
+    Bloque d = nuevo_bloque(IndiceTipo::Declarar);
     d.como<bloque::Declarar>()->isArray = true;
     d.como<bloque::Declarar>()->size = "10";
     app().edicion_bloque = DialogoBloque{d, false};
@@ -512,7 +512,7 @@ TEST_F(Dialogos, BotonesDeNombresReemplazanOAgregan) {
     p().functions[0].body.erase(p().functions[0].body.begin() + 1);  // "n, a" out: 20 names
 
     // Input: all names, and a click replaces the target.
-    Bloque e = nuevo_bloque(TipoPaleta::Entrada);
+    Bloque e = nuevo_bloque(IndiceTipo::Entrada);
     e.como<bloque::Entrada>()->target = "x[1]";
     app().edicion_bloque = DialogoBloque{e, false};
     asentar(4);
@@ -523,7 +523,7 @@ TEST_F(Dialogos, BotonesDeNombresReemplazanOAgregan) {
 
     // An expression field: the first 14, and a click appends.
     asentar(2);
-    Bloque a = nuevo_bloque(TipoPaleta::Asignar);
+    Bloque a = nuevo_bloque(IndiceTipo::Asignar);
     a.como<bloque::Asignar>()->expr = "a";
     app().edicion_bloque = DialogoBloque{a, false};
     asentar(4);
@@ -534,7 +534,7 @@ TEST_F(Dialogos, BotonesDeNombresReemplazanOAgregan) {
 }
 
 TEST_F(Dialogos, PasoEnBlancoYLlamarSinFunciones) {
-    Bloque para = nuevo_bloque(TipoPaleta::Para);
+    Bloque para = nuevo_bloque(IndiceTipo::Para);
     auto* k = para.como<bloque::Para>();
     k->variable = "n";
     k->from = "1";
@@ -809,6 +809,11 @@ TEST_F(Dialogos, TodosLosGlifosEstanEnLaFuente) {
         std::ostringstream s;
         s << f.rdbuf();
         fuentes += s.str();
+    }
+    // The block editor's heading and description of every kind.
+    for (const FilaTipo& f : TIPOS_BLOQUE) {
+        fuentes += f.nombre;
+        fuentes += f.descripcion;
     }
     ASSERT_GT(fuentes.size(), 1000u);
     std::vector<ImFont*> tipos = {fuente(Familia::Proporcional, 13.5f), fuente(Familia::Proporcional, 12.5f),

@@ -108,16 +108,16 @@ TEST(Identidades, IdsAnchosYGeometria) {
 TEST(Tipos, PaletaEncabezadoYDescripcion) {
     const int paleta[] = {0, 1, 2, 3, 4, 5, 7, 6, 8, 9};
     for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(static_cast<int>(paleta_de_tipo(static_cast<IndiceTipo>(i))), paleta[i]) << i;
-    EXPECT_EQ(encabezado_tipo(paleta_de_tipo(IndiceTipo::Asignar)), "Asignar");
-    EXPECT_EQ(encabezado_tipo(paleta_de_tipo(IndiceTipo::HacerMientras)), "Hacer-Mientras");
-    EXPECT_EQ(encabezado_tipo(paleta_de_tipo(IndiceTipo::Para)), "Para");
-    EXPECT_EQ(encabezado_tipo(paleta_de_tipo(IndiceTipo::Comentario)), "Comentario");
-    EXPECT_EQ(descripcion_tipo(paleta_de_tipo(IndiceTipo::Asignar)),
+        EXPECT_EQ(static_cast<int>(fila_tipo(static_cast<IndiceTipo>(i)).lugar_paleta), paleta[i]) << i;
+    EXPECT_EQ(encabezado_tipo((IndiceTipo::Asignar)), "Asignar");
+    EXPECT_EQ(encabezado_tipo((IndiceTipo::HacerMientras)), "Hacer-Mientras");
+    EXPECT_EQ(encabezado_tipo((IndiceTipo::Para)), "Para");
+    EXPECT_EQ(encabezado_tipo((IndiceTipo::Comentario)), "Comentario");
+    EXPECT_EQ(descripcion_tipo((IndiceTipo::Asignar)),
               "Guarda el resultado de una expresión en una variable.");
-    EXPECT_EQ(descripcion_tipo(paleta_de_tipo(IndiceTipo::HacerMientras)),
+    EXPECT_EQ(descripcion_tipo((IndiceTipo::HacerMientras)),
               "Ejecuta el cuerpo y luego repite mientras la condición sea Verdadera.");
-    EXPECT_EQ(descripcion_tipo(paleta_de_tipo(IndiceTipo::Para)),
+    EXPECT_EQ(descripcion_tipo((IndiceTipo::Para)),
               "Repite el cuerpo variando una variable desde un valor inicial hasta uno final.");
 }
 
@@ -192,7 +192,7 @@ TEST_F(Reglas, AceptarBloqueExistenteDetieneYGuardaUnaInstantanea) {
 }
 
 TEST_F(Reglas, AceptarBloqueNuevoNoGuardaOtraInstantanea) {
-    Bloque b = nuevo_bloque(TipoPaleta::Comentario);
+    Bloque b = nuevo_bloque(IndiceTipo::Comentario);
     const IdBloque id = b.id;
     insertar_bloque(app(), Ubicacion{"main", std::nullopt, 0, Rama::Cuerpo}, b, true);
     ASSERT_TRUE(app().edicion_bloque);
@@ -227,7 +227,7 @@ TEST_F(Reglas, AceptarUnBloqueDesaparecidoNoCambiaElPrograma) {
 
 TEST_F(Reglas, CancelarUnBloqueNuevoLoQuitaYRehacerLoDevuelve) {
     const Programa antes = p();
-    Bloque b = nuevo_bloque(TipoPaleta::Salida);
+    Bloque b = nuevo_bloque(IndiceTipo::Salida);
     const IdBloque id = b.id;
     insertar_bloque(app(), Ubicacion{"main", std::nullopt, 1, Rama::Cuerpo}, b, true);
     const Programa con_bloque = p();
@@ -240,7 +240,7 @@ TEST_F(Reglas, CancelarUnBloqueNuevoLoQuitaYRehacerLoDevuelve) {
 }
 
 TEST_F(Reglas, CancelarTrasOtroCambioQuitaSoloElBloqueNuevo) {
-    Bloque b = nuevo_bloque(TipoPaleta::Salida);
+    Bloque b = nuevo_bloque(IndiceTipo::Salida);
     const IdBloque id = b.id;
     insertar_bloque(app(), Ubicacion{"main", std::nullopt, 0, Rama::Cuerpo}, b, true);
     // Another change through the edit rule while the editor is open.

@@ -375,9 +375,9 @@ TEST(Evaluar, LlamadaAFuncionPropiaOcultaLaIncorporada) {
     f.params = {Param{"n", TipoDato::Integer, false}};
     f.returnType = TipoRetorno::Integer;
     f.returnVar = "r";
-    Bloque declarar = nuevo_bloque(TipoPaleta::Declarar);
+    Bloque declarar = nuevo_bloque(IndiceTipo::Declarar);
     declarar.como<bloque::Declarar>()->names = "r";
-    Bloque asignar = nuevo_bloque(TipoPaleta::Asignar);
+    Bloque asignar = nuevo_bloque(IndiceTipo::Asignar);
     asignar.como<bloque::Asignar>()->target = "r";
     asignar.como<bloque::Asignar>()->expr = "n * 10";
     f.body = {declarar, asignar};

@@ -108,7 +108,7 @@ protected:
                     ImGui::SetCursorScreenPos({1170, 120});
                     ImGui::Button("Si", {100, 30});
                     if (ImGui::IsItemActive() && ImGui::IsMouseDragPastThreshold(IZQ))
-                        app_->arrastre = arrastre::Paleta{TipoPaleta::Si};
+                        app_->arrastre = arrastre::Paleta{IndiceTipo::Si};
                     ImGui::End();
                 }
             },

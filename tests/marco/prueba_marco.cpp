@@ -165,9 +165,9 @@ TEST(DisponerPaneles, RielesYVistaAmplia) {
 }
 
 TEST(TextoArrastre, NombresDePaletaYBloques) {
-    EXPECT_EQ(texto_arrastre(arrastre::Paleta{TipoPaleta::Declarar}, false), "Declarar");
-    EXPECT_EQ(texto_arrastre(arrastre::Paleta{TipoPaleta::HacerMientras}, true), "Hacer-Mientras");
-    EXPECT_EQ(texto_arrastre(arrastre::Paleta{TipoPaleta::Comentario}, false), "Comentario");
+    EXPECT_EQ(texto_arrastre(arrastre::Paleta{IndiceTipo::Declarar}, false), "Declarar");
+    EXPECT_EQ(texto_arrastre(arrastre::Paleta{IndiceTipo::HacerMientras}, true), "Hacer-Mientras");
+    EXPECT_EQ(texto_arrastre(arrastre::Paleta{IndiceTipo::Comentario}, false), "Comentario");
     EXPECT_EQ(texto_arrastre(arrastre::Bloque{IdBloque{}}, false), "Mover bloque");
     EXPECT_EQ(texto_arrastre(arrastre::Bloque{IdBloque{}}, true), "Copiar bloque");
 }
@@ -210,7 +210,7 @@ TEST_F(Marco, ElArrastreTerminaCuandoNoHayBotonPulsado) {
     io.MousePos = ImVec2(600, 400);
     io.MouseDown[0] = true;
     marco();
-    app_->arrastre = arrastre::Paleta{TipoPaleta::Si};
+    app_->arrastre = arrastre::Paleta{IndiceTipo::Si};
     marco();
     EXPECT_TRUE(app_->arrastre);
     ImGuiWindow* w = ImGui::FindWindowByName("##arrastre");
@@ -248,7 +248,7 @@ TEST_F(Marco, LaFormaDelPunteroSaleUnaVezPorMarcoPorElPuerto) {
     // Dragging: the closed hand of the drag label.
     io.MouseDown[0] = true;
     marco();
-    app_->arrastre = arrastre::Paleta{TipoPaleta::Si};
+    app_->arrastre = arrastre::Paleta{IndiceTipo::Si};
     marco();
     EXPECT_EQ(falsos_.ventana->cursores.back(), FormaPuntero::ManoCerrada);
     io.MouseDown[0] = false;

@@ -165,7 +165,7 @@ TEST_F(FilasMenu, MenuDeInsercionConYSinPortapapeles) {
     for (std::size_t k = 0; k < 10; ++k) {
         EXPECT_EQ(filas[k + 1].tipo, Tipo::Celda);
         EXPECT_EQ(filas[k + 1].texto, nombres[k]);
-        EXPECT_EQ(filas[k + 1].accion, (AccionDiferida{accion_menu::InsertarBloque{u, static_cast<TipoPaleta>(k)}}));
+        EXPECT_EQ(filas[k + 1].accion, (AccionDiferida{accion_menu::InsertarBloque{u, ORDEN_PALETA[k]}}));
     }
 
     app_->portapapeles = clonar_bloque(main().body[1]);
@@ -598,7 +598,7 @@ TEST(IconoBloque, CadaTipoDibujaSuSimbolo) {
     const int esperado[] = {4, 2, 4, 4, 1, 2, 1, 2, 4, 0};
     for (std::uint8_t k = 0; k < 10; ++k) {
         PintorContador p;
-        pintar_icono_bloque(p, {0, 0}, TAM_ICONO_BLOQUE, static_cast<TipoPaleta>(k));
+        pintar_icono_bloque(p, {0, 0}, TAM_ICONO_BLOQUE, ORDEN_PALETA[k]);
         EXPECT_EQ(p.trazos, esperado[k]) << int(k);
         EXPECT_EQ(p.discontinuas, k == 9 ? 1 : 0) << int(k);
     }

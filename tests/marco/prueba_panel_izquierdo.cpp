@@ -3,9 +3,13 @@
 #include "app/control_ejecucion.hpp"
 #include "banco_barras.hpp"
 #include "diagrama/colores.hpp"
+#include "diagrama/diagrama.hpp"
+#include "dialogos/memoria.hpp"
+#include "exportar/pseudocodigo.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "lienzo/pintor_grabador.hpp"
 #include "marco/icono_bloque.hpp"
+#include "marco/menus.hpp"
 #include "marco/panel_izquierdo.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
@@ -113,8 +117,12 @@ TEST(PanelIzquierdo, AreasYClic) {
     EXPECT_TRUE(es_clic(0.0f, 6.0f));
     EXPECT_TRUE(es_clic(35.9f, 6.0f));
     EXPECT_FALSE(es_clic(36.0f, 6.0f));
-    ASSERT_EQ(DESCRIPCIONES_PALETA.size(), 10u);
-    for (std::size_t k = 0; k < 10; ++k) EXPECT_EQ(static_cast<std::size_t>(DESCRIPCIONES_PALETA[k].tipo), k);
+    ASSERT_EQ(ORDEN_PALETA.size(), 10u);
+    const IndiceTipo orden[] = {IndiceTipo::Declarar, IndiceTipo::Asignar, IndiceTipo::Entrada,
+                                IndiceTipo::Salida,   IndiceTipo::Si,      IndiceTipo::Mientras,
+                                IndiceTipo::Para,     IndiceTipo::HacerMientras, IndiceTipo::Llamar,
+                                IndiceTipo::Comentario};
+    for (std::size_t k = 0; k < 10; ++k) EXPECT_EQ(ORDEN_PALETA[k], orden[k]) << k;
 }
 
 TEST(PanelIzquierdo, ConfirmacionDeBorrado) {
@@ -135,26 +143,26 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
     fijar_tema_oscuro(false);
     const RectP area{100, 50, 130, 70};
     struct Caso {
-        TipoPaleta tipo;
+        IndiceTipo tipo;
         std::uint8_t grupo;
         std::multiset<Op> ops;
     };
     const Caso casos[] = {
-        {TipoPaleta::Declarar, 1, {Op::RectRelleno, Op::RectBorde, Op::Linea, Op::Linea}},
-        {TipoPaleta::Asignar, 1, {Op::RectRelleno, Op::RectBorde}},
-        {TipoPaleta::Entrada, 0, {Op::Poligono, Op::Linea, Op::Linea, Op::Linea}},
-        {TipoPaleta::Salida, 0, {Op::Poligono, Op::Linea, Op::Linea, Op::Linea}},
-        {TipoPaleta::Si, 2, {Op::Poligono}},
-        {TipoPaleta::Mientras, 3, {Op::Poligono, Op::Circulo}},
-        {TipoPaleta::Para, 3, {Op::Poligono}},
-        {TipoPaleta::HacerMientras, 3, {Op::Poligono, Op::Circulo}},
-        {TipoPaleta::Llamar, 4, {Op::RectRelleno, Op::RectBorde, Op::Linea, Op::Linea}},
-        {TipoPaleta::Comentario, 6, {Op::Discontinua}},
+        {IndiceTipo::Declarar, 1, {Op::RectRelleno, Op::RectBorde, Op::Linea, Op::Linea}},
+        {IndiceTipo::Asignar, 1, {Op::RectRelleno, Op::RectBorde}},
+        {IndiceTipo::Entrada, 0, {Op::Poligono, Op::Linea, Op::Linea, Op::Linea}},
+        {IndiceTipo::Salida, 0, {Op::Poligono, Op::Linea, Op::Linea, Op::Linea}},
+        {IndiceTipo::Si, 2, {Op::Poligono}},
+        {IndiceTipo::Mientras, 3, {Op::Poligono, Op::Circulo}},
+        {IndiceTipo::Para, 3, {Op::Poligono}},
+        {IndiceTipo::HacerMientras, 3, {Op::Poligono, Op::Circulo}},
+        {IndiceTipo::Llamar, 4, {Op::RectRelleno, Op::RectBorde, Op::Linea, Op::Linea}},
+        {IndiceTipo::Comentario, 6, {Op::Discontinua}},
     };
     for (const Caso& c : casos) {
         PintorGrabador p;
         pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), c.tipo);
-        const char* nombre = nombre_tipo_paleta(c.tipo);
+        const char* nombre = nombre_tipo_bloque(c.tipo);
         std::multiset<Op> ops;
         const Color s = color_bloque(c.grupo);
         const Color f = color_relleno(c.grupo, 0.1f);
@@ -189,7 +197,7 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
 
     // The comment: an open sheet outline with dashes of 3 and gaps of 2.
     PintorGrabador p;
-    pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), TipoPaleta::Comentario);
+    pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), IndiceTipo::Comentario);
     const auto d = p.de(Op::Discontinua);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_FALSE(d[0]->cerrada);
@@ -200,7 +208,7 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
     EXPECT_EQ(d[0]->puntos.front(), d[0]->puntos.back());
 
     // The input arrow points down to (15, 14), the output arrow up to (15, 6).
-    for (auto [tipo, punta] : {std::pair{TipoPaleta::Entrada, 64.0f}, std::pair{TipoPaleta::Salida, 56.0f}}) {
+    for (auto [tipo, punta] : {std::pair{IndiceTipo::Entrada, 64.0f}, std::pair{IndiceTipo::Salida, 56.0f}}) {
         PintorGrabador q;
         pintar_icono_bloque(q, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), tipo);
         const auto lineas = q.de(Op::Linea);
@@ -212,7 +220,7 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
             const float dy = lineas[i]->puntos[1].y - punta;
             EXPECT_NEAR(std::hypot(dx, dy), 2.0f, 1e-4);
             EXPECT_NEAR(std::abs(dx), 2.0f * std::sin(36.0f * 3.14159265f / 180.0f), 1e-4);
-            EXPECT_LT(dy * (tipo == TipoPaleta::Entrada ? 1.0f : -1.0f), 0.0f);  // back along the shaft
+            EXPECT_LT(dy * (tipo == IndiceTipo::Entrada ? 1.0f : -1.0f), 0.0f);  // back along the shaft
         }
     }
 }
@@ -226,7 +234,7 @@ protected:
         Programa p = nuevo_programa();
         p.title = "Prueba";
         for (int i = 0; i < 2; ++i) {
-            Bloque b = nuevo_bloque(TipoPaleta::Salida);
+            Bloque b = nuevo_bloque(IndiceTipo::Salida);
             b.como<bloque::Salida>()->expr = "\"hola\"";
             p.functions[0].body.push_back(std::move(b));
         }
@@ -265,9 +273,9 @@ TEST_F(Panel, CadaGlifoEstaEnElAtlas) {
         {Familia::Proporcional, TAM_PEQUENO, "principalfunc.proc."},
         {Familia::Iconos, 14.0f, "\uE4A6\uE3D4"},
     };
-    for (const EntradaPaleta& e : DESCRIPCIONES_PALETA) {
-        textos.push_back({Familia::Proporcional, 12.0f, std::string(e.descripcion)});
-        textos.push_back({Familia::Negrita, 14.0f, nombre_tipo_paleta(e.tipo)});
+    for (const FilaTipo& e : TIPOS_BLOQUE) {
+        textos.push_back({Familia::Proporcional, 12.0f, std::string(e.pista_paleta)});
+        textos.push_back({Familia::Negrita, 14.0f, std::string(e.nombre)});
     }
     for (const Texto& t : textos) {
         ImFont* f = fuente(t.familia, t.tamano);
@@ -466,7 +474,7 @@ TEST_F(Panel, ArrastreDesdeLaPaleta) {
     ASSERT_TRUE(app_->arrastre);
     EXPECT_EQ(falsos_.ventana->cursores.back(), FormaPuntero::ManoCerrada);
     ASSERT_TRUE(std::holds_alternative<arrastre::Paleta>(*app_->arrastre));
-    EXPECT_EQ(std::get<arrastre::Paleta>(*app_->arrastre).tipo, TipoPaleta::Para);
+    EXPECT_EQ(std::get<arrastre::Paleta>(*app_->arrastre).tipo, IndiceTipo::Para);
     // Over a function row the drag lights nothing up there.
     const IdBloque visible = app_->funcion_visible;
     puntero(centro("Función Suma"));
@@ -481,6 +489,66 @@ TEST_F(Panel, ArrastreDesdeLaPaleta) {
     EXPECT_EQ(app_->programa_actual, antes);
     EXPECT_EQ(app_->revision, revision);
     EXPECT_FALSE(app_->edicion_bloque);
+}
+
+// Every kind of TIPOS_BLOQUE through every place a kind must have: its
+// palette entry and the click that inserts it, the block editor's heading,
+// description and rows, its cell of the insert menu, its symbol in its
+// colours, its pseudocode and its box in the diagram.
+TEST_F(Panel, CadaTipoDeLaPaletaAlDiagrama) {
+    items_anotados() = {};
+    items_anotados().activo = true;
+    const Ubicacion u{f(0).id, std::nullopt, 0, Rama::Cuerpo};
+    const std::vector<ElementoMenu> celdas = elementos_menu(menu::InsertarBloque{u, {}}, *app_);
+    ASSERT_GE(celdas.size(), NUM_TIPOS + 1);
+    for (std::size_t lugar = 0; lugar < NUM_TIPOS; ++lugar) {
+        const FilaTipo& fila = fila_tipo(ORDEN_PALETA[lugar]);
+        SCOPED_TRACE(std::string(fila.nombre));
+
+        const std::size_t antes = f(0).body.size();
+        clic("Bloque " + std::string(fila.nombre));
+        ASSERT_EQ(f(0).body.size(), antes + 1);
+        const Bloque nuevo = f(0).body.back();
+        EXPECT_EQ(nuevo.indice(), fila.tipo);
+        ASSERT_TRUE(app_->edicion_bloque);
+        marco();
+        const auto& textos = items_anotados().textos;
+        ASSERT_TRUE(textos.contains("dialogo-bloque/encabezado"));
+        EXPECT_EQ(textos.at("dialogo-bloque/encabezado").texto, fila.nombre);
+        ASSERT_TRUE(textos.contains("dialogo-bloque/descripcion"));
+        EXPECT_EQ(textos.at("dialogo-bloque/descripcion").texto, fila.descripcion);
+        // At least one row of the kind's own beside the footer's two buttons.
+        int filas = 0;
+        for (const auto& [clave, item] : items_anotados().items)
+            filas += clave.starts_with("dialogo-bloque/") && clave != "dialogo-bloque/Aceptar" &&
+                     clave != "dialogo-bloque/Cancelar";
+        EXPECT_GE(filas, 1);
+        app_->edicion_bloque.reset();
+        marco();
+
+        const ElementoMenu& celda = celdas[lugar + 1];
+        EXPECT_EQ(celda.texto, fila.nombre);
+        EXPECT_EQ(celda.tipo_paleta, fila.tipo);
+        EXPECT_EQ(celda.accion, (AccionDiferida{accion_menu::InsertarBloque{u, fila.tipo}}));
+
+        PintorGrabador p;
+        pintar_icono_bloque(p, Punto{0, 0}, TAM_ICONO_BLOQUE, fila.tipo);
+        const Color c = color_bloque(fila.grupo_color);
+        const ColorP trazo{c.r, c.g, c.b, 255};
+        EXPECT_TRUE(std::any_of(p.llamadas.begin(), p.llamadas.end(),
+                                [&](const auto& l) { return l.color == trazo || l.borde == trazo; }));
+
+        std::vector<std::string> lineas;
+        pseudocodigo_bloques({nuevo}, 0, lineas);
+        EXPECT_FALSE(lineas.empty());
+
+        const DiagramaFuncion d = diagramar_funcion(f(0), medidor_estimado());
+        const auto caja = std::find_if(d.cajas.begin(), d.cajas.end(), [&](const Caja& k) { return k.id == nuevo.id; });
+        ASSERT_NE(caja, d.cajas.end());
+        EXPECT_EQ(caja->grupo, fila.grupo_color);
+        EXPECT_EQ(caja->forma, forma_de(fila.tipo));
+    }
+    items_anotados() = {};
 }
 
 }  // namespace

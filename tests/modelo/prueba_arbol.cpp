@@ -96,7 +96,7 @@ TEST(ListasHijas, SegunElTipoDeBloque) {
         EXPECT_EQ(ids_de(*h[0].second), std::vector<std::string>{"k"});
     }
     for (int t = 0; t < 10; ++t) {
-        auto b = nuevo_bloque(static_cast<TipoPaleta>(t));
+        auto b = nuevo_bloque(static_cast<IndiceTipo>(t));
         const bool tiene_listas = b.como<bloque::Si>() || b.como<bloque::Mientras>() ||
                                   b.como<bloque::HacerMientras>() || b.como<bloque::Para>();
         if (!tiene_listas) {

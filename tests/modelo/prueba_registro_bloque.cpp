@@ -59,9 +59,9 @@ TEST(RegistroBloque, SoloTipoDaLosValoresPorOmision) {
     EXPECT_EQ(para->id.size(), 8u);
     EXPECT_FALSE(para->breakpoint);
 
-    for (auto [paleta, etiqueta] : {std::pair{TipoPaleta::Declarar, "declare"}, {TipoPaleta::Entrada, "input"},
-                                    {TipoPaleta::Salida, "output"}, {TipoPaleta::Para, "for"},
-                                    {TipoPaleta::HacerMientras, "do"}, {TipoPaleta::Si, "if"}}) {
+    for (auto [paleta, etiqueta] : {std::pair{IndiceTipo::Declarar, "declare"}, {IndiceTipo::Entrada, "input"},
+                                    {IndiceTipo::Salida, "output"}, {IndiceTipo::Para, "for"},
+                                    {IndiceTipo::HacerMientras, "do"}, {IndiceTipo::Si, "if"}}) {
         auto b = bloque_de_valor(json{{"type", etiqueta}});
         ASSERT_TRUE(b) << etiqueta;
         EXPECT_EQ(b->tipo, nuevo_bloque(paleta).tipo) << etiqueta;

@@ -25,18 +25,18 @@ TEST(NuevoId, DiezMilIdsDistintosDeOchoCaracteres) {
 }
 
 TEST(NuevoBloque, ValoresPorOmisionSegunLaPaleta) {
-    auto para = nuevo_bloque(TipoPaleta::Para);
+    auto para = nuevo_bloque(IndiceTipo::Para);
     ASSERT_EQ(para.indice(), IndiceTipo::Para);
     EXPECT_EQ(para.como<bloque::Para>()->from, "1");
     EXPECT_EQ(para.como<bloque::Para>()->to, "10");
     EXPECT_EQ(para.como<bloque::Para>()->step, "1");
-    EXPECT_EQ(nuevo_bloque(TipoPaleta::HacerMientras).indice(), IndiceTipo::HacerMientras);
-    auto dec = nuevo_bloque(TipoPaleta::Declarar);
+    EXPECT_EQ(nuevo_bloque(IndiceTipo::HacerMientras).indice(), IndiceTipo::HacerMientras);
+    auto dec = nuevo_bloque(IndiceTipo::Declarar);
     EXPECT_EQ(dec.como<bloque::Declarar>()->size, "10");
     EXPECT_EQ(dec.como<bloque::Declarar>()->varType, TipoDato::Integer);
     EXPECT_FALSE(dec.como<bloque::Declarar>()->isArray);
-    EXPECT_TRUE(nuevo_bloque(TipoPaleta::Entrada).como<bloque::Entrada>()->required);
-    EXPECT_TRUE(nuevo_bloque(TipoPaleta::Salida).como<bloque::Salida>()->newline);
+    EXPECT_TRUE(nuevo_bloque(IndiceTipo::Entrada).como<bloque::Entrada>()->required);
+    EXPECT_TRUE(nuevo_bloque(IndiceTipo::Salida).como<bloque::Salida>()->newline);
     EXPECT_FALSE(dec.breakpoint);
     EXPECT_EQ(dec.id.size(), 8u);
 }
@@ -51,8 +51,8 @@ TEST(NuevoPrograma, UnaFuncionMainYCopiasIndependientes) {
 
     bloque::Si si;
     si.cond = "x > 1";
-    si.yes.push_back(nuevo_bloque(TipoPaleta::Salida));
-    Bloque b1 = nuevo_bloque(TipoPaleta::Si);
+    si.yes.push_back(nuevo_bloque(IndiceTipo::Salida));
+    Bloque b1 = nuevo_bloque(IndiceTipo::Si);
     b1.tipo = si;
     a.functions[0].body.push_back(b1);
     auto copia = clonar_programa(a);
