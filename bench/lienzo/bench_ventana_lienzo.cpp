@@ -2,17 +2,25 @@
 // function: opens a 1440 × 900 window (run it under Xvfb with
 // LIBGL_ALWAYS_SOFTWARE=1), draws a few hundred frames of each view, each
 // ended by glFinish, and prints the median and 95th percentile with the
-// vertex count. Also a window with an empty frame and the canvas with its
+// vertex count and the CPU time of the whole process (the renderer's threads
+// too). Each view is measured three ways: every frame drawn whole, as the
+// window did before it kept its picture; the view scrolled by one pixel
+// every frame, so that the canvas changes whole and the rest stays; the same
+// frame again (nothing to fill). Also a window with an empty frame and the canvas with its
 // dot grid alone, so that the diagram's own share shows. Then the same views
 // with a run paused deep inside the function, "Depurar" and the counts on,
 // and a block dragged with the primary button held.
 // `--escribir ruta` only writes the generated program as a document;
 // `--puntos` draws the dot grid a circle per dot instead of one textured quad;
+// `--fuera` keeps the picture in an off-screen buffer copied whole to the
+// window and swapped, as on drivers without a partial copy;
 // `--capturas carpeta` writes, for both themes at the fit, zoom 1 and 2.5,
 // the canvas's top-left corner drawn both ways side by side (left: a circle
-// per dot, right: the textured quad) as PNG files, and measures nothing.
+// per dot, right: the textured quad) as PNG files, checks that a partial
+// repaint gives the picture of a whole one, and measures nothing.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,15 +61,29 @@ RectP area_lienzo() {
     return {};
 }
 
+// CPU time of the whole process, every thread, in ms.
+double cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+enum class Modo : std::uint8_t { Entero, Desplazando, Igual };
+
 struct Banco {
     GLFWwindow* ventana;
     Aplicacion& app;
     bool boton = false;  // the primary button held
-    std::function<void()> antes_de_mostrar;  // called on the finished frame, before the swap
+    std::function<void()> antes_de_mostrar;  // called on the finished frame, before the swap; draws it whole
+    std::function<void()> antes_de_lectura;  // the same, the frame drawn as the mode says
+    Presentador presentador;
+    Modo modo = Modo::Entero;
+    double cpu = 0;  // CPU time of the last frame
 
     // One frame: `con_marco` false draws an empty ImGui frame.
     double marco(bool con_marco, ImVec2 puntero, int* vertices) {
         const auto a = std::chrono::steady_clock::now();
+        const double c0 = cpu_ms();
         glfwPollEvents();
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
@@ -72,29 +94,38 @@ struct Banco {
         ImGui::Render();
         int w = 0, h = 0;
         glfwGetFramebufferSize(ventana, &w, &h);
-        glViewport(0, 0, w, h);
-        const ImVec4 fondo = a_vec4(color_fondo());
-        glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        // The window's own way to the screen: only what changed is filled.
+        if (modo == Modo::Entero || antes_de_mostrar) presentador.olvidar();
+        const bool dibujado = presentador.dibujar(ImGui::GetDrawData(), w, h, a_vec4(color_fondo()));
         glFinish();
-        if (antes_de_mostrar) antes_de_mostrar();
+        if (antes_de_mostrar) antes_de_mostrar();  // the back buffer, before any swap
+        if (antes_de_lectura) antes_de_lectura();
         if (vertices != nullptr) *vertices = ImGui::GetDrawData()->TotalVtxCount;
         const double t = ms_desde(a);
-        glfwSwapBuffers(ventana);
+        if (dibujado) glfwSwapBuffers(ventana);
+        cpu = cpu_ms() - c0;
         return t;
     }
 
     void fila(const std::string& nombre, bool con_marco, ImVec2 puntero, const std::function<void()>& vista) {
-        std::vector<double> t;
-        int vertices = 0;
-        for (int i = 0; i < MARCOS; ++i) {
-            if (vista) vista();  // the view is put back before every frame
-            t.push_back(marco(con_marco, puntero, &vertices));
+        for (const Modo m : {Modo::Entero, Modo::Desplazando, Modo::Igual}) {
+            if (!con_marco && m != Modo::Entero) continue;
+            modo = m;
+            std::vector<double> t, c;
+            int vertices = 0;
+            for (int i = 0; i < MARCOS; ++i) {
+                if (vista) vista();  // the view is put back before every frame
+                if (m == Modo::Desplazando) app.desplazamiento.y += static_cast<float>(i % 2);
+                t.push_back(marco(con_marco, puntero, &vertices));
+                c.push_back(cpu);
+            }
+            const Tiempos r = resumir(std::move(t));
+            const Tiempos rc = resumir(std::move(c));
+            const char* como = m == Modo::Entero ? "entero" : m == Modo::Desplazando ? "desplaz." : "igual";
+            std::printf("  %-46s %-8s %8s ms %8s ms %8s ms %8d\n", nombre.c_str(), como, num(r.mediana).c_str(),
+                        num(r.p95).c_str(), num(rc.mediana).c_str(), vertices);
         }
-        const Tiempos r = resumir(std::move(t));
-        std::printf("  %-46s %8s ms %8s ms %8d\n", nombre.c_str(), num(r.mediana).c_str(), num(r.p95).c_str(),
-                    vertices);
+        modo = Modo::Entero;
     }
 };
 
@@ -150,6 +181,30 @@ void escribir_capturas(Banco& b, Aplicacion& app, ImGuiContext* ctx, const RectP
         }
     }
     app.textura_reticula.subir = subir;
+
+    // The picture after a partial repaint must be the one a whole repaint
+    // gives: from each zoom's view, the view scrolled and the pointer moved,
+    // drawn as the window does, against the same frame drawn whole.
+    aplicar_tema(ctx, false);
+    app.ajustes.oscuro = false;
+    int distintos = 0;
+    for (const float zoom : {0.0f, 1.0f, 2.5f}) {
+        app.zoom = zoom == 0.0f ? vista_ajustada(W, H, d.ancho, d.alto).zoom : zoom;
+        app.desplazamiento = {x_centrada(W, d.ancho, app.zoom), 0.0f};
+        for (int i = 0; i < 2; ++i) b.marco(true, encima, nullptr);
+        b.modo = Modo::Igual;
+        app.desplazamiento.y -= 37.0f;
+        b.marco(true, {encima.x + 90, encima.y + 40}, nullptr);  // the pointer state settles
+        std::vector<unsigned char> parcial, entero;
+        b.antes_de_lectura = [&] { parcial = recorte(b.ventana, a); };
+        b.marco(true, {encima.x + 90, encima.y + 40}, nullptr);
+        b.antes_de_lectura = [&] { entero = recorte(b.ventana, a); };
+        b.modo = Modo::Entero;
+        b.marco(true, {encima.x + 90, encima.y + 40}, nullptr);
+        b.antes_de_lectura = nullptr;
+        for (std::size_t i = 0; i < parcial.size(); ++i) distintos += parcial[i] != entero[i] ? 1 : 0;
+    }
+    std::printf("Repintado parcial frente a entero: %d bytes distintos\n", distintos);
 }
 
 // Every view, without and with a paused run and a drag.
@@ -163,7 +218,8 @@ void medir_vistas(Banco& b, Aplicacion& app_ref, const RectP& a) {
         std::printf("Ventana real 1440 × 900, lienzo %.0f × %.0f, %zu cajas, %d marcos por fila (cada uno con "
                     "glFinish)\n",
                     W, H, d.cajas.size(), MARCOS);
-        std::printf("  %-46s %11s %11s %8s\n", "vista", "mediana", "p95", "vértices");
+        std::printf("  %-46s %-8s %11s %11s %11s %8s\n", "vista", "marco", "mediana", "p95", "CPU (med.)",
+                    "vértices");
         b.fila("ventana sin contenido (ImGui vacío)", false, fuera, nullptr);
         b.fila("marco con el lienzo: retícula sola", true, fuera, [&] {
             app->zoom = 1.0f;
@@ -201,6 +257,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool puntos = argc == 2 && std::string(argv[1]) == "--puntos";
+    const bool fuera_de_pantalla = argc == 2 && std::string(argv[1]) == "--fuera";
     const std::string capturas = argc == 3 && std::string(argv[1]) == "--capturas" ? argv[2] : "";
     const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(raiz);
@@ -233,7 +290,11 @@ int main(int argc, char** argv) {
         app->programa_actual = programa_generado(2000);
         app->funcion_visible = "grande";
         ++app->revision;
-        Banco b{ventana, *app, false, {}};
+        Banco b{ventana, *app, false, {}, {}, {}, Modo::Entero, 0};
+        // As the window does, unless asked to keep its picture off-screen and swap.
+        const bool parcial = !fuera_de_pantalla && b.presentador.copiar_por_zonas(ventana);
+        std::printf("Presentación: %s\n", parcial ? "sólo las zonas cambiadas, copiadas a la pantalla"
+                                                  : "buffer fuera de pantalla copiado entero y cambio de buffers");
         const ImVec2 fuera{720, 890};  // over the status bar
         for (int i = 0; i < 3; ++i) b.marco(true, fuera, nullptr);
         const RectP a = area_lienzo();
@@ -243,6 +304,7 @@ int main(int argc, char** argv) {
             medir_vistas(b, *app, a);
         }
         subir_tile_repetido(0, {}, app->textura_reticula.id);
+        b.presentador.liberar();
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

@@ -86,6 +86,7 @@ void memoria(const char* que) {
 struct VentanaBanco {
     GLFWwindow* v;
     Aplicacion& app;
+    Presentador presentador;
     double marco() {
         const auto a = Reloj_::now();
         glfwPollEvents();
@@ -97,12 +98,11 @@ struct VentanaBanco {
         ImGui::Render();
         int w = 0, h = 0;
         glfwGetFramebufferSize(v, &w, &h);
-        glViewport(0, 0, w, h);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        // As the window does: only what changed is filled and shown.
+        const bool cambio = presentador.dibujar(ImGui::GetDrawData(), w, h, a_vec4(color_fondo()));
         glFinish();
         const double t = ms_desde(a);
-        glfwSwapBuffers(v);
+        if (cambio) glfwSwapBuffers(v);
         return t;
     }
 };
@@ -174,7 +174,8 @@ int main() {
         ++app->revision;
         app->ajustes.velocidad = INDICE_INSTANTANEO;
         app->ajustes.consola_min = true;
-        VentanaBanco w{v, *app};
+        VentanaBanco w{v, *app, {}};
+        w.presentador.copiar_por_zonas(v);
         for (int i = 0; i < 3; ++i) w.marco();
         memoria("en reposo, sin ejecución");
         correr_o_continuar(*app);
@@ -194,6 +195,7 @@ int main() {
         app->memoria_variables->alternar({1, "datos"}, 1000000);
         for (int i = 0; i < 3; ++i) w.marco();
         subir_tile_repetido(0, {}, app->textura_reticula.id);
+        w.presentador.liberar();
     }
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();

@@ -30,8 +30,9 @@ CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     glfwSetWindowFocusCallback(v, [](GLFWwindow* w, int) { actividad(w); });
     glfwSetWindowSizeCallback(v, [](GLFWwindow* w, int, int) { actividad(w); });
     glfwSetFramebufferSizeCallback(v, [](GLFWwindow* w, int, int) { actividad(w); });
-    glfwSetWindowRefreshCallback(v, [](GLFWwindow* w) { actividad(w); });
-    glfwSetWindowIconifyCallback(v, [](GLFWwindow* w, int) { actividad(w); });
+    // The window system may have lost what the window showed.
+    glfwSetWindowRefreshCallback(v, [](GLFWwindow* w) { perdida(w); });
+    glfwSetWindowIconifyCallback(v, [](GLFWwindow* w, int) { perdida(w); });
 }
 
 CapturaGlfw::~CapturaGlfw() { glfwSetWindowUserPointer(ventana_, nullptr); }
@@ -40,6 +41,10 @@ CapturaGlfw* CapturaGlfw::de(GLFWwindow* v) { return static_cast<CapturaGlfw*>(g
 
 void CapturaGlfw::actividad(GLFWwindow* v) {
     if (CapturaGlfw* c = de(v)) c->actividad_ = true;
+}
+
+void CapturaGlfw::perdida(GLFWwindow* v) {
+    if (CapturaGlfw* c = de(v)) c->actividad_ = c->perdida_ = true;
 }
 
 void CapturaGlfw::tecla(GLFWwindow* v, int key, int scancode, int action, int mods) {
@@ -80,6 +85,12 @@ EntradaMarco CapturaGlfw::tomar() {
     e.shift = abajo(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
     e.alt = abajo(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
     return e;
+}
+
+bool CapturaGlfw::tomar_perdida() {
+    const bool p = perdida_;
+    perdida_ = false;
+    return p;
 }
 
 bool CapturaGlfw::tomar_actividad() {

@@ -34,16 +34,21 @@ public:
     EntradaMarco tomar();
     // Whether any input arrived since the last call (and resets it).
     bool tomar_actividad();
+    // Whether the window's picture must be drawn whole (uncovered, restored;
+    // and resets it).
+    bool tomar_perdida();
 
 private:
     static CapturaGlfw* de(GLFWwindow* v);
     static void tecla(GLFWwindow* v, int key, int scancode, int action, int mods);
     static void soltar(GLFWwindow* v, int n, const char** rutas);
     static void actividad(GLFWwindow* v);
+    static void perdida(GLFWwindow* v);
 
     GLFWwindow* ventana_;
     EntradaMarco entrada_;
     bool actividad_ = false;
+    bool perdida_ = false;
 };
 
 // A pointer image of our own: RGBA pixels, row by row, and its hot spot.

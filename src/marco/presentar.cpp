@@ -7,10 +7,22 @@
 #define GLFW_INCLUDE_GLEXT
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_opengl3.h>
+#if defined(__linux__) || defined(__FreeBSD__)
+#define TOLVANI_GLX
+#include <GL/glx.h>
+#include <cstring>
+#endif
 
 namespace tolvani {
 
+namespace {
+// Every texture upload: a texture made again may get the id of the one it
+// replaces, so the kept picture cannot be trusted across one.
+unsigned long g_subidas = 0;
+}  // namespace
+
 unsigned int subir_textura(int ancho, int alto, const unsigned char* rgba, bool repetida) {
+    ++g_subidas;
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -81,36 +93,110 @@ void Presentador::liberar() {
     ancho_ = alto_ = 0;
 }
 
-void Presentador::dibujar(ImDrawData* datos, int ancho, int alto, ImVec4 fondo,
-                          std::optional<PlanRepintado::Zona> zona) {
-    if (ancho <= 0 || alto <= 0) return;
-    const bool habia = fbo_ != 0 && ancho == ancho_ && alto == alto_;
-    const bool con_buffer = preparar(ancho, alto);
-    if (!con_buffer || !habia) zona.reset();
+std::vector<Presentador::Rect> Presentador::pintar(ImDrawData* datos, int ancho, int alto,
+                                                   const std::optional<std::vector<Danos::Zona>>& zonas) {
+    if (!zonas) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(datos);
+        return {{0, 0, ancho, alto}};
+    }
+    std::vector<Rect> hechos;
+    recortes_.clear();
+    for (int n = 0; n < datos->CmdListsCount; ++n)
+        for (const ImDrawCmd& c : datos->CmdLists[n]->CmdBuffer) recortes_.push_back(c.ClipRect);
+    const auto reponer = [&] {
+        std::size_t k = 0;
+        for (int n = 0; n < datos->CmdListsCount; ++n)
+            for (ImDrawCmd& c : datos->CmdLists[n]->CmdBuffer) c.ClipRect = recortes_[k++];
+    };
+    const ImVec2 e = datos->FramebufferScale;
+    const ImVec2 o = datos->DisplayPos;
+    for (const Danos::Zona& zona : *zonas) {
+        reponer();
+        recortar_a_zona(*datos, zona);
+        // Framebuffer pixels, rows counted from the bottom.
+        const int x0 = std::clamp(static_cast<int>(std::floor((zona.x0 - o.x) * e.x)), 0, ancho);
+        const int x1 = std::clamp(static_cast<int>(std::ceil((zona.x1 - o.x) * e.x)), 0, ancho);
+        const int y0 = std::clamp(static_cast<int>(std::floor((zona.y0 - o.y) * e.y)), 0, alto);
+        const int y1 = std::clamp(static_cast<int>(std::ceil((zona.y1 - o.y) * e.y)), 0, alto);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, alto - y1, x1 - x0, y1 - y0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        ImGui_ImplOpenGL3_RenderDrawData(datos);
+        hechos.push_back({x0, alto - y1, x1 - x0, y1 - y0});
+    }
+    reponer();
+    return hechos;
+}
+
+bool Presentador::copiar_por_zonas(GLFWwindow* ventana) {
+    copiar_ = nullptr;
+#if defined(TOLVANI_GLX)
+    // The window's context is the current one: GLX names its display and drawable.
+    glfwMakeContextCurrent(ventana);
+    Display* x = glXGetCurrentDisplay();
+    const GLXDrawable w = glXGetCurrentDrawable();
+    if (x == nullptr || w == 0) return false;
+    const char* ext = glXQueryExtensionsString(x, DefaultScreen(x));
+    if (ext == nullptr || std::strstr(ext, "GLX_MESA_copy_sub_buffer") == nullptr) return false;
+    using Copiar = void (*)(Display*, GLXDrawable, int, int, int, int);
+    const auto f = reinterpret_cast<Copiar>(
+        glXGetProcAddress(reinterpret_cast<const GLubyte*>("glXCopySubBufferMESA")));
+    if (f == nullptr) return false;
+    copiar_ = [f, x, w](int x0, int y0, int an, int al) { f(x, w, x0, y0, an, al); };
+    liberar();
+    danos_.olvidar();
+    return true;
+#else
+    (void)ventana;
+    return false;
+#endif
+}
+
+bool Presentador::dibujar(ImDrawData* datos, int ancho, int alto, ImVec4 fondo) {
+    if (ancho <= 0 || alto <= 0) return false;
+    const bool directo = static_cast<bool>(copiar_);
+    // The kept picture (back buffer or off-screen buffer) holds the last
+    // frame as long as its size stays.
+    const bool habia = ancho == ancho_ && alto == alto_ && (directo || fbo_ != 0);
+    const bool con_buffer = !directo && preparar(ancho, alto);
+    if (directo) {
+        ancho_ = ancho;
+        alto_ = alto;
+    }
+    // Font uploads happen inside ImGui's backend, during the first frame,
+    // which is drawn whole anyway.
+    if (!habia || (!directo && !con_buffer) || g_subidas != subidas_ || fondo.x != fondo_.x ||
+        fondo.y != fondo_.y || fondo.z != fondo_.z)
+        danos_.olvidar();
+    subidas_ = g_subidas;
+    fondo_ = fondo;
+    const std::optional<std::vector<Danos::Zona>> zonas = danos_.comparar(*datos);
+    if (zonas && zonas->empty()) return false;
+
     glBindFramebuffer(GL_FRAMEBUFFER, con_buffer ? fbo_ : 0);
     glViewport(0, 0, ancho, alto);
     glClearColor(fondo.x, fondo.y, fondo.z, 1.0f);
-    if (zona) {
-        recortar_a_zona(*datos, *zona);
-        // Framebuffer pixels, rows counted from the bottom.
-        const ImVec2 e = datos->FramebufferScale;
-        const ImVec2 o = datos->DisplayPos;
-        const int x0 = std::clamp(static_cast<int>(std::floor((zona->x0 - o.x) * e.x)), 0, ancho);
-        const int x1 = std::clamp(static_cast<int>(std::ceil((zona->x1 - o.x) * e.x)), 0, ancho);
-        const int y0 = std::clamp(static_cast<int>(std::floor((zona->y0 - o.y) * e.y)), 0, alto);
-        const int y1 = std::clamp(static_cast<int>(std::ceil((zona->y1 - o.y) * e.y)), 0, alto);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x0, alto - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    const std::vector<Rect> hechos = pintar(datos, ancho, alto, zonas);
+    if (directo) {
+        if (!habia) {
+            // A new size reaches the back buffer only through a swap; the
+            // frame after it is drawn whole again.
+            danos_.olvidar();
+            return true;
+        }
+        for (const Rect& r : hechos) copiar_(r.x, r.y, r.ancho, r.alto);
+        return false;
     }
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    ImGui_ImplOpenGL3_RenderDrawData(datos);
     if (con_buffer) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, ancho, alto, 0, 0, ancho, alto, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
+    return true;
 }
 
 }  // namespace tolvani

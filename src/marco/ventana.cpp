@@ -150,6 +150,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
 
         app->textura_reticula.subir = subir_tile_repetido;
         Presentador presentador;
+        presentador.copiar_por_zonas(ventana);
 
         while (glfwWindowShouldClose(ventana) == GLFW_FALSE) {
             // Out of the user's sight, animations wait for the next event.
@@ -181,8 +182,10 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
 
             int ancho = 0, alto = 0;
             glfwGetFramebufferSize(ventana, &ancho, &alto);
-            presentador.dibujar(ImGui::GetDrawData(), ancho, alto, a_vec4(color_fondo()), plan.zona_del_marco());
-            glfwSwapBuffers(ventana);
+            if (captura->tomar_perdida()) presentador.olvidar();
+            // A frame that changes nothing on screen is not shown.
+            if (presentador.dibujar(ImGui::GetDrawData(), ancho, alto, a_vec4(color_fondo())))
+                glfwSwapBuffers(ventana);
         }
 
         // Textures go before the GL context.
