@@ -7,10 +7,14 @@
 #  - a fitted view is fitted again after a resize and after leaving the wide
 #    view with Esc (the same picture as before).
 # Lists and dialogs are told by the screen changing where they show and
-# staying changed a moment later. Usage: entrada_xvfb.sh <tolvani>
+# staying changed a moment later. Usage: entrada_xvfb.sh <tolvani> [parte...]
+# (1, 2 or both: the suite runs the two parts as tests of their own).
 set -uo pipefail
 
-TOLVANI=${1:?uso: entrada_xvfb.sh <ruta de tolvani>}
+TOLVANI=${1:?uso: entrada_xvfb.sh <ruta de tolvani> [parte...]}
+PARTES=" ${*:2} "
+[ "$PARTES" = "  " ] && PARTES=" 1 2 "
+parte() { [[ "$PARTES" == *" $1 "* ]]; }
 for p in Xvfb xdotool import convert compare; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
@@ -73,6 +77,7 @@ atajo() {
   sleep 0.3
 }
 
+if parte 1; then
 # ---- 1. While the run waits for input, at 1100 × 700 (the compact header) ----
 # Where things are, both side bars pinned.
 LISTA_DESTINO="600 31"
@@ -137,8 +142,10 @@ else
   falla "el doble clic no abrió el editor del bloque"
 fi
 parar
+fi
 
 # ---- 2. The view fitted again, at 1440 × 900 ----
+if parte 2; then
 LIENZO="600x330+300+120"
 arrancar 1440 900 "$FIXTURE"
 atajo shift 1
@@ -162,6 +169,7 @@ else
   falla "tras Esc la vista no se ajustó ($(diferencia ajustada de_vuelta "$LIENZO"))"
 fi
 parar
+fi
 
 [ "$fallos" -eq 0 ] || { echo "$fallos fallos"; exit 1; }
 echo "todo bien"
