@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include <imgui_internal.h>
@@ -592,7 +593,11 @@ VistaAgente& vista_agente(Aplicacion& app) {
 
 void pestana_agente(Aplicacion& app) {
     EstadoAgente& e = app.estado_agente;
-    MemoriaPestana& mem = vista_agente(app);
+    // Held for the whole frame: "Nueva conversación", clicked in this frame,
+    // drops the tab's memory while the rest of the frame still uses it.
+    vista_agente(app);
+    const std::shared_ptr<VistaAgente> memoria = e.vista;
+    MemoriaPestana& mem = *memoria;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ESPACIO, 0.0f));
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
