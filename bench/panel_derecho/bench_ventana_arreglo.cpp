@@ -107,13 +107,15 @@ struct VentanaBanco {
     }
 };
 
-// Runs `segundos` of frames; prints steps/s, frames/s and the longest frame.
+// Runs `segundos` of frames, or until the program ends (the rate counts only
+// the time it ran); prints steps/s, frames/s and the longest frame.
 void corrida(VentanaBanco& w, const char* que, double segundos) {
+    if (!w.app.corriendo) correr_o_continuar(w.app);  // ended in the run before: again from the start
     const std::uint64_t p0 = w.app.sesion ? w.app.sesion->pasos : 0;
     const auto t0 = Reloj_::now();
     int marcos = 0;
     double peor = 0;
-    while (ms_desde(t0) < segundos * 1000) {
+    while (ms_desde(t0) < segundos * 1000 && w.app.corriendo) {
         peor = std::max(peor, w.marco());
         ++marcos;
     }
