@@ -13,7 +13,8 @@ if [ ${#binarios[@]} -eq 0 ]; then
   echo "no fuzzers in $DIR (build with -DTOLVANI_FUZZ=ON first)" >&2
   exit 1
 fi
-# One fuzzer per core at once: each is single-threaded.
+# All fuzzers at once: each is single-threaded, and there are fewer of them
+# than cores.
 correr() {
   local bin=$1 nombre semillas trabajo
   nombre="$(basename "$bin")"
