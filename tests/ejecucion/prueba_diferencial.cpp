@@ -19,6 +19,7 @@
 
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
+#include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sin_ventana.hpp"
 #include "generador.hpp"
 #include "modelo/arbol.hpp"
@@ -243,9 +244,26 @@ TEST(Diferencial, ReporteSinVentanaIgualAlDePasos) {
             funcion = " suma ";
             entradas.insert(entradas.begin(), {"3", "2", "5", "x", "6"});
         }
-        for (std::uint64_t limite : {0, 1, 5, 50, 20000})
-            EXPECT_EQ(ejecutar_sin_ventana(p, entradas, limite, funcion).dump(2), a_pasos(p, entradas, limite, funcion))
+        for (std::uint64_t limite : {0, 1, 5, 50, 20000}) {
+            const std::string esperado = a_pasos(p, entradas, limite, funcion);
+            EXPECT_EQ(ejecutar_sin_ventana(p, entradas, limite, funcion).dump(2), esperado)
                 << "programa " << n << " limite " << limite;
+            // The protocol's run, whose batches grow with the pace it measures.
+            PresupuestoEjecuciones presupuesto;
+            EXPECT_EQ(ejecutar_con_presupuesto(p, entradas, limite, funcion, presupuesto, false, SIZE_MAX).dump(2),
+                      esperado)
+                << "programa " << n << " limite " << limite;
+        }
+    }
+    // A long run, so that the protocol's batches grow and the last takes
+    // the rest: its trace is trimmed across them.
+    Programa largo = programa({declarar("x, i"), asignar("x", "0"),
+                               para("i", "1", "9000", "", {asignar("x", "x + i"), escribir("x & \" ⇒ \" & i")})});
+    for (std::uint64_t limite : {20000, 1000000}) {
+        PresupuestoEjecuciones presupuesto;
+        EXPECT_EQ(ejecutar_con_presupuesto(largo, {}, limite, std::nullopt, presupuesto, false, SIZE_MAX).dump(2),
+                  a_pasos(largo, {}, limite, std::nullopt))
+            << "limite " << limite;
     }
 }
 
