@@ -5,33 +5,6 @@
 
 namespace tolvani {
 
-void escribir_cadena_json(std::string& salida, std::string_view texto) {
-    static const char hex[] = "0123456789abcdef";
-    salida.push_back('"');
-    std::size_t tramo = 0;
-    for (std::size_t i = 0; i < texto.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(texto[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        salida.append(texto.data() + tramo, i - tramo);
-        tramo = i + 1;
-        switch (c) {
-        case '"': salida += "\\\""; break;
-        case '\\': salida += "\\\\"; break;
-        case '\b': salida += "\\b"; break;
-        case '\t': salida += "\\t"; break;
-        case '\n': salida += "\\n"; break;
-        case '\f': salida += "\\f"; break;
-        case '\r': salida += "\\r"; break;
-        default:
-            salida += "\\u00";
-            salida.push_back(hex[c >> 4]);
-            salida.push_back(hex[c & 15]);
-        }
-    }
-    salida.append(texto.data() + tramo, texto.size() - tramo);
-    salida.push_back('"');
-}
-
 std::string volcar_json(const nlohmann::json& valor, bool bonito) {
     return valor.dump(bonito ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -145,40 +118,27 @@ struct Volcado {
     void valor(const nlohmann::json& v, int nivel) {
         using T = nlohmann::json::value_t;
         switch (v.type()) {
-            case T::object: {
+            case T::object:
+            case T::array: {
+                const bool objeto = v.is_object();
                 if (v.empty()) {
-                    s += "{}";
+                    s += objeto ? "{}" : "[]";
                     return;
                 }
-                s += '{';
+                s += objeto ? '{' : '[';
                 bool primero = true;
                 for (auto it = v.begin(); it != v.end(); ++it) {
                     if (!primero) s += ',';
                     primero = false;
                     if (bonito) salto(nivel + 1);
-                    cadena(it.key());
-                    s += bonito ? ": " : ":";
+                    if (objeto) {
+                        cadena(it.key());
+                        s += bonito ? ": " : ":";
+                    }
                     valor(it.value(), nivel + 1);
                 }
                 if (bonito) salto(nivel);
-                s += '}';
-                return;
-            }
-            case T::array: {
-                if (v.empty()) {
-                    s += "[]";
-                    return;
-                }
-                s += '[';
-                bool primero = true;
-                for (const nlohmann::json& e : v) {
-                    if (!primero) s += ',';
-                    primero = false;
-                    if (bonito) salto(nivel + 1);
-                    valor(e, nivel + 1);
-                }
-                if (bonito) salto(nivel);
-                s += ']';
+                s += objeto ? '}' : ']';
                 return;
             }
             case T::string: cadena(v.get_ref<const std::string&>()); return;
@@ -196,6 +156,12 @@ struct Volcado {
 };
 
 }  // namespace
+
+void escribir_cadena_json(std::string& salida, std::string_view texto) {
+    salida.push_back('"');
+    escapar(salida, texto, false);
+    salida.push_back('"');
+}
 
 void escribir_texto_json(std::string& salida, std::string_view texto, bool escapado) {
     if (utf8_bien_formado(texto)) {
