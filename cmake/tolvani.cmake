@@ -2,12 +2,17 @@
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/capas.txt _capas REGEX "^[a-z]")
 set(TOLVANI_CAPAS ${_capas} CACHE INTERNAL "Module order, bottom to top")
 
-# tolvani_modulo(NAME [EDITOR] FUENTES files... DEPENDE mod... LIBS targets...)
+# tolvani_modulo(NAME [EDITOR] [ARCHIVO_POR_ARCHIVO] FUENTES files... DEPENDE mod... LIBS targets...)
 # One static library per module folder. DEPENDE lists the modules whose
 # headers it includes, every one of them below it; the layering test keeps
-# the includes and this order in step.
+# the includes and this order in step. A module's sources are compiled as
+# one unit (see TOLVANI_UNIDAD below), so names local to one of its files
+# are distinct within the module. ARCHIVO_POR_ARCHIVO keeps a module file
+# by file: in `app` as one unit, GCC 12 inlines the run's command variant
+# deeply enough to report its known false "may be used uninitialized"; in
+# `marco` each panel keeps small drawing helpers of the same name.
 function(tolvani_modulo nombre)
-  cmake_parse_arguments(A "EDITOR" "" "FUENTES;DEPENDE;LIBS" ${ARGN})
+  cmake_parse_arguments(A "EDITOR;ARCHIVO_POR_ARCHIVO" "" "FUENTES;DEPENDE;LIBS" ${ARGN})
   list(FIND TOLVANI_CAPAS ${nombre} _mi_capa)
   if(_mi_capa LESS 0)
     message(FATAL_ERROR "El módulo ${nombre} no está en cmake/capas.txt")
@@ -22,6 +27,9 @@ function(tolvani_modulo nombre)
     target_link_libraries(tolvani_${nombre} PUBLIC tolvani_${d})
   endforeach()
   target_link_libraries(tolvani_${nombre} PUBLIC ${A_LIBS})
+  if(NOT A_ARCHIVO_POR_ARCHIVO)
+    _tolvani_unidad(tolvani_${nombre})
+  endif()
 endfunction()
 
 # Test sources are most of the build: GoogleTest's macros and the JSON
@@ -47,13 +55,12 @@ function(tolvani_opciones_de_prueba destino)
   target_compile_options(${destino} PRIVATE -g1 -pthread
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow>)
 endfunction()
-# A test program's sources are compiled as one unit: the templates they all
-# instantiate (GoogleTest's printers and matchers, the JSON library, the
-# editor's variants) are then built once per program instead of once per
-# file, which more than halves the tests' share of the build. Helpers local
-# to one test file therefore live in a namespace named after the file.
-option(TOLVANI_UNIDAD "Compile each test program's sources as one unit" ON)
-function(_tolvani_unidad_de_pruebas destino)
+# A program's or module's sources are compiled as one unit: the templates
+# they all instantiate (GoogleTest's printers and matchers, the JSON library,
+# the editor's variants) are then built once instead of once per file, which
+# cuts the build's compile time by more than half.
+option(TOLVANI_UNIDAD "Compile each module's and each test program's sources as one unit" ON)
+function(_tolvani_unidad destino)
   if(TOLVANI_UNIDAD)
     set_target_properties(${destino} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     # GCC warns about a fixture in an anonymous namespace used as a base
@@ -89,7 +96,7 @@ function(tolvani_prueba nombre)
   target_link_libraries(prueba_${nombre} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   tolvani_opciones_de_prueba(prueba_${nombre})
   _tolvani_cabecera_de_pruebas(prueba_${nombre})
-  _tolvani_unidad_de_pruebas(prueba_${nombre})
+  _tolvani_unidad(prueba_${nombre})
   set(_labels ${A_LABELS})
   if(NOT _labels)
     set(_labels rapido)

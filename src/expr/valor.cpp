@@ -28,7 +28,7 @@ AlmacenArreglo::~AlmacenArreglo() {
 
 namespace {
 
-bool es_digito(char c) { return c >= '0' && c <= '9'; }
+bool es_cifra(char c) { return c >= '0' && c <= '9'; }
 
 bool igual_sin_mayusculas(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -169,7 +169,7 @@ std::optional<std::int64_t> leer_entero(std::string_view t) {
     std::string_view digitos = (!t.empty() && t[0] == '-') ? t.substr(1) : t;
     if (digitos.empty()) return std::nullopt;
     for (char c : digitos)
-        if (!es_digito(c)) return std::nullopt;
+        if (!es_cifra(c)) return std::nullopt;
     std::int64_t n = 0;
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
     if (ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
@@ -190,12 +190,12 @@ std::optional<double> leer_real(std::string_view t) {
     } else {
         std::size_t i = 0;
         std::size_t ini_entera = i;
-        while (i < t.size() && es_digito(t[i])) ++i;
+        while (i < t.size() && es_cifra(t[i])) ++i;
         std::string_view entera = t.substr(ini_entera, i - ini_entera);
         std::string_view fraccion;
         if (i < t.size() && t[i] == '.') {
             std::size_t ini = ++i;
-            while (i < t.size() && es_digito(t[i])) ++i;
+            while (i < t.size() && es_cifra(t[i])) ++i;
             fraccion = t.substr(ini, i - ini);
         }
         if (entera.empty() && fraccion.empty()) return std::nullopt;
@@ -204,7 +204,7 @@ std::optional<double> leer_real(std::string_view t) {
             std::size_t ini = ++i;
             if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
             std::size_t dig = i;
-            while (i < t.size() && es_digito(t[i])) ++i;
+            while (i < t.size() && es_cifra(t[i])) ++i;
             if (i == dig) return std::nullopt;
             exponente = t.substr(ini, i - ini);
         }

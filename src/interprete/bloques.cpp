@@ -14,10 +14,6 @@ namespace tolvani {
 
 namespace {
 
-FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
-    return FalloEjecucion(rellenar(plantilla, args));
-}
-
 const char* const MSG_DESTINO = "El destino debe ser una variable o una posición de arreglo";
 
 // A stored value (its text is written only where someone reads it).

@@ -16,7 +16,7 @@ using R = ResultadoEjecucion<Valor>;
 
 constexpr const char* ARREGLO_COMPLETO = "Se esperaba un valor, no un arreglo completo";
 
-Falla<FalloEjecucion> mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
+Falla<FalloEjecucion> falla_con(std::string_view plantilla, std::initializer_list<std::string_view> args) {
     return {FalloEjecucion(rellenar(plantilla, args))};
 }
 
@@ -46,7 +46,7 @@ R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
         std::string x = es_cadena(a) ? std::move(std::get<Cadena>(a)) : valor_a_texto(a);
         std::string y = es_cadena(b) ? std::move(std::get<Cadena>(b)) : valor_a_texto(b);
         if (x.size() + y.size() > MAX_BYTES_CADENA)
-            return mensaje(MSG_CADENA_DEMASIADO_LARGA, {entero_a_texto(static_cast<std::int64_t>(MAX_BYTES_CADENA))});
+            return falla_con(MSG_CADENA_DEMASIADO_LARGA, {entero_a_texto(static_cast<std::int64_t>(MAX_BYTES_CADENA))});
         x += y;
         return Valor(std::move(x));
     }
@@ -54,7 +54,7 @@ R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
         case Operador::Igual: case Operador::Distinto: case Operador::Menor:
         case Operador::MenorIgual: case Operador::Mayor: case Operador::MayorIgual: {
             if (!comparables(a, b))
-                return mensaje("No se puede comparar {} con {}", {nombre_tipo_valor(a), nombre_tipo_valor(b)});
+                return falla_con("No se puede comparar {} con {}", {nombre_tipo_valor(a), nombre_tipo_valor(b)});
             int c = comparar(a, b);
             switch (op) {
                 case Operador::Igual: return Valor(c == 0);
@@ -68,7 +68,7 @@ R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
         default: break;
     }
     if (!es_numero(a) || !es_numero(b))
-        return mensaje("El operador '{}' requiere números (se obtuvo {} y {})",
+        return falla_con("El operador '{}' requiere números (se obtuvo {} y {})",
                        {simbolo_operador(op), nombre_tipo_valor(a), nombre_tipo_valor(b)});
     // Entero arithmetic passes through doubles and saturates back.
     const bool enteros = es_entero(a) && es_entero(b);
@@ -79,13 +79,13 @@ R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
         case Operador::Resta: return numero(x - y, enteros);
         case Operador::Producto: return numero(x * y, enteros);
         case Operador::Division:
-            if (y == 0.0) return mensaje("División entre cero", {});
+            if (y == 0.0) return falla_con("División entre cero", {});
             return Valor(x / y);
         case Operador::DivEntera:
-            if (y == 0.0) return mensaje("División entre cero", {});
+            if (y == 0.0) return falla_con("División entre cero", {});
             return Valor(entero_saturado(x / y));
         case Operador::Modulo:
-            if (y == 0.0) return mensaje("Módulo entre cero", {});
+            if (y == 0.0) return falla_con("Módulo entre cero", {});
             // Integers below 2^53 are exact as doubles, where fmod is exact
             // too: the integer remainder is the same number, sign included.
             if (enteros && std::get<Entero>(a) > -ENTERO_EXACTO && std::get<Entero>(a) < ENTERO_EXACTO &&
@@ -93,7 +93,7 @@ R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
                 return Valor(std::get<Entero>(a) % std::get<Entero>(b));
             return numero(std::fmod(x, y), enteros);
         case Operador::Potencia: return numero(std::pow(x, y), enteros && y >= 0);
-        default: return mensaje("El operador '{}' requiere números (se obtuvo {} y {})",
+        default: return falla_con("El operador '{}' requiere números (se obtuvo {} y {})",
                                 {simbolo_operador(op), nombre_tipo_valor(a), nombre_tipo_valor(b)});
     }
 }
@@ -102,18 +102,18 @@ R evaluar_logica(Interprete& it, const Expresion::Binaria& b) {
     const char* nombre = b.op == Operador::Y ? "'and' requiere valores Lógicos" : "'or' requiere valores Lógicos";
     R izq = evaluar_expresion(it, *b.izquierda);
     if (!izq) return izq;
-    if (!es_logico(*izq)) return mensaje(nombre, {});
+    if (!es_logico(*izq)) return falla_con(nombre, {});
     bool x = std::get<Logico>(*izq);
     if (b.op == Operador::Y ? !x : x) return izq;
     R der = evaluar_expresion(it, *b.derecha);
     if (!der) return der;
-    if (!es_logico(*der)) return mensaje(nombre, {});
+    if (!es_logico(*der)) return falla_con(nombre, {});
     return der;
 }
 
 R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
     const auto* var = ix.base->como<Expresion::Var>();
-    if (!var) return mensaje("Sólo se pueden indexar variables", {});
+    if (!var) return falla_con("Sólo se pueden indexar variables", {});
     auto v = buscar_variable(it, *var);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     Variable* variable = *v;
@@ -122,7 +122,7 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
         auto p = evaluar_indice(it, *ix.posicion, a.size(), variable->nombre);
         if (!p) return Falla<FalloEjecucion>{std::move(p).error()};
         const Elemento& e = a[*p];
-        if (!e) return mensaje("{}[{}] no tiene valor asignado",
+        if (!e) return falla_con("{}[{}] no tiene valor asignado",
                                {variable->nombre, entero_a_texto(static_cast<std::int64_t>(*p))});
         return clonar_valor(*e);
     }
@@ -136,11 +136,11 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
         auto otra = buscar_variable(it, *var);
         if (!otra) return Falla<FalloEjecucion>{std::move(otra).error()};
         const auto* s = std::get_if<Valor>(&(*otra)->contenido);
-        if (!s || !es_cadena(*s)) return mensaje("'{}' no es un arreglo", {nombre});
+        if (!s || !es_cadena(*s)) return falla_con("'{}' no es un arreglo", {nombre});
         const std::string& t = std::get<Cadena>(*s);
         std::size_t b = 0;
         for (std::size_t k = 0; k < *p && b < t.size(); ++k) siguiente_escalar(t, b);
-        if (b >= t.size()) return mensaje("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
+        if (b >= t.size()) return falla_con("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
                                           {nombre, entero_a_texto(static_cast<std::int64_t>(*p)),
                                            entero_a_texto(static_cast<std::int64_t>(n)),
                                            entero_a_texto(static_cast<std::int64_t>(n) - 1)});
@@ -148,36 +148,36 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
         siguiente_escalar(t, fin);
         return Valor(t.substr(b, fin - b));
     }
-    return mensaje("'{}' no es un arreglo", {variable->nombre});
+    return falla_con("'{}' no es un arreglo", {variable->nombre});
 }
 
 R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
     if (auto idx = indice_funcion(it, ll.nombre)) {
-        if (it.en_condicion) return mensaje("En una condición de paro no se pueden llamar funciones propias", {});
-        if (*idx == 0) return mensaje("No se puede llamar a Main", {});
+        if (it.en_condicion) return falla_con("En una condición de paro no se pueden llamar funciones propias", {});
+        if (*idx == 0) return falla_con("No se puede llamar a Main", {});
         const Funcion& f = it.programa.functions[*idx];
         if (f.returnType == TipoRetorno::None)
-            return mensaje("'{}' no retorna valor; usa un bloque Llamar", {f.name});
+            return falla_con("'{}' no retorna valor; usa un bloque Llamar", {f.name});
         auto args = enlazar_argumentos(it, *idx, ll.argumentos);
         if (!args) return Falla<FalloEjecucion>{std::move(args).error()};
         auto r = llamar_funcion(it, *idx, std::move(args).valor());
         if (!r) return Falla<FalloEjecucion>{std::move(r).error()};
         if (auto* v = std::get_if<Valor>(&*r)) return std::move(*v);
-        return mensaje(ARREGLO_COMPLETO, {});
+        return falla_con(ARREGLO_COMPLETO, {});
     }
     const FuncionIncorporada* fila = buscar_incorporada(minusculas(ll.nombre));
-    if (!fila) return mensaje("La función '{}' no existe", {ll.nombre});
+    if (!fila) return falla_con("La función '{}' no existe", {ll.nombre});
     if (ll.argumentos.size() != fila->aridad)
-        return mensaje("'{}' espera {} argumento(s)",
+        return falla_con("'{}' espera {} argumento(s)",
                        {ll.nombre, entero_a_texto(static_cast<std::int64_t>(fila->aridad))});
     if (fila->nombre == "size") {
         const auto* var = ll.argumentos[0].como<Expresion::Var>();
-        if (!var) return mensaje("'size' requiere un arreglo", {});
+        if (!var) return falla_con("'size' requiere un arreglo", {});
         auto v = buscar_variable(it, *var);
         if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
         if (const auto* a = std::get_if<Arreglo>(&(*v)->contenido))
             return Valor(static_cast<std::int64_t>(a->size()));
-        return mensaje("'{}' no es un arreglo", {var->nombre});
+        return falla_con("'{}' no es un arreglo", {var->nombre});
     }
     std::vector<Valor> valores;
     valores.reserve(ll.argumentos.size());
@@ -219,7 +219,7 @@ Variable* variable_del_marco(Interprete& it, const Expresion::Var& v) {
 
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, const Expresion::Var& v) {
     if (Variable* var = variable_del_marco(it, v)) return var;
-    return mensaje("La variable '{}' no ha sido declarada", {v.nombre});
+    return falla_con("La variable '{}' no ha sido declarada", {v.nombre});
 }
 
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre) {
@@ -228,18 +228,18 @@ ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view n
         auto p = vars.find(minusculas(nombre));
         if (p != vars.end()) return &p->second;
     }
-    return mensaje("La variable '{}' no ha sido declarada", {nombre});
+    return falla_con("La variable '{}' no ha sido declarada", {nombre});
 }
 
 ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,
                                                std::string_view nombre) {
     R v = evaluar_expresion(it, posicion);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
-    if (!es_entero(*v)) return mensaje("El índice de '{}' debe ser Entero", {nombre});
+    if (!es_entero(*v)) return falla_con("El índice de '{}' debe ser Entero", {nombre});
     std::int64_t p = std::get<Entero>(*v);
     if (p >= 0 && static_cast<std::uint64_t>(p) < tamano) return static_cast<std::size_t>(p);
     const auto n = static_cast<std::int64_t>(tamano);
-    return mensaje("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
+    return falla_con("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
                    {nombre, entero_a_texto(p), entero_a_texto(n), entero_a_texto(n - 1)});
 }
 
@@ -254,12 +254,12 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
         case 3: {
             const auto& nodo = std::get<Expresion::Var>(e.nodo);
             const Variable* v = variable_del_marco(it, nodo);
-            if (!v) return mensaje("La variable '{}' no ha sido declarada", {nodo.nombre});
+            if (!v) return falla_con("La variable '{}' no ha sido declarada", {nodo.nombre});
             const Variable& var = *v;
             if (const auto* valor = std::get_if<Valor>(&var.contenido)) return clonar_valor(*valor);
             if (std::holds_alternative<SinValor>(var.contenido))
-                return mensaje("La variable '{}' no tiene valor asignado", {var.nombre});
-            return mensaje(ARREGLO_COMPLETO, {});
+                return falla_con("La variable '{}' no tiene valor asignado", {var.nombre});
+            return falla_con(ARREGLO_COMPLETO, {});
         }
         case 4: return evaluar_indexado(it, std::get<Expresion::Indice>(e.nodo));
         case 5: return evaluar_llamada(it, std::get<Expresion::Llamada>(e.nodo));
@@ -268,13 +268,13 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) 
             R v = evaluar_expresion(it, *u.operando);
             if (!v) return v;
             if (u.op == Operador::No) {
-                if (!es_logico(*v)) return mensaje("'not' requiere un valor Lógico", {});
+                if (!es_logico(*v)) return falla_con("'not' requiere un valor Lógico", {});
                 return Valor(!std::get<Logico>(*v));
             }
             if (const auto* n = std::get_if<Entero>(&*v))  // wraps: -MIN is MIN
                 return Valor(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(*n)));
             if (const auto* x = std::get_if<Real>(&*v)) return Valor(-*x);
-            return mensaje("'-' requiere un número", {});
+            return falla_con("'-' requiere un número", {});
         }
         default: {
             const auto& b = std::get<Expresion::Binaria>(e.nodo);
@@ -297,7 +297,7 @@ ResultadoEjecucion<bool> condicion(Interprete& it, const ResultadoEjecucion<std:
     R v = evaluar_expresion(it, **arbol);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
     if (const auto* b = std::get_if<Logico>(&*v)) return *b;
-    return mensaje("La condición debe ser Lógica, se obtuvo {} ({})",
+    return falla_con("La condición debe ser Lógica, se obtuvo {} ({})",
                    {nombre_tipo_valor(*v), valor_a_texto_citado(*v)});
 }
 
@@ -306,7 +306,7 @@ ResultadoEjecucion<double> numero(Interprete& it, const ResultadoEjecucion<std::
     if (!arbol) return Falla<FalloEjecucion>{arbol.error()};
     R v = evaluar_expresion(it, **arbol);
     if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
-    if (!es_numero(*v)) return mensaje("Se esperaba un número en '{}'", {texto});
+    if (!es_numero(*v)) return falla_con("Se esperaba un número en '{}'", {texto});
     return como_double(*v);
 }
 

@@ -14,8 +14,14 @@
 #include "expr/analizador.hpp"
 #include "interprete/estado.hpp"
 #include "interprete/llamadas.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
+
+// A run's failure with its message: the template with its blanks filled.
+inline FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
+    return FalloEjecucion(rellenar(plantilla, args));
+}
 
 struct HashTexto {
     using is_transparent = void;

@@ -21,10 +21,6 @@ constexpr std::size_t MAX_MARCOS = 400;
 const char* const MSG_DESBORDAMIENTO = "Desbordamiento de pila: más de {} llamadas anidadas (¿recursión infinita?)";
 const char* const MSG_SIN_MEMORIA = MENSAJE_SIN_MEMORIA;
 
-FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<std::string_view> args) {
-    return FalloEjecucion(rellenar(plantilla, args));
-}
-
 std::string texto_entero(std::uint64_t n) { return entero_a_texto(static_cast<std::int64_t>(n)); }
 
 }  // namespace

@@ -156,8 +156,6 @@ namespace {
 
 float limitar(float v, float min, float max) { return std::max(min, std::min(v, max)); }
 
-bool se_cruzan(RectP a, RectP b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
-
 // The pan along one axis that brings [a0, a1] inside [v0, v1], or its
 // start to v0 when it is longer.
 float hacia_dentro(float a0, float a1, float v0, float v1) {
@@ -198,7 +196,7 @@ Punto2 encuadre_caja_entrada(RectP b, RectP area, float alto) {
     const RectP dentro{area.x0 + BORDE_CAJA_ENTRADA, area.y0 + BORDE_CAJA_ENTRADA, area.x1 - BORDE_CAJA_ENTRADA,
                        area.y1 - BORDE_CAJA_ENTRADA};
     const bool bloque_visible = b.x0 >= dentro.x0 && b.x1 <= dentro.x1 && b.y0 >= dentro.y0 && b.y1 <= dentro.y1;
-    if (bloque_visible && !se_cruzan(caja, b)) return {};
+    if (bloque_visible && !se_solapan(caja, b)) return {};
     // Where the box goes in a canvas without top and bottom edges: the two
     // together are brought inside.
     RectP alta = area;

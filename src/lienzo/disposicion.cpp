@@ -15,8 +15,6 @@ namespace {
 // A value shortened below this many characters says nothing: it moves on.
 constexpr std::size_t MINIMO_VALOR = 6;
 
-RectP crecer(RectP r, float mx, float my) { return {r.x0 - mx, r.y0 - my, r.x1 + mx, r.y1 + my}; }
-bool se_cruzan(RectP a, RectP b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
 bool es_poligono_vertical(FormaCaja f) { return f == FormaCaja::Decision || f == FormaCaja::Preparacion; }
 
 struct Espacio {
@@ -39,10 +37,10 @@ struct Espacio {
     bool libre(RectP r, bool con_trazos = false) const {
         const RectP h = crecer(r, HOLGURA_SUPERPUESTOS / 2, HOLGURA_SUPERPUESTOS / 2);
         for (const RectP& o : ocupado)
-            if (se_cruzan(h, o)) return false;
+            if (se_solapan(h, o)) return false;
         if (con_trazos)
             for (const RectP& t : trazos)
-                if (se_cruzan(h, t)) return false;
+                if (se_solapan(h, t)) return false;
         return true;
     }
     void poner(Superpuesto s) {
@@ -56,7 +54,7 @@ std::vector<const Caja*> cajas_cerca(const Espacio& e, const DiagramaFuncion& d,
     std::vector<const Caja*> v;
     const RectP cerca = crecer(e.visible, margen, margen);
     for (const Caja& k : d.cajas)
-        if (se_cruzan(e.en_pantalla(k), cerca)) v.push_back(&k);
+        if (se_solapan(e.en_pantalla(k), cerca)) v.push_back(&k);
     return v;
 }
 
@@ -91,12 +89,12 @@ void ocupar_fijos(Espacio& e, const DiagramaFuncion& d, const std::vector<const 
                 const Punto a = e.en_pantalla(l->puntos[i - 1]), b = e.en_pantalla(l->puntos[i]);
                 const RectP s{std::min(a.x, b.x) - 1, std::min(a.y, b.y) - 1, std::max(a.x, b.x) + 1,
                               std::max(a.y, b.y) + 1};
-                if (se_cruzan(s, cerca)) e.trazos.push_back(s);
+                if (se_solapan(s, cerca)) e.trazos.push_back(s);
             }
         } else if (const auto* et = std::get_if<trazo::Etiqueta>(&t)) {
             if (!(z > ZOOM_MIN_ETIQUETAS)) continue;
             const RectP r = rect_etiqueta(e.medidor, *et, e.ctx);
-            if (!se_cruzan(r, cerca)) continue;
+            if (!se_solapan(r, cerca)) continue;
             Superpuesto s;
             s.tipo = TipoSuperpuesto::Etiqueta;
             s.bloque = et->bloque;
@@ -288,7 +286,7 @@ RectP rect_etiqueta(Pintor& medidor, const trazo::Etiqueta& e, const ContextoPin
 bool DisposicionSuperpuesta::cubre(Punto c, float r) const {
     const RectP h{c.x - r, c.y - r, c.x + r, c.y + r};
     for (const Superpuesto& s : elementos)
-        if (s.tipo != TipoSuperpuesto::Etiqueta && se_cruzan(h, s.rect)) return true;
+        if (s.tipo != TipoSuperpuesto::Etiqueta && se_solapan(h, s.rect)) return true;
     return false;
 }
 
@@ -308,7 +306,7 @@ DisposicionSuperpuesta disponer_superposiciones(Pintor& medidor, const DiagramaF
         const RectP cerca = crecer(e.visible, MARGEN_VALOR, MARGEN_VALOR);
         for (const Caja& k : d.cajas) {
             if (k.id != sup->actual->first) continue;
-            if (se_cruzan(e.en_pantalla(k), cerca)) poner_actual(e, k, sup->actual->second);
+            if (se_solapan(e.en_pantalla(k), cerca)) poner_actual(e, k, sup->actual->second);
             break;
         }
     }

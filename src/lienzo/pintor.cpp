@@ -35,10 +35,8 @@ struct Mapa {
     Punto operator()(Punto p) const { return (*this)(p.x, p.y); }
 };
 
-RectP crecer(RectP r, float m) { return {r.x0 - m, r.y0 - m, r.x1 + m, r.y1 + m}; }
-RectP crecer(RectP r, float mx, float my) { return {r.x0 - mx, r.y0 - my, r.x1 + mx, r.y1 + my}; }
-
-bool se_cruzan(RectP a, RectP b) { return a.x0 <= b.x1 && a.x1 >= b.x0 && a.y0 <= b.y1 && a.y1 >= b.y0; }
+// Closed rectangles: a shape touching the visible area's edge is drawn.
+bool se_tocan(RectP a, RectP b) { return a.x0 <= b.x1 && a.x1 >= b.x0 && a.y0 <= b.y1 && a.y1 >= b.y0; }
 bool contiene(RectP r, Punto p) { return p.x >= r.x0 && p.x <= r.x1 && p.y >= r.y0 && p.y <= r.y1; }
 
 // Everything one call needs, worked out once.
@@ -59,7 +57,7 @@ bool tramo_visible(const Pintura& q, const std::vector<RectP>* tramos, std::size
     if (tramos == nullptr || k >= tramos->size()) return true;
     const RectP& r = (*tramos)[k];
     const Punto a = q.mapa(r.x0, r.y0), b = q.mapa(r.x1, r.y1);
-    return se_cruzan(crecer(RectP{a.x, a.y, b.x, b.y}, margen), q.visible);
+    return se_tocan(crecer(RectP{a.x, a.y, b.x, b.y}, margen), q.visible);
 }
 
 const std::vector<RectP>* tramos_de(const Pintura& q, std::vector<RectP> IndiceDiagrama::*lista) {
@@ -95,7 +93,7 @@ void pasada_trazos(Pintura& q, const DiagramaFuncion& d) {
                 caja = {std::min(caja.x0, m.x), std::min(caja.y0, m.y), std::max(caja.x1, m.x),
                         std::max(caja.y1, m.y)};
             }
-            if (!se_cruzan(crecer(caja, MARGEN_TRAZO), q.visible)) return;
+            if (!se_tocan(crecer(caja, MARGEN_TRAZO), q.visible)) return;
             q.p.polilinea(puntos, c.linea, std::clamp(1.4f * z, 1.0f, 2.2f));
         } else if (const auto* a = std::get_if<trazo::FlechaAbajo>(&t)) {
             const Punto pt = q.mapa(a->p);
@@ -126,7 +124,7 @@ void pasada_trazos(Pintura& q, const DiagramaFuncion& d) {
             const float dx = e->ancla_h == 1 ? m.x / 2 : e->ancla_h == 2 ? m.x : 0.0f;
             const float dy = e->ancla_v == 1 ? m.y / 2 : e->ancla_v == 2 ? m.y : 0.0f;
             const RectP r{pos.x - dx, pos.y - dy, pos.x - dx + m.x, pos.y - dy + m.y};
-            if (!se_cruzan(r, q.visible)) return;
+            if (!se_tocan(r, q.visible)) return;
             if (modo == Tomada) {
                 q.p.rect_relleno(crecer(r, 5 * z, 2 * z), c.tinte_verde, radio_entero(4 * z));
                 q.p.texto(fam, tam, {r.x0, r.y0}, c.etiqueta_tomada, e->texto);
@@ -177,7 +175,7 @@ void pintar_caja(Pintura& q, const Caja& k) {
     const Punto b = q.mapa(k.x1, k.y1);
     const float L = a.x, T = a.y, R = b.x, B = b.y;
     const RectP rect{L, T, R, B};
-    if (!se_cruzan(crecer(rect, MARGEN_CAJA), q.visible)) return;
+    if (!se_tocan(crecer(rect, MARGEN_CAJA), q.visible)) return;
     const float h = B - T;
     const float cx = (L + R) / 2, cy = (T + B) / 2;
 

@@ -44,6 +44,12 @@ struct RectP {
     bool operator==(const RectP&) const = default;
 };
 
+// `r` grown on every side by `m`, or by `mx` across and `my` down.
+inline RectP crecer(RectP r, float m) { return {r.x0 - m, r.y0 - m, r.x1 + m, r.y1 + m}; }
+inline RectP crecer(RectP r, float mx, float my) { return {r.x0 - mx, r.y0 - my, r.x1 + mx, r.y1 + my}; }
+// Two rectangles share some area (edges that only touch do not count).
+inline bool se_solapan(RectP a, RectP b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+
 enum class FamiliaLienzo : std::uint8_t { Proporcional, Negrita };
 
 // What the painter needs of a drawing surface. Every position is in screen

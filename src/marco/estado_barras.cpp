@@ -241,12 +241,12 @@ Rectangulo rectangulo_flotante(const Rectangulo& riel, bool derecho) {
 
 namespace {
 
-struct Zona {
+struct ZonaBarra {
     float x0, y0, x1, y1;
     bool contiene(ImVec2 p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
 };
 
-Zona crecida(const Rectangulo& r, float m) {
+ZonaBarra crecida(const Rectangulo& r, float m) {
     return {r.pos.x - m, r.pos.y - m, r.pos.x + r.tamano.x + m, r.pos.y + r.tamano.y + m};
 }
 
@@ -255,9 +255,9 @@ Zona crecida(const Rectangulo& r, float m) {
 PasoFlotante paso_flotante(const EntradaFlotante& e) {
     // The rail's zone reaches a little further towards the canvas, so the
     // pointer crossing the gap to the panel never leaves both zones.
-    Zona riel = crecida(e.riel, 4.0f);
+    ZonaBarra riel = crecida(e.riel, 4.0f);
     (e.derecho ? riel.x0 : riel.x1) += e.derecho ? -6.0f : 6.0f;
-    const Zona panel = crecida(e.panel, 14.0f);
+    const ZonaBarra panel = crecida(e.panel, 14.0f);
     const bool en_riel = e.puntero && riel.contiene(*e.puntero);
     const bool en_panel = e.puntero && panel.contiene(*e.puntero);
 

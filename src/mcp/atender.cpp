@@ -46,7 +46,7 @@ struct Respuesta {
     bool herramienta_fallo = false;
 };
 
-Respuesta exito(json resultado) { return {std::move(resultado), false, 0, {}}; }
+Respuesta respuesta_exito(json resultado) { return {std::move(resultado), false, 0, {}}; }
 Respuesta fallo(int codigo, std::string mensaje) { return {json(), true, codigo, std::move(mensaje)}; }
 Respuesta de_herramienta(json valor, bool es_error) {
     return {std::move(valor), false, 0, {}, true, es_error};
@@ -60,7 +60,7 @@ Respuesta inicializar(const json& params) {
             if (*pedida == v) version = v;
     }
     const json sin_cambios = {{"listChanged", false}};
-    return exito({
+    return respuesta_exito({
         {"protocolVersion", version},
         {"capabilities", {{"tools", sin_cambios}, {"resources", sin_cambios}, {"prompts", sin_cambios}}},
         {"serverInfo", {{"name", "tolvani"}, {"title", "Tolvani"}, {"version", VERSION}}},
@@ -88,11 +88,11 @@ json fila_recurso(std::string_view uri, std::string_view nombre, std::string_vie
 Respuesta leer_recurso(const json& params) {
     const std::string* uri = miembro_texto(params, "uri");
     if (uri != nullptr && *uri == URI_ESQUEMA)
-        return exito({{"contents", json::array({{{"uri", URI_ESQUEMA},
+        return respuesta_exito({{"contents", json::array({{{"uri", URI_ESQUEMA},
                                                  {"mimeType", TIPO_ESQUEMA},
                                                  {"text", ESQUEMA_PROGRAMA}}})}});
     if (uri != nullptr && *uri == URI_GUIA)
-        return exito(
+        return respuesta_exito(
             {{"contents", json::array({{{"uri", URI_GUIA}, {"mimeType", TIPO_GUIA}, {"text", GUIA_IA}}})}});
     return fallo(-32002, "Recurso no encontrado");
 }
@@ -104,23 +104,23 @@ Respuesta obtener_prompt(const json& params) {
     if (nombre == nullptr) return fallo(-32602, "Prompt desconocido");
     std::optional<json> r = mcp_obtener_prompt(*nombre, argumentos != nullptr ? *argumentos : sin_argumentos);
     if (!r) return fallo(-32602, "Prompt desconocido");
-    return exito(std::move(*r));
+    return respuesta_exito(std::move(*r));
 }
 
 Respuesta despachar(const std::string& metodo, const json& params, const std::filesystem::path& raiz) {
-    if (metodo == "ping") return exito(json::object());
+    if (metodo == "ping") return respuesta_exito(json::object());
     if (metodo == "initialize") return inicializar(params);
-    if (metodo == "tools/list") return exito({{"tools", mcp_lista_herramientas()}});
+    if (metodo == "tools/list") return respuesta_exito({{"tools", mcp_lista_herramientas()}});
     if (metodo == "tools/call") return llamar_herramienta(params, raiz);
     if (metodo == "resources/list")
-        return exito({{"resources", json::array({
+        return respuesta_exito({{"resources", json::array({
                                         fila_recurso(URI_GUIA, "guia", "Guía de Tolvani para IA", TIPO_GUIA),
                                         fila_recurso(URI_ESQUEMA, "esquema", "JSON Schema de .tolvani",
                                                      TIPO_ESQUEMA),
                                     })}});
     if (metodo == "resources/read") return leer_recurso(params);
-    if (metodo == "resources/templates/list") return exito({{"resourceTemplates", json::array()}});
-    if (metodo == "prompts/list") return exito({{"prompts", mcp_lista_prompts()}});
+    if (metodo == "resources/templates/list") return respuesta_exito({{"resourceTemplates", json::array()}});
+    if (metodo == "prompts/list") return respuesta_exito({{"prompts", mcp_lista_prompts()}});
     if (metodo == "prompts/get") return obtener_prompt(params);
     return fallo(-32601, "Método no soportado: " + metodo);
 }
