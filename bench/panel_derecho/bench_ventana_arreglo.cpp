@@ -91,6 +91,7 @@ struct VentanaBanco {
         const auto a = Reloj_::now();
         glfwPollEvents();
         ImGui_ImplOpenGL3_NewFrame();
+        asentar_atlas(*ImGui::GetIO().Fonts);  // as the window does
         ImGui_ImplGlfw_NewFrame();
         ImGui::GetIO().MousePos = ImVec2(700, 450);
         ImGui::NewFrame();
