@@ -47,6 +47,21 @@ function(tolvani_opciones_de_prueba destino)
   target_compile_options(${destino} PRIVATE -g1 -pthread
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow>)
 endfunction()
+# A test program's sources are compiled as one unit: the templates they all
+# instantiate (GoogleTest's printers and matchers, the JSON library, the
+# editor's variants) are then built once per program instead of once per
+# file, which more than halves the tests' share of the build. Helpers local
+# to one test file therefore live in a namespace named after the file.
+option(TOLVANI_UNIDAD "Compile each test program's sources as one unit" ON)
+function(_tolvani_unidad_de_pruebas destino)
+  if(TOLVANI_UNIDAD)
+    set_target_properties(${destino} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # GCC warns about a fixture in an anonymous namespace used as a base
+    # from a file that is not the unit's own, which a unit's included
+    # sources all are.
+    target_compile_options(${destino} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
 function(_tolvani_cabecera_de_pruebas destino)
   if(NOT TOLVANI_PCH)
     return()
@@ -74,6 +89,7 @@ function(tolvani_prueba nombre)
   target_link_libraries(prueba_${nombre} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   tolvani_opciones_de_prueba(prueba_${nombre})
   _tolvani_cabecera_de_pruebas(prueba_${nombre})
+  _tolvani_unidad_de_pruebas(prueba_${nombre})
   set(_labels ${A_LABELS})
   if(NOT _labels)
     set(_labels rapido)
@@ -100,14 +116,17 @@ function(tolvani_prueba nombre)
   endforeach()
 endfunction()
 
-# tolvani_prueba_ventana(NAME [POR_TEMA] [TIMEOUT s] [PROCESADORES n] COMMAND args...)
+# tolvani_prueba_ventana(NAME [POR_TEMA] [A_LA_PAR variant...] [TIMEOUT s] [PROCESADORES n]
+#                        COMMAND args...)
 # A test that opens the real window under a virtual X server of its own;
 # exit code 77 means a tool it needs is missing. These are the suite's
-# longest tests, so they start first. POR_TEMA: the script walks both
-# themes; it becomes two tests (NAME_claro, NAME_oscuro) that run side by
-# side, each told its theme through TOLVANI_TEMAS.
+# longest tests, so they start first. They mostly wait for frames, so a
+# test may run variants side by side in one slot (scripts/a_la_par.sh):
+# each A_LA_PAR variant is NAME=value words for the environment, then words
+# appended to the command. POR_TEMA is the variants TOLVANI_TEMAS=claro and
+# TOLVANI_TEMAS=oscuro: a script that walks both themes runs them at once.
 function(tolvani_prueba_ventana nombre)
-  cmake_parse_arguments(A "POR_TEMA" "TIMEOUT;PROCESADORES" "COMMAND" ${ARGN})
+  cmake_parse_arguments(A "POR_TEMA" "TIMEOUT;PROCESADORES" "COMMAND;A_LA_PAR" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 180)
   endif()
@@ -115,16 +134,13 @@ function(tolvani_prueba_ventana nombre)
     set(A_PROCESADORES 1)
   endif()
   if(A_POR_TEMA)
-    foreach(tema claro oscuro)
-      _tolvani_una_prueba_ventana(${nombre}_${tema} "LC_ALL=C.UTF-8;TOLVANI_TEMAS=${tema}")
-    endforeach()
-  else()
-    _tolvani_una_prueba_ventana(${nombre} "LC_ALL=C.UTF-8")
+    list(APPEND A_A_LA_PAR "TOLVANI_TEMAS=claro" "TOLVANI_TEMAS=oscuro")
   endif()
-endfunction()
-# Reads A_COMMAND, A_TIMEOUT and A_PROCESADORES from the caller's scope.
-function(_tolvani_una_prueba_ventana prueba entorno)
-  add_test(NAME ${prueba} COMMAND ${A_COMMAND})
-  set_tests_properties(${prueba} PROPERTIES LABELS "ventana" TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
-                       COST 5000 PROCESSORS ${A_PROCESADORES} ENVIRONMENT "${entorno}")
+  set(_orden ${A_COMMAND})
+  if(A_A_LA_PAR)
+    set(_orden bash ${PROJECT_SOURCE_DIR}/scripts/a_la_par.sh ${A_A_LA_PAR} -- ${A_COMMAND})
+  endif()
+  add_test(NAME ${nombre} COMMAND ${_orden})
+  set_tests_properties(${nombre} PROPERTIES LABELS "ventana" TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
+                       COST 5000 PROCESSORS ${A_PROCESADORES} ENVIRONMENT "LC_ALL=C.UTF-8")
 endfunction()

@@ -21,7 +21,10 @@ etapa "build (ASan + UBSan, clang, with the fuzzers)"
 # panels' tests on ImGui without a window; the tests that open a real
 # window stay out. One clang tree serves the sanitizer tests and the
 # libFuzzer targets.
+# -O1 and line tables: the sanitizers' usual build, twice as fast to run as
+# -O0 and still with whole backtraces.
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANI_SANITIZE=ON -DTOLVANI_FUZZ=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
       -DTOLVANI_GUI=ON -DTOLVANI_PRUEBAS_VENTANA=OFF -DTOLVANI_BENCH=OFF -DTOLVANI_WERROR=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-asan -j "$JOBS"
@@ -35,6 +38,7 @@ TOLVANI_PROGRAMAS=6 taskset -c 0 build/tests/ejecucion/prueba_diferencial --gtes
 
 etapa "build (ThreadSanitizer: interpreter, session, channel, differential, assistant)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_TSAN=ON -DTOLVANI_GUI=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DTOLVANI_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build-tsan -j "$JOBS" --target prueba_interprete prueba_sesion prueba_diferencial prueba_agente
 etapa "tests under ThreadSanitizer"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/servicios.hpp"
+#include "app/estado_agente.hpp"
 
 namespace tolvani {
 

@@ -31,20 +31,21 @@ namespace tolvani {
 
 namespace {
 
-thread_local RegistroPestanaAgente* g_registro = nullptr;
-
-void anotar_control(std::string_view nombre, ImVec2 a, ImVec2 b, bool habilitado = true) {
-    if (g_registro != nullptr) g_registro->controles.push_back({std::string(nombre), a, b, habilitado});
+// `r`: the register the state holds for this frame, null when none is set.
+void anotar_control(RegistroPestanaAgente* r, std::string_view nombre, ImVec2 a, ImVec2 b, bool habilitado = true) {
+    if (r != nullptr) r->controles.push_back({std::string(nombre), a, b, habilitado});
 }
 
 // The item just added, under its accessible name.
-void anotar_item(std::string_view nombre, bool habilitado = true) {
-    anotar_control(nombre, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), habilitado);
+void anotar_item(RegistroPestanaAgente* r, std::string_view nombre, bool habilitado = true) {
+    anotar_control(r, nombre, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), habilitado);
 }
 
 }  // namespace
 
-void registrar_pestana_agente(RegistroPestanaAgente* registro) { g_registro = registro; }
+void registrar_pestana_agente(Aplicacion& app, RegistroPestanaAgente* registro) {
+    app.estado_agente.registro = registro;
+}
 
 const RegistroPestanaAgente::Control* RegistroPestanaAgente::control(std::string_view nombre) const {
     for (auto it = controles.rbegin(); it != controles.rend(); ++it)
@@ -91,19 +92,20 @@ ImVec2 medir(Familia f, float tam, std::string_view t, float envoltura = 0.0f) {
 
 // Every text of the tab goes through here: drawn by the painter, never read
 // as a format, and noted for the register.
-void texto_con(ImDrawList* dl, ImFont* fu, float tam, ImVec2 pos, ImU32 col, std::string_view t,
-               float envoltura = 0.0f) {
+void texto_con(RegistroPestanaAgente* r, ImDrawList* dl, ImFont* fu, float tam, ImVec2 pos, ImU32 col,
+               std::string_view t, float envoltura = 0.0f) {
     pos = ImVec2(std::floor(pos.x), std::floor(pos.y));
     const ImU32 c = ImGui::GetColorU32(a_vec4(col));  // fades with a disabled group
     dibujar_texto(dl, fu, tam, pos, c, t, envoltura);
-    if (g_registro != nullptr) {
+    if (r != nullptr) {
         const ImVec2 s = medir_con(fu, tam, t, envoltura);
-        g_registro->textos.push_back({std::string(t), col, fu, tam, pos, ImVec2(pos.x + s.x, pos.y + s.y)});
+        r->textos.push_back({std::string(t), col, fu, tam, pos, ImVec2(pos.x + s.x, pos.y + s.y)});
     }
 }
 
-void texto(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::string_view t, float envoltura = 0.0f) {
-    texto_con(dl, fuente_o_defecto(f, tam), tam, pos, col, t, envoltura);
+void texto(RegistroPestanaAgente* r, ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::string_view t,
+           float envoltura = 0.0f) {
+    texto_con(r, dl, fuente_o_defecto(f, tam), tam, pos, col, t, envoltura);
 }
 
 // A line across the whole width at the cursor, then the cursor below it.
@@ -139,6 +141,7 @@ void spinner(ImDrawList* dl, ImVec2 a, float lado) {
 
 // The model combo. The id picked this frame, if any.
 std::optional<std::string> selector_modelo(const EstadoAgente& e) {
+    RegistroPestanaAgente* const reg = e.registro;
     const bool habilitado = selector_modelo_habilitado(e);
     const std::string elegido = texto_modelo_elegido(e);
     std::optional<std::string> pick;
@@ -151,7 +154,7 @@ std::optional<std::string> selector_modelo(const EstadoAgente& e) {
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
     ImGui::BeginDisabled(!habilitado);
     const ImVec2 p = ImGui::GetCursorScreenPos();
-    anotar_control("modelo", p, ImVec2(p.x + ANCHO_COMBO, p.y + ImGui::GetFrameHeight()), habilitado);
+    anotar_control(reg, "modelo", p, ImVec2(p.x + ANCHO_COMBO, p.y + ImGui::GetFrameHeight()), habilitado);
     if (ImGui::BeginCombo("##modelo", elegido.c_str())) {
         ImFont* fu = fuente_o_defecto(Familia::Proporcional, 13.0f);
         ImGui::PushFont(fu);
@@ -164,9 +167,9 @@ std::optional<std::string> selector_modelo(const EstadoAgente& e) {
             // The name is the service's text: drawn by us, never a label.
             if (ImGui::Selectable("##fila", m.id == e.modelo, 0, ImVec2(ancho, alto))) pick = m.id;
             const ImVec2 a = ImGui::GetItemRectMin();
-            anotar_item(rellenar("fila:{}", {m.id}));
-            texto_con(ImGui::GetWindowDrawList(), fu, 13.0f, ImVec2(a.x, a.y + 3.0f), color_texto(), m.nombre);
-            if (ayuda_literal(m.id)) anotar_item(rellenar("ayuda:{}", {m.id}));
+            anotar_item(reg, rellenar("fila:{}", {m.id}));
+            texto_con(reg, ImGui::GetWindowDrawList(), fu, 13.0f, ImVec2(a.x, a.y + 3.0f), color_texto(), m.nombre);
+            if (ayuda_literal(m.id)) anotar_item(reg, rellenar("ayuda:{}", {m.id}));
             ImGui::PopID();
         }
         ImGui::PopFont();
@@ -181,6 +184,7 @@ std::optional<std::string> selector_modelo(const EstadoAgente& e) {
 // The header row inside its frame (12, 12, 10, 10).
 void barra_agente(Aplicacion& app, float ancho) {
     EstadoAgente& e = app.estado_agente;
+    RegistroPestanaAgente* const reg = e.registro;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const float y = o.y + 10.0f;
@@ -188,28 +192,28 @@ void barra_agente(Aplicacion& app, float ancho) {
 
     // Our own avatar where the service's logo would be.
     const ImVec2 av = medir(Familia::Iconos, 18.0f, ICONO_AGENTE);
-    texto(dl, Familia::Iconos, 18.0f, ImVec2(o.x + 12.0f + (18.0f - av.x) / 2.0f, cy - av.y / 2.0f), ACENTO,
+    texto(reg, dl, Familia::Iconos, 18.0f, ImVec2(o.x + 12.0f + (18.0f - av.x) / 2.0f, cy - av.y / 2.0f), ACENTO,
           ICONO_AGENTE);
     const ImVec2 nom = medir(Familia::Negrita, TAM_TITULO, "Claude");
-    texto(dl, Familia::Negrita, TAM_TITULO, ImVec2(o.x + 12.0f + 18.0f + ESPACIO, cy - nom.y / 2.0f), color_texto(),
+    texto(reg, dl, Familia::Negrita, TAM_TITULO, ImVec2(o.x + 12.0f + 18.0f + ESPACIO, cy - nom.y / 2.0f), color_texto(),
           "Claude");
 
     // From the right edge leftwards.
     float x = o.x + ancho - 12.0f - LADO_BOTON_ICONO;
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     if (boton_icono(ICONO_LLAVE, "API key").pulsado) e.mostrar_llave = !e.mostrar_llave;
-    anotar_item("boton:API key");
+    anotar_item(reg, "boton:API key");
     x -= ESPACIO + LADO_BOTON_ICONO;
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     const bool nueva = boton_icono(ICONO_MAS, "Nueva conversación").pulsado;
-    anotar_item("Nueva conversación");
+    anotar_item(reg, "Nueva conversación");
     x -= ESPACIO + ANCHO_COMBO;
     ImGui::SetCursorScreenPos(ImVec2(x, y));
     const std::optional<std::string> pick = selector_modelo(e);
     if (e.receptor_modelos) {
         x -= ESPACIO + ALTO_CONTROL;
         spinner(dl, ImVec2(x, y), ALTO_CONTROL);
-        anotar_control("espera", ImVec2(x, y), ImVec2(x + ALTO_CONTROL, y + ALTO_CONTROL));
+        anotar_control(reg, "espera", ImVec2(x, y), ImVec2(x + ALTO_CONTROL, y + ALTO_CONTROL));
     }
     ir_a(ImVec2(o.x, y + ALTO_CONTROL + 10.0f));
 
@@ -222,6 +226,7 @@ void barra_agente(Aplicacion& app, float ancho) {
 // The card (frame 12 around it, margin 14 inside, 6 between items).
 void panel_llave(Aplicacion& app, float ancho) {
     EstadoAgente& e = app.estado_agente;
+    RegistroPestanaAgente* const reg = e.registro;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 o = ImGui::GetCursorScreenPos();
     const ImVec2 tarjeta(o.x + 12.0f, o.y + 12.0f);
@@ -229,7 +234,7 @@ void panel_llave(Aplicacion& app, float ancho) {
     const float cw = std::max(1.0f, ancho - 24.0f - 28.0f);
     float y = tarjeta.y + 14.0f;
     auto linea = [&](Familia f, float tam, ImU32 col, std::string_view t) {
-        texto(dl, f, tam, ImVec2(x, y), col, t, cw);
+        texto(reg, dl, f, tam, ImVec2(x, y), col, t, cw);
         y += medir(f, tam, t, cw).y + 6.0f;
     };
 
@@ -249,7 +254,7 @@ void panel_llave(Aplicacion& app, float ancho) {
         const std::string pista = pista_llave();
         ImGui::InputTextWithHint("##API key", pista.c_str(), &e.texto_llave, ImGuiInputTextFlags_Password);
         ImGui::PopStyleVar();
-        anotar_item("campo:API key");
+        anotar_item(reg, "campo:API key");
         borde_campo(ImGui::IsItemHovered(), ImGui::IsItemActive());
         const bool enter = ImGui::IsItemDeactivated() &&
                            (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -263,7 +268,7 @@ void panel_llave(Aplicacion& app, float ancho) {
     ImGui::BeginDisabled(!puede);
     if (b.mostrar().pulsado && puede) enviar = true;
     ImGui::EndDisabled();
-    anotar_item(b.texto, puede);
+    anotar_item(reg, b.texto, puede);
     y += ALTO_CAMPO_LLAVE + 6.0f;
 
     if (e.mensaje_llave) linea(Familia::Proporcional, TAM_LINEA, color_error(), *e.mensaje_llave);
@@ -274,8 +279,8 @@ void panel_llave(Aplicacion& app, float ancho) {
         ImGui::SetCursorScreenPos(ImVec2(x, y));
         borrar = ImGui::InvisibleButton("##Borrar la llave guardada", t);
         if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        anotar_item(BORRAR);
-        texto(dl, Familia::Proporcional, TAM_LINEA, ImVec2(x, y), color_error(), BORRAR);
+        anotar_item(reg, BORRAR);
+        texto(reg, dl, Familia::Proporcional, TAM_LINEA, ImVec2(x, y), color_error(), BORRAR);
         dl->AddLine(ImVec2(x, y + t.y - 1.0f), ImVec2(x + t.x, y + t.y - 1.0f), color_error(), 1.0f);
         y += t.y + 6.0f;
     }
@@ -316,7 +321,7 @@ Medida medir_entrada(const EntradaChat& entrada, float w) {
     return m;
 }
 
-void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, float w) {
+void dibujar_entrada(RegistroPestanaAgente* reg, const EntradaChat& entrada, ImVec2 a, const Medida& m, float w) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 b(a.x + m.ancho, a.y + m.alto);
     std::visit(
@@ -324,11 +329,11 @@ void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, floa
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, chat::Usuario>) {
                 dl->AddRectFilled(a, b, rgb(0x16a34a), 8.0f);
-                texto(dl, Familia::Proporcional, TAM_ENTRADA, ImVec2(a.x + 11.0f, a.y + 7.0f), BLANCO, v.texto,
+                texto(reg, dl, Familia::Proporcional, TAM_ENTRADA, ImVec2(a.x + 11.0f, a.y + 7.0f), BLANCO, v.texto,
                       0.9f * w);
             } else if constexpr (std::is_same_v<T, chat::Respuesta>) {
                 dl->AddRectFilled(a, b, color_fondo(), 8.0f);
-                texto(dl, Familia::Proporcional, TAM_ENTRADA, ImVec2(a.x + 11.0f, a.y + 7.0f), color_texto(),
+                texto(reg, dl, Familia::Proporcional, TAM_ENTRADA, ImVec2(a.x + 11.0f, a.y + 7.0f), color_texto(),
                       v.texto, 0.9f * w);
             } else if constexpr (std::is_same_v<T, chat::Fallo>) {
                 // The box is the column plus its margins; only the window's
@@ -336,7 +341,7 @@ void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, floa
                 ImGuiWindow* ventana = ImGui::GetCurrentWindow();
                 dl->PushClipRect(ventana->InnerRect.Min, ventana->InnerRect.Max, true);
                 dl->AddRectFilled(a, b, por_tema(rgb(0x3b1313), rgb(0xfee2e2)), 6.0f);
-                texto(dl, Familia::Proporcional, TAM_FALLO, ImVec2(a.x + 11.0f, a.y + 8.0f), color_error(), v.texto,
+                texto(reg, dl, Familia::Proporcional, TAM_FALLO, ImVec2(a.x + 11.0f, a.y + 8.0f), color_error(), v.texto,
                       w);
                 dl->PopClipRect();
             } else {
@@ -357,7 +362,7 @@ void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, floa
                 dl->AddRect(ImVec2(std::floor(a.x), std::floor(a.y)), ImVec2(std::floor(b.x), std::floor(b.y)), borde,
                             std::floor(m.alto / 2.0f), 0, 1.0f);
                 const std::string linea = rellenar("{}  {}", {glifo, texto_de_entrada(entrada)});
-                texto(dl, Familia::Proporcional, TAM_LINEA, ImVec2(a.x + 10.0f, a.y + 3.0f), col, linea,
+                texto(reg, dl, Familia::Proporcional, TAM_LINEA, ImVec2(a.x + 10.0f, a.y + 3.0f), col, linea,
                       std::max(1.0f, w - 20.0f));
             }
         },
@@ -368,6 +373,7 @@ void dibujar_entrada(const EntradaChat& entrada, ImVec2 a, const Medida& m, floa
 // those in view drawn. A right click on one copies its text.
 void entradas(Aplicacion& app, float w) {
     const std::vector<EntradaChat>& chat = app.estado_agente.chat;
+    RegistroPestanaAgente* const reg = app.estado_agente.registro;
     MemoriaPestana& mem = vista_agente(app);
     const ImFont* fu = fuente(Familia::Proporcional, TAM_ENTRADA);
     if (mem.ancho != w || mem.fuente != fu) {
@@ -399,8 +405,8 @@ void entradas(Aplicacion& app, float w) {
         ImGui::PushID(static_cast<int>(i));
         if (ImGui::InvisibleButton("##entrada", marco_de(m), ImGuiButtonFlags_MouseButtonRight)) copiar = i;
         ImGui::PopID();
-        anotar_item(rellenar("entrada:{}", {entero_a_texto(static_cast<std::int64_t>(i))}));
-        dibujar_entrada(chat[i], a, m, w);
+        anotar_item(reg, rellenar("entrada:{}", {entero_a_texto(static_cast<std::int64_t>(i))}));
+        dibujar_entrada(reg, chat[i], a, m, w);
     }
     if (copiar) {
         app.puertos.portapapeles->escribir(texto_de_entrada(chat[*copiar]));
@@ -410,6 +416,7 @@ void entradas(Aplicacion& app, float w) {
 
 void indicador_ocupado(Aplicacion& app, float w) {
     const EstadoAgente& e = app.estado_agente;
+    RegistroPestanaAgente* const reg = e.registro;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const std::string estado = texto_estado_ocupado(e);
     const std::string segundos = texto_segundos(segundos_turno(e, app.ahora()));
@@ -421,13 +428,13 @@ void indicador_ocupado(Aplicacion& app, float w) {
     const ImVec2 a = ImGui::GetCursorScreenPos();
     const ImVec2 b(a.x + fijo + te.x, a.y + 18.0f + alto_fila);
     ImGui::Dummy(ImVec2(b.x - a.x, b.y - a.y));
-    anotar_item(etiqueta_ocupado(e));
+    anotar_item(reg, etiqueta_ocupado(e));
     dl->AddRectFilled(a, b, color_fondo(), 8.0f);
 
     const float cy = a.y + 9.0f + alto_fila / 2.0f;
     float x = a.x + 11.0f;
     const ImVec2 av = medir(Familia::Iconos, 15.0f, ICONO_AGENTE);
-    texto(dl, Familia::Iconos, 15.0f, ImVec2(x + (15.0f - av.x) / 2.0f, cy - av.y / 2.0f), ACENTO, ICONO_AGENTE);
+    texto(reg, dl, Familia::Iconos, 15.0f, ImVec2(x + (15.0f - av.x) / 2.0f, cy - av.y / 2.0f), ACENTO, ICONO_AGENTE);
     x += 15.0f + ESPACIO;
     const double t = ImGui::GetTime();
     for (int k = 0; k < 3; ++k) {
@@ -437,23 +444,24 @@ void indicador_ocupado(Aplicacion& app, float w) {
                           recto_de_premultiplicado(c.r, c.g, c.b, c.a), 2.0f);
     }
     x += 34.0f + ESPACIO;
-    texto(dl, Familia::Proporcional, TAM_CUERPO, ImVec2(x, cy - te.y / 2.0f), color_texto(), estado, envoltura);
+    texto(reg, dl, Familia::Proporcional, TAM_CUERPO, ImVec2(x, cy - te.y / 2.0f), color_texto(), estado, envoltura);
     if (!segundos.empty()) {
         x += te.x + ESPACIO;
-        texto(dl, Familia::Proporcional, TAM_LINEA, ImVec2(x, cy - ts.y / 2.0f), color_pista(), segundos);
+        texto(reg, dl, Familia::Proporcional, TAM_LINEA, ImVec2(x, cy - ts.y / 2.0f), color_pista(), segundos);
     }
 }
 
 void estado_vacio_agente(const EstadoAgente& e, float w, std::optional<std::string>& pendiente) {
+    RegistroPestanaAgente* const reg = e.registro;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImFont* titulo = fuente_espaciada(Familia::Negrita, 19.0f, ESPACIADO_PREGUNTA);
     if (titulo == nullptr) titulo = ImGui::GetFont();
-    texto_con(dl, titulo, 19.0f, p, color_texto(), TITULO_VACIO, w);
+    texto_con(reg, dl, titulo, 19.0f, p, color_texto(), TITULO_VACIO, w);
     ImGui::Dummy(ImVec2(w, medir_con(titulo, 19.0f, TITULO_VACIO, w).y));
     p = ImGui::GetCursorScreenPos();
     const std::string explicacion = texto_atajo(EXPLICACION_VACIO);
-    texto(dl, Familia::Proporcional, TAM_CUERPO, p, color_texto_tenue(), explicacion, w);
+    texto(reg, dl, Familia::Proporcional, TAM_CUERPO, p, color_texto_tenue(), explicacion, w);
     ImGui::Dummy(ImVec2(w, medir(Familia::Proporcional, TAM_CUERPO, explicacion, w).y));
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.0f);
     ImGui::BeginDisabled(e.ocupado);
@@ -469,13 +477,14 @@ void estado_vacio_agente(const EstadoAgente& e, float w, std::optional<std::stri
             if (t + 2.0f * b.relleno_x <= w) break;
         }
         if (b.mostrar().pulsado && !e.ocupado) pendiente = s;
-        anotar_item(s, !e.ocupado);
+        anotar_item(reg, s, !e.ocupado);
     }
     ImGui::EndDisabled();
 }
 
 void historial_agente(Aplicacion& app, std::optional<std::string>& pendiente) {
     EstadoAgente& e = app.estado_agente;
+    RegistroPestanaAgente* const reg = e.registro;
     const float w = std::max(1.0f, ImGui::GetContentRegionAvail().x);
     if (e.chat.empty()) {
         estado_vacio_agente(e, w, pendiente);
@@ -487,7 +496,7 @@ void historial_agente(Aplicacion& app, std::optional<std::string>& pendiente) {
     } else if (e.copia_revertir) {
         const std::string t = rellenar("{}  Revertir cambios del agente", {ICONO_DESHACER});
         if (boton_tema(t).mostrar().pulsado) revertir_cambios_agente(app);
-        anotar_item(t);
+        anotar_item(reg, t);
     }
 }
 
@@ -495,6 +504,7 @@ void historial_agente(Aplicacion& app, std::optional<std::string>& pendiente) {
 
 void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string>& pendiente) {
     EstadoAgente& e = app.estado_agente;
+    RegistroPestanaAgente* const reg = e.registro;
     MemoriaPestana& mem = vista_agente(app);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -542,11 +552,11 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
         mem.caja = e.texto_mensaje;
         ImGui::PopStyleVar();
         const bool activo = ImGui::IsItemActive();
-        anotar_item("Mensaje para Claude");
+        anotar_item(reg, "Mensaje para Claude");
         borde_campo(ImGui::IsItemHovered(), activo);
         if (e.texto_mensaje.empty()) {
             const std::string_view pista = pista_mensaje(e.ocupado);
-            texto(dl, Familia::Proporcional, TAM_CUERPO, ImVec2(a.x + 10.0f, a.y + 8.0f), color_pista(), pista,
+            texto(reg, dl, Familia::Proporcional, TAM_CUERPO, ImVec2(a.x + 10.0f, a.y + 8.0f), color_pista(), pista,
                   tam_campo.x - 20.0f);
         }
         const bool enter = mem.enter || ((ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
@@ -562,13 +572,13 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
         const ImVec2 tam(ANCHO_BOTON_CAJA, ALTO_CAJA);
         const bool clic = ImGui::InvisibleButton("##Detener al agente", tam);
         const bool sobre = ImGui::IsItemHovered();
-        anotar_item("Detener al agente");
+        anotar_item(reg, "Detener al agente");
         ayuda_emergente(AYUDA_DETENER);
         if (sobre) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         dl->AddRectFilled(pb, ImVec2(pb.x + tam.x, pb.y + tam.y), color_error(), 4.0f);
         const std::string t = rellenar("{}  Detener", {ICONO_DETENER});
         const ImVec2 s = medir(Familia::Proporcional, TAM_BOTON, t);
-        texto(dl, Familia::Proporcional, TAM_BOTON, ImVec2(pb.x + (tam.x - s.x) / 2.0f, pb.y + (tam.y - s.y) / 2.0f),
+        texto(reg, dl, Familia::Proporcional, TAM_BOTON, ImVec2(pb.x + (tam.x - s.x) / 2.0f, pb.y + (tam.y - s.y) / 2.0f),
               color_texto(), t);
         if (clic) detener_agente(app);
     } else {
@@ -578,7 +588,7 @@ void caja_mensaje_agente(Aplicacion& app, float ancho, std::optional<std::string
         ImGui::BeginDisabled(!puede);
         if (b.mostrar().pulsado && puede) pendiente = e.texto_mensaje;
         ImGui::EndDisabled();
-        anotar_item("Enviar", puede);
+        anotar_item(reg, "Enviar", puede);
     }
     ir_a(ImVec2(o.x, a.y + ALTO_CAJA + 12.0f));
 }
@@ -593,6 +603,7 @@ VistaAgente& vista_agente(Aplicacion& app) {
 
 void pestana_agente(Aplicacion& app) {
     EstadoAgente& e = app.estado_agente;
+    RegistroPestanaAgente* const reg = e.registro;
     // Held for the whole frame: "Nueva conversación", clicked in this frame,
     // drops the tab's memory while the rest of the frame still uses it.
     vista_agente(app);
@@ -631,7 +642,7 @@ void pestana_agente(Aplicacion& app) {
         }
     }
     ImGui::EndChild();
-    anotar_item("historial");
+    anotar_item(reg, "historial");
 
     separador(ancho);
     caja_mensaje_agente(app, ancho, pendiente);

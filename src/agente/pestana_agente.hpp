@@ -45,9 +45,10 @@ VistaAgente& vista_agente(Aplicacion& app);
 // Drawn in the area the right panel gives it, top to bottom.
 void pestana_agente(Aplicacion& app);
 
-// What the tab drew while a register is set: its named controls (by their
-// accessible names) and the texts it drew itself. For tests and the
-// screenshot script; nothing is noted while none is set.
+// What the tab drew while a register is set on the state
+// (EstadoAgente::registro): its named controls (by their accessible names)
+// and the texts it drew itself. For tests and the screenshot script; nothing
+// is noted while none is set. The caller owns it and empties it between frames.
 struct RegistroPestanaAgente {
     struct Control {
         std::string nombre;
@@ -74,6 +75,8 @@ struct RegistroPestanaAgente {
     const Texto* texto(std::string_view t) const;
 };
 
-void registrar_pestana_agente(RegistroPestanaAgente* registro);
+// Sets (or, with null, clears) the register the tab notes into; it outlives
+// a new conversation, which drops only the tab's memory.
+void registrar_pestana_agente(Aplicacion& app, RegistroPestanaAgente* registro);
 
 }  // namespace tolvani

@@ -14,10 +14,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/accion_archivo.hpp"
 #include "app/ajustes.hpp"
 #include "app/aviso.hpp"
+#include "app/dialogos_pendientes.hpp"
+#include "app/estado_agente.hpp"
+#include "app/estado_ventana.hpp"
 #include "app/puertos.hpp"
-#include "app/servicios.hpp"
 #include "diagrama/diagrama.hpp"
 #include "ejecucion/sesion.hpp"
 #include "modelo/tipos.hpp"
@@ -29,6 +32,9 @@ namespace tolvani {
 struct MemoriaVariables;  // the Variables tab's (chip texts, folds)
 struct MemoriaFilas;      // the row heights of the console and the Traza tab
 struct MemoriaLienzo;     // the canvas's (the run index of its layout, the last frame's drag)
+// What the frame drew, for tests and probes (marco/registro_marco.hpp); the
+// frame empties it as it draws, so a new program leaves it alone.
+struct RegistroMarco;
 
 inline constexpr std::size_t MAX_DESHACER = 200;
 // The backup falls due this long after the last edit.
@@ -93,6 +99,7 @@ struct Aplicacion {
     std::shared_ptr<MemoriaVariables> memoria_variables;
     std::shared_ptr<MemoriaFilas> memoria_filas;
     std::shared_ptr<MemoriaLienzo> memoria_lienzo;
+    std::shared_ptr<RegistroMarco> registro_marco;
 
     // Window, panels, dialogs and notice.
     Pestana pestana = Pestana::Variables;

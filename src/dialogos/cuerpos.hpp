@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/dialogos_pendientes.hpp"
 #include "app/plataforma.hpp"
-#include "app/servicios.hpp"
 #include "dialogos/memoria.hpp"
 #include "dialogos/reglas.hpp"
 

@@ -4,6 +4,8 @@
 
 #include <imgui_internal.h>
 
+#include "estilo/memoria_contexto.hpp"
+
 namespace tolvani {
 
 namespace {
@@ -62,9 +64,18 @@ void MemoriaDialogos::poner_alto_contenido(std::string_view dialogo, float alto)
     s_->SetFloat(clave_memoria("alto-cuerpo", dialogo), alto);
 }
 
+namespace {
+
+ItemsAnotados* items_anotados_del_contexto() {
+    return memoria_de_contexto<ItemsAnotados>(ImHashStr("tolvani/dialogos-anotados"));
+}
+
+}  // namespace
+
 ItemsAnotados& items_anotados() {
-    thread_local ItemsAnotados r;
-    return r;
+    ItemsAnotados* r = items_anotados_del_contexto();
+    IM_ASSERT(r != nullptr && "items_anotados sin contexto de ImGui");
+    return *r;
 }
 
 namespace {
@@ -79,20 +90,23 @@ std::string clave_anotada(const ItemsAnotados& r, std::string_view etiqueta) {
 }  // namespace
 
 void anotar_item(std::string_view etiqueta) {
-    ItemsAnotados& r = items_anotados();
-    if (!r.activo) return;
+    ItemsAnotados* a = items_anotados_del_contexto();
+    if (a == nullptr || !a->activo) return;
+    ItemsAnotados& r = *a;
     r.items[clave_anotada(r, etiqueta)] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ImGui::GetItemID()};
 }
 
 void anotar_rectangulo(std::string_view etiqueta, ImVec2 min, ImVec2 max) {
-    ItemsAnotados& r = items_anotados();
-    if (!r.activo) return;
+    ItemsAnotados* a = items_anotados_del_contexto();
+    if (a == nullptr || !a->activo) return;
+    ItemsAnotados& r = *a;
     r.items[clave_anotada(r, etiqueta)] = {min, max, 0};
 }
 
 void anotar_texto(std::string_view etiqueta, std::string_view texto, ImU32 color) {
-    ItemsAnotados& r = items_anotados();
-    if (!r.activo) return;
+    ItemsAnotados* a = items_anotados_del_contexto();
+    if (a == nullptr || !a->activo) return;
+    ItemsAnotados& r = *a;
     r.textos[clave_anotada(r, etiqueta)] = {std::string(texto), color};
 }
 

@@ -48,7 +48,8 @@ ImGuiID clave_memoria(std::string_view a, std::string_view b);
 
 // Rectangles of the dialogs' labelled widgets in the last frame, under
 // "{dialog id}/{accessible label}", so tests find a widget by its label.
-// Collected only while `activo`.
+// Collected only while `activo`. Kept by the current ImGui context (the
+// dialogs' per-id memory lives there too), so a test's context starts empty.
 // Texts drawn by hand (title, heading, footer) are noted with their colour.
 struct ItemAnotado {
     ImVec2 min, max;
@@ -64,7 +65,7 @@ struct ItemsAnotados {
     std::map<std::string, ItemAnotado, std::less<>> items;
     std::map<std::string, TextoAnotado, std::less<>> textos;
 };
-ItemsAnotados& items_anotados();
+ItemsAnotados& items_anotados();  // the current context's; there must be one
 // Notes the last item under `etiqueta` (no-op unless collecting).
 void anotar_item(std::string_view etiqueta);
 void anotar_rectangulo(std::string_view etiqueta, ImVec2 min, ImVec2 max);

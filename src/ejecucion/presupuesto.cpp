@@ -1,6 +1,7 @@
 #include "ejecucion/presupuesto.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 
 #include "ejecucion/sesion.hpp"
@@ -21,6 +22,8 @@ std::atomic<std::int64_t> g_tiempo_ms{60'000};
 // TRAMO_TIEMPO, found as the run goes (steps may cost microseconds or seconds).
 constexpr std::uint64_t TRAMO_MAXIMO = 65536;
 constexpr std::chrono::milliseconds TRAMO_TIEMPO{20};
+constexpr std::uint64_t CRECIMIENTO_TRAMO = 8;
+constexpr std::uint64_t FINAL_TRAMO = 32;
 // Below this, an array's next element is not worth starting: the rest goes.
 constexpr std::size_t MINIMO_ELEMENTO = 64;
 // Texts this short (states, names, messages) are never cut, only counted.
@@ -28,14 +31,20 @@ constexpr std::size_t TEXTO_CORTO = 256;
 
 bool es_continuacion(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-std::size_t escapado(unsigned char c) {
-    if (c == '"' || c == '\\' || c == '\n' || c == '\t' || c == '\r' || c == '\b' || c == '\f') return 2;
-    return c < 0x20 ? 6 : 1;
-}
+// Bytes each byte takes once escaped; a table, as every byte of a large
+// reply goes through it.
+constexpr auto TABLA_ESCAPADO = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int c = 0; c < 256; ++c) t[c] = c < 0x20 ? 6 : 1;
+    for (unsigned char c : {'"', '\\', '\n', '\t', '\r', '\b', '\f'}) t[c] = 2;
+    return t;
+}();
+
+std::size_t escapado(unsigned char c) { return TABLA_ESCAPADO[c]; }
 
 std::size_t escapado(std::string_view s) {
     std::size_t n = 0;
-    for (unsigned char c : s) n += escapado(c);
+    for (unsigned char c : s) n += TABLA_ESCAPADO[c];
     return n;
 }
 
@@ -133,7 +142,7 @@ std::size_t tamano_json(const json& v) {
 }
 
 std::size_t acotar_json(json& v, std::size_t maximo) {
-    if (tamano_json(v) <= maximo) return tamano_json(v);
+    if (const std::size_t t = tamano_json(v); t <= maximo) return t;
     std::size_t resto = maximo;
     acotar(v, resto);
     return tamano_json(v);
@@ -164,11 +173,24 @@ bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::
             const auto t0 = std::chrono::steady_clock::now();
             avanzar_sesion_sin_vistas(s, std::min(limite - s.pasos, tramo));
             const auto dt = std::chrono::steady_clock::now() - t0;
-            if (dt < TRAMO_TIEMPO) {
-                tramo = std::min(tramo * 2, TRAMO_MAXIMO);
-            } else if (dt > 2 * TRAMO_TIEMPO) {
-                tramo = std::max<std::uint64_t>(tramo / 2, 1);
+            // The next batch is sized from this one's pace, at most 8 times
+            // larger: few batches for a fast program (each writes the texts
+            // of the trace lines it keeps, most of them dropped by the next),
+            // and a slow one still looks at the clock often.
+            std::uint64_t siguiente = tramo * CRECIMIENTO_TRAMO;
+            if (dt.count() > 0)
+                siguiente = static_cast<std::uint64_t>(static_cast<long double>(tramo) *
+                                                       std::chrono::nanoseconds(TRAMO_TIEMPO).count() /
+                                                       std::chrono::nanoseconds(dt).count());
+            // What is left goes in one batch when its pace says it fits the
+            // time and it is not far beyond this one: the batch before the
+            // last would write texts the last one drops.
+            const std::uint64_t resto = limite > s.pasos ? limite - s.pasos : 0;
+            if (siguiente >= resto && resto <= tramo * FINAL_TRAMO) {
+                tramo = std::max<std::uint64_t>(resto, 1);
+                continue;
             }
+            tramo = std::clamp<std::uint64_t>(siguiente, 1, std::min(tramo * CRECIMIENTO_TRAMO, TRAMO_MAXIMO));
         } else if (s.estado == EstadoSesion::EsperandoEntrada && usadas < entradas.size()) {
             enviar_entrada(s, entradas[usadas]);
             ++usadas;
@@ -181,7 +203,8 @@ bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::
 
 json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::string>& entradas,
                               std::uint64_t limite, const std::optional<std::string>& funcion,
-                              PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo) {
+                              PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo,
+                              std::size_t* tamano) {
     // The run's own bound is what the request has left.
     std::optional<MemoriaAcotada> memoria;
     if (fijar_memoria) memoria.emplace(p.memoria());
@@ -198,7 +221,8 @@ json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::s
         }
     }  // the run's thread ends before its bound goes back
     memoria.reset();
-    acotar_json(reporte, maximo);
+    const std::size_t t = acotar_json(reporte, maximo);
+    if (tamano) *tamano = t;
     return reporte;
 }
 

@@ -96,9 +96,11 @@ bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::
 // The run report of ejecutar_sin_ventana, run within `p`: the run's memory
 // budget is what is left of p's (when `fijar_memoria`; the caller owns the
 // process's budget), it stops with an error once p's time is up, and the
-// report is cut to `maximo` bytes.
+// report is cut to `maximo` bytes. With `tamano`, the report's tamano_json
+// goes there (found while cutting, so the caller need not measure again).
 nlohmann::json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::string>& entradas,
                                         std::uint64_t limite, const std::optional<std::string>& funcion,
-                                        PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo);
+                                        PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo,
+                                        std::size_t* tamano = nullptr);
 
 }  // namespace tolvani

@@ -7,10 +7,6 @@ namespace tolvani {
 
 namespace {
 
-// Shadow opacity of the look in force on this thread (the style is per
-// context, but only the interface thread draws).
-thread_local std::uint8_t g_alfa_sombra = 35;
-
 ImU32 par(std::uint32_t oscuro, std::uint32_t claro) { return rgb(tema_oscuro() ? oscuro : claro); }
 
 }  // namespace
@@ -55,9 +51,10 @@ ImU32 con_opacidad(ImU32 c, float o) {
                                     redondear_canal(canal(c, IM_COL32_A_SHIFT) * f));
 }
 
-std::uint8_t alfa_sombra() { return g_alfa_sombra; }
+// Follows the look's flag, so it can never disagree with the colours drawn.
+std::uint8_t alfa_sombra() { return tema_oscuro() ? 110 : 35; }
 
-void estilo_tema(bool oscuro, std::uint8_t sombra, ImGuiStyle& s) {
+void estilo_tema(bool oscuro, ImGuiStyle& s) {
     // The roles read the calling thread's flag; make sure they answer for
     // the look being built even when called on its own.
     const bool antes = tema_oscuro();
@@ -86,7 +83,6 @@ void estilo_tema(bool oscuro, std::uint8_t sombra, ImGuiStyle& s) {
     s.WindowRounding = 6.0f;
     s.PopupRounding = 6.0f;
     s.ChildRounding = 6.0f;
-    g_alfa_sombra = sombra;
 
     // Faint background (striped rows).
     c[ImGuiCol_TableRowBgAlt] = a_vec4(color_realce());
@@ -143,7 +139,7 @@ void aplicar_tema(ImGuiContext* ctx, bool oscuro) {
     ImGuiContext* previo = ImGui::GetCurrentContext();
     if (ctx != nullptr) ImGui::SetCurrentContext(ctx);
     fijar_tema_oscuro(oscuro);
-    estilo_tema(oscuro, oscuro ? 110 : 35, ImGui::GetStyle());
+    estilo_tema(oscuro, ImGui::GetStyle());
     if (ctx != nullptr) ImGui::SetCurrentContext(previo);
 }
 

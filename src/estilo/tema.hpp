@@ -65,7 +65,7 @@ inline constexpr float SOMBRA_DIFUMINADO = 16.0f;
 void aplicar_tema(ImGuiContext* ctx, bool oscuro);
 
 // Rewrites `estilo` in place for that look. Called by aplicar_tema.
-void estilo_tema(bool oscuro, std::uint8_t alfa_sombra, ImGuiStyle& estilo);
+void estilo_tema(bool oscuro, ImGuiStyle& estilo);
 
 // Interaction details ImGui 1.86 has no style field for; the shared widgets
 // and the frame read them.

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include <imgui_internal.h>
 
 #include "estilo/campo_unicode.hpp"
+#include "estilo/memoria_contexto.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_acotado.hpp"
@@ -15,7 +17,14 @@ namespace tolvani {
 
 namespace {
 
-thread_local std::optional<double> g_marco_pedido;
+// The widgets' memory between frames, owned by the ImGui context whose ids
+// and clock it follows.
+struct MemoriaWidgets {
+    std::optional<double> marco_pedido;  // the earliest frame asked for since the window last took it
+    RetrasoAyuda retraso;
+};
+
+MemoriaWidgets* memoria_widgets() { return memoria_de_contexto<MemoriaWidgets>(ImHashStr("tolvani/widgets")); }
 
 ImVec2 suma(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
 
@@ -72,8 +81,9 @@ std::optional<double> RetrasoAyuda::falta(double ahora) const {
 }
 
 RetrasoAyuda& retraso_ayuda() {
-    thread_local RetrasoAyuda r;
-    return r;
+    MemoriaWidgets* m = memoria_widgets();
+    IM_ASSERT(m != nullptr && "retraso_ayuda sin contexto de ImGui");
+    return m->retraso;
 }
 
 namespace {
@@ -123,14 +133,16 @@ bool ayuda_literal(std::string_view texto) { return ayuda_comun(texto, true); }
 // ---- Repaint requests ----
 
 void pedir_marco_en(double segundos) {
+    MemoriaWidgets* m = memoria_widgets();
+    if (m == nullptr) return;
     segundos = std::max(0.0, segundos);
-    if (!g_marco_pedido || segundos < *g_marco_pedido) g_marco_pedido = segundos;
+    if (!m->marco_pedido || segundos < *m->marco_pedido) m->marco_pedido = segundos;
 }
 
 std::optional<double> tomar_marco_pedido() {
-    auto r = g_marco_pedido;
-    g_marco_pedido.reset();
-    return r;
+    MemoriaWidgets* m = memoria_widgets();
+    if (m == nullptr) return std::nullopt;
+    return std::exchange(m->marco_pedido, std::nullopt);
 }
 
 // ---- Buttons ----

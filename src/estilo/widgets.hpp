@@ -30,8 +30,8 @@ struct Interaccion {
 // ---- Hover texts ----
 
 // Decides when a hover text is due: after the pointer has rested
-// RETRASO_AYUDA seconds on the same item. One per thread suffices, since
-// only one item is hovered at a time.
+// RETRASO_AYUDA seconds on the same item. One per ImGui context suffices,
+// since only one item is hovered at a time.
 class RetrasoAyuda {
 public:
     // `sobre`: the item `id` is hovered this frame; `ahora` in seconds.
@@ -46,6 +46,8 @@ private:
     double desde_ = 0.0;
 };
 
+// The current ImGui context's (there must be one): the ids it compares are
+// that context's.
 RetrasoAyuda& retraso_ayuda();
 
 // After an item: shows `texto` as its hover text once it is due (key glyphs
@@ -58,6 +60,7 @@ bool ayuda_literal(std::string_view texto);
 
 // A widget needs another frame within `segundos` (caret blink, hover text).
 // The window takes the earliest request of the frame with tomar_marco_pedido.
+// Requests belong to the current ImGui context; without one there are none.
 void pedir_marco_en(double segundos);
 std::optional<double> tomar_marco_pedido();
 

@@ -373,6 +373,9 @@ void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a)
     l.sin_vistas = a.sin_vistas;
     if (l.credito <= 1) return;
     numerar_puntos(it, c);
+    // The ring takes its places at once rather than moving every kept
+    // record each time it grows.
+    c.traza_lote.anillo.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(l.credito, TRAZAS_RETENIDAS)));
     c.traza_lote.activa = true;
     c.traza_lote.pasadas = 0;
     if (l.conteo.size() < c.puntos.ids.size()) l.conteo.resize(c.puntos.ids.size(), 0);

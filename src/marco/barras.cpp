@@ -13,12 +13,11 @@
 #include "estilo/tema.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "estilo/texto_acotado.hpp"
+#include "marco/registro_marco.hpp"
 
 namespace tolvani {
 
 namespace {
-
-thread_local std::vector<ControlDibujado> g_controles;
 
 constexpr float TAM_ESTADO = 12.5f;   // status bar texts
 constexpr float TAM_COMBO = 13.0f;    // the combos' closed texts
@@ -91,12 +90,12 @@ void ayuda_en_rectangulo(const char* id_texto, ImVec2 a, ImVec2 b, std::string_v
 }
 
 // A selectable row whose text never becomes part of an id.
-bool fila_seleccionable(std::string_view texto, bool elegida) {
+bool fila_seleccionable(Aplicacion& app, std::string_view texto, bool elegida) {
     ImFont* f = ImGui::GetFont();
     const float tam = ImGui::GetFontSize();
     const ImVec2 t = medir(f, tam, texto);
     const bool pulsada = ImGui::Selectable("##fila", elegida, 0, ImVec2(t.x, 0.0f));
-    anotar_control("fila", texto);
+    anotar_control(app, "fila", texto);
     texto_en(f, tam, ImGui::GetItemRectMin(), con_alfa(color_texto()), texto);
     return pulsada;
 }
@@ -171,7 +170,7 @@ void logo_y_nombre(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
     } else {
         ImGui::Dummy(ImVec2(LADO_LOGO, LADO_LOGO));
     }
-    anotar_control("logo", "");
+    anotar_control(app, "logo", "");
     if (!d.con_nombre) return;
     // Bold with tighter letters: glyph by glyph, each advance shortened.
     ImFont* f = fuente(Familia::Negrita, TAM_NOMBRE);
@@ -180,7 +179,7 @@ void logo_y_nombre(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
     fila.poner_izq(ImVec2(ancho, TAM_NOMBRE));
     ImVec2 p = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(ancho, TAM_NOMBRE));
-    anotar_control("nombre", nombre);
+    anotar_control(app, "nombre", nombre);
     for (char c : nombre) {
         const std::string_view letra(&c, 1);
         texto_en(f, TAM_NOMBRE, p, con_alfa(color_texto()), letra);
@@ -192,7 +191,7 @@ void botones_menu(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
     const BotonTema archivo = boton_tema(std::string("Archivo  ") + ICONO_ABAJO);
     fila.poner_izq(archivo.tamano());
     const bool abrir_archivo = archivo.mostrar().pulsado;
-    anotar_control("archivo", archivo.texto);
+    anotar_control(app, "archivo", archivo.texto);
     if (abrir_archivo) {
         const ImVec2 a = menu_bajo_boton();
         app.menu_abierto = menu::Archivo{{a.x, a.y}};
@@ -201,12 +200,12 @@ void botones_menu(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
     if (d.compacto) {
         fila.poner_izq(ImVec2(LADO_BOTON_BARRA, LADO_BOTON_BARRA));
         ejemplos = boton_icono_relleno(ICONO_EJEMPLOS, "Ejemplos", false, false).pulsado;
-        anotar_control("ejemplos", ICONO_EJEMPLOS);
+        anotar_control(app, "ejemplos", ICONO_EJEMPLOS);
     } else {
         const BotonTema b = boton_tema(std::string("Ejemplos  ") + ICONO_ABAJO);
         fila.poner_izq(b.tamano());
         ejemplos = b.mostrar().pulsado;
-        anotar_control("ejemplos", b.texto);
+        anotar_control(app, "ejemplos", b.texto);
     }
     if (ejemplos) {
         const ImVec2 a = menu_bajo_boton();
@@ -215,26 +214,26 @@ void botones_menu(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
 }
 
 // An icon button inside a disabled scope when `habilitado` is false.
-bool icono_en_fila(Fila& fila, const char* nombre, const char* icono, std::string_view ayuda, bool activo,
+bool icono_en_fila(Aplicacion& app, Fila& fila, const char* nombre, const char* icono, std::string_view ayuda, bool activo,
                    bool relleno, bool habilitado = true) {
     fila.poner_izq(ImVec2(LADO_BOTON_BARRA, LADO_BOTON_BARRA));
     ImGui::BeginDisabled(!habilitado);
     const bool r = boton_icono_relleno(icono, ayuda, activo, relleno).pulsado;
-    anotar_control(nombre, icono, habilitado);
+    anotar_control(app, nombre, icono, habilitado);
     ImGui::EndDisabled();
     return r && habilitado;
 }
 
 void controles_ejecucion(Aplicacion& app, const OperacionesEjecucion& op, Fila& fila, const DisposicionBarra& d,
                          const CarasBarra& c) {
-    if (icono_en_fila(fila, "paso_atras", ICONO_PASO_ATRAS, c.ayuda_paso_atras, false, true, c.paso_atras))
+    if (icono_en_fila(app, fila, "paso_atras", ICONO_PASO_ATRAS, c.ayuda_paso_atras, false, true, c.paso_atras))
         clic_paso_atras(app, op);
 
     const CaraEjecutar& e = c.ejecutar;
     fila.poner_izq(ImVec2(e.ancho, LADO_BOTON_BARRA));
     ImGui::BeginDisabled(!e.habilitado);
     const Interaccion r = boton_icono_texto(e.texto, e.icono, e.ancho, e.habilitado);
-    anotar_control("ejecutar", e.texto, e.habilitado);
+    anotar_control(app, "ejecutar", e.texto, e.habilitado);
     ayuda_emergente(e.ayuda);
     ImGui::EndDisabled();
     if (r.pulsado && e.habilitado) {
@@ -252,17 +251,17 @@ void controles_ejecucion(Aplicacion& app, const OperacionesEjecucion& op, Fila& 
         fila.poner_izq(b.tamano());
         ImGui::BeginDisabled(!c.depurar);
         depurar = b.mostrar().pulsado;
-        anotar_control("depurar", "Depurar", c.depurar);
+        anotar_control(app, "depurar", "Depurar", c.depurar);
         ayuda_emergente(c.ayuda_depurar);
         ImGui::EndDisabled();
     } else {
-        depurar = icono_en_fila(fila, "depurar", ICONO_DEPURAR, c.ayuda_depurar, c.depurar_activo, c.depurar_activo, c.depurar);
+        depurar = icono_en_fila(app, fila, "depurar", ICONO_DEPURAR, c.ayuda_depurar, c.depurar_activo, c.depurar_activo, c.depurar);
     }
     if (depurar && c.depurar) clic_depurar(app, op);
 
-    if (icono_en_fila(fila, "paso_adelante", ICONO_PASO_ADELANTE, c.ayuda_paso_adelante, c.depurar_activo, true, c.depurar))
+    if (icono_en_fila(app, fila, "paso_adelante", ICONO_PASO_ADELANTE, c.ayuda_paso_adelante, c.depurar_activo, true, c.depurar))
         clic_paso_adelante(app, op);
-    if (icono_en_fila(fila, "detener", ICONO_DETENER, c.ayuda_detener, false, true, c.detener)) clic_detener(app);
+    if (icono_en_fila(app, fila, "detener", ICONO_DETENER, c.ayuda_detener, false, true, c.detener)) clic_detener(app);
 }
 
 void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
@@ -279,18 +278,18 @@ void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) 
         if (combo("##correr-desde", cerrado, tam.x, true)) {
             abierto = true;
             ImGui::PushID(-1);
-            if (fila_seleccionable("Todo el programa (Main)", !app.correr_desde)) eleccion.emplace();
+            if (fila_seleccionable(app, "Todo el programa (Main)", !app.correr_desde)) eleccion.emplace();
             ImGui::PopID();
             for (std::size_t i = 0; i < lista.size(); ++i) {
                 ImGui::PushID(static_cast<int>(i));
-                if (fila_seleccionable("Sólo la función " + lista[i].nombre, app.correr_desde == lista[i].id))
+                if (fila_seleccionable(app, "Sólo la función " + lista[i].nombre, app.correr_desde == lista[i].id))
                     eleccion.emplace(lista[i].id);
                 ImGui::PopID();
             }
             ImGui::EndCombo();
         }
     }
-    g_controles.push_back({"correr_desde", cerrado, a, suma(a, tam), true, 0});
+    registro_marco(app).controles.push_back({"correr_desde", cerrado, a, suma(a, tam), true, 0});
     ayuda_en_rectangulo("##ayuda-correr-desde", a, suma(a, tam),
                         "Qué ejecutar: el programa completo desde Main, o sólo una función (sus parámetros se piden "
                         "al iniciar)",
@@ -312,27 +311,27 @@ void combo_velocidad(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
             abierto = true;
             for (std::size_t i = 0; i < VELOCIDADES.size(); ++i) {
                 ImGui::PushID(static_cast<int>(i));
-                if (fila_seleccionable(fila_velocidad(i), i == actual)) eleccion = i;
+                if (fila_seleccionable(app, fila_velocidad(i), i == actual)) eleccion = i;
                 ImGui::PopID();
             }
             ImGui::EndCombo();
         }
     }
-    g_controles.push_back({"velocidad", cerrado, a, suma(a, tam), true, 0});
+    registro_marco(app).controles.push_back({"velocidad", cerrado, a, suma(a, tam), true, 0});
     ayuda_en_rectangulo("##ayuda-velocidad", a, suma(a, tam), ayuda_velocidad(app.ajustes.velocidad), abierto);
     if (eleccion) elegir_velocidad(app, *eleccion);
 }
 
 // ---- Right end ----
 
-bool icono_der(Fila& fila, const char* nombre, const char* icono, std::string_view ayuda, bool activo = false) {
+bool icono_der(Aplicacion& app, Fila& fila, const char* nombre, const char* icono, std::string_view ayuda, bool activo = false) {
     fila.poner_der(ImVec2(LADO_BOTON_BARRA, LADO_BOTON_BARRA));
     const bool r = boton_icono_relleno(icono, ayuda, activo, false).pulsado;
-    anotar_control(nombre, icono);
+    anotar_control(app, nombre, icono);
     return r;
 }
 
-void estado_ejecucion(Fila& fila, const DisposicionBarra& d, const PalabraEstado& p) {
+void estado_ejecucion(Aplicacion& app, Fila& fila, const DisposicionBarra& d, const PalabraEstado& p) {
     const ImU32 color = por_tema(p.oscuro, p.claro);
     ImFont* f = fuente(Familia::Proporcional, 14.0f);
     const ImVec2 t = medir(f, 14.0f, p.texto);
@@ -340,7 +339,7 @@ void estado_ejecucion(Fila& fila, const DisposicionBarra& d, const PalabraEstado
     fila.poner_der(tam);
     const ImVec2 a = entero(ImGui::GetCursorScreenPos());
     ImGui::Dummy(tam);
-    anotar_control("estado", p.texto, true, color);
+    anotar_control(app, "estado", p.texto, true, color);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 b = suma(a, tam);
     dl->AddRect(a, b, con_alfa(color_texto()), std::floor(tam.y / 2.0f), 0, 1.0f);
@@ -357,30 +356,30 @@ void estado_ejecucion(Fila& fila, const DisposicionBarra& d, const PalabraEstado
 void extremo_derecho_barra(Aplicacion& app, Fila& fila, const DisposicionBarra& d, const EstadoBarra& e) {
     // Every text shows the zoom as it was before this frame's click.
     const float zoom = app.zoom;
-    if (icono_der(fila, "ayuda", ICONO_AYUDA, "Ayuda", app.ayuda_abierta)) clic_ayuda(app);
+    if (icono_der(app, fila, "ayuda", ICONO_AYUDA, "Ayuda", app.ayuda_abierta)) clic_ayuda(app);
     if (!d.estrecho) {
         const bool oscuro = app.ajustes.oscuro;
-        if (icono_der(fila, "tema", oscuro ? ICONO_SOL : ICONO_LUNA, oscuro ? "Tema claro" : "Tema oscuro")) clic_tema(app);
+        if (icono_der(app, fila, "tema", oscuro ? ICONO_SOL : ICONO_LUNA, oscuro ? "Tema claro" : "Tema oscuro")) clic_tema(app);
     }
     const bool amplia = app.vista_amplia;
-    if (icono_der(fila, "vista_amplia", amplia ? ICONO_VISTA_NORMAL : ICONO_VISTA_AMPLIA,
+    if (icono_der(app, fila, "vista_amplia", amplia ? ICONO_VISTA_NORMAL : ICONO_VISTA_AMPLIA,
                   amplia ? "Salir de la vista amplia (F o Esc)" : "Vista amplia: sólo el diagrama (F)", amplia))
         clic_vista_amplia(app);
-    if (icono_der(fila, "ajustar", ICONO_AJUSTAR, "Ajustar el diagrama a la pantalla (⇧1)")) clic_ajustar(app);
-    if (icono_der(fila, "acercar", ICONO_MAS, ayuda_acercar(zoom))) app.zoom = zoom_acercado(app.zoom);
+    if (icono_der(app, fila, "ajustar", ICONO_AJUSTAR, "Ajustar el diagrama a la pantalla (⇧1)")) clic_ajustar(app);
+    if (icono_der(app, fila, "acercar", ICONO_MAS, ayuda_acercar(zoom))) app.zoom = zoom_acercado(app.zoom);
     if (!d.compacto) {
         BotonTema b = boton_tema(texto_porcentaje(zoom));
         b.minimo = ImVec2(56.0f, LADO_BOTON_BARRA);
         fila.poner_der(b.tamano());
         const bool real = b.mostrar().pulsado;
-        anotar_control("tamano_real", b.texto);
+        anotar_control(app, "tamano_real", b.texto);
         ayuda_emergente("Tamaño real (⌘0)");
         if (real) app.zoom = 1.0f;
     }
-    if (icono_der(fila, "alejar", ICONO_MENOS, ayuda_alejar(zoom))) app.zoom = zoom_alejado(app.zoom);
+    if (icono_der(app, fila, "alejar", ICONO_MENOS, ayuda_alejar(zoom))) app.zoom = zoom_alejado(app.zoom);
     fila.poner_der(ImVec2(ANCHO_SEPARADOR, ALTO_SEPARADOR));
     separador();
-    estado_ejecucion(fila, d, palabra_estado(e));
+    estado_ejecucion(app, fila, d, palabra_estado(e));
 }
 
 // ---- Status bar pieces ----
@@ -425,7 +424,7 @@ void pie_estado(Aplicacion& app, Fila& fila) {
     constexpr std::string_view host = anfitrion(SITIO_WEB);
     fila.poner_der(medir(f, TAM_ESTADO, host));
     const bool sitio = etiqueta_pulsable("##sitio", host, color_texto(), true);
-    anotar_control("sitio", host);
+    anotar_control(app, "sitio", host);
     if (sitio && app.puertos.enlaces) app.puertos.enlaces->abrir(std::string(SITIO_WEB));
 
     const ErroresValidacion& errores = errores_al_dia(app);
@@ -433,11 +432,11 @@ void pie_estado(Aplicacion& app, Fila& fila) {
     fila.poner_der(medir(f, TAM_ESTADO, veredicto));
     if (errores.empty()) {
         etiqueta_estado(veredicto, ACENTO);
-        anotar_control("veredicto", veredicto, true, ACENTO);
+        anotar_control(app, "veredicto", veredicto, true, ACENTO);
         return;
     }
     const bool ir = etiqueta_pulsable("##veredicto", veredicto, color_error(), false);
-    anotar_control("veredicto", veredicto, true, color_error());
+    anotar_control(app, "veredicto", veredicto, true, color_error());
     if (ir) {
         if (auto id = primer_error(errores)) ir_a_bloque(app, *id);
     }
@@ -447,17 +446,22 @@ void pie_estado(Aplicacion& app, Fila& fila) {
 
 // ---- What the bars drew ----
 
-const std::vector<ControlDibujado>& controles_dibujados() { return g_controles; }
+RegistroMarco& registro_marco(Aplicacion& app) {
+    if (!app.registro_marco) app.registro_marco = std::make_shared<RegistroMarco>();
+    return *app.registro_marco;
+}
 
-const ControlDibujado* control_dibujado(std::string_view nombre) {
-    for (const ControlDibujado& c : g_controles)
+const std::vector<ControlDibujado>& controles_dibujados(Aplicacion& app) { return registro_marco(app).controles; }
+
+const ControlDibujado* control_dibujado(Aplicacion& app, std::string_view nombre) {
+    for (const ControlDibujado& c : registro_marco(app).controles)
         if (c.nombre == nombre) return &c;
     return nullptr;
 }
 
-void anotar_control(std::string_view nombre, std::string_view texto, bool habilitado, ImU32 color) {
-    g_controles.push_back({std::string(nombre), std::string(texto), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
-                           habilitado, color});
+void anotar_control(Aplicacion& app, std::string_view nombre, std::string_view texto, bool habilitado, ImU32 color) {
+    registro_marco(app).controles.push_back(
+        {std::string(nombre), std::string(texto), ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), habilitado, color});
 }
 
 // ---- Widgets ----
@@ -532,7 +536,7 @@ void separador() {
 void barra_superior(Aplicacion& app) { barra_superior(app, operaciones_ejecucion()); }
 
 void barra_superior(Aplicacion& app, const OperacionesEjecucion& op) {
-    g_controles.clear();
+    registro_marco(app).controles.clear();
     const float ancho = ImGui::GetContentRegionAvail().x;
     const DisposicionBarra d = disponer_barra(ancho);
     // Faces come from the state as it was before any click of this frame.
@@ -543,8 +547,8 @@ void barra_superior(Aplicacion& app, const OperacionesEjecucion& op) {
     logo_y_nombre(app, fila, d);
     fila.espacio_izq(8.0f);
     botones_menu(app, fila, d);
-    if (icono_en_fila(fila, "deshacer", ICONO_DESHACER, c.ayuda_deshacer, false, false, c.deshacer)) deshacer(app);
-    if (icono_en_fila(fila, "rehacer", ICONO_REHACER, c.ayuda_rehacer, false, false, c.rehacer)) rehacer(app);
+    if (icono_en_fila(app, fila, "deshacer", ICONO_DESHACER, c.ayuda_deshacer, false, false, c.deshacer)) deshacer(app);
+    if (icono_en_fila(app, fila, "rehacer", ICONO_REHACER, c.ayuda_rehacer, false, false, c.rehacer)) rehacer(app);
     fila.poner_izq(ImVec2(ANCHO_SEPARADOR, ALTO_SEPARADOR));
     separador();
     controles_ejecucion(app, op, fila, d, c);
@@ -569,14 +573,14 @@ void barra_estado(Aplicacion& app) {
         ImFont* f = fuente(Familia::Proporcional, TAM_ESTADO);
         fila.poner_izq(medir(f, TAM_ESTADO, paso));
         etiqueta_estado(paso, color_texto_tenue());
-        anotar_control("paso", paso);
+        anotar_control(app, "paso", paso);
         if (app.sesion->posicion) {
             const std::string donde = texto_posicion(app.programa_actual, app.sesion->posicion->bloque);
             const ImVec2 caja(ancho_caja_posicion(barra->Size.x), 16.0f);
             fila.poner_izq(caja);
             const ImVec2 a = ImGui::GetCursorScreenPos();
             ImGui::Dummy(caja);
-            anotar_control("posicion", donde);
+            anotar_control(app, "posicion", donde);
             ImGui::PushFont(f);
             ImGui::PushStyleColor(ImGuiCol_Text, a_vec4(color_texto_tenue()));
             const ImVec2 b = suma(a, caja);

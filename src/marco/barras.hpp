@@ -32,11 +32,13 @@ struct ControlDibujado {
     ImU32 color = 0;  // for labels with a colour of their own
     float ancho() const { return max.x - min.x; }
 };
-// Emptied when the toolbar starts drawing, so it holds one frame.
-const std::vector<ControlDibujado>& controles_dibujados();
-const ControlDibujado* control_dibujado(std::string_view nombre);
+// Kept in the state's RegistroMarco and emptied when the toolbar starts
+// drawing, so it holds one frame.
+const std::vector<ControlDibujado>& controles_dibujados(Aplicacion& app);
+const ControlDibujado* control_dibujado(Aplicacion& app, std::string_view nombre);
 // Records the last item drawn under `nombre`.
-void anotar_control(std::string_view nombre, std::string_view texto, bool habilitado = true, ImU32 color = 0);
+void anotar_control(Aplicacion& app, std::string_view nombre, std::string_view texto, bool habilitado = true,
+                    ImU32 color = 0);
 
 // ---- Widgets of the toolbar ----
 

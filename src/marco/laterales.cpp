@@ -75,7 +75,7 @@ void botones_riel(Aplicacion& app, bool derecho, const std::array<IconoRiel, N>&
         const ImVec2 a = ImGui::GetCursorScreenPos();
         ImGui::Dummy(t);
         ImGui::GetWindowDrawList()->AddText(f, TAM_ICONO_RIEL, a, con_alfa(color_texto_tenue()), i.icono);
-        anotar_control(std::string(derecho ? "riel_der:" : "riel_izq:") + i.ayuda, i.icono);
+        anotar_control(app, std::string(derecho ? "riel_der:" : "riel_izq:") + i.ayuda, i.icono);
         ayuda_emergente(i.ayuda);
         ImGui::Dummy(ImVec2(0.0f, SEPARACION_RIEL - ImGui::GetStyle().ItemSpacing.y));
     }
@@ -86,7 +86,7 @@ void botones_riel(Aplicacion& app, bool derecho, const std::array<IconoRiel, N>&
                   color_texto_tenue(), 0.0f, "Fijar la barra abierta")) {
         fijar_lado(app, derecho);
     }
-    anotar_control(derecho ? "fijar_der" : "fijar_izq", ICONO_CHINCHETA);
+    anotar_control(app, derecho ? "fijar_der" : "fijar_izq", ICONO_CHINCHETA);
 }
 
 // A soft black shadow under a rounded rectangle: rings growing out to
@@ -201,7 +201,7 @@ void cabecera_barra(Aplicacion& app, bool derecho) {
                          "Desfijar: la barra se oculta y se abre al acercar el mouse")
              : chincheta(id, Familia::Iconos, TAM_CHINCHETA_CABECERA, color_texto_tenue(), LADO_CHINCHETA,
                          "Fijar la barra abierta");
-    anotar_control(derecho ? "cabecera_der" : "cabecera_izq", fijo ? "fijo" : "suelto");
+    anotar_control(app, derecho ? "cabecera_der" : "cabecera_izq", fijo ? "fijo" : "suelto");
     if (pulsado) alternar_fijo(app, derecho);
 }
 

@@ -15,6 +15,7 @@
 #include "estilo/texto_atajo.hpp"
 #include "estilo/widgets.hpp"
 #include "marco/icono_bloque.hpp"
+#include "marco/registro_marco.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/ejemplos.hpp"
 #include "texto/texto.hpp"
@@ -34,9 +35,6 @@ constexpr float TAM_CELDA = 13.5f;
 constexpr float SEPARACION_CELDAS = 4.0f;
 
 ImU32 relleno_peligro() { return por_tema(rgb(0x3b1313), rgb(0xfee2e2)); }
-
-thread_local std::vector<ElementoDibujado> g_dibujados;
-thread_local int g_fila = 0;  // ids of this frame's rows
 
 ElementoMenu fila(const char* icono, std::string texto, std::string atajo, AccionDiferida accion,
                   bool destructivo = false) {
@@ -130,8 +128,8 @@ void menu_ejemplos(std::vector<ElementoMenu>& r) {
     }
 }
 
-void anotar(Tipo tipo, std::string texto, std::string atajo, ImVec2 min, ImVec2 max, ImU32 color) {
-    g_dibujados.push_back({tipo, std::move(texto), std::move(atajo), min, max, color});
+void anotar(DibujoMenu& d, Tipo tipo, std::string texto, std::string atajo, ImVec2 min, ImVec2 max, ImU32 color) {
+    d.dibujados.push_back({tipo, std::move(texto), std::move(atajo), min, max, color});
 }
 
 void texto_en(Familia familia, float tamano, ImVec2 pos, ImU32 color, std::string_view t) {
@@ -139,8 +137,8 @@ void texto_en(Familia familia, float tamano, ImVec2 pos, ImU32 color, std::strin
 }
 
 // One cell of the insert grid: the kind's icon and name.
-bool celda_insertar(const ElementoMenu& e) {
-    ImGui::PushID(g_fila++);
+bool celda_insertar(DibujoMenu& d, const ElementoMenu& e) {
+    ImGui::PushID(d.fila++);
     const ImVec2 a = ImGui::GetCursorScreenPos();
     const ImVec2 b(a.x + CELDA_INSERTAR.x, a.y + CELDA_INSERTAR.y);
     const bool pulsado = ImGui::InvisibleButton("##celda", CELDA_INSERTAR);
@@ -152,7 +150,7 @@ bool celda_insertar(const ElementoMenu& e) {
     dibujar_icono_bloque(dl, icono, e.tipo_paleta);
     const float x = icono.x + TAM_ICONO_BLOQUE.x + ImGui::GetStyle().ItemSpacing.x;
     texto_en(Familia::Proporcional, TAM_CELDA, ImVec2(x, medio - TAM_CELDA / 2.0f), color_texto(), e.texto);
-    anotar(Tipo::Celda, "Insertar " + e.texto, "", a, b, color_texto());
+    anotar(d, Tipo::Celda, "Insertar " + e.texto, "", a, b, color_texto());
     return pulsado;
 }
 
@@ -213,8 +211,8 @@ float necesidad_fila(float ancho_etiqueta, float ancho_atajo) {
     return std::min(ancho_etiqueta, ANCHO_MAX_ETIQUETA) + 34.0f + ancho_atajo + 14.0f;
 }
 
-bool fila_menu(float& maximo, float ancho, const char* icono, std::string_view etiqueta, std::string_view atajo,
-               bool destructivo) {
+bool fila_menu(DibujoMenu& d, float& maximo, float ancho, const char* icono, std::string_view etiqueta,
+               std::string_view atajo, bool destructivo) {
     const std::string texto_corto = texto_atajo(atajo);
     const float l = ancho_texto(etiqueta, TAM_ETIQUETA_FILA);
     const float s = texto_corto.empty() ? 0.0f : ancho_texto(texto_corto, TAM_ATAJO_FILA) + 24.0f;
@@ -226,7 +224,7 @@ bool fila_menu(float& maximo, float ancho, const char* icono, std::string_view e
     const float necesita = necesidad_fila(l, s);
     if (necesita > maximo) maximo = necesita;  // NaN leaves it
 
-    ImGui::PushID(g_fila++);
+    ImGui::PushID(d.fila++);
     const ImVec2 a = ImGui::GetCursorScreenPos();
     const ImVec2 tam(ancho, ALTO_FILA_MENU);
     const ImVec2 b(a.x + tam.x, a.y + tam.y);
@@ -249,13 +247,14 @@ bool fila_menu(float& maximo, float ancho, const char* icono, std::string_view e
                  color_texto_tenue(), texto_corto);
     }
     dl->PopClipRect();
-    anotar(Tipo::Fila, "Menú " + mostrada, texto_corto, a, b, color);
+    anotar(d, Tipo::Fila, "Menú " + mostrada, texto_corto, a, b, color);
     return pulsado;
 }
 
-void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::optional<AccionDiferida>& accion) {
-    g_dibujados.clear();
-    g_fila = 0;
+void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::optional<AccionDiferida>& accion,
+                     std::vector<ElementoDibujado>& dibujados) {
+    dibujados.clear();
+    DibujoMenu d{dibujados};
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 2.0f));
 
     // The width the rows had last time; this frame learns what they need.
@@ -273,12 +272,12 @@ void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::option
                 ImGui::PushStyleColor(ImGuiCol_Text, ACENTO);
                 texto_sin_formato(e.texto);
                 ImGui::PopStyleColor();
-                anotar(Tipo::Encabezado, e.texto, "", ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ACENTO);
+                anotar(d, Tipo::Encabezado, e.texto, "", ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ACENTO);
                 break;
             }
             case Tipo::Separador:
                 ImGui::Separator();
-                anotar(Tipo::Separador, "", "", ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), 0);
+                anotar(d, Tipo::Separador, "", "", ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), 0);
                 break;
             case Tipo::Celda: {
                 // Two cells a row, 4 apart both ways.
@@ -288,11 +287,11 @@ void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::option
                     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + SEPARACION_CELDAS - 2.0f);
                 }
                 ++celda;
-                if (celda_insertar(e) && e.accion) accion = e.accion;
+                if (celda_insertar(d, e) && e.accion) accion = e.accion;
                 break;
             }
             case Tipo::Fila:
-                if (fila_menu(maximo, ancho, e.icono, e.texto, e.atajo, e.destructivo) && e.accion) accion = e.accion;
+                if (fila_menu(d, maximo, ancho, e.icono, e.texto, e.atajo, e.destructivo) && e.accion) accion = e.accion;
                 break;
         }
     }
@@ -304,6 +303,6 @@ void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::option
     ImGui::PopStyleVar();
 }
 
-const std::vector<ElementoDibujado>& elementos_dibujados() { return g_dibujados; }
+const std::vector<ElementoDibujado>& elementos_dibujados(Aplicacion& app) { return registro_marco(app).menu; }
 
 }  // namespace tolvani

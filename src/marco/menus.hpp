@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include <imgui.h>
@@ -14,6 +15,89 @@
 #include "app/aplicacion.hpp"
 
 namespace tolvani {
+
+// A one-shot action chosen in a menu, run after the menu is drawn. Each
+// carries copies of what it needs, taken when its row was drawn, so a
+// later change of the program cannot reach into it.
+namespace accion_menu {
+struct InsertarBloque {
+    Ubicacion ubicacion;
+    IndiceTipo tipo = IndiceTipo::Declarar;
+    bool operator==(const InsertarBloque&) const = default;
+};
+struct Pegar {
+    Ubicacion ubicacion;
+    Bloque bloque;  // the clipboard block as it was in that frame
+    bool operator==(const Pegar&) const = default;
+};
+struct EditarFuncion {
+    Funcion funcion;  // the visible function as it was in that frame
+    bool operator==(const EditarFuncion&) const = default;
+};
+struct EditarBloque {
+    IdBloque id;
+    bool operator==(const EditarBloque&) const = default;
+};
+struct Duplicar {
+    IdBloque id;
+    bool operator==(const Duplicar&) const = default;
+};
+struct Copiar {
+    IdBloque id;
+    bool operator==(const Copiar&) const = default;
+};
+struct Cortar {
+    IdBloque id;
+    bool operator==(const Cortar&) const = default;
+};
+struct PuntoInterrupcion {
+    IdBloque id;
+    bool operator==(const PuntoInterrupcion&) const = default;
+};
+struct Eliminar {
+    IdBloque id;
+    bool operator==(const Eliminar&) const = default;
+};
+struct AbrirReciente {
+    std::filesystem::path ruta;
+    bool operator==(const AbrirReciente&) const = default;
+};
+struct AbrirEjemplo {
+    std::size_t indice = 0;  // into EJEMPLOS
+    bool operator==(const AbrirEjemplo&) const = default;
+};
+struct Nuevo {
+    bool operator==(const Nuevo&) const = default;
+};
+struct Abrir {
+    bool operator==(const Abrir&) const = default;
+};
+struct Guardar {
+    bool operator==(const Guardar&) const = default;
+};
+struct ExportarComo {
+    bool operator==(const ExportarComo&) const = default;
+};
+struct ImportarFunciones {
+    bool operator==(const ImportarFunciones&) const = default;
+};
+struct ExportarSvg {
+    bool operator==(const ExportarSvg&) const = default;
+};
+struct ExportarPseudocodigo {
+    bool operator==(const ExportarPseudocodigo&) const = default;
+};
+struct CambiarTema {
+    bool operator==(const CambiarTema&) const = default;
+};
+}  // namespace accion_menu
+using AccionDiferida =
+    std::variant<accion_menu::InsertarBloque, accion_menu::Pegar, accion_menu::EditarFuncion,
+                 accion_menu::EditarBloque, accion_menu::Duplicar, accion_menu::Copiar, accion_menu::Cortar,
+                 accion_menu::PuntoInterrupcion, accion_menu::Eliminar, accion_menu::AbrirReciente,
+                 accion_menu::AbrirEjemplo, accion_menu::Nuevo, accion_menu::Abrir, accion_menu::Guardar,
+                 accion_menu::ExportarComo, accion_menu::ImportarFunciones, accion_menu::ExportarSvg,
+                 accion_menu::ExportarPseudocodigo, accion_menu::CambiarTema>;
 
 // ---- The rows of a menu, as data ----
 
@@ -58,19 +142,9 @@ float necesidad_fila(float ancho_etiqueta, float ancho_atajo);
 
 // ---- Drawing (inside the menu's box) ----
 
-// One row of width `ancho`; raises `maximo` to what the row needs. True when
-// clicked in this frame.
-bool fila_menu(float& maximo, float ancho, const char* icono, std::string_view etiqueta,
-               std::string_view atajo, bool destructivo);
-
-// Draws the menu's rows; a clicked row fills `accion` (a later click in the
-// same frame replaces it). Remembers the widest row's need per variant and
-// asks for one more frame when it moved.
-void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::optional<AccionDiferida>& accion);
-
-// What the last construir_menus drew, for tests and probes: each element
-// with its screen rectangle and the text it showed (a row's label after
-// shortening, its shortcut after texto_atajo).
+// What a menu drew, for tests and probes: each element with its screen
+// rectangle and the text it showed (a row's label after shortening, its
+// shortcut after texto_atajo).
 struct ElementoDibujado {
     ElementoMenu::Tipo tipo;
     std::string texto;
@@ -78,7 +152,28 @@ struct ElementoDibujado {
     ImVec2 min, max;
     ImU32 color_texto = 0;
 };
-const std::vector<ElementoDibujado>& elementos_dibujados();
+
+// What one drawing of a menu carries from row to row: where the elements are
+// noted and the next row's id.
+struct DibujoMenu {
+    std::vector<ElementoDibujado>& dibujados;
+    int fila = 0;
+};
+
+// One row of width `ancho`; raises `maximo` to what the row needs. True when
+// clicked in this frame.
+bool fila_menu(DibujoMenu& dibujo, float& maximo, float ancho, const char* icono, std::string_view etiqueta,
+               std::string_view atajo, bool destructivo);
+
+// Draws the menu's rows; a clicked row fills `accion` (a later click in the
+// same frame replaces it). `dibujados` is emptied, then gets what was drawn.
+// Remembers the widest row's need per variant and asks for one more frame
+// when it moved.
+void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::optional<AccionDiferida>& accion,
+                     std::vector<ElementoDibujado>& dibujados);
+
+// What the last popup menu drew (the state's RegistroMarco).
+const std::vector<ElementoDibujado>& elementos_dibujados(Aplicacion& app);
 
 // ---- Actions ----
 

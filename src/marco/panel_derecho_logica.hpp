@@ -16,7 +16,7 @@
 
 #include <imgui.h>
 
-#include "app/servicios.hpp"
+#include "app/estado_ventana.hpp"
 #include "estilo/tema.hpp"
 #include "ejecucion/sesion.hpp"
 #include "expr/incorporadas.hpp"

@@ -185,7 +185,7 @@ void campo_titulo(Aplicacion& app) {
     const bool cambiado = entrada_texto("##Título del programa", titulo);
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(3);
-    anotar_control("Título del programa", titulo);
+    anotar_control(app, "Título del programa", titulo);
     if (cambiado) cambiar_titulo(app, std::move(titulo));
 }
 
@@ -195,7 +195,7 @@ void cabecera_funciones(Aplicacion& app) {
     etiqueta_en_fila("Funciones", alto, LADO_BOTON_ICONO);
     ImGui::SetCursorPosY(y0 + std::floor((alto - LADO_BOTON_ICONO) / 2.0f));
     if (boton_icono(ICONO_MAS, "Nueva función").pulsado) abrir_funcion_nueva(app);
-    anotar_control("Nueva función", ICONO_MAS);
+    anotar_control(app, "Nueva función", ICONO_MAS);
 }
 
 void lista_funciones(Aplicacion& app) {
@@ -238,7 +238,7 @@ void lista_funciones(Aplicacion& app) {
             borrar = ImGui::InvisibleButton("##x", ImVec2(22.0f, 22.0f));
             ImGui::PopID();
             sobre_borrar = ImGui::IsItemHovered();
-            anotar_control("Eliminar función " + fila.nombre, ICONO_BASURA);
+            anotar_control(app, "Eliminar función " + fila.nombre, ICONO_BASURA);
             const ImVec2 t = medir(Familia::Iconos, 14.0f, ICONO_BASURA);
             texto_en(dl, Familia::Iconos, 14.0f, ImVec2(centro.x - t.x / 2.0f, centro.y - t.y / 2.0f),
                      col(sobre_borrar ? color_error() : color_texto_tenue()), ICONO_BASURA);
@@ -247,7 +247,7 @@ void lista_funciones(Aplicacion& app) {
         ImGui::SetCursorScreenPos(a);
         const bool pulsada = ImGui::InvisibleButton("##fila", ImVec2(ancho, ALTO_FILA_FUNCION));
         const bool sobre_fila = ImGui::IsItemHovered();
-        anotar_control("Función " + fila.nombre, d.nombre);
+        anotar_control(app, "Función " + fila.nombre, d.nombre);
         if (d.cortado) ayuda_literal(fila.nombre);
         ImGui::PopID();
 
@@ -286,7 +286,7 @@ void paleta_bloques(Aplicacion& app) {
         const bool sobre = ImGui::IsItemHovered();
         const bool arrastrando = ImGui::IsItemActive() && ImGui::IsMouseDragPastThreshold(0);
         ImGui::PopID();
-        anotar_control(rellenar("Bloque {}", {nombre}), nombre);
+        anotar_control(app, rellenar("Bloque {}", {nombre}), nombre);
 
         dl->AddRectFilled(a, b, col(color_superficie()), 6.0f);
         dl->AddRect(a, b, col(sobre ? color_texto() : color_borde()), 6.0f, 0, 1.0f);
@@ -317,7 +317,7 @@ void paleta_bloques(Aplicacion& app) {
     // Whole or not at all: a hint cut at the panel's bottom reads as a fault.
     if (t.y > ImGui::GetContentRegionAvail().y) return;
     ImGui::Dummy(ImVec2(ancho, t.y));
-    anotar_control("pista_paleta", PISTA_PALETA);
+    anotar_control(app, "pista_paleta", PISTA_PALETA);
     texto_en(dl, Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), PISTA_PALETA, ancho);
 }
 
@@ -334,7 +334,7 @@ void panel_izquierdo(Aplicacion& app) {
         const std::string leyenda = leyenda_archivo(app);
         const ImVec2 a = ImGui::GetCursorScreenPos();
         ImGui::Dummy(medir(Familia::Proporcional, 12.0f, leyenda));
-        anotar_control("leyenda_archivo", leyenda);
+        anotar_control(app, "leyenda_archivo", leyenda);
         texto_en(ImGui::GetWindowDrawList(), Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), leyenda);
     }
     espacio_separador();
@@ -346,14 +346,14 @@ void panel_izquierdo(Aplicacion& app) {
     const float alto = std::min(contenido, alto_max_funciones(ImGui::GetContentRegionAvail().y));
     if (ImGui::BeginChild("##funciones", ImVec2(ancho, std::max(1.0f, alto)), false, AREA)) lista_funciones(app);
     ImGui::EndChild();
-    anotar_control("area_funciones", "");
+    anotar_control(app, "area_funciones", "");
 
     espacio_separador();
     etiqueta_acento("Bloques");
     espacio(4.0f);
     if (ImGui::BeginChild("##paleta", ImVec2(ancho, 0.0f), false, AREA)) paleta_bloques(app);
     ImGui::EndChild();
-    anotar_control("area_paleta", "");
+    anotar_control(app, "area_paleta", "");
     ImGui::PopStyleVar();
 }
 

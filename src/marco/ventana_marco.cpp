@@ -22,6 +22,7 @@
 #include "marco/menus.hpp"
 #include "marco/panel_derecho.hpp"
 #include "marco/panel_izquierdo.hpp"
+#include "marco/registro_marco.hpp"
 
 namespace tolvani {
 
@@ -90,7 +91,7 @@ void menu_emergente(Aplicacion& app, const EntradaMarco& entrada, bool esc_tomad
         ImGui::BringWindowToDisplayFront(w);
         marco_con_sombra(ImGui::GetWindowDrawList(), w->Pos, ImVec2(w->Pos.x + w->Size.x, w->Pos.y + w->Size.y),
                          6.0f, color_superficie(), color_borde(), ALFA_SOMBRA_MENU);
-        construir_menus(menu, app, accion);
+        construir_menus(menu, app, accion, registro_marco(app).menu);
         sobre = ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows |
                                        ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     }

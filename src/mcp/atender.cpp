@@ -7,6 +7,7 @@
 #include "mcp/herramientas.hpp"
 #include "mcp/prompts.hpp"
 #include "mcp/recursos.hpp"
+#include "modelo/json_escritor.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/version.hpp"
 #include "texto/texto.hpp"
@@ -33,16 +34,23 @@ constexpr std::string_view URI_ESQUEMA = "tolvani://esquema";
 constexpr std::string_view TIPO_GUIA = "text/markdown";
 constexpr std::string_view TIPO_ESQUEMA = "application/schema+json";
 
-// The outcome of one method: its result, or a JSON-RPC error.
+// The outcome of one method: its result, or a JSON-RPC error. A tool's
+// outcome is kept as it came and wrapped (mcp_resultado_herramienta) only
+// when the reply is made, so a large result can be written out in one pass.
 struct Respuesta {
     json resultado;
     bool es_error = false;
     int codigo = 0;
     std::string mensaje;
+    bool de_herramienta = false;
+    bool herramienta_fallo = false;
 };
 
 Respuesta exito(json resultado) { return {std::move(resultado), false, 0, {}}; }
 Respuesta fallo(int codigo, std::string mensaje) { return {json(), true, codigo, std::move(mensaje)}; }
+Respuesta de_herramienta(json valor, bool es_error) {
+    return {std::move(valor), false, 0, {}, true, es_error};
+}
 
 
 Respuesta inicializar(const json& params) {
@@ -69,8 +77,8 @@ Respuesta llamar_herramienta(const json& params, const std::filesystem::path& ra
     if (mcp_buscar_herramienta(nombre) == nullptr) return fallo(-32602, "Herramienta desconocida: " + nombre);
 
     SalidaHerramienta salida = mcp_herramienta(nombre, argumentos, raiz);
-    if (salida.fallo()) return exito(mcp_resultado_herramienta(json(*salida.error), true));
-    return exito(mcp_resultado_herramienta(std::move(salida.valor), false));
+    if (salida.fallo()) return de_herramienta(json(std::move(*salida.error)), true);
+    return de_herramienta(std::move(salida.valor), false);
 }
 
 json fila_recurso(std::string_view uri, std::string_view nombre, std::string_view titulo, std::string_view tipo) {
@@ -117,36 +125,70 @@ Respuesta despachar(const std::string& metodo, const json& params, const std::fi
     return fallo(-32601, "Método no soportado: " + metodo);
 }
 
+// The outcome of a message that has an id.
+Respuesta responder(const json& mensaje, const std::filesystem::path& raiz) {
+    const std::string* dado = miembro_texto(mensaje, "method");
+    const std::string metodo = dado != nullptr ? *dado : std::string();
+    const json* p = miembro(mensaje, "params");
+    static const json params_vacios = json::object();
+    const json& params = p != nullptr ? *p : params_vacios;
+    try {
+        return despachar(metodo, params, raiz);
+    } catch (const std::bad_alloc&) {
+        return fallo(-32603, MENSAJE_SIN_MEMORIA);
+    } catch (const std::exception& e) {
+        // Nothing below should throw; should it, the client still gets a reply
+        // and the server keeps serving.
+        return fallo(-32603, std::string("Error interno: ") + e.what());
+    }
+}
+
+json error_json(Respuesta& r) { return {{"code", r.codigo}, {"message", std::move(r.mensaje)}}; }
+
 }  // namespace
 
 std::optional<nlohmann::json> mcp_atender(const nlohmann::json& mensaje, const std::filesystem::path& raiz) {
     // A message without "id" is never executed, whatever its method.
     const json* id = miembro(mensaje, "id");
     if (id == nullptr) return std::nullopt;
-
-    const std::string* dado = miembro_texto(mensaje, "method");
-    const std::string metodo = dado != nullptr ? *dado : std::string();
-    const json* p = miembro(mensaje, "params");
-    static const json params_vacios = json::object();
-    const json& params = p != nullptr ? *p : params_vacios;
-
-    Respuesta r;
-    try {
-        r = despachar(metodo, params, raiz);
-    } catch (const std::bad_alloc&) {
-        r = fallo(-32603, MENSAJE_SIN_MEMORIA);
-    } catch (const std::exception& e) {
-        // Nothing below should throw; should it, the client still gets a reply
-        // and the server keeps serving.
-        r = fallo(-32603, std::string("Error interno: ") + e.what());
-    }
-
+    Respuesta r = responder(mensaje, raiz);
     json respuesta = {{"id", *id}, {"jsonrpc", "2.0"}};
     if (r.es_error)
-        respuesta["error"] = {{"code", r.codigo}, {"message", std::move(r.mensaje)}};
+        respuesta["error"] = error_json(r);
+    else if (r.de_herramienta)
+        respuesta["result"] = mcp_resultado_herramienta(std::move(r.resultado), r.herramienta_fallo);
     else
         respuesta["result"] = std::move(r.resultado);
     return respuesta;
+}
+
+std::optional<std::string> mcp_atender_linea(const nlohmann::json& mensaje, const std::filesystem::path& raiz,
+                                             const std::optional<std::string>& id_crudo) {
+    const json* id = miembro(mensaje, "id");
+    if (id == nullptr) return std::nullopt;
+    Respuesta r = responder(mensaje, raiz);
+    // The keys in byte order, as the dump of mcp_atender's reply has them.
+    std::string s = "{";
+    if (r.es_error) {
+        s += "\"error\":";
+        volcar_json_en(s, error_json(r), false, false);
+        s += ',';
+    }
+    s += "\"id\":";
+    if (id_crudo && id->is_number())
+        s += *id_crudo;
+    else
+        volcar_json_en(s, *id, false, false);
+    s += ",\"jsonrpc\":\"2.0\"";
+    if (!r.es_error) {
+        s += ",\"result\":";
+        if (r.de_herramienta)
+            mcp_escribir_resultado_herramienta(s, r.resultado, r.herramienta_fallo);
+        else
+            volcar_json_en(s, r.resultado, false, false);
+    }
+    s += '}';
+    return s;
 }
 
 }  // namespace tolvani

@@ -141,15 +141,17 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
             lineas.push_back(volcar_json(solicitud_invalida(*motivo), false));
             continue;
         }
-        if (auto r = mcp_atender(*mensajes[i], raiz)) {
-            std::string l = linea_de_respuesta(*r, ids[i]);
+        if (auto r = mcp_atender_linea(*mensajes[i], raiz, ids[i])) {
+            std::string l = std::move(*r);
             if (l.size() > MAX_RESPUESTA) {
                 // Not expected (results are cut well below), but no reply passes it.
-                json e = *r;
-                e.erase("result");
-                e["error"] = {{"code", -32603},
-                              {"message", rellenar("La respuesta pasaba de {} bytes (64 MiB)",
-                                                   {std::to_string(MAX_RESPUESTA)})}};
+                l.clear();
+                l.shrink_to_fit();
+                json e = {{"error", {{"code", -32603},
+                                     {"message", rellenar("La respuesta pasaba de {} bytes (64 MiB)",
+                                                          {std::to_string(MAX_RESPUESTA)})}}},
+                          {"id", mensajes[i]->at("id")},
+                          {"jsonrpc", "2.0"}};
                 l = linea_de_respuesta(e, ids[i]);
             }
             presupuesto.cargar(l.size());

@@ -171,4 +171,20 @@ json mcp_resultado_herramienta(json valor, bool es_error) {
     return {{"content", json::array({{{"type", "text"}, {"text", std::move(t)}}})}, {"isError", es_error}};
 }
 
+void mcp_escribir_resultado_herramienta(std::string& salida, const json& valor, bool es_error) {
+    salida += R"({"content":[{"text":")";
+    if (valor.is_string()) {
+        escribir_texto_json(salida, valor.get_ref<const std::string&>(), false);
+    } else {
+        const std::size_t marca = salida.size();
+        try {
+            volcar_json_en(salida, valor, true, true);
+        } catch (...) {
+            salida.resize(marca);
+        }
+    }
+    salida += R"(","type":"text"}],"isError":)";
+    salida += es_error ? "true}" : "false}";
+}
+
 }  // namespace tolvani

@@ -37,4 +37,8 @@ nlohmann::json esquema_herramienta(nlohmann::json propiedades, nlohmann::json re
 // text itself for a JSON string, else the value as JSON indented by two.
 nlohmann::json mcp_resultado_herramienta(nlohmann::json valor, bool es_error);
 
+// Appends mcp_resultado_herramienta(valor, es_error) as compact JSON, the
+// value's text escaped once as it is written.
+void mcp_escribir_resultado_herramienta(std::string& salida, const nlohmann::json& valor, bool es_error);
+
 }  // namespace tolvani

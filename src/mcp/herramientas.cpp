@@ -341,8 +341,8 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
     auto funcion = mcp_argumento_funcion(p.programa->functions, args);
     if (!funcion) return falla(std::move(funcion.error));
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
-        json r = ejecutar_con_presupuesto(*p.programa, lista, limite, *funcion.valor, pr, true, pr.resultados());
-        const std::size_t t = tamano_json(r);
+        std::size_t t = 0;
+        json r = ejecutar_con_presupuesto(*p.programa, lista, limite, *funcion.valor, pr, true, pr.resultados(), &t);
         pr.gastar_resultados(t);
         pr.cargar(t);
         return exito(std::move(r));

@@ -1,38 +1,184 @@
 #include "modelo/json_escritor.hpp"
 
 #include <charconv>
+#include <cstring>
 
 namespace tolvani {
 
-void escribir_cadena_json(std::string& salida, std::string_view texto) {
+std::string volcar_json(const nlohmann::json& valor, bool bonito) {
+    return valor.dump(bonito ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace {
+
+// Well-formed UTF-8 as nlohmann's decoder takes it: no overlong forms, no
+// surrogates, nothing past U+10FFFF, no sequence cut short.
+bool utf8_bien_formado(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* fin = p + s.size();
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < fin) {
+        if (fin - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if ((w & 0x8080808080808080ull) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+        } else if (c < 0xC2) {
+            return false;
+        } else if (c < 0xE0) {
+            if (fin - p < 2 || !cont(p[1])) return false;
+            p += 2;
+        } else if (c < 0xF0) {
+            if (fin - p < 3 || !cont(p[1]) || !cont(p[2])) return false;
+            if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F)) return false;
+            p += 3;
+        } else if (c < 0xF5) {
+            if (fin - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return false;
+            if ((c == 0xF0 && p[1] < 0x90) || (c == 0xF4 && p[1] > 0x8F)) return false;
+            p += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The inside of a JSON string for valid UTF-8, escaped once (`doble` false)
+// or twice.
+// Whether any of the 8 bytes of `w` is below 0x20, a quote or a backslash.
+bool hay_que_escapar(std::uint64_t w) {
+    constexpr std::uint64_t unos = 0x0101010101010101ull, altos = 0x8080808080808080ull;
+    auto cero = [&](std::uint64_t x) { return (x - unos) & ~x & altos; };
+    return ((w - unos * 0x20) & ~w & altos) | cero(w ^ (unos * '"')) | cero(w ^ (unos * '\\'));
+}
+
+void escapar(std::string& salida, std::string_view texto, bool doble) {
     static const char hex[] = "0123456789abcdef";
-    salida.push_back('"');
     std::size_t tramo = 0;
     for (std::size_t i = 0; i < texto.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(texto[i]);
+        // Runs of 8 plain bytes at a time: most of a text needs no escape.
+        while (i + 8 <= texto.size()) {
+            std::uint64_t w;
+            std::memcpy(&w, texto.data() + i, 8);
+            if (hay_que_escapar(w)) break;
+            i += 8;
+        }
+        if (i >= texto.size()) break;
+        const auto c = static_cast<unsigned char>(texto[i]);
         if (c >= 0x20 && c != '"' && c != '\\') continue;
         salida.append(texto.data() + tramo, i - tramo);
         tramo = i + 1;
+        // The escape's own backslash, itself escaped when `doble`.
+        salida += doble ? "\\\\" : "\\";
         switch (c) {
-        case '"': salida += "\\\""; break;
-        case '\\': salida += "\\\\"; break;
-        case '\b': salida += "\\b"; break;
-        case '\t': salida += "\\t"; break;
-        case '\n': salida += "\\n"; break;
-        case '\f': salida += "\\f"; break;
-        case '\r': salida += "\\r"; break;
-        default:
-            salida += "\\u00";
-            salida.push_back(hex[c >> 4]);
-            salida.push_back(hex[c & 15]);
+            case '"': salida += doble ? "\\\"" : "\""; break;
+            case '\\': salida += doble ? "\\\\" : "\\"; break;
+            case '\b': salida += 'b'; break;
+            case '\t': salida += 't'; break;
+            case '\n': salida += 'n'; break;
+            case '\f': salida += 'f'; break;
+            case '\r': salida += 'r'; break;
+            default:
+                salida += "u00";
+                salida.push_back(hex[c >> 4]);
+                salida.push_back(hex[c & 15]);
         }
     }
     salida.append(texto.data() + tramo, texto.size() - tramo);
+}
+
+struct Volcado {
+    std::string& s;
+    bool bonito;
+    bool escapado;
+
+    void comilla() { s += escapado ? "\\\"" : "\""; }
+    void salto(int nivel) {
+        s += escapado ? "\\n" : "\n";
+        s.append(static_cast<std::size_t>(nivel) * 2, ' ');
+    }
+    void cadena(std::string_view t) {
+        comilla();
+        escribir_texto_json(s, t, escapado);
+        comilla();
+    }
+    template <typename N>
+    void numero(N n) {
+        char b[32];
+        auto r = std::to_chars(b, b + sizeof b, n);
+        s.append(b, r.ptr);
+    }
+
+    void valor(const nlohmann::json& v, int nivel) {
+        using T = nlohmann::json::value_t;
+        switch (v.type()) {
+            case T::object:
+            case T::array: {
+                const bool objeto = v.is_object();
+                if (v.empty()) {
+                    s += objeto ? "{}" : "[]";
+                    return;
+                }
+                s += objeto ? '{' : '[';
+                bool primero = true;
+                for (auto it = v.begin(); it != v.end(); ++it) {
+                    if (!primero) s += ',';
+                    primero = false;
+                    if (bonito) salto(nivel + 1);
+                    if (objeto) {
+                        cadena(it.key());
+                        s += bonito ? ": " : ":";
+                    }
+                    valor(it.value(), nivel + 1);
+                }
+                if (bonito) salto(nivel);
+                s += objeto ? '}' : ']';
+                return;
+            }
+            case T::string: cadena(v.get_ref<const std::string&>()); return;
+            case T::boolean: s += v.get<bool>() ? "true" : "false"; return;
+            case T::number_integer: numero(v.get<std::int64_t>()); return;
+            case T::number_unsigned: numero(v.get<std::uint64_t>()); return;
+            case T::null: s += "null"; return;
+            default:
+                // Floats (digits, sign, point and exponent, or null: nothing
+                // to escape), binary and discarded values, as the library writes them.
+                s += volcar_json(v, false);
+                return;
+        }
+    }
+};
+
+}  // namespace
+
+void escribir_cadena_json(std::string& salida, std::string_view texto) {
+    salida.push_back('"');
+    escapar(salida, texto, false);
     salida.push_back('"');
 }
 
-std::string volcar_json(const nlohmann::json& valor, bool bonito) {
-    return valor.dump(bonito ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+void escribir_texto_json(std::string& salida, std::string_view texto, bool escapado) {
+    if (utf8_bien_formado(texto)) {
+        escapar(salida, texto, escapado);
+        return;
+    }
+    // Rare: the library's own replacement, so that the bytes stay its bytes.
+    const std::string propio = volcar_json(nlohmann::json(texto), false);
+    const std::string_view dentro = std::string_view(propio).substr(1, propio.size() - 2);
+    if (escapado)
+        escapar(salida, dentro, false);
+    else
+        salida += dentro;
+}
+
+void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonito, bool escapado) {
+    Volcado{salida, bonito, escapado}.valor(valor, 0);
 }
 
 EscritorJson::EscritorJson(std::string& salida, bool bonito, int nivel)

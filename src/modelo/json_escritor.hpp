@@ -26,6 +26,17 @@ void escribir_cadena_json(std::string& salida, std::string_view texto);
 // Generic value as text: compact, or pretty with an indentation of 2.
 std::string volcar_json(const nlohmann::json& valor, bool bonito);
 
+// Appends volcar_json(valor, bonito); with `escapado`, appends it as the
+// inside of a JSON string instead (what escribir_cadena_json writes between
+// its quotes), in one pass: a protocol reply carries a result as JSON text
+// inside its own JSON, and escaping a large result twice, through a copy,
+// was most of the cost of sending it.
+void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonito, bool escapado);
+
+// Appends the inside of the JSON string that nlohmann's dump would write for
+// `texto` (invalid UTF-8 replaced); with `escapado`, escaped once more.
+void escribir_texto_json(std::string& salida, std::string_view texto, bool escapado);
+
 class EscritorJson {
 public:
     // `nivel` is the indentation level of the line where writing starts.

@@ -140,14 +140,14 @@ TEST(Prompt, VeinticincoLineas) {
 }
 
 // One turn of `bucle_agente` on the calling thread.
-struct Turno {
+struct TurnoDelCliente {
     std::optional<std::string> error;
     std::vector<EventoAgente> eventos;
     json conversacion;
 };
 
-Turno correr(const std::string& modelo, const std::string& llave = LLAVE) {
-    Turno t;
+TurnoDelCliente correr(const std::string& modelo, const std::string& llave = LLAVE) {
+    TurnoDelCliente t;
     t.conversacion = json::array({{{"role", "user"}, {"content", json::array({{{"type", "text"}, {"text", "hola"}}})}}});
     auto [emisor, receptor] = crear_canal<EventoAgente>();
     std::atomic<bool> cancelar{false};
@@ -174,7 +174,7 @@ TEST_F(Cable, PeticionDeMensajesPorModelo) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.modelo);
         const std::size_t antes = servidor.cuantas();
-        const Turno t = correr(c.modelo);
+        const TurnoDelCliente t = correr(c.modelo);
         EXPECT_FALSE(t.error) << *t.error;
         ASSERT_EQ(servidor.cuantas(), antes + 1);
         const PeticionRecibida p = servidor.peticiones().back();
@@ -239,7 +239,7 @@ TEST_F(Cable, PeticionDeModelos) {
 TEST_F(Cable, ExpectContinueDeUnCuerpoGrande) {
     // A long conversation: the client asks for no "100 Continue" wait.
     servidor.guion("/v1/messages", {{200, respuesta_texto("ok")}});
-    Turno t;
+    TurnoDelCliente t;
     t.conversacion = json::array(
         {{{"role", "user"}, {"content", json::array({{{"type", "text"}, {"text", std::string(2 << 20, 'a')}}})}}});
     auto [emisor, receptor] = crear_canal<EventoAgente>();
@@ -261,7 +261,7 @@ protected:
         fijar_config_cliente(c);
     }
     void esperar_fallos() {
-        const Turno t = correr("claude-opus-5");
+        const TurnoDelCliente t = correr("claude-opus-5");
         ASSERT_TRUE(t.error);
         const std::string prefijo = "No se pudo contactar a Anthropic: ";
         EXPECT_EQ(t.error->rfind(prefijo, 0), 0u) << *t.error;
@@ -300,7 +300,7 @@ TEST_F(Transporte, DireccionRechazadaNoEnviaNada) {
         SCOPED_TRACE(url);
         ::setenv("TOLVANI_API_URL", url.c_str(), 1);
         fijar_config_cliente(config_desde_entorno());
-        const Turno t = correr("claude-opus-5");
+        const TurnoDelCliente t = correr("claude-opus-5");
         EXPECT_EQ(t.error, "No se pudo contactar a Anthropic: TOLVANI_API_URL no es una dirección permitida");
         pedir_modelos(*app, LLAVE);
         ASSERT_TRUE(bombear([&] { return !app->estado_agente.receptor_modelos; }));
@@ -311,7 +311,7 @@ TEST_F(Transporte, DireccionRechazadaNoEnviaNada) {
 }
 
 TEST_F(Transporte, UnaLlaveConControlNoLlegaANingunaCabecera) {
-    const Turno t = correr("claude-opus-5", "sk-prueba\r\nx-inyectada: 1");
+    const TurnoDelCliente t = correr("claude-opus-5", "sk-prueba\r\nx-inyectada: 1");
     EXPECT_TRUE(t.error);
     EXPECT_EQ(servidor.cuantas(), 0u);
 }

@@ -58,11 +58,11 @@ protected:
         app_->pestana = Pestana::Agente;
         e().mostrar_llave = false;
         e().modelo = "claude-opus-5";
-        registrar_pestana_agente(&reg_);
+        registrar_pestana_agente(*app_, &reg_);
         reanudar_transferencias();
     }
     void TearDown() override {
-        registrar_pestana_agente(nullptr);
+        registrar_pestana_agente(*app_, nullptr);
         app_.reset();
         // A stopped turn's worker may still be on its way out: it must be
         // gone before the process's statics are.

@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
     while (vitrina->abierta()) {
         vitrina->marco([&] {
             registro.limpiar();
-            registrar_pestana_agente(marcos == 5 ? &registro : nullptr);
+            registrar_pestana_agente(*app, marcos == 5 ? &registro : nullptr);
             actualizar(*app, {});
-            registrar_pestana_agente(nullptr);
+            registrar_pestana_agente(*app, nullptr);
         });
         if (++marcos == 6) {
             for (const auto& c : registro.controles)

@@ -5,6 +5,8 @@
 
 #include "app/control_ejecucion.hpp"
 #include "entorno.hpp"
+#include "ejecucion/comparar_sesion.hpp"
+#include "ejecucion/generador.hpp"
 #include "expr/analizador.hpp"
 #include "interprete/programas.hpp"
 #include "modelo/arbol.hpp"
@@ -430,6 +432,75 @@ TEST_F(Ejecutar, PasoAtrasRepiteLaEjecucionHastaElPasoAnterior) {
     EXPECT_FALSE(app().corriendo);
     EXPECT_EQ(sesion().pasos, 1u);
     EXPECT_EQ(sesion().consola, fotos.at(1).consola);
+}
+
+// ---- The editor's batched paths against single steps ----
+
+bool termino_sesion(const Sesion& s) {
+    return s.estado == EstadoSesion::Finalizado || s.estado == EstadoSesion::ConError;
+}
+
+// Brings `uno`, stepped one block at a time, as far as `s`: as many steps,
+// the same answers given.
+void alcanzar(Sesion& uno, const Sesion& s) {
+    for (;;) {
+        // An input request, the end or an error come one advance after the
+        // pause they follow, without a step of their own.
+        if (uno.estado == EstadoSesion::EnPausa &&
+            (uno.pasos < s.pasos || (uno.pasos == s.pasos && s.estado != EstadoSesion::EnPausa)))
+            avanzar_sesion(uno);
+        else if (uno.estado == EstadoSesion::EsperandoEntrada && uno.entradas.size() < s.entradas.size())
+            enviar_entrada(uno, s.entradas[uno.entradas.size()]);
+        else
+            return;
+    }
+}
+
+// Generated programs (recursion, arrays by reference, refused inputs,
+// run-time errors, endless loops) stepped as the editor steps them: bursts
+// of "Instantáneo" cut into several batches, "Turbo" frames, stops at
+// breakpoints and continuing, then stepping back. After every frame and
+// every step back the run equals single steps field by field.
+TEST_F(Ejecutar, RafagasTurboYPasoAtrasIgualQuePasosSueltos) {
+    constexpr std::uint64_t TOPE = 7000;  // past the trace's first trim
+    for (int n = 0; n < 24; ++n) {
+        SCOPED_TRACE("programa " + std::to_string(n));
+        Generador g(9100 + static_cast<std::uint64_t>(n));
+        Programa p = g.programa();
+        const std::vector<std::string> entradas = g.entradas();
+        if (n % 3 == 2) {
+            int k = 0;
+            for (Funcion& f : p.functions)
+                recorrer_bloques_mut(f.body, [&](Bloque& b) { b.breakpoint = k++ % 4 == 1; });
+        }
+        cargar(std::move(p));
+        app().ajustes.velocidad = n % 2 == 0 ? 4 : 3;
+        reloj().por_lectura = milliseconds(1);
+        correr_o_continuar(app());
+        ASSERT_TRUE(app().sesion);
+        Sesion uno = iniciar_sesion(clonar_programa(sesion().programa), sesion().semilla);
+        std::size_t k = 0;
+        while (!termino_sesion(sesion()) && sesion().pasos < TOPE) {
+            if (sesion().estado == EstadoSesion::EsperandoEntrada) {
+                if (k == entradas.size()) break;
+                enviar_entrada(sesion(), entradas[k++]);
+            }
+            if (!app().corriendo) correr_o_continuar(app());  // past a breakpoint
+            reloj().avanzar(milliseconds(40));
+            paso_automatico(app());
+            alcanzar(uno, sesion());
+            comparar(uno, sesion(), false);
+            if (HasFailure()) return;
+        }
+        comparar(uno, sesion(), true);
+        for (int atras = 0; atras < 3 && sesion().pasos >= 2; ++atras) {
+            paso_atras(app());
+            Sesion referencia = iniciar_sesion(clonar_programa(sesion().programa), sesion().semilla);
+            alcanzar(referencia, sesion());
+            comparar(referencia, sesion(), true);
+            if (HasFailure()) return;
+        }
+    }
 }
 
 TEST_F(Ejecutar, PasoAtrasSeDetieneCuandoSeAcabanLasRespuestasGrabadas) {

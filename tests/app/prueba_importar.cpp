@@ -67,7 +67,7 @@ std::vector<std::string> callees(const Funcion& f) {
     return r;
 }
 
-std::unordered_set<std::string> ids_de(const std::vector<Funcion>& fs) {
+std::unordered_set<std::string> ids_de_funciones(const std::vector<Funcion>& fs) {
     std::unordered_set<std::string> r;
     for (const Funcion& f : fs) {
         r.insert(f.id);
@@ -106,7 +106,7 @@ TEST(ImportarNombres, BaseDeCadaNombre) {
 TEST(Importar, ChoquesYLlamadasRenombradas) {
     Programa abierto = abierto_con({"suma"});
     const Programa antes = clonar_programa(abierto);
-    const auto ids_antes = ids_de(abierto.functions);
+    const auto ids_antes = ids_de_funciones(abierto.functions);
     const Programa otro = archivo_suma_resta();
 
     auto nombres = importar_funciones(abierto, otro);
@@ -135,7 +135,7 @@ TEST(Importar, ChoquesYLlamadasRenombradas) {
     }
     EXPECT_EQ(nuevos, 2u + 4u);
     // Nor of the file's.
-    for (const auto& id : ids_de(otro.functions)) EXPECT_FALSE(vistos.contains(id));
+    for (const auto& id : ids_de_funciones(otro.functions)) EXPECT_FALSE(vistos.contains(id));
 
     // Again: the first import's names count too, always built from the base.
     nombres = importar_funciones(abierto, otro);

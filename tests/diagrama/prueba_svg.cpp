@@ -41,8 +41,8 @@ std::string svg_de(std::vector<Bloque> cuerpo, std::string_view titulo = "Main")
 
 bool contiene(const std::string& s, std::string_view parte) { return s.find(parte) != std::string::npos; }
 
-struct TemaClaro {
-    ~TemaClaro() { fijar_tema_oscuro(false); }
+struct VuelveAlTemaClaro {
+    ~VuelveAlTemaClaro() { fijar_tema_oscuro(false); }
 };
 
 }  // namespace
@@ -113,7 +113,7 @@ TEST(Svg, FormasConSusNumeros) {
 }
 
 TEST(Svg, ColoresFijosAunqueElEditorUseElTemaOscuro) {
-    TemaClaro guardia;
+    VuelveAlTemaClaro guardia;
     const std::string claro = svg_de({blq("b", bloque::Entrada{"x", "", true})});
     fijar_tema_oscuro(true);
     const std::string oscuro = svg_de({blq("b", bloque::Entrada{"x", "", true})});

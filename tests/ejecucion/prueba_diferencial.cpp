@@ -19,6 +19,8 @@
 
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
+#include "comparar_sesion.hpp"
+#include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sin_ventana.hpp"
 #include "generador.hpp"
 #include "modelo/arbol.hpp"
@@ -32,37 +34,6 @@ using namespace prueba;
 
 constexpr std::uint64_t TODO = std::numeric_limits<std::uint64_t>::max();
 const std::uint64_t TAMANOS[] = {1, 2, 7, 1000, TODO};
-
-// Trace and console entries never change once appended, so between batches
-// the last ones and the sizes are enough; `completo` looks at all of them.
-void comparar(const Sesion& a, const Sesion& b, bool completo) {
-    EXPECT_EQ(a.pasos, b.pasos);
-    EXPECT_EQ(a.estado, b.estado);
-    EXPECT_EQ(a.posicion, b.posicion);
-    EXPECT_EQ(a.conteo, b.conteo);
-    EXPECT_EQ(a.resultados, b.resultados);
-    EXPECT_EQ(a.ramas, b.ramas);
-    EXPECT_EQ(a.solicitud, b.solicitud);
-    EXPECT_EQ(a.error, b.error);
-    EXPECT_EQ(a.entradas, b.entradas);
-    EXPECT_EQ(a.linea_abierta, b.linea_abierta);
-    EXPECT_TRUE(a.pila_actual == b.pila_actual) << "pila_actual";
-    EXPECT_TRUE(a.pila_anterior == b.pila_anterior) << "pila_anterior";
-    auto colas = [&](const auto& x, const auto& y, std::size_t n, const char* que) {
-        ASSERT_EQ(x.size(), y.size()) << que;
-        if (completo) {
-            EXPECT_TRUE(x == y) << que;
-            return;
-        }
-        const std::size_t desde = x.size() > n ? x.size() - n : 0;
-        for (std::size_t k = desde; k < x.size(); ++k) EXPECT_EQ(x[k], y[k]) << que << " " << k;
-        if (!x.empty()) {
-            EXPECT_EQ(x.front(), y.front()) << que;
-        }
-    };
-    colas(a.consola, b.consola, 8, "consola");
-    colas(a.traza, b.traza, 24, "traza");
-}
 
 struct Corrida {
     std::string nombre;
@@ -243,9 +214,26 @@ TEST(Diferencial, ReporteSinVentanaIgualAlDePasos) {
             funcion = " suma ";
             entradas.insert(entradas.begin(), {"3", "2", "5", "x", "6"});
         }
-        for (std::uint64_t limite : {0, 1, 5, 50, 20000})
-            EXPECT_EQ(ejecutar_sin_ventana(p, entradas, limite, funcion).dump(2), a_pasos(p, entradas, limite, funcion))
+        for (std::uint64_t limite : {0, 1, 5, 50, 20000}) {
+            const std::string esperado = a_pasos(p, entradas, limite, funcion);
+            EXPECT_EQ(ejecutar_sin_ventana(p, entradas, limite, funcion).dump(2), esperado)
                 << "programa " << n << " limite " << limite;
+            // The protocol's run, whose batches grow with the pace it measures.
+            PresupuestoEjecuciones presupuesto;
+            EXPECT_EQ(ejecutar_con_presupuesto(p, entradas, limite, funcion, presupuesto, false, SIZE_MAX).dump(2),
+                      esperado)
+                << "programa " << n << " limite " << limite;
+        }
+    }
+    // A long run, so that the protocol's batches grow and the last takes
+    // the rest: its trace is trimmed across them.
+    Programa largo = programa({declarar("x, i"), asignar("x", "0"),
+                               para("i", "1", "9000", "", {asignar("x", "x + i"), escribir("x & \" ⇒ \" & i")})});
+    for (std::uint64_t limite : {20000, 1000000}) {
+        PresupuestoEjecuciones presupuesto;
+        EXPECT_EQ(ejecutar_con_presupuesto(largo, {}, limite, std::nullopt, presupuesto, false, SIZE_MAX).dump(2),
+                  a_pasos(largo, {}, limite, std::nullopt))
+            << "limite " << limite;
     }
 }
 

@@ -62,8 +62,10 @@ TEST_F(Tema, AplicarTemaFijaLaBanderaYReconstruyeElEstilo) {
 
 TEST_F(Tema, EstiloTemaNoCambiaLaBanderaYFijaLasMedidas) {
     ImGuiStyle s;
-    estilo_tema(true, 110, s);
+    estilo_tema(true, s);
     EXPECT_FALSE(tema_oscuro());
+    // The shadow belongs to the look in force, not to the style last built.
+    EXPECT_EQ(alfa_sombra(), 35);
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), rgb(0xe6ece8));
     EXPECT_FLOAT_EQ(s.ItemSpacing.x, 8.0f);
     EXPECT_FLOAT_EQ(s.ItemSpacing.y, 8.0f);

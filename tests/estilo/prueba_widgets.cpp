@@ -44,6 +44,33 @@ TEST(RetrasoAyuda, DiceCuantoFaltaParaDespertar) {
     EXPECT_FALSE(r.falta(1.4));  // already due
 }
 
+// The widgets' frame requests and hover timing belong to the ImGui context
+// that drew them: a request left in one context never reaches another (the
+// next test's, another window's), and a destroyed context takes its own along.
+TEST(MemoriaWidgets, CadaContextoGuardaSusPedidosYSuRetraso) {
+    prueba::ImGuiSinVentana a;
+    pedir_marco_en(1.5);
+    retraso_ayuda().actualizar(7, true, 1.0);
+    {
+        prueba::ImGuiSinVentana b;  // now the current one
+        EXPECT_EQ(tomar_marco_pedido(), std::nullopt);
+        EXPECT_FALSE(retraso_ayuda().falta(1.1));
+        pedir_marco_en(0.2);
+        ImGui::SetCurrentContext(a.ctx());
+        EXPECT_EQ(tomar_marco_pedido(), std::optional<double>(1.5));
+        EXPECT_TRUE(retraso_ayuda().falta(1.1));
+        ImGui::SetCurrentContext(b.ctx());
+        EXPECT_EQ(tomar_marco_pedido(), std::optional<double>(0.2));
+        pedir_marco_en(0.3);  // left behind when b goes
+    }
+    ImGui::SetCurrentContext(nullptr);
+    pedir_marco_en(0.1);  // no context, nothing keeps it
+    EXPECT_EQ(tomar_marco_pedido(), std::nullopt);
+    prueba::ImGuiSinVentana c;
+    EXPECT_EQ(tomar_marco_pedido(), std::nullopt);
+    EXPECT_FALSE(retraso_ayuda().falta(1.1));
+}
+
 // The tooltip window of ImGui is active in the last frame.
 bool hay_ayuda() {
     ImGuiWindow* w = ImGui::FindWindowByName("##Tooltip_00");

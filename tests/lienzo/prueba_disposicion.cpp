@@ -33,7 +33,7 @@ std::string nombre(TipoSuperpuesto t) {
     return "?";
 }
 
-struct Datos {
+struct DatosDisposicion {
     std::map<std::string, std::uint32_t> conteos;
     std::map<std::string, bool> ramas;
     SuperposicionDepuracion sup;
@@ -41,8 +41,8 @@ struct Datos {
 
 // Every block ran 499 999 times; values alternate long and short; every
 // decision went its true way.
-Datos datos_de(const DiagramaFuncion& d) {
-    Datos r;
+DatosDisposicion datos_de(const DiagramaFuncion& d) {
+    DatosDisposicion r;
     bool largo = false;
     for (const Caja& k : d.cajas) {
         r.conteos[k.id] = 499999;
@@ -96,7 +96,7 @@ std::size_t revisar(const DiagramaFuncion& d, const ContextoPintura& ctx, const 
 
 void recorrer(const Funcion& f, const std::string& nombre_funcion, int actuales) {
     const DiagramaFuncion d = diagramar_funcion(f, medidor_estimado());
-    Datos datos = datos_de(d);
+    DatosDisposicion datos = datos_de(d);
     std::size_t vistos = 0;
     for (const float z : {0.6f, 1.0f, 1.6f}) {
         const RectP area{300, 100, 1072, 790};  // the canvas with both side bars at 1440 × 900

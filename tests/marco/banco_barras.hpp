@@ -54,7 +54,7 @@ protected:
     }
 
     const ControlDibujado& control(const std::string& nombre) {
-        const ControlDibujado* c = control_dibujado(nombre);
+        const ControlDibujado* c = control_dibujado(*app_, nombre);
         if (c == nullptr) {
             ADD_FAILURE() << "no se dibujó " << nombre;
             static const ControlDibujado nada;

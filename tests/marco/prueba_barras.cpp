@@ -239,11 +239,11 @@ TEST_F(Barra, ControlesPorAncho) {
         solo_barra(c.ancho, falsas_.op());
         marco();
         marco();
-        EXPECT_EQ(control_dibujado("nombre") != nullptr, c.nombre) << c.ancho;
+        EXPECT_EQ(control_dibujado(*app_, "nombre") != nullptr, c.nombre) << c.ancho;
         EXPECT_EQ(control("depurar").texto == "Depurar", c.depurar_texto) << c.ancho;
-        EXPECT_EQ(control_dibujado("tamano_real") != nullptr, c.tamano_real) << c.ancho;
+        EXPECT_EQ(control_dibujado(*app_, "tamano_real") != nullptr, c.tamano_real) << c.ancho;
         EXPECT_EQ(control("ejemplos").texto == std::string("Ejemplos  ") + ICONO_ABAJO, c.ejemplos_texto) << c.ancho;
-        EXPECT_EQ(control_dibujado("tema") != nullptr, c.tema) << c.ancho;
+        EXPECT_EQ(control_dibujado(*app_, "tema") != nullptr, c.tema) << c.ancho;
         EXPECT_EQ(control("correr_desde").ancho(), c.correr_desde) << c.ancho;
         EXPECT_EQ(control("velocidad").ancho(), c.velocidad) << c.ancho;
         EXPECT_EQ(control("ejecutar").ancho(), 128.0f) << c.ancho;
@@ -436,7 +436,7 @@ TEST_F(Barra, ElegirQueEjecutar) {
     clic("correr_desde");
     marco();
     std::vector<std::string> filas;
-    for (const ControlDibujado& c : controles_dibujados())
+    for (const ControlDibujado& c : controles_dibujados(*app_))
         if (c.nombre == "fila") filas.push_back(c.texto);
     EXPECT_EQ(filas, (std::vector<std::string>{"Todo el programa (Main)", "Sólo la función Suma"}));
 
@@ -449,7 +449,7 @@ TEST_F(Barra, ElegirQueEjecutar) {
     clic("correr_desde");
     marco();
     const ControlDibujado* suma = nullptr;
-    for (const ControlDibujado& c : controles_dibujados())
+    for (const ControlDibujado& c : controles_dibujados(*app_))
         if (c.texto == "Sólo la función Suma") suma = &c;
     ASSERT_NE(suma, nullptr);
     clic_en(ImVec2(suma->min.x + 4, (suma->min.y + suma->max.y) / 2));
@@ -471,13 +471,13 @@ TEST_F(Barra, ElegirVelocidadGuardaSinDetener) {
     clic("velocidad");
     marco();
     std::vector<std::string> filas;
-    for (const ControlDibujado& c : controles_dibujados())
+    for (const ControlDibujado& c : controles_dibujados(*app_))
         if (c.nombre == "fila") filas.push_back(c.texto);
     ASSERT_EQ(filas.size(), 5u);
     EXPECT_EQ(filas.front(), "Lento  ·  1100 ms por paso");
     EXPECT_EQ(filas.back(), "Instantáneo  ·  sin pausa");
     const ControlDibujado* turbo = nullptr;
-    for (const ControlDibujado& c : controles_dibujados())
+    for (const ControlDibujado& c : controles_dibujados(*app_))
         if (c.texto == "Turbo  ·  40 ms por paso") turbo = &c;
     ASSERT_NE(turbo, nullptr);
     clic_en(ImVec2(turbo->min.x + 4, (turbo->min.y + turbo->max.y) / 2));

@@ -21,9 +21,9 @@ struct Caja {
 };
 
 // A frame of draw lists, each a series of filled boxes inside the whole display.
-class Marco {
+class MarcoDanos {
 public:
-    explicit Marco(int listas) {
+    explicit MarcoDanos(int listas) {
         for (int i = 0; i < listas; ++i) listas_.push_back(std::make_unique<ImDrawList>(ImGui::GetDrawListSharedData()));
     }
     // Draws list `n` again with `cajas` (clipped to `recorte`).
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_F(DanosPrueba, ElPrimerMarcoEsEnteroYUnoIgualNoPideNada) {
-    Marco m(2);
+    MarcoDanos m(2);
     m.dibujar(0, {{10, 10, 100, 40}});
     m.dibujar(1, {{200, 200, 300, 260}});
     EXPECT_EQ(danos_.comparar(m.datos()), std::nullopt);
@@ -108,7 +108,7 @@ TEST_F(DanosPrueba, CubreLoViejoYLoNuevoDeCadaCambioYNadaMas) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nombre);
         Danos d;
-        Marco m(2);
+        MarcoDanos m(2);
         m.dibujar(0, {fija});
         m.dibujar(1, k.antes);
         ASSERT_EQ(d.comparar(m.datos()), std::nullopt);
@@ -123,7 +123,7 @@ TEST_F(DanosPrueba, CubreLoViejoYLoNuevoDeCadaCambioYNadaMas) {
 }
 
 TEST_F(DanosPrueba, UnRecorteNuevoCuentaComoCambio) {
-    Marco m(1);
+    MarcoDanos m(1);
     const Caja a{200, 200, 300, 260};
     m.dibujar(0, {a});
     danos_.comparar(m.datos());
@@ -142,7 +142,7 @@ TEST_F(DanosPrueba, MuchosCambiosQuedanEnPocasZonasQueLosCubren) {
         antes.push_back({x, 700, x + 40, 740});  // unchanged boxes between the changed ones
         despues.push_back({x, 700, x + 40, 740});
     }
-    Marco m(9);
+    MarcoDanos m(9);
     for (int i = 0; i < 9; ++i) m.dibujar(i, {antes[static_cast<std::size_t>(2 * i)], antes[static_cast<std::size_t>(2 * i + 1)]});
     danos_.comparar(m.datos());
     for (int i = 0; i < 9; ++i) m.dibujar(i, {despues[static_cast<std::size_t>(2 * i)], despues[static_cast<std::size_t>(2 * i + 1)]});
@@ -154,7 +154,7 @@ TEST_F(DanosPrueba, MuchosCambiosQuedanEnPocasZonasQueLosCubren) {
 }
 
 TEST_F(DanosPrueba, PideLaVentanaEnteraCuandoCambiaSuFormaOLaMayorParte) {
-    Marco m(3);
+    MarcoDanos m(3);
     m.dibujar(0, {{10, 10, 100, 40}});
     m.dibujar(1, {{200, 200, 300, 260}});
     m.dibujar(2, {{600, 600, 700, 660}});

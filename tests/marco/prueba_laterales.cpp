@@ -241,7 +241,7 @@ TEST_F(Laterales, FijarDesdeElRielYDesfijarDesdeLaCabecera) {
     std::filesystem::remove(ajustes_json());
     // The pinned panel draws its own toggle first; this one is the window's.
     const ControlDibujado* propia = nullptr;
-    for (const ControlDibujado& c : controles_dibujados())
+    for (const ControlDibujado& c : controles_dibujados(*app_))
         if (c.nombre == "cabecera_izq") propia = &c;
     ASSERT_NE(propia, nullptr);
     EXPECT_GE(propia->min.x, 600.0f);
@@ -262,7 +262,7 @@ TEST_F(Laterales, ElPanelDerechoSeFijaYDesfijaDesdeSuCabecera) {
     marco();
     const auto toggle = [&]() -> const ControlDibujado* {
         const ControlDibujado* c = nullptr;
-        for (const ControlDibujado& d : controles_dibujados())
+        for (const ControlDibujado& d : controles_dibujados(*app_))
             if (d.nombre == "cabecera_der") c = &d;
         return c;
     };
@@ -319,8 +319,8 @@ protected:
 
 TEST_F(Estado, SinEjecucionSoloLaParteDerecha) {
     marco();
-    EXPECT_EQ(control_dibujado("paso"), nullptr);
-    EXPECT_EQ(control_dibujado("posicion"), nullptr);
+    EXPECT_EQ(control_dibujado(*app_, "paso"), nullptr);
+    EXPECT_EQ(control_dibujado(*app_, "posicion"), nullptr);
     EXPECT_EQ(control("sitio").texto, "tolvani.example");
     EXPECT_EQ(control("veredicto").texto, "Diagrama válido");
     EXPECT_EQ(control("veredicto").color, rgb(0x16a34a));

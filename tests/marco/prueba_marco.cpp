@@ -277,7 +277,7 @@ TEST_F(Marco, EscDuranteUnTurnoLoDetieneYLaCajaConservaElBorrador) {
     local.base = "http://127.0.0.1:9";
     fijar_config_cliente(local);
     RegistroPestanaAgente reg;
-    registrar_pestana_agente(&reg);
+    registrar_pestana_agente(*app_, &reg);
     app_->pestana = Pestana::Agente;
     auto& ea = app_->estado_agente;
     ea.llave = "sk-prueba-1234";
@@ -323,7 +323,7 @@ TEST_F(Marco, EscDuranteUnTurnoLoDetieneYLaCajaConservaElBorrador) {
     enter.pulsaciones.push_back(PulsacionTecla{});
     enter.pulsaciones.back().tecla = 257;
     marco(enter);
-    registrar_pestana_agente(nullptr);
+    registrar_pestana_agente(*app_, nullptr);
     EXPECT_TRUE(ea.ocupado);
     ASSERT_TRUE(std::holds_alternative<chat::Usuario>(ea.chat.back()));
     EXPECT_EQ(std::get<chat::Usuario>(ea.chat.back()).texto, "borrador");

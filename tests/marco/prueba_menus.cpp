@@ -225,8 +225,8 @@ protected:
         marco();
     }
 
-    static const ElementoDibujado* dibujado(const std::string& texto) {
-        for (const auto& e : elementos_dibujados())
+    const ElementoDibujado* dibujado(const std::string& texto) {
+        for (const auto& e : elementos_dibujados(*app_))
             if (e.texto == texto) return &e;
         return nullptr;
     }
@@ -273,8 +273,8 @@ TEST_F(Menus, ElTemaSeCambiaYSeGuardaEnSeguida) {
     marco();
     ASSERT_TRUE(tema_oscuro());
     abrir(menu::Archivo{{300, 120}});
-    ASSERT_FALSE(elementos_dibujados().empty());
-    EXPECT_EQ(elementos_dibujados().back().texto, "Menú Tema claro");  // no recent files: the last row
+    ASSERT_FALSE(elementos_dibujados(*app_).empty());
+    EXPECT_EQ(elementos_dibujados(*app_).back().texto, "Menú Tema claro");  // no recent files: the last row
 
     clic("Menú Tema claro");
     EXPECT_FALSE(app_->menu_abierto);
@@ -284,7 +284,7 @@ TEST_F(Menus, ElTemaSeCambiaYSeGuardaEnSeguida) {
     marco();
     EXPECT_FALSE(tema_oscuro());
     abrir(menu::Archivo{{300, 120}});
-    EXPECT_EQ(elementos_dibujados().back().texto, "Menú Tema oscuro");
+    EXPECT_EQ(elementos_dibujados(*app_).back().texto, "Menú Tema oscuro");
 }
 
 TEST_F(Menus, UnRecienteConCambiosSinGuardarPideConfirmacion) {
@@ -292,7 +292,7 @@ TEST_F(Menus, UnRecienteConCambiosSinGuardarPideConfirmacion) {
                                (raiz_ / "tres.tolvani").string()};
     app_->sucio = true;
     abrir(menu::Archivo{{300, 120}});
-    const auto& d = elementos_dibujados();
+    const auto& d = elementos_dibujados(*app_);
     ASSERT_GE(d.size(), 4u);
     EXPECT_EQ(d[d.size() - 4].texto, "  Recientes");
     EXPECT_EQ(d[d.size() - 3].texto, "Menú uno.tolvani");
@@ -315,13 +315,13 @@ TEST_F(Menus, UnNombreLargoEnsanchaElMenuEnElMarcoSiguienteYSeRecuerda) {
 
     falsos_.ventana->repintados.clear();
     abrir(menu::Archivo{{300, 120}});
-    const ElementoDibujado* f = &elementos_dibujados().back();
+    const ElementoDibujado* f = &elementos_dibujados(*app_).back();
     EXPECT_FLOAT_EQ(f->max.x - f->min.x, ANCHO_MENU_INICIAL);
     EXPECT_NE(std::find(falsos_.ventana->repintados.begin(), falsos_.ventana->repintados.end(), Duracion::zero()),
               falsos_.ventana->repintados.end());
 
     marco();
-    f = &elementos_dibujados().back();
+    f = &elementos_dibujados(*app_).back();
     const float ancho = f->max.x - f->min.x;
     EXPECT_FLOAT_EQ(ancho, necesidad_fila(ancho_texto(nombre, 14.0f), 0.0f));
     EXPECT_GT(ancho, ANCHO_MENU_INICIAL);
@@ -359,7 +359,7 @@ TEST_F(Menus, UnaPulsacionFueraCierraSinConsumirseYDentroNo) {
     // The toolbar's examples button under the pointer still takes the click.
     app_->menu_abierto = menu::Archivo{{300, 120}};
     marco();
-    const ControlDibujado* boton = control_dibujado("ejemplos");
+    const ControlDibujado* boton = control_dibujado(*app_, "ejemplos");
     ASSERT_NE(boton, nullptr);
     ImGuiIO& io = ImGui::GetIO();
     io.MousePos = centro(boton->min, boton->max);

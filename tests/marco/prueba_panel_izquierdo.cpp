@@ -345,8 +345,8 @@ TEST_F(Panel, FilasDeFunciones) {
     // The first row: "principal" and no delete button, even under the pointer.
     EXPECT_EQ(control("Función Main").texto, "Main");
     puntero(centro("Función Main"));
-    EXPECT_EQ(control_dibujado("Eliminar función Main"), nullptr);
-    EXPECT_EQ(control_dibujado("Eliminar función Suma"), nullptr);
+    EXPECT_EQ(control_dibujado(*app_, "Eliminar función Main"), nullptr);
+    EXPECT_EQ(control_dibujado(*app_, "Eliminar función Suma"), nullptr);
 
     // Another row under the pointer shows its delete button, 20 from the right.
     puntero(centro("Función Suma"));
@@ -479,7 +479,7 @@ TEST_F(Panel, ArrastreDesdeLaPaleta) {
     const IdBloque visible = app_->funcion_visible;
     puntero(centro("Función Suma"));
     puntero(centro("Función Suma"));
-    EXPECT_EQ(control_dibujado("Eliminar función Suma"), nullptr);
+    EXPECT_EQ(control_dibujado(*app_, "Eliminar función Suma"), nullptr);
     // Released there: no click of the row, nothing inserted.
     io.MouseDown[0] = false;
     marco();

@@ -41,7 +41,7 @@ public:
     std::filesystem::path otro_programa() { return raiz_ / "otro.tolvani"; }
 };
 
-struct Caso {
+struct CasoRegla {
     const char* camino;
     Regla regla;  // the steps the edit takes
     std::function<void(ReglaEdicion&, Aplicacion&)> preparar;
@@ -53,7 +53,7 @@ TEST_F(ReglaEdicion, CadaCaminoDeEdicionSigueLaRegla) {
     using T = ReglaEdicion;
     using A = Aplicacion;
     auto nada = [](T&, A&) {};
-    const std::vector<Caso> casos = {
+    const std::vector<CasoRegla> casos = {
         {"bloque de la paleta soltado en «+»", Regla::Completa, nada,
          [](T& t, A& a) {
              a.arrastre = arrastre::Paleta{IndiceTipo::Asignar};
@@ -159,7 +159,7 @@ TEST_F(ReglaEdicion, CadaCaminoDeEdicionSigueLaRegla) {
          [](T&, A& a) { return a.programa_actual.title == "Antes" && !a.estado_agente.copia_revertir; }},
     };
 
-    for (const Caso& c : casos) {
+    for (const CasoRegla& c : casos) {
         SCOPED_TRACE(c.camino);
         crear_app();
         Programa p = prueba::programa({prueba::escribir("\"uno\""), prueba::escribir("\"dos\""),

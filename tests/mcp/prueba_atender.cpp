@@ -402,6 +402,49 @@ TEST_F(ServidorMcp, HerramientaQueFuncionaEsTextoIndentado) {
     EXPECT_EQ(texto.rfind("{\n  \"errores\": [],\n  \"funciones\": [", 0), 0u) << texto;
 }
 
+// The loop writes each reply straight as a line; its bytes are the dump of
+// the reply the handler gives, whatever the result holds.
+TEST_F(ServidorMcp, LaLineaEscritaEsElVolcadoDeLaRespuesta) {
+    const json eco = {{"format", "tolvani"},
+                      {"version", 1},
+                      {"functions",
+                       {{{"name", "Main"},
+                         {"body",
+                          {{{"id", "d1"}, {"type", "declare"}, {"names", "s"}, {"varType", "String"},
+                            {"isArray", false}, {"size", ""}},
+                           {{"id", "i1"}, {"type", "input"}, {"target", "s"}, {"prompt", "¿Qué \"dices\"?"},
+                            {"required", true}},
+                           {{"id", "o1"}, {"type", "output"}, {"expr", "s & \" ⇒ \" & s"}, {"newline", true}}}}}}}};
+    const std::string hostil = "comillas \" barra \\ tab \t control \x01 \x1f ⇒ 😀";
+    auto llamada = [](json id, const std::string& nombre, const json& args) {
+        return json{{"id", std::move(id)}, {"method", "tools/call"}, {"params", {{"name", nombre}, {"arguments", args}}}};
+    };
+    const std::vector<json> mensajes = {
+        llamada(1, "tolvani_ejecutar", {{"programa", eco}, {"entradas", {hostil}}}),
+        llamada("texto \"id\"", "tolvani_ejecutar", {{"programa", eco}}),
+        llamada(nullptr, "tolvani_pseudocodigo", {{"programa", eco}}),
+        llamada(2, "tolvani_leer", {{"ruta", "../fuera.tolvani"}}),
+        llamada(3, "tolvani_nada", json::object()),
+        {{"id", 4}, {"method", "ping"}},
+        {{"id", 5}, {"method", "desconocido \\"}},
+        {{"id", 6}, {"method", "tools/list"}},
+    };
+    for (const json& m : mensajes) {
+        auto linea = mcp_atender_linea(m, raiz_, std::nullopt);
+        auto respuesta = mcp_atender(m, raiz_);
+        ASSERT_TRUE(linea && respuesta) << m.dump();
+        EXPECT_EQ(*linea, volcar_json(*respuesta, false)) << m.dump();
+    }
+    // The first reply did carry the hostile text, escaped twice.
+    const std::string primera = *mcp_atender_linea(mensajes[0], raiz_, std::nullopt);
+    EXPECT_NE(primera.find(R"(comillas \\\" barra \\\\ tab \\t control \\u0001 \\u001f ⇒ 😀)"), std::string::npos)
+        << primera;
+    // A numeric id goes back with the request's digits; a notification gets nothing.
+    EXPECT_EQ(*mcp_atender_linea({{"id", 1.5}, {"method", "ping"}}, raiz_, std::string("1.50")),
+              R"({"id":1.50,"jsonrpc":"2.0","result":{}})");
+    EXPECT_FALSE(mcp_atender_linea({{"method", "ping"}}, raiz_, std::nullopt));
+}
+
 TEST_F(ServidorMcp, RecursosListadosYLeidos) {
     json r = pedir({{"id", 1}, {"method", "resources/list"}});
     EXPECT_EQ(r["result"],

@@ -72,6 +72,16 @@ TEST(Catalogo, ResultadoDeHerramienta) {
     // Invalid UTF-8 in a value never makes wrapping fail.
     json r = mcp_resultado_herramienta(json{{"ruta", std::string("a\xff")}}, false);
     EXPECT_EQ(r["content"][0]["text"], "{\n  \"ruta\": \"a\xEF\xBF\xBD\"\n}");
+
+    // Written straight, the wrapping is the compact dump of the value above,
+    // hostile texts included.
+    const std::string hostil = "\"\\ \t\x01 ⇒ 😀 \xff\xe2\x87";
+    for (const json& v : {json("hola"), json(hostil), json{{hostil, {hostil, 1, nullptr}}}, json(true), json()})
+        for (bool error : {false, true}) {
+            std::string escrito = "antes";
+            mcp_escribir_resultado_herramienta(escrito, v, error);
+            EXPECT_EQ(escrito, "antes" + volcar_json(mcp_resultado_herramienta(v, error), false)) << v.dump(-1, ' ', true, json::error_handler_t::replace);
+        }
 }
 
 }  // namespace

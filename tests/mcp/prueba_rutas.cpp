@@ -15,7 +15,7 @@ using nlohmann::json;
 using prueba::ProyectoTemporal;
 using prueba::SUMA;
 
-const char* const HOLA = R"({
+const char* const PROGRAMA_HOLA = R"({
   "format": "tolvani", "version": 1, "title": "Hola",
   "functions": [{"id": "fmain001", "name": "Main", "body": [
     {"id": "b1", "type": "output", "expr": "\"Hola\"", "newline": true}]}]
@@ -60,7 +60,7 @@ TEST_F(Rutas, DentroDelProyecto) {
 
 TEST_F(Rutas, CadaSalidaDelProyectoSeRechaza) {
     const fs::path fuera = p.fuera();
-    std::ofstream(fuera / "secreto.tolvani") << HOLA;
+    std::ofstream(fuera / "secreto.tolvani") << PROGRAMA_HOLA;
     fs::create_directories(raiz() / "sub" / "hondo");
     fs::create_symlink(fuera, raiz() / "sal");                                 // folder outside
     fs::create_symlink("../fuera", raiz() / "relativo");                        // relative target
@@ -135,7 +135,7 @@ TEST_F(Rutas, RelativaAlProyecto) {
 // ---- mcp_cargar_programa ------------------------------------------------------
 
 TEST_F(Rutas, CargarPrograma) {
-    p.escribir("a.tolvani", HOLA);
+    p.escribir("a.tolvani", PROGRAMA_HOLA);
     p.escribir("mal.tolvani", std::string("{\"title\": \"\xff\"}"));
     fs::create_directories(raiz() / "carpeta");
 
@@ -144,11 +144,11 @@ TEST_F(Rutas, CargarPrograma) {
         std::string titulo;  // empty: fails
         std::string error;   // prefix of the failure text
     } casos[] = {
-        {json::parse(HOLA), "Hola", ""},
-        {HOLA, "Hola", ""},
+        {json::parse(PROGRAMA_HOLA), "Hola", ""},
+        {PROGRAMA_HOLA, "Hola", ""},
         {json::parse(SUMA), "Suma", ""},  // without format and version
         {{{"programa", nullptr}, {"ruta", "a.tolvani"}}, "Hola", ""},
-        {{{"programa", json::parse(HOLA)}, {"ruta", "no-existe.tolvani"}}, "Hola", ""},
+        {{{"programa", json::parse(PROGRAMA_HOLA)}, {"ruta", "no-existe.tolvani"}}, "Hola", ""},
         {{{"programa", "no json"}}, "", "'programa' no es JSON: expected ident at line 1 column 2"},
         {{{"programa", json::array()}}, "", "'programa' no es un objeto JSON."},
         {{{"programa", "[\"tolvani\", 1, \"t\", \"\", \"\", []]"}}, "", "'programa' no es un objeto JSON."},
@@ -265,7 +265,7 @@ TEST_F(Rutas, ListarProgramas) {
 
 TEST_F(Rutas, ListarNoSigueEnlacesAfuera) {
     p.escribir("dentro/a.tolvani", "{}");
-    std::ofstream(p.fuera() / "x.tolvani") << HOLA;
+    std::ofstream(p.fuera() / "x.tolvani") << PROGRAMA_HOLA;
     fs::create_symlink(p.fuera(), raiz() / "sal");
     fs::create_symlink(p.fuera() / "x.tolvani", raiz() / "afuera.tolvani");
     fs::create_symlink(p.fuera() / "nada.tolvani", raiz() / "colgante.tolvani");

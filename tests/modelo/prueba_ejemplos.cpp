@@ -32,12 +32,12 @@ Bloque salida(std::string expr, bool newline = true) {
     return b(bloque::Salida{std::move(expr), newline});
 }
 template <class... B>
-std::vector<Bloque> L(B... bs) {
+std::vector<Bloque> lista(B... bs) {
     std::vector<Bloque> v;
     (v.push_back(std::move(bs)), ...);
     return v;
 }
-Bloque si(std::string cond, std::vector<Bloque> yes, std::vector<Bloque> no) {
+Bloque condicion(std::string cond, std::vector<Bloque> yes, std::vector<Bloque> no) {
     return b(bloque::Si{std::move(cond), std::move(yes), std::move(no)});
 }
 Funcion main_con(std::vector<Bloque> body) {
@@ -65,7 +65,7 @@ std::vector<Funcion> Fs(F... fs) {
 
 Programa esperado_saludo() {
     return programa("Hola nombre", "Entrada requerida de texto.",
-                    Fs(main_con(L(declarar("nombre", TipoDato::String),
+                    Fs(main_con(lista(declarar("nombre", TipoDato::String),
                                   entrada("nombre", "¿Cómo te llamas?"),
                                   salida("\"Hola, \" & nombre & \"!\"")))));
 }
@@ -73,11 +73,11 @@ Programa esperado_saludo() {
 Programa esperado_mayor() {
     return programa(
         "Mayor de tres", "Decisiones anidadas con tres entradas requeridas.",
-        Fs(main_con(L(declarar("a, b, c, mayor", TipoDato::Integer),
+        Fs(main_con(lista(declarar("a, b, c, mayor", TipoDato::Integer),
                       entrada("a", "Primer número"), entrada("b", "Segundo número"),
                       entrada("c", "Tercer número"),
-                      si("a >= b and a >= c", L(asignar("mayor", "a")),
-                         L(si("b >= c", L(asignar("mayor", "b")), L(asignar("mayor", "c"))))),
+                      condicion("a >= b and a >= c", lista(asignar("mayor", "a")),
+                         lista(condicion("b >= c", lista(asignar("mayor", "b")), lista(asignar("mayor", "c"))))),
                       salida("\"El mayor es \" & mayor")))));
 }
 
@@ -87,24 +87,24 @@ Programa esperado_factorial() {
     fact.params = {Param{"n", TipoDato::Integer, false}};
     fact.returnType = TipoRetorno::Integer;
     fact.returnVar = "r";
-    fact.body = L(declarar("r", TipoDato::Integer),
-                  si("n <= 1", L(asignar("r", "1")), L(asignar("r", "n * Factorial(n - 1)"))));
+    fact.body = lista(declarar("r", TipoDato::Integer),
+                  condicion("n <= 1", lista(asignar("r", "1")), lista(asignar("r", "n * Factorial(n - 1)"))));
     return programa("Factorial", "Función recursiva con parámetro y valor de retorno.",
-                    Fs(main_con(L(declarar("n", TipoDato::Integer),
+                    Fs(main_con(lista(declarar("n", TipoDato::Integer),
                                   entrada("n", "Número (0 a 12)"),
-                                  si("n < 0 or n > 12", L(salida("\"Fuera de rango\"")),
-                                     L(salida("n & \"! = \" & Factorial(n)"))))),
+                                  condicion("n < 0 or n > 12", lista(salida("\"Fuera de rango\"")),
+                                     lista(salida("n & \"! = \" & Factorial(n)"))))),
                        std::move(fact)));
 }
 
 Programa esperado_promedio() {
     return programa(
         "Promedio", "Arreglos, ciclo Para y entrada opcional (vacío = 0).",
-        Fs(main_con(L(declarar("n, i", TipoDato::Integer), declarar("suma, prom", TipoDato::Real),
+        Fs(main_con(lista(declarar("n, i", TipoDato::Integer), declarar("suma, prom", TipoDato::Real),
                       entrada("n", "¿Cuántas calificaciones? (1-10)"),
                       b(bloque::Declarar{"cal", TipoDato::Real, true, "n"}), asignar("suma", "0"),
                       b(bloque::Para{"i", "0", "n - 1", "1",
-                                     L(entrada("cal[i]", "Calificación (vacío = 0)", false),
+                                     lista(entrada("cal[i]", "Calificación (vacío = 0)", false),
                                        asignar("suma", "suma + cal[i]"))}),
                       asignar("prom", "suma / n"), salida("\"Promedio: \" & prom")))));
 }
@@ -112,25 +112,25 @@ Programa esperado_promedio() {
 Programa esperado_adivina() {
     return programa(
         "Adivina el número", "Ciclo Hacer-Mientras con aleatorio y contador.",
-        Fs(main_con(L(
+        Fs(main_con(lista(
             declarar("secreto, intento, tries", TipoDato::Integer),
             asignar("secreto", "random(100) + 1"), asignar("tries", "0"),
             b(bloque::Comentario{"El programa repite hasta acertar"}),
             b(bloque::HacerMientras{
                 "intento != secreto",
-                L(entrada("intento", "Adivina (1-100)"), asignar("tries", "tries + 1"),
-                  si("intento < secreto", L(salida("\"Más alto ↑\"")),
-                     L(si("intento > secreto", L(salida("\"Más bajo ↓\"")), {}))))}),
+                lista(entrada("intento", "Adivina (1-100)"), asignar("tries", "tries + 1"),
+                  condicion("intento < secreto", lista(salida("\"Más alto ↑\"")),
+                     lista(condicion("intento > secreto", lista(salida("\"Más bajo ↓\"")), {}))))}),
             salida("\"¡Correcto en \" & tries & \" intentos!\"")))));
 }
 
 Programa esperado_fibonacci() {
     return programa(
         "Fibonacci", "Ciclo Mientras y salida sin salto de línea.",
-        Fs(main_con(L(declarar("n, a, b, t, k", TipoDato::Integer),
+        Fs(main_con(lista(declarar("n, a, b, t, k", TipoDato::Integer),
                       entrada("n", "¿Cuántos términos?"), asignar("a", "0"), asignar("b", "1"),
                       asignar("k", "0"),
-                      b(bloque::Mientras{"k < n", L(salida("a & \" \"", false), asignar("t", "a + b"),
+                      b(bloque::Mientras{"k < n", lista(salida("a & \" \"", false), asignar("t", "a + b"),
                                                     asignar("a", "b"), asignar("b", "t"),
                                                     asignar("k", "k + 1"))})))));
 }

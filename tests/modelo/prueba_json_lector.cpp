@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string error_de(std::string_view texto) {
+std::string error_json_de(std::string_view texto) {
     std::string e;
     auto v = leer_json(texto, &e);
     EXPECT_FALSE(v.has_value()) << texto;
@@ -76,7 +76,7 @@ TEST(LeerJson, ErroresDeSintaxisConSuPosicion) {
         {"1\r\n 2", "trailing characters at line 2 column 2"},
         {"[1]\n\n]", "trailing characters at line 3 column 1"},
     };
-    for (const auto& c : casos) EXPECT_EQ(error_de(c.texto), c.error) << c.texto;
+    for (const auto& c : casos) EXPECT_EQ(error_json_de(c.texto), c.error) << c.texto;
 }
 
 TEST(LeerJson, ValoresGenericos) {
@@ -104,18 +104,18 @@ TEST(LeerJson, LimiteDeAnidamiento) {
     std::string ok = std::string(127, '[') + std::string(127, ']');
     EXPECT_TRUE(leer_json(ok));
     std::string mal = std::string(128, '[') + std::string(128, ']');
-    EXPECT_EQ(error_de(mal), "recursion limit exceeded at line 1 column 128");
+    EXPECT_EQ(error_json_de(mal), "recursion limit exceeded at line 1 column 128");
     std::string objetos;
     for (int i = 0; i < 128; ++i) objetos += "{\"a\":";
-    EXPECT_EQ(error_de(objetos), "recursion limit exceeded at line 1 column 636");
+    EXPECT_EQ(error_json_de(objetos), "recursion limit exceeded at line 1 column 636");
 }
 
 TEST(LeerJson, CienMilCorchetesDanErrorSinCaerse) {
     std::string t(100000, '[');
-    EXPECT_EQ(error_de(t), "recursion limit exceeded at line 1 column 128");
+    EXPECT_EQ(error_json_de(t), "recursion limit exceeded at line 1 column 128");
     std::string mixto;
     for (int i = 0; i < 50000; ++i) mixto += "{\"a\":[";
-    EXPECT_NE(error_de(mixto).find("recursion limit exceeded"), std::string::npos);
+    EXPECT_NE(error_json_de(mixto).find("recursion limit exceeded"), std::string::npos);
 }
 
 TEST(LectorJson, TiposInvalidosNombranElValorHallado) {
