@@ -79,7 +79,10 @@ if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; the
     [ -n "$editor" ] && break
     sleep 0.2
   done
-  ventana_de "$editor" Tolvani >/dev/null
+  # Under heaptrack the editor starts slowly: up to a minute for its window.
+  for _ in $(seq 6); do
+    [ -n "$editor" ] && [ -n "$(ventana_de "$editor" Tolvani)" ] && break
+  done
   sleep 5
   xdotool mousemove 700 450 mousemove 702 452; sleep 3
   kill "$editor" 2>/dev/null || true
