@@ -83,8 +83,17 @@ if command -v heaptrack >/dev/null && command -v heaptrack_print >/dev/null; the
   for _ in $(seq 6); do
     [ -n "$editor" ] && [ -n "$(ventana_de "$editor" Tolvani)" ] && break
   done
-  sleep 5
-  xdotool mousemove 700 450 mousemove 702 452; sleep 3
+  # Then until its memory settles (the first frames free the font atlas's
+  # build input): two readings 3 s apart within 1 MB, past the first
+  # megabytes of a process still starting, at most 90 s.
+  previo=-100
+  for _ in $(seq 30); do
+    sleep 3
+    xdotool mousemove 700 450 mousemove 702 452 2>/dev/null || true
+    ahora=$(monticulo "$editor" | cut -d' ' -f1)
+    [ "$ahora" -gt 10 ] && [ $((ahora - previo)) -le 1 ] && [ $((previo - ahora)) -le 1 ] && break
+    previo=$ahora
+  done
   kill "$editor" 2>/dev/null || true
   wait "$HPID" 2>/dev/null || true
   heaptrack_print -f "$TMP"/reposo.*zst -l 1 -n 1000000 -s 0 -a 0 -t 0 -p 0 --merge-backtraces 0 2>/dev/null |
