@@ -86,6 +86,7 @@ struct Banco {
         const double c0 = cpu_ms();
         glfwPollEvents();
         ImGui_ImplOpenGL3_NewFrame();
+        asentar_atlas(*ImGui::GetIO().Fonts);  // as the window does
         ImGui_ImplGlfw_NewFrame();
         ImGui::GetIO().MousePos = puntero;
         ImGui::GetIO().MouseDown[0] = boton;

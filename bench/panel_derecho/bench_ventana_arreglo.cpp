@@ -1,12 +1,14 @@
 // The real editor window (1440 × 900; run it under Xvfb with
 // LIBGL_ALWAYS_SOFTWARE=1) with a program that fills a 1 000 000-element
 // array, the Variables tab current:
-//  1. "Instantáneo" without a window (the stepping alone, 12 ms bursts), then
+//  1. "Instantáneo" without a window (the stepping alone, 12 ms bursts, in a
+//     child process so that its memory is not counted below), then
 //     in the window with the array folded and unfolded: steps per second,
 //     frames per second and the longest frame;
 //  2. at rest with the array unfolded: frame time, and the process's memory.
 // Each frame ends with glFinish, so its time includes the rasteriser's.
 #include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -91,6 +93,7 @@ struct VentanaBanco {
         const auto a = Reloj_::now();
         glfwPollEvents();
         ImGui_ImplOpenGL3_NewFrame();
+        asentar_atlas(*ImGui::GetIO().Fonts);  // as the window does
         ImGui_ImplGlfw_NewFrame();
         ImGui::GetIO().MousePos = ImVec2(700, 450);
         ImGui::NewFrame();
@@ -134,9 +137,15 @@ int main() {
     ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
     const Programa p = programa();
 
-    // 1. Without a window: the stepping code alone, burst after burst.
+    // 1. Without a window: the stepping code alone, burst after burst. In a
+    // process of its own, so that the window's memory below is the window's.
     double sin_ventana = 0;
-    {
+    int tubo[2];
+    if (::pipe(tubo) != 0) return 1;
+    const pid_t hijo = ::fork();
+    if (hijo < 0) return 1;
+    if (hijo == 0) {
+        ::close(tubo[0]);
         PuertosFalsos falsos;
         Puertos puertos = falsos.puertos();
         puertos.reloj = std::make_shared<RelojSistema>();
@@ -146,10 +155,16 @@ int main() {
         correr_o_continuar(*app);
         const auto t0 = Reloj_::now();
         while (ms_desde(t0) < 4000 && app->corriendo) paso_automatico(*app);
-        sin_ventana = static_cast<double>(app->sesion->pasos) / (ms_desde(t0) / 1000);
-        std::printf("Programa que llena un arreglo de 1 000 000 elementos, \"Instantáneo\"\n");
-        std::printf("  %-44s %9.0f pasos/s\n", "sin ventana (sólo el avance por ráfagas)", sin_ventana);
+        const double tasa = static_cast<double>(app->sesion->pasos) / (ms_desde(t0) / 1000);
+        const bool escrito = ::write(tubo[1], &tasa, sizeof tasa) == static_cast<ssize_t>(sizeof tasa);
+        ::_exit(escrito ? 0 : 1);
     }
+    ::close(tubo[1]);
+    if (::read(tubo[0], &sin_ventana, sizeof sin_ventana) != static_cast<ssize_t>(sizeof sin_ventana)) return 1;
+    ::close(tubo[0]);
+    ::waitpid(hijo, nullptr, 0);
+    std::printf("Programa que llena un arreglo de 1 000 000 elementos, \"Instantáneo\"\n");
+    std::printf("  %-44s %9.0f pasos/s\n", "sin ventana (sólo el avance por ráfagas, otro proceso)", sin_ventana);
 
     if (glfwInit() != GLFW_TRUE) {
         std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");

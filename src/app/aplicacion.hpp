@@ -119,13 +119,15 @@ struct Aplicacion {
     // label); the frame sends it through the window port and clears it.
     std::optional<FormaPuntero> forma_puntero;
     void* textura_logo = nullptr;    // set by the window layer
-    // The canvas's dot grid as one repeating texture: `subir` (set by the
-    // window layer, absent without GL) uploads a square RGBA tile, frees the
-    // `anterior` one and returns the new id; the canvas keeps the current one.
+    // The canvas's background and dot grid as one repeating texture: `subir`
+    // (set by the window layer, absent without GL) uploads a square RGBA tile,
+    // frees the `anterior` one and returns the new id; the canvas keeps the
+    // current one with the side and colours it was made for.
     struct TexturaReticula {
         std::function<void*(int lado, const std::vector<std::uint8_t>& rgba, void* anterior)> subir;
         void* id = nullptr;
         int lado = 0;
+        std::uint64_t colores = 0;  // the background's and the dots' RGBA
     } textura_reticula;
     void* textura_claude = nullptr;  // set by the window layer
 

@@ -21,10 +21,15 @@ namespace {
 constexpr const char* SIMBOLOS =
     "–—‘’‚“”„†•…‰‹›←↑→↓↵⇐⇒⇧−≠≤≥⌘⌥⌫⚙✓✔✕✗�π";
 
-// What the atlas reads from while it lives: the file bytes (ImGui keeps
-// pointers into them, not copies) and the glyph ranges.
-struct Registro {
+// The font files' bytes while the atlas is made. ImGui copies a face's
+// bytes for each font added, so these go once the fonts are in.
+struct Caras {
     std::vector<char> regular, negrita, simbolos, simbolos_negrita, cursiva, mono;
+};
+
+// What the atlas reads from while it lives: the glyph ranges (ImGui keeps
+// pointers to them) and the fonts made.
+struct Registro {
     ImVector<ImWchar> rangos_texto;
     ImVector<ImWchar> rangos_iconos;
     std::map<std::pair<int, int>, ImFont*> fuentes;  // (family, size * 4)
@@ -112,22 +117,23 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
 
     Registro& r = registro();
     r.fuentes.clear();
-    r.regular = leer_todo(archivos.regular);
-    r.negrita = leer_todo(archivos.negrita);
+    Caras caras;
+    caras.regular = leer_todo(archivos.regular);
+    caras.negrita = leer_todo(archivos.negrita);
     // A regular face is never paired with another bold one: both or neither.
     InformeFuentes informe;
-    informe.texto_liberation = !r.regular.empty() && !r.negrita.empty();
+    informe.texto_liberation = !caras.regular.empty() && !caras.negrita.empty();
     if (!informe.texto_liberation) {
-        r.regular.clear();
-        r.negrita.clear();
+        caras.regular.clear();
+        caras.negrita.clear();
     }
-    r.simbolos = leer_todo(archivos.simbolos);
-    r.simbolos_negrita = leer_todo(archivos.simbolos_negrita);
-    if (r.simbolos_negrita.empty()) r.simbolos_negrita = r.simbolos;
+    caras.simbolos = leer_todo(archivos.simbolos);
+    caras.simbolos_negrita = leer_todo(archivos.simbolos_negrita);
+    if (caras.simbolos_negrita.empty()) caras.simbolos_negrita = caras.simbolos;
     // The italic and mono faces only join a Liberation text pair.
-    r.cursiva = informe.texto_liberation ? leer_todo(archivos.cursiva) : std::vector<char>{};
-    r.mono = informe.texto_liberation ? leer_todo(archivos.mono) : std::vector<char>{};
-    informe.simbolos = !r.simbolos.empty();
+    caras.cursiva = informe.texto_liberation ? leer_todo(archivos.cursiva) : std::vector<char>{};
+    caras.mono = informe.texto_liberation ? leer_todo(archivos.mono) : std::vector<char>{};
+    informe.simbolos = !caras.simbolos.empty();
 
     r.rangos_texto.clear();
     r.rangos_iconos.clear();
@@ -156,13 +162,13 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
             f = atlas.AddFontDefault(&c);
         }
         if (informe.simbolos) {
-            agregar(atlas, negrita ? r.simbolos_negrita : r.simbolos, t, true, r.rangos_texto.Data, espaciado);
+            agregar(atlas, negrita ? caras.simbolos_negrita : caras.simbolos, t, true, r.rangos_texto.Data, espaciado);
         }
         agregar_iconos(atlas, false, t, true, r.rangos_iconos.Data, espaciado);
         return f;
     };
     auto cadena_texto = [&](bool negrita, float t, float espaciado = 0.0f) -> ImFont* {
-        return cadena_cara(negrita ? r.negrita : r.regular, negrita, t, espaciado);
+        return cadena_cara(negrita ? caras.negrita : caras.regular, negrita, t, espaciado);
     };
 
     for (float t : TAMANOS_TEXTO) {
@@ -183,10 +189,10 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
         return it != r.fuentes.end() ? it->second : cadena_texto(false, t);
     };
     for (float t : TAMANOS_CURSIVA) {
-        r.fuentes[{static_cast<int>(Familia::Cursiva), clave_tamano(t)}] = regular_o(r.cursiva, t);
+        r.fuentes[{static_cast<int>(Familia::Cursiva), clave_tamano(t)}] = regular_o(caras.cursiva, t);
     }
     for (float t : TAMANOS_MONO) {
-        r.fuentes[{static_cast<int>(Familia::Mono), clave_tamano(t)}] = regular_o(r.mono, t);
+        r.fuentes[{static_cast<int>(Familia::Mono), clave_tamano(t)}] = regular_o(caras.mono, t);
     }
     for (float t : TAMANOS_ICONOS) {
         r.fuentes[{static_cast<int>(Familia::Iconos), clave_tamano(t)}] =

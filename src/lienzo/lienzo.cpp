@@ -21,25 +21,36 @@ constexpr ImGuiWindowFlags BANDERAS_FIJAS = ImGuiWindowFlags_NoScrollbar | ImGui
 // Inner margins of the header row (18 on the right too: the header keeps it).
 constexpr float CABECERA_IZQ = 18.0f, CABECERA_ARRIBA = 10.0f, CABECERA_ABAJO = 10.0f;
 
+ColorP color_p(ImU32 c) {
+    return {static_cast<std::uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<std::uint8_t>(c >> IM_COL32_G_SHIFT),
+            static_cast<std::uint8_t>(c >> IM_COL32_B_SHIFT), static_cast<std::uint8_t>(c >> IM_COL32_A_SHIFT)};
+}
+
 void fondo_y_reticula(ImDrawList* dl, const RectP& a, float zoom, Punto2 desplazamiento,
                       Aplicacion::TexturaReticula& textura) {
-    dl->AddRectFilled({a.x0, a.y0}, {a.x1, a.y1}, color_lienzo(), RADIO_TARJETA, ImDrawFlags_RoundCornersBottom);
     const Reticula r = reticula(zoom, desplazamiento);
-    const ImU32 color = a_imgui(color_puntos_reticula());
+    const ImU32 fondo = color_lienzo();
+    const ColorP puntos = color_puntos_reticula();
     if (textura.subir) {
-        // One quad for the whole grid: the software renderer pays per dot otherwise.
+        // One opaque quad paints the background and the whole grid: the
+        // software renderer pays per dot, and per layer over the canvas.
         const int lado = lado_tile_reticula(r.paso);
-        if (textura.id == nullptr || textura.lado != lado) {
-            textura.id = textura.subir(lado, tile_reticula(lado, r.paso), textura.id);
+        const std::uint64_t colores = (static_cast<std::uint64_t>(fondo) << 32) | a_imgui(puntos);
+        if (textura.id == nullptr || textura.lado != lado || textura.colores != colores) {
+            textura.id = textura.subir(lado, tile_reticula_sobre(lado, r.paso, color_p(fondo), puntos), textura.id);
             textura.lado = lado;
+            textura.colores = colores;
         }
         if (textura.id != nullptr) {
             const CuadroReticula q = cuadro_reticula(a, r);
-            dl->AddImage(textura.id, {q.pantalla.x0, q.pantalla.y0}, {q.pantalla.x1, q.pantalla.y1}, {q.u0, q.v0},
-                         {q.u1, q.v1}, color);
+            dl->AddImageRounded(textura.id, {q.pantalla.x0, q.pantalla.y0}, {q.pantalla.x1, q.pantalla.y1},
+                                {q.u0, q.v0}, {q.u1, q.v1}, IM_COL32_WHITE, RADIO_TARJETA,
+                                ImDrawFlags_RoundCornersBottom);
             return;
         }
     }
+    dl->AddRectFilled({a.x0, a.y0}, {a.x1, a.y1}, fondo, RADIO_TARJETA, ImDrawFlags_RoundCornersBottom);
+    const ImU32 color = a_imgui(puntos);
     // Without a texture (no GL), a circle per dot.
     for (float y = a.y0 + r.oy; y < a.y1; y += r.paso)
         for (float x = a.x0 + r.ox; x < a.x1; x += r.paso) dl->AddCircleFilled({x, y}, RADIO_PUNTO_RETICULA, color);
@@ -184,27 +195,28 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
 void panel_central(Aplicacion& app, DibujoConsola consola) {
     const ImVec2 disponible = ImGui::GetContentRegionAvail();
     const ImVec2 tam(std::max(1.0f, disponible.x), std::max(1.0f, disponible.y));
-    // 1. The card.
-    ImGui::PushStyleColor(ImGuiCol_ChildBg, color_superficie());
-    ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, RADIO_TARJETA);
+    // 1. The card. Its fill shows only behind the header: the canvas paints
+    // the rest, and the software renderer pays for every layer.
     ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
-    const bool abierta = ImGui::BeginChild("##tarjeta", tam, false, BANDERAS_FIJAS);
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor();
+    const bool abierta = ImGui::BeginChild("##tarjeta", tam, false, BANDERAS_FIJAS | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar(2);
     if (abierta) {
         // 2. The column, without spacing between its items.
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {0.0f, 0.0f});
         const ImVec2 p0 = ImGui::GetCursorScreenPos();
-        // 3. The header row.
         const float alto_fila = ImGui::GetFrameHeight();
+        const float y_lienzo = p0.y + CABECERA_ARRIBA + alto_fila + CABECERA_ABAJO;
+        ImGui::GetWindowDrawList()->AddRectFilled(p0, {p0.x + tam.x, y_lienzo}, color_superficie(), RADIO_TARJETA,
+                                                  ImDrawFlags_RoundCornersTop);
+        // 3. The header row.
         ImGui::SetCursorScreenPos({p0.x + CABECERA_IZQ, p0.y + CABECERA_ARRIBA});
         ImGui::PushID("cabecera");
         ImGui::BeginGroup();
         cabecera_lienzo(app);
         ImGui::EndGroup();
         ImGui::PopID();
-        ImGui::SetCursorScreenPos({p0.x, p0.y + CABECERA_ARRIBA + alto_fila + CABECERA_ABAJO});
+        ImGui::SetCursorScreenPos({p0.x, y_lienzo});
         // 4. The separator.
         ImGui::Separator();
         // 5. The canvas.

@@ -30,6 +30,27 @@ std::vector<std::uint8_t> tile_reticula(int lado, float paso) {
     return rgba;
 }
 
+std::vector<std::uint8_t> tile_reticula_sobre(int lado, float paso, ColorP fondo, ColorP puntos) {
+    std::vector<std::uint8_t> t = tile_reticula(lado, paso);
+    // Straight colour, as the renderer gets it and blends it.
+    const auto recto = [a = puntos.a](std::uint8_t x) {
+        return a == 0 ? 0.0f : std::min(255.0f, std::round(static_cast<float>(x) * 255.0f / a));
+    };
+    const float pr = recto(puntos.r), pg = recto(puntos.g), pb = recto(puntos.b);
+    const float pa = static_cast<float>(puntos.a) / 255.0f;
+    const auto mezcla = [](float punto, std::uint8_t f, float k) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(punto * k + static_cast<float>(f) * (1.0f - k), 0.0f, 255.0f)));
+    };
+    for (std::size_t i = 0; i + 3 < t.size(); i += 4) {
+        const float k = pa * static_cast<float>(t[i + 3]) / 255.0f;
+        t[i] = mezcla(pr, fondo.r, k);
+        t[i + 1] = mezcla(pg, fondo.g, k);
+        t[i + 2] = mezcla(pb, fondo.b, k);
+        t[i + 3] = 255;
+    }
+    return t;
+}
+
 CuadroReticula cuadro_reticula(const RectP& area, const Reticula& r) {
     CuadroReticula q;
     q.pantalla = area;

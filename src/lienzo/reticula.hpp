@@ -18,6 +18,12 @@ int lado_tile_reticula(float paso);
 // screen for the step `paso`, with the same soft one-pixel edge.
 std::vector<std::uint8_t> tile_reticula(int lado, float paso);
 
+// The same tile made opaque: the dots of colour `puntos` (premultiplied, as
+// the painter's colours are) laid on the canvas's opaque `fondo` as the
+// blending of the coverage tile over it would give, so that one quad paints
+// the canvas's background and its grid.
+std::vector<std::uint8_t> tile_reticula_sobre(int lado, float paso, ColorP fondo, ColorP puntos);
+
 // Where the textured quad goes and its texture coordinates: the tile's
 // centre falls on every dot of `r` over `area`.
 struct CuadroReticula {

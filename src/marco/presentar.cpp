@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>  // malloc_trim
+#endif
 
 #define GL_GLEXT_PROTOTYPES
 #define GLFW_INCLUDE_GLEXT
@@ -43,6 +48,40 @@ void* subir_tile_repetido(int lado, const std::vector<std::uint8_t>& rgba, void*
     }
     if (lado <= 0 || rgba.size() < static_cast<std::size_t>(lado) * static_cast<std::size_t>(lado) * 4) return nullptr;
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(subir_textura(lado, lado, rgba.data(), true)));
+}
+
+namespace {
+bool con_mezcla_de_canales() {
+    const auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    int mayor = 0, menor = 0;
+    if (v == nullptr || std::sscanf(v, "%d.%d", &mayor, &menor) != 2) return false;
+    return mayor > 3 || (mayor == 3 && menor >= 3) || glfwExtensionSupported("GL_ARB_texture_swizzle") == GLFW_TRUE;
+}
+}  // namespace
+
+void asentar_atlas(ImFontAtlas& atlas) {
+    if (atlas.TexPixelsAlpha8 == nullptr && atlas.TexPixelsRGBA32 == nullptr) return;
+    if (atlas.TexPixelsAlpha8 != nullptr && atlas.TexID != nullptr && con_mezcla_de_canales()) {
+        // The same texture id, new storage: white with the coverage as alpha,
+        // as the four-channel copy was, read from one channel.
+        ++g_subidas;
+        const auto id = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(atlas.TexID));
+        GLint antes = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &antes);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.TexWidth, atlas.TexHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     atlas.TexPixelsAlpha8);
+        const GLint canales[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, canales);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(antes));
+    }
+    atlas.ClearTexData();
+    // ImGui keeps a copy of a face's file for every size it was added at.
+    atlas.ClearInputData();
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 int recortar_a_zona(ImDrawData& datos, const PlanRepintado::Zona& z) {

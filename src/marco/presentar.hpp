@@ -27,6 +27,14 @@ unsigned int subir_textura(int ancho, int alto, const unsigned char* rgba, bool 
 // `anterior`; returns the texture's id, or null for an empty tile.
 void* subir_tile_repetido(int lado, const std::vector<std::uint8_t>& rgba, void* anterior);
 
+// Once the renderer has made the font texture from a newly built atlas:
+// where the driver can swizzle a texture's channels (GL 3.3), keeps the atlas
+// on the GPU as its coverage alone, one byte a texel instead of four; then
+// frees the atlas's pixels and its build input in this process (nothing
+// reads them again until the atlas is built anew). Does nothing while the
+// atlas has no pixels, so it can be called every frame after NewFrame.
+void asentar_atlas(ImFontAtlas& atlas);
+
 // Narrows every command's clip rectangle to `zona`; commands left with no
 // area draw nothing. Returns how many commands still draw.
 int recortar_a_zona(ImDrawData& datos, const PlanRepintado::Zona& zona);

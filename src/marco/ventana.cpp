@@ -5,9 +5,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#ifdef __GLIBC__
-#include <malloc.h>  // malloc_trim
-#endif
 
 #define GL_SILENCE_DEPRECATION
 #include <GLFW/glfw3.h>
@@ -165,16 +162,8 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
             const EntradaMarco entrada = captura->tomar();
             ImGui_ImplOpenGL3_NewFrame();
             // The first NewFrame uploads the font atlas; its pixels then live
-            // on the GPU only. The build's input goes too: ImGui keeps its own
-            // copy of a face's file for every size it was added at (about
-            // 80 MB here), and nothing rebuilds the atlas while the window lives.
-            if (io.Fonts->TexPixelsAlpha8 != nullptr || io.Fonts->TexPixelsRGBA32 != nullptr) {
-                io.Fonts->ClearTexData();
-                io.Fonts->ClearInputData();
-#ifdef __GLIBC__
-                malloc_trim(0);
-#endif
-            }
+            // on the GPU only.
+            asentar_atlas(*io.Fonts);
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
             actualizar(*app, entrada);

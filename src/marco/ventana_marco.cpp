@@ -33,21 +33,21 @@ constexpr ImGuiWindowFlags BANDERAS_PANEL =
     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollbar |
     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoFocusOnAppearing;
 
-// One fixed panel of the window: fill color_fondo, square corners, no
-// stroke, its content inside the given inner margins.
+// One fixed panel of the window: color_fondo behind it (the colour the
+// frame is cleared to, so the panel adds no fill of its own: one layer less
+// for a software renderer), square corners, no stroke, its content inside
+// the given inner margins.
 template <typename Contenido>
 void panel(const char* nombre, const Rectangulo& r, Margenes m, Contenido&& contenido) {
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + r.pos.x, vp->Pos.y + r.pos.y));
     ImGui::SetNextWindowSize(r.tamano);
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, a_vec4(color_fondo()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));  // the 30-point status bar
-    const bool visible = ImGui::Begin(nombre, nullptr, BANDERAS_PANEL);
+    const bool visible = ImGui::Begin(nombre, nullptr, BANDERAS_PANEL | ImGuiWindowFlags_NoBackground);
     ImGui::PopStyleVar(4);
-    ImGui::PopStyleColor();
     if (visible) {
         ImGui::SetCursorPos(ImVec2(m.izq, m.arriba));
         const ImVec2 interior(std::max(1.0f, r.tamano.x - m.izq - m.der),

@@ -367,40 +367,76 @@ TEST_F(Lienzo, ReticulaOscuraAnclaAlOrigenBlancaConAlfa14) {
     aplicar_tema(imgui_.ctx(), false);
 }
 
-// With a texture to hand, the grid is one quad whose texture coordinates
-// put the tile's dot on every grid point; the tile is made again only when
-// the step's rounded size changes.
+// With a texture to hand, the canvas's background and grid are one quad
+// (rounded at the bottom as the card) whose texture coordinates put the
+// tile's dot on every grid point; the tile is opaque, the theme's canvas
+// colour with the theme's dots, and is made again only when the step's
+// rounded size or the theme changes. Nothing else fills the canvas.
 TEST_F(Lienzo, ReticulaEnUnCuadroConTextura) {
     std::vector<std::pair<int, void*>> subidas;
+    std::vector<std::uint8_t> ultimo;
     app_->textura_reticula.subir = [&](int lado, const std::vector<std::uint8_t>& rgba, void* anterior) {
         EXPECT_EQ(rgba.size(), static_cast<std::size_t>(lado * lado * 4));
         subidas.emplace_back(lado, anterior);
+        ultimo = rgba;
         return reinterpret_cast<void*>(static_cast<std::uintptr_t>(100 + subidas.size()));
     };
     aplicar_tema(imgui_.ctx(), true);
     app_->ajustes.oscuro = true;
     marco();
+    // The vertices drawn with the grid's texture, and how many commands of
+    // the canvas draw untextured triangles over its whole area.
     const auto cuadro = [&](float zoom, Punto2 d) {
         app_->zoom = zoom;
         app_->desplazamiento = d;
         marco();
         ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_LIENZO);
         std::vector<ImDrawVert> v;
-        for (const ImDrawVert& x : w->DrawList->VtxBuffer)
-            if (x.col == IM_COL32(255, 255, 255, 14)) v.push_back(x);
+        for (const ImDrawCmd& c : w->DrawList->CmdBuffer) {
+            if (c.TextureId != app_->textura_reticula.id) continue;
+            for (unsigned k = 0; k < c.ElemCount; ++k)
+                v.push_back(w->DrawList->VtxBuffer[static_cast<int>(c.VtxOffset + w->DrawList->IdxBuffer[static_cast<int>(c.IdxOffset + k)])]);
+        }
         return v;
     };
+    const auto texel = [&](int lado, int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(lado) + static_cast<std::size_t>(x)) * 4;
+        return IM_COL32(ultimo[i], ultimo[i + 1], ultimo[i + 2], ultimo[i + 3]);
+    };
     auto v = cuadro(1.0f, {-5, 7});
-    ASSERT_EQ(v.size(), 4u);
+    ASSERT_FALSE(v.empty());
     const RectP a = area();
-    EXPECT_FLOAT_EQ(v[0].pos.x, a.x0);
-    EXPECT_FLOAT_EQ(v[0].pos.y, a.y0);
-    // The first dot is 17 px right and 7 px down: u = 0.5 there.
-    EXPECT_NEAR(v[0].uv.x + 17.0f / 22.0f, 0.5f, 1e-5f);
-    EXPECT_NEAR(v[0].uv.y + 7.0f / 22.0f, 0.5f, 1e-5f);
-    EXPECT_NEAR(v[2].uv.x - v[0].uv.x, (a.x1 - a.x0) / 22.0f, 1e-4f);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const ImDrawVert& x : v) {
+        x0 = std::min(x0, x.pos.x);
+        y0 = std::min(y0, x.pos.y);
+        x1 = std::max(x1, x.pos.x);
+        y1 = std::max(y1, x.pos.y);
+        EXPECT_EQ(x.col | IM_COL32_A_MASK, IM_COL32_WHITE);  // the tile's own colours
+        // The first dot is 17 px right and 7 px down: u = 0.5 there, one
+        // unit per 22 px (the rim outside the area keeps the edge's).
+        if (x.pos.x < a.x0 || x.pos.y < a.y0 || x.pos.x > a.x1 || x.pos.y > a.y1) continue;
+        EXPECT_NEAR(x.uv.x - (x.pos.x - (a.x0 + 17.0f)) / 22.0f, 0.5f, 1e-4f);
+        EXPECT_NEAR(x.uv.y - (x.pos.y - (a.y0 + 7.0f)) / 22.0f, 0.5f, 1e-4f);
+    }
+    // The whole area (the anti-aliased rim half a pixel beyond it).
+    EXPECT_NEAR(x0, a.x0, 0.51f);
+    EXPECT_NEAR(y0, a.y0, 0.51f);
+    EXPECT_NEAR(x1, a.x1, 0.51f);
+    EXPECT_NEAR(y1, a.y1, 0.51f);
     ASSERT_EQ(subidas.size(), 1u);
     EXPECT_EQ(subidas[0], std::make_pair(22, static_cast<void*>(nullptr)));
+    // Opaque: the canvas colour where tiles meet, a faint light dot in the middle.
+    EXPECT_EQ(texel(22, 0, 0), color_lienzo());
+    const ImU32 centro = texel(22, 11, 11);
+    EXPECT_EQ(centro >> IM_COL32_A_SHIFT, 255u);
+    EXPECT_GT((centro >> IM_COL32_R_SHIFT) & 0xff, (color_lienzo() >> IM_COL32_R_SHIFT) & 0xff);
+    // No other fill under the grid: the card's own drawing (its header's
+    // fill, the separator's line) stops at the canvas's top edge.
+    ImGuiWindow* tarjeta = prueba::buscar_ventana("##tarjeta");
+    ASSERT_NE(tarjeta, nullptr);
+    for (const ImDrawVert& x : tarjeta->DrawList->VtxBuffer) EXPECT_LT(x.pos.y, a.y0 + 4.0f);
+
     cuadro(1.01f, {0, 0});  // 22.22: same tile
     EXPECT_EQ(subidas.size(), 1u);
     v = cuadro(2.0f, {0, 0});
@@ -408,8 +444,15 @@ TEST_F(Lienzo, ReticulaEnUnCuadroConTextura) {
     EXPECT_EQ(subidas[1].first, 44);
     EXPECT_EQ(subidas[1].second, reinterpret_cast<void*>(std::uintptr_t{101}));
     EXPECT_EQ(app_->textura_reticula.id, reinterpret_cast<void*>(std::uintptr_t{102}));
-    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FALSE(v.empty());
+
+    // The light theme: the same step, a tile of its own colours; the dots darker.
     aplicar_tema(imgui_.ctx(), false);
+    app_->ajustes.oscuro = false;
+    cuadro(2.0f, {0, 0});
+    ASSERT_EQ(subidas.size(), 3u);
+    EXPECT_EQ(texel(44, 0, 0), color_lienzo());
+    EXPECT_LT((texel(44, 22, 22) >> IM_COL32_R_SHIFT) & 0xff, (color_lienzo() >> IM_COL32_R_SHIFT) & 0xff);
 }
 
 TEST_F(Lienzo, DestinoDeDesplazamiento) {

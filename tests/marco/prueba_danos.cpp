@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "estilo/imgui_sin_ventana.hpp"
+#include "estilo/iconos.hpp"
 #include "marco/danos.hpp"
+#include "marco/presentar.hpp"
 
 namespace tolvani {
 namespace {
@@ -178,6 +180,35 @@ TEST_F(DanosPrueba, PideLaVentanaEnteraCuandoCambiaSuFormaOLaMayorParte) {
         m.dibujar(1, {{0, 0, 1440, 900}});
         EXPECT_EQ(d.comparar(m.datos()), std::nullopt) << "most of the window";
     }
+}
+
+// Once the renderer has the atlas, its pixels and build input go; the fonts
+// still measure and find every glyph as before, and a rebuilt atlas (fonts
+// installed again) has its pixels again for the renderer.
+TEST(AsentarAtlas, SueltaLosPixelesSinCambiarLasFuentesYUnAtlasNuevoVuelveASubirse) {
+    prueba::ImGuiSinVentana imgui(prueba::ImGuiSinVentana::Atlas::Propio);
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    const char* texto = "Año ← π ✓ mayor ≥ 10";
+    ImFont* f = fuente(Familia::Proporcional, TAM_CUERPO);
+    const ImVec2 antes = f->CalcTextSizeA(f->FontSize, 1e9f, 0, texto);
+    ASSERT_NE(atlas.TexPixelsAlpha8, nullptr);
+    ASSERT_NE(atlas.TexPixelsRGBA32, nullptr);
+
+    asentar_atlas(atlas);
+    EXPECT_EQ(atlas.TexPixelsAlpha8, nullptr);
+    EXPECT_EQ(atlas.TexPixelsRGBA32, nullptr);
+    EXPECT_TRUE(atlas.ConfigData.empty());
+    EXPECT_TRUE(atlas.IsBuilt());
+    const ImVec2 despues = f->CalcTextSizeA(f->FontSize, 1e9f, 0, texto);
+    EXPECT_EQ(antes.x, despues.x);
+    EXPECT_EQ(antes.y, despues.y);
+    for (char16_t c : ICONOS_USADOS) EXPECT_NE(f->FindGlyphNoFallback(c), nullptr);
+    asentar_atlas(atlas);  // nothing left to free: no harm
+
+    instalar_fuentes(ImGui::GetIO());
+    EXPECT_NE(atlas.TexPixelsAlpha8, nullptr);
+    ImFont* g = fuente(Familia::Proporcional, TAM_CUERPO);
+    EXPECT_EQ(g->CalcTextSizeA(g->FontSize, 1e9f, 0, texto).x, antes.x);
 }
 
 }  // namespace

@@ -117,9 +117,12 @@ TEST_F(Marco, ElCambioDeTemaSeAplicaEnElMarcoSiguiente) {
     marco();
     EXPECT_TRUE(tema_oscuro());
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Text]), rgb(0xe6ece8));
+    // The bar drew its content (the panel itself adds no fill: the frame is
+    // cleared to its colour).
     ImGuiWindow* barra = ImGui::FindWindowByName("##barra_superior");
     ASSERT_NE(barra, nullptr);
-    EXPECT_EQ(barra->DrawList->CmdBuffer.Size > 0, true);
+    ASSERT_FALSE(barra->DC.ChildWindows.empty());
+    EXPECT_GT(barra->DC.ChildWindows[0]->DrawList->VtxBuffer.Size, 0);
 }
 
 TEST_F(Marco, LosPanelesOcupanSuLugar) {
