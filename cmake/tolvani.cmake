@@ -123,17 +123,14 @@ function(tolvani_prueba nombre)
   endforeach()
 endfunction()
 
-# tolvani_prueba_ventana(NAME [POR_TEMA] [A_LA_PAR variant...] [TIMEOUT s] [PROCESADORES n]
-#                        COMMAND args...)
+# tolvani_prueba_ventana(NAME [POR_TEMA] [TIMEOUT s] [PROCESADORES n] COMMAND args...)
 # A test that opens the real window under a virtual X server of its own;
 # exit code 77 means a tool it needs is missing. These are the suite's
-# longest tests, so they start first. They mostly wait for frames, so a
-# test may run variants side by side in one slot (scripts/a_la_par.sh):
-# each A_LA_PAR variant is NAME=value words for the environment, then words
-# appended to the command. POR_TEMA is the variants TOLVANI_TEMAS=claro and
-# TOLVANI_TEMAS=oscuro: a script that walks both themes runs them at once.
+# longest tests, so they start first. POR_TEMA: the script walks both
+# themes; it becomes two tests (NAME_claro, NAME_oscuro) that run side by
+# side, each told its theme through TOLVANI_TEMAS.
 function(tolvani_prueba_ventana nombre)
-  cmake_parse_arguments(A "POR_TEMA" "TIMEOUT;PROCESADORES" "COMMAND;A_LA_PAR" ${ARGN})
+  cmake_parse_arguments(A "POR_TEMA" "TIMEOUT;PROCESADORES" "COMMAND" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 180)
   endif()
@@ -141,13 +138,16 @@ function(tolvani_prueba_ventana nombre)
     set(A_PROCESADORES 1)
   endif()
   if(A_POR_TEMA)
-    list(APPEND A_A_LA_PAR "TOLVANI_TEMAS=claro" "TOLVANI_TEMAS=oscuro")
+    foreach(tema claro oscuro)
+      _tolvani_una_prueba_ventana(${nombre}_${tema} "LC_ALL=C.UTF-8;TOLVANI_TEMAS=${tema}")
+    endforeach()
+  else()
+    _tolvani_una_prueba_ventana(${nombre} "LC_ALL=C.UTF-8")
   endif()
-  set(_orden ${A_COMMAND})
-  if(A_A_LA_PAR)
-    set(_orden bash ${PROJECT_SOURCE_DIR}/scripts/a_la_par.sh ${A_A_LA_PAR} -- ${A_COMMAND})
-  endif()
-  add_test(NAME ${nombre} COMMAND ${_orden})
-  set_tests_properties(${nombre} PROPERTIES LABELS "ventana" TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
-                       COST 5000 PROCESSORS ${A_PROCESADORES} ENVIRONMENT "LC_ALL=C.UTF-8")
+endfunction()
+# Reads A_COMMAND, A_TIMEOUT and A_PROCESADORES from the caller's scope.
+function(_tolvani_una_prueba_ventana prueba entorno)
+  add_test(NAME ${prueba} COMMAND ${A_COMMAND})
+  set_tests_properties(${prueba} PROPERTIES LABELS "ventana" TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
+                       COST 5000 PROCESSORS ${A_PROCESADORES} ENVIRONMENT "${entorno}")
 endfunction()

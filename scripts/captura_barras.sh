@@ -30,7 +30,7 @@ comprobar() {  # name, got, expected
   if [ "$2" = "$3" ]; then echo "bien: $1 = $2"; else echo "FALLA: $1 = $2, se esperaba $3"; fallos=$((fallos + 1)); fi
 }
 
-for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite runs them side by side
+for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals them among tests
   for tam in 1440x900 1100x700; do
     ancho=${tam%x*}
     alto=${tam#*x}

@@ -31,7 +31,7 @@ comprobar() {  # name, got, expected
 cp tests/programas/llamadas_con_blancos.tolvani "$TMP/funciones.tolvani"
 ancho=1440
 alto=1100
-for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite runs them side by side
+for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals them among tests
   config="$TMP/config-$tema"
   mkdir -p "$config/tolvani"
   oscuro=false

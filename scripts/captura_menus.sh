@@ -30,7 +30,7 @@ comprobar() {  # name, got, expected
 declare -A X=([insertar]=550 [bloque]=640 [archivo]=16 [ejemplos]=120)
 declare -A Y=([insertar]=314 [bloque]=260 [archivo]=54 [ejemplos]=54)
 
-for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite runs them side by side
+for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals them among tests
   extra=()
   superficie="srgb(255,255,255)"
   if [ "$tema" = oscuro ]; then extra=(--oscuro); superficie="srgb(18,25,20)"; fi
