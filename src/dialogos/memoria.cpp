@@ -70,6 +70,12 @@ ItemsAnotados* items_anotados_del_contexto() {
     return memoria_de_contexto<ItemsAnotados>(ImHashStr("tolvani/dialogos-anotados"));
 }
 
+// The current context's notes while they are being collected, else null.
+ItemsAnotados* anotando() {
+    ItemsAnotados* a = items_anotados_del_contexto();
+    return a != nullptr && a->activo ? a : nullptr;
+}
+
 }  // namespace
 
 ItemsAnotados& items_anotados() {
@@ -90,22 +96,22 @@ std::string clave_anotada(const ItemsAnotados& r, std::string_view etiqueta) {
 }  // namespace
 
 void anotar_item(std::string_view etiqueta) {
-    ItemsAnotados* a = items_anotados_del_contexto();
-    if (a == nullptr || !a->activo) return;
+    ItemsAnotados* a = anotando();
+    if (a == nullptr) return;
     ItemsAnotados& r = *a;
     r.items[clave_anotada(r, etiqueta)] = {ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), ImGui::GetItemID()};
 }
 
 void anotar_rectangulo(std::string_view etiqueta, ImVec2 min, ImVec2 max) {
-    ItemsAnotados* a = items_anotados_del_contexto();
-    if (a == nullptr || !a->activo) return;
+    ItemsAnotados* a = anotando();
+    if (a == nullptr) return;
     ItemsAnotados& r = *a;
     r.items[clave_anotada(r, etiqueta)] = {min, max, 0};
 }
 
 void anotar_texto(std::string_view etiqueta, std::string_view texto, ImU32 color) {
-    ItemsAnotados* a = items_anotados_del_contexto();
-    if (a == nullptr || !a->activo) return;
+    ItemsAnotados* a = anotando();
+    if (a == nullptr) return;
     ItemsAnotados& r = *a;
     r.textos[clave_anotada(r, etiqueta)] = {std::string(texto), color};
 }

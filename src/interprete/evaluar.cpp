@@ -5,6 +5,7 @@
 
 #include "expr/incorporadas.hpp"
 #include "interprete/cache.hpp"
+#include "interprete/interno.hpp"
 #include "interprete/llamadas.hpp"
 #include "texto/texto.hpp"
 
@@ -17,7 +18,7 @@ using R = ResultadoEjecucion<Valor>;
 constexpr const char* ARREGLO_COMPLETO = "Se esperaba un valor, no un arreglo completo";
 
 Falla<FalloEjecucion> falla_con(std::string_view plantilla, std::initializer_list<std::string_view> args) {
-    return {FalloEjecucion(rellenar(plantilla, args))};
+    return {mensaje(plantilla, args)};
 }
 
 // Three-way order of two values of comparable kinds: -1, 0 or 1. Numbers

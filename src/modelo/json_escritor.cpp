@@ -49,8 +49,6 @@ bool utf8_bien_formado(std::string_view s) {
     return true;
 }
 
-// The inside of a JSON string for valid UTF-8, escaped once (`doble` false)
-// or twice.
 // Whether any of the 8 bytes of `w` is below 0x20, a quote or a backslash.
 bool hay_que_escapar(std::uint64_t w) {
     constexpr std::uint64_t unos = 0x0101010101010101ull, altos = 0x8080808080808080ull;
@@ -58,6 +56,8 @@ bool hay_que_escapar(std::uint64_t w) {
     return ((w - unos * 0x20) & ~w & altos) | cero(w ^ (unos * '"')) | cero(w ^ (unos * '\\'));
 }
 
+// The inside of a JSON string for valid UTF-8, escaped once (`doble` false)
+// or twice.
 void escapar(std::string& salida, std::string_view texto, bool doble) {
     static const char hex[] = "0123456789abcdef";
     std::size_t tramo = 0;
