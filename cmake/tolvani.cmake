@@ -41,7 +41,18 @@ endfunction()
 option(TOLVANI_PCH "Precompile the headers every test includes" ON)
 set(TOLVANI_CABECERAS_PRUEBAS <gtest/gtest.h> <nlohmann/json.hpp> <string> <string_view> <vector> <optional>
     <algorithm> <filesystem> <functional> <memory> <map> <chrono> <thread>)
+# Test code is compiled without optimisation: most of the work a test
+# exercises is in the modules, which keep the build type's flags, and
+# unoptimised test units build in about half the time. Programs whose own
+# code does the heavy lifting (comparing whole sessions at every step,
+# building huge documents) say OPTIMIZADA and keep the build type's flags.
+set(TOLVANI_OPT_PRUEBAS "-O0" CACHE STRING "Optimisation flags of the test programs' own sources")
+# tolvani_opciones_de_prueba(DESTINO [OPTIMIZADA])
 function(tolvani_opciones_de_prueba destino)
+  set(_opt ${TOLVANI_OPT_PRUEBAS})
+  if("OPTIMIZADA" IN_LIST ARGN)
+    set(_opt "")
+  endif()
   target_include_directories(${destino} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${destino} PRIVATE
     TOLVANI_DIR_PRUEBAS="${PROJECT_SOURCE_DIR}/tests"
@@ -52,7 +63,7 @@ function(tolvani_opciones_de_prueba destino)
   # the shared header moves that around; the modules keep the warnings.
   # -pthread for all: the window's libraries bring it (it defines _REENTRANT),
   # and the shared header is valid only where the definitions match.
-  target_compile_options(${destino} PRIVATE -g1 -pthread
+  target_compile_options(${destino} PRIVATE -g1 -pthread ${_opt}
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds -Wno-stringop-overflow>)
 endfunction()
 # A program's or module's sources are compiled as one unit: the templates
@@ -85,17 +96,23 @@ function(_tolvani_cabecera_de_pruebas destino)
   target_precompile_headers(${destino} REUSE_FROM tolvani_pch_pruebas)
 endfunction()
 
-# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n])
+# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n] [OPTIMIZADA])
 # Each test runs in a process of its own, except with PROCESOS: then the
 # program's tests are dealt among n processes (GoogleTest shards), for tests
 # that share something costly to build once per process (the font atlas of
-# the tests that draw).
+# the tests that draw). OPTIMIZADA: see TOLVANI_OPT_PRUEBAS.
 function(tolvani_prueba nombre)
-  cmake_parse_arguments(A "" "PROCESOS" "FUENTES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OPTIMIZADA" "PROCESOS" "FUENTES;LIBS;LABELS" ${ARGN})
   add_executable(prueba_${nombre} ${A_FUENTES})
   target_link_libraries(prueba_${nombre} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
-  tolvani_opciones_de_prueba(prueba_${nombre})
-  _tolvani_cabecera_de_pruebas(prueba_${nombre})
+  if(A_OPTIMIZADA)
+    # The shared precompiled header is built unoptimised, which the
+    # compilers refuse to mix with optimised code.
+    tolvani_opciones_de_prueba(prueba_${nombre} OPTIMIZADA)
+  else()
+    tolvani_opciones_de_prueba(prueba_${nombre})
+    _tolvani_cabecera_de_pruebas(prueba_${nombre})
+  endif()
   _tolvani_unidad(prueba_${nombre})
   set(_labels ${A_LABELS})
   if(NOT _labels)

@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Second command of the README: builds and runs every test, in a normal
 # build and again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# then runs the fuzzers briefly. Warnings are errors in these builds.
+# then the threaded tests under ThreadSanitizer and the fuzzers briefly.
+# Warnings are errors in these builds.
+#
+# The stages overlap where one leaves cores idle: the clang trees build at
+# the lowest priority beside the GCC build and its tests (whose window
+# tests wait on the screen much of the time), and the last checks run side
+# by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/instalar_dependencias.sh
@@ -9,14 +15,27 @@ bash scripts/instalar_dependencias.sh
 JOBS=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 etapa() { echo "== $1 (${SECONDS}s)"; }
+REGISTROS=$(mktemp -d)
+trap 'rm -rf "$REGISTROS"' EXIT
+# Usage: esperar PID NAME; on failure shows the job's log and stops.
+esperar() {
+  if ! wait "$1"; then
+    echo "FALLÓ: $2" >&2
+    tail -n 200 "$REGISTROS/$2.txt" >&2
+    exit 1
+  fi
+}
+# Usage: al_fondo NAME command...; runs it in the background at the lowest
+# priority, its output in the job's log; sets PID_FONDO.
+al_fondo() {
+  local nombre=$1
+  shift
+  nice -n 19 "$@" >"$REGISTROS/$nombre.txt" 2>&1 &
+  PID_FONDO=$!
+}
 
-etapa "build (RelWithDebInfo)"
+etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers; clang with ThreadSanitizer"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_WERROR=ON >/dev/null
-cmake --build build -j "$JOBS"
-etapa "tests"
-ctest --test-dir build -j "$JOBS" --timeout 300
-
-etapa "build (ASan + UBSan, clang, with the fuzzers)"
 # The windowless core, where outside input is parsed and run, and the
 # panels' tests on ImGui without a window; the tests that open a real
 # window stay out. One clang tree serves the sanitizer tests and the
@@ -27,30 +46,53 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANI_SANITIZE=ON
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
       -DTOLVANI_GUI=ON -DTOLVANI_PRUEBAS_VENTANA=OFF -DTOLVANI_BENCH=OFF -DTOLVANI_WERROR=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-asan -j "$JOBS"
-etapa "tests under ASan + UBSan"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento
-
-etapa "one CPU: the differential test under taskset -c 0"
-# Nothing may spin when the two threads of a run share one CPU.
-TOLVANI_PROGRAMAS=6 taskset -c 0 build/tests/ejecucion/prueba_diferencial --gtest_brief=1
-
-etapa "build (ThreadSanitizer: interpreter, session, channel, differential, assistant)"
+# The interpreter, the session, the channel, the differential test and the
+# assistant's threads.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_TSAN=ON -DTOLVANI_GUI=OFF \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DTOLVANI_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-tsan -j "$JOBS" --target prueba_interprete prueba_sesion prueba_diferencial prueba_agente
-etapa "tests under ThreadSanitizer"
+PRUEBAS_TSAN=(tests/interprete/prueba_interprete tests/ejecucion/prueba_sesion tests/ejecucion/prueba_diferencial
+              tests/agente/prueba_agente)
+
+etapa "build (GCC), the clang trees beside it at the lowest priority"
+al_fondo clang bash -c "cmake --build build-asan -j $JOBS && cmake --build build-tsan -j $JOBS --target $(
+  for p in "${PRUEBAS_TSAN[@]}"; do printf '%s ' "${p##*/}"; done)"
+PID_CLANG=$PID_FONDO
+cmake --build build -j "$JOBS"
+etapa "tests"
+ctest --test-dir build -j "$JOBS" --timeout 300
+
+etapa "finishing the clang builds"
+esperar "$PID_CLANG" clang
+etapa "tests under ASan + UBSan"
+# Fewer generated programs in the differential test: the plain build runs
+# them all, here they look for memory faults.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TOLVANI_PROGRAMAS=20 \
+  ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento
+
+etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the fuzzers"
+pids=()
+nombres=()
+lanzar() {
+  local nombre=$1
+  shift
+  "$@" >"$REGISTROS/$nombre.txt" 2>&1 &
+  pids+=($!)
+  nombres+=("$nombre")
+}
+# Nothing may spin when the two threads of a run share one CPU.
+lanzar una_cpu env TOLVANI_PROGRAMAS=6 taskset -c 0 build/tests/ejecucion/prueba_diferencial --gtest_brief=1
 # No suppressions. The child-process test is left out: it caps the address
 # space, which the sanitizer's own shadow memory does not survive.
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-build-tsan/tests/interprete/prueba_interprete --gtest_brief=1
-build-tsan/tests/ejecucion/prueba_sesion --gtest_brief=1
-TOLVANI_PROGRAMAS=4 build-tsan/tests/ejecucion/prueba_diferencial --gtest_brief=1 --gtest_filter=-*SinHilo*
-build-tsan/tests/agente/prueba_agente --gtest_brief=1
-unset TSAN_OPTIONS
-
-etapa "fuzzers"
-TOLVANI_DIR_FUZZ=build-asan bash scripts/fuzz.sh "${TOLVANI_FUZZ_SEGUNDOS:-10}"
+for p in "${PRUEBAS_TSAN[@]}"; do
+  filtro="*"
+  [ "${p##*/}" = prueba_diferencial ] && filtro="-*SinHilo*"
+  lanzar "tsan_${p##*/}" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 TOLVANI_PROGRAMAS=4 \
+    "build-tsan/$p" --gtest_brief=1 "--gtest_filter=$filtro"
+done
+lanzar fuzzers env TOLVANI_DIR_FUZZ=build-asan bash scripts/fuzz.sh "${TOLVANI_FUZZ_SEGUNDOS:-10}"
+for i in "${!pids[@]}"; do
+  esperar "${pids[$i]}" "${nombres[$i]}"
+  echo "   ${nombres[$i]}: $(tail -n 1 "$REGISTROS/${nombres[$i]}.txt")"
+done
 etapa "all tests passed"

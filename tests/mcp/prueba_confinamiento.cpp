@@ -124,9 +124,15 @@ TEST_P(Confinamiento, UnaCarpetaCambiadaPorUnEnlaceDuranteLasHerramientasNoLleva
     // tolvani_abrir: the editor gets the file that was checked, never the
     // outside one a swap after the check would lead to.
     fijar_ejecutable_abrir(editor);
+    // Attempts spread over time: a refused one takes microseconds, and on a
+    // busy machine hundreds of them fit in one time slice where the
+    // swapping thread waits with the link in place.
     int abiertos = 0;
-    for (int i = 0; i < 400 && (i < 30 || abiertos < 3); ++i)
+    const auto hasta_abrir = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < 30 || (abiertos < 3 && std::chrono::steady_clock::now() < hasta_abrir); ++i) {
         if (!llamar("tolvani_abrir", {{"ruta", "d/a.tolvani"}}).fallo()) ++abiertos;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     fijar_ejecutable_abrir(std::nullopt);
     parar = true;
     cambiador.join();
