@@ -93,3 +93,23 @@ sondear() {
     fi
   done
 }
+
+# Shots of window $1 until two in a row, a moment apart, are the same: the
+# frames that input brings have been drawn. The last shot goes to $2 (its
+# format by its extension). Up to about 30 s on a busy machine; returns 1
+# if the window never settled (the last shot is kept all the same).
+esperar_quieta() {
+  local previa=$TMP/quieta-previa.ppm actual=$TMP/quieta.ppm r=1
+  import -window "$1" -depth 8 "$previa" 2>/dev/null
+  for _ in $(seq 60); do
+    sleep 0.1
+    import -window "$1" -depth 8 "$actual" 2>/dev/null
+    if cmp -s "$previa" "$actual"; then r=0; break; fi
+    mv "$actual" "$previa"
+  done
+  case $2 in
+    *.ppm) mv "$actual" "$2" ;;
+    *) convert "$actual" "$2" ;;
+  esac
+  return $r
+}
