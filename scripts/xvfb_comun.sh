@@ -67,8 +67,7 @@ captura_vitrina() {
   [ -n "$wid" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
   for _ in $(seq 300); do grep -q listo "$TMP/salida.txt" && break; sleep 0.1; done
   xdotool mousemove 700 450
-  sleep 0.5
-  import -window "$wid" "$SALIDA/$nombre.png"
+  esperar_quieta "$wid" "$SALIDA/$nombre.png" || echo "aviso: la ventana no se asentó" >&2
   kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
   APID=""
   echo "$SALIDA/$nombre.png"
@@ -94,7 +93,8 @@ sondear() {
   done
 }
 
-# Shots of window $1 until two in a row, a moment apart, are the same: the
+# Shots of window $1 until two in a row, a moment apart, are the same (in
+# region $3, W×H+X+Y, when given: an animation may run elsewhere): the
 # frames that input brings have been drawn. The last shot goes to $2 (its
 # format by its extension). Up to about 30 s on a busy machine; returns 1
 # if the window never settled (the last shot is kept all the same).
@@ -104,7 +104,12 @@ esperar_quieta() {
   for _ in $(seq 60); do
     sleep 0.1
     import -window "$1" -depth 8 "$actual" 2>/dev/null
-    if cmp -s "$previa" "$actual"; then r=0; break; fi
+    if [ -n "${3:-}" ]; then
+      [ "$(compare -metric AE "$previa[$3]" "$actual[$3]" null: 2>&1)" = 0 ] && { r=0; break; }
+    elif cmp -s "$previa" "$actual"; then
+      r=0
+      break
+    fi
     mv "$actual" "$previa"
   done
   case $2 in
