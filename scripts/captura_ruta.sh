@@ -75,8 +75,8 @@ escribir_ruta() {
 }
 captura() {
   xdotool mousemove 1300 850 mousemove 1301 851
-  sleep 0.6
-  import -window "$WID" "$SALIDA/$1.png"
+  sleep 0.2
+  esperar_quieta "$WID" "$SALIDA/$1.png" || echo "aviso: la ventana no se asentó"
   echo "captura: $SALIDA/$1.png"
 }
 
