@@ -46,15 +46,20 @@ diferencia() {
 # Shot $2 differs from shot $1 in region $3 by more than a caret's blink.
 cambio() { [ "$(diferencia "$1" "$2" "$3")" -gt 400 ]; }
 igual() { [ "$(diferencia "$1" "$2" "$3")" -lt 50 ]; }
-# hasta cambio|igual A B ZONA: takes shot B until it compares with shot A as
-# asked inside ZONA; a busy machine gets up to about 30 s. The caller still
-# checks the result.
+# hasta cambio|igual A B ZONA: takes shot B (as it is, not settled) until it
+# compares with shot A as asked inside ZONA; a busy machine gets up to about
+# 30 s. The caller still checks the result.
 hasta() {
   local i
-  for i in $(seq 40); do
-    foto "$3"
-    "$1" "$2" "$3" "$4" && return 0
-    [ "$i" -gt 5 ] && sleep 0.5
+  for i in $(seq 60); do
+    despertar
+    import -window "$WID" -depth 8 "$TMP/$3.ppm"
+    if "$1" "$2" "$3" "$4"; then
+      [ -z "${GUARDAR:-}" ] || convert "$TMP/$3.ppm" "$GUARDAR/$3.png"
+      return 0
+    fi
+    sleep 0.2
+    [ "$i" -gt 10 ] && sleep 0.3
   done
   return 1
 }
