@@ -47,8 +47,8 @@ diferencia() {
 cambio() { [ "$(diferencia "$1" "$2" "$3")" -gt 400 ]; }
 igual() { [ "$(diferencia "$1" "$2" "$3")" -lt 50 ]; }
 # hasta cambio|igual A B ZONA: takes shot B (as it is, not settled) until it
-# compares with shot A as asked inside ZONA; a busy machine gets up to about
-# 30 s. The caller still checks the result.
+# compares with shot A as asked inside ZONA; a busy machine gets 30 s and
+# more. The caller still checks the result.
 hasta() {
   local i
   for i in $(seq 60); do
