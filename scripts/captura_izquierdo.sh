@@ -46,9 +46,9 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
   png="$SALIDA/izquierdo-$tema.png"
   # The pointer on the canvas brings frames; software OpenGL on a busy
   # machine may need a few before the panel shows.
-  for i in $(seq 50); do
+  for i in $(seq 40); do
     xdotool mousemove $((ancho / 2 + i % 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
-    sleep 0.2
+    sleep 0.3
     import -window "$WID" "$png"
     [ "$(pixel "$png" 24 600)" = "$(srgb $tarjeta)" ] && [ "$(identify -format %w "$png")" = "$ancho" ] && break
   done

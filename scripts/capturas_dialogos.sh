@@ -34,7 +34,7 @@ capturar() {
   XDG_CONFIG_HOME="$TMP/config-$tema" "$MUESTRA" "$dialogo" "$tema" >"$TMP/out" 2>&1 &
   APID=$!
   local wid=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     wid=$(xdotool search --pid "$APID" --name 'Tolvani dialogos' 2>/dev/null | head -1 || true)
     [ -n "$wid" ] && grep -q '^ventana' "$TMP/out" && break
     sleep 0.1

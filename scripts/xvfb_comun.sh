@@ -41,10 +41,10 @@ arrancar_xvfb() {
 }
 
 # The id of the first window of process $1 whose name matches $2, after up
-# to 10 s of waiting; empty when none appeared.
+# to 30 s of waiting (a busy machine); empty when none appeared.
 ventana_de() {
   local wid=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     wid=$(xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1 || true)
     [ -n "$wid" ] && break
     sleep 0.1
@@ -101,8 +101,10 @@ sondear() {
 esperar_quieta() {
   local previa=$TMP/quieta-previa.ppm actual=$TMP/quieta.ppm r=1
   import -window "$1" -depth 8 "$previa" 2>/dev/null
+  # Each shot costs the processor more than the wait between two: on a
+  # machine busy with the suite the waits are what leaves room for the rest.
   for _ in $(seq 60); do
-    sleep 0.1
+    sleep 0.3
     import -window "$1" -depth 8 "$actual" 2>/dev/null
     if [ -n "${3:-}" ]; then
       [ "$(compare -metric AE "$previa[$3]" "$actual[$3]" null: 2>&1)" = 0 ] && { r=0; break; }

@@ -58,7 +58,7 @@ hasta() {
       [ -z "${GUARDAR:-}" ] || convert "$TMP/$3.ppm" "$GUARDAR/$3.png"
       return 0
     fi
-    sleep 0.2
+    sleep 0.3
     [ "$i" -gt 10 ] && sleep 0.3
   done
   return 1
@@ -88,7 +88,7 @@ esperar_dibujo() {
     despertar
     import -window "$WID" -depth 8 "$TMP/dibujo.ppm"
     [ "$(convert "$TMP/dibujo.ppm" -format "%w %h %[hex:p{6,$(($2 - 4))}]" info:)" = "$1 $2 F2F3F2" ] && return 0
-    sleep 0.2
+    sleep 0.3
   done
   return 1
 }

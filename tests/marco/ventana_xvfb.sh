@@ -34,7 +34,7 @@ arrancar() {
   XDG_CONFIG_HOME="$config" "$TOLVANI" "$@" >"$TMP/app.out" 2>&1 &
   APID=$!
   WID=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
     if [ -n "$WID" ] && xprop -id "$WID" _NET_WM_NAME 2>/dev/null | grep -qF "$espera"; then break; fi
     sleep 0.1
@@ -50,7 +50,7 @@ pixel() {
   local c previo=""
   for _ in $(seq 30); do
     xdotool mousemove 700 450 mousemove 702 452
-    sleep 0.2
+    sleep 0.3
     import -window root "$TMP/shot.png"
     c=$(convert "$TMP/shot.png" -format "%[pixel:p{$1,$2}]" info:)
     [ "$c" = "$3" ] && break
