@@ -48,15 +48,15 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
     png="$SALIDA/barras-$tema-$tam.png"
     # The pointer on the canvas, away from the rails, brings a frame; software
     # OpenGL on a busy machine may need a few before the bars show.
-    for i in $(seq 20); do
+    for i in $(seq 40); do
       xdotool mousemove $((ancho / 2 + i % 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
-      sleep 0.5
+      sleep 0.3
       import -window "$WID" "$png"
       [ "$(pixel "$png" 6 6)" = "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))" ] \
         && [ "$(identify -format %w "$png")" = "$ancho" ] && break
     done
-    sleep 0.5
-    import -window "$WID" "$png"
+    # The frames that the last moves bring.
+    esperar_quieta "$WID" "$png" || echo "aviso: la ventana no se asentó"
     echo "captura: $png"
 
     comprobar "$tema $tam barra superior" "$(pixel "$png" 6 6)" "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))"

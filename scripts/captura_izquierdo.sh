@@ -46,20 +46,20 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
   png="$SALIDA/izquierdo-$tema.png"
   # The pointer on the canvas brings frames; software OpenGL on a busy
   # machine may need a few before the panel shows.
-  for i in $(seq 20); do
+  for i in $(seq 40); do
     xdotool mousemove $((ancho / 2 + i % 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
-    sleep 0.5
+    sleep 0.3
     import -window "$WID" "$png"
     [ "$(pixel "$png" 24 600)" = "$(srgb $tarjeta)" ] && [ "$(identify -format %w "$png")" = "$ancho" ] && break
   done
-  sleep 0.5
-  import -window "$WID" "$png"
+  # The frames that the last moves bring.
+  esperar_quieta "$WID" "$png" || echo "aviso: la ventana no se asentó"
   convert "$png" -crop "268x$((alto - 58 - 30))+0+58" +repage "$SALIDA/izquierdo-$tema-panel.png"
   echo "captura: $png y $SALIDA/izquierdo-$tema-panel.png"
   # The pointer on the second function's row: its delete button shows.
   xdotool mousemove 140 265 mousemove 141 266
-  sleep 1
-  import -window "$WID" "$TMP/fila.png"
+  sleep 0.3
+  esperar_quieta "$WID" "$TMP/fila.png" || echo "aviso: la ventana no se asentó"
   convert "$TMP/fila.png" -crop "268x300+0+58" +repage "$SALIDA/izquierdo-$tema-fila.png"
   echo "captura: $SALIDA/izquierdo-$tema-fila.png"
 

@@ -35,6 +35,8 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
   superficie="srgb(255,255,255)"
   if [ "$tema" = oscuro ]; then extra=(--oscuro); superficie="srgb(18,25,20)"; fi
   for menu in insertar bloque archivo ejemplos; do
+    # The pointer away from where the menus show (moving never presses).
+    xdotool mousemove 1301 800
     mkdir -p "$TMP/config"
     XDG_CONFIG_HOME="$TMP/config" "$VITRINA" "$menu" "${extra[@]}" >"$TMP/app.out" 2>&1 &
     APID=$!
@@ -42,13 +44,9 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
     if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
     for _ in $(seq 300); do grep -q listo "$TMP/app.out" && break; sleep 0.1; done
     png="$SALIDA/menu-$menu-$tema.png"
-    # The pointer away from the menu (moving never presses) brings frames;
-    # the width of a long row settles in the second one.
-    for i in 1 2 3; do
-      xdotool mousemove $((1300 + i)) 800
-      sleep 0.4
-    done
-    import -window "$WID" "$png"
+    # The showcase draws frame after frame; the width of a long row
+    # settles in the second one.
+    esperar_quieta "$WID" "$png" "400x300+${X[$menu]}+${Y[$menu]}" || echo "aviso: la ventana no se asentó"
     echo "captura: $png"
     comprobar "$tema $menu relleno del menú" "$(pixel "$png" $((X[$menu] + 3)) $((Y[$menu] + 20)))" "$superficie"
     kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""

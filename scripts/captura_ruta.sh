@@ -27,9 +27,9 @@ arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 mkdir -p "$TMP/sin-programas" "$TMP/docs"
 
 titulo() { xprop -id "$WID" _NET_WM_NAME 2>/dev/null | sed 's/^[^"]*"//; s/"$//'; }
-# Waits up to 10 s for a title holding $1.
+# Waits up to 30 s (a busy machine) for a title holding $1.
 esperar_titulo() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     titulo | grep -qF "$1" && return 0
     sleep 0.1
   done
@@ -75,8 +75,8 @@ escribir_ruta() {
 }
 captura() {
   xdotool mousemove 1300 850 mousemove 1301 851
-  sleep 0.6
-  import -window "$WID" "$SALIDA/$1.png"
+  sleep 0.2
+  esperar_quieta "$WID" "$SALIDA/$1.png" || echo "aviso: la ventana no se asentó"
   echo "captura: $SALIDA/$1.png"
 }
 

@@ -34,16 +34,19 @@ capturar() {
   XDG_CONFIG_HOME="$TMP/config-$tema" "$MUESTRA" "$dialogo" "$tema" >"$TMP/out" 2>&1 &
   APID=$!
   local wid=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     wid=$(xdotool search --pid "$APID" --name 'Tolvani dialogos' 2>/dev/null | head -1 || true)
     [ -n "$wid" ] && grep -q '^ventana' "$TMP/out" && break
     sleep 0.1
   done
-  sleep 0.3
   RECT=$(grep '^ventana' "$TMP/out" | head -1 | cut -d' ' -f2-)
   [ "$RECT" = "ninguna" ] && RECT=""
   if [ -n "$wid" ]; then
-    import -window "$wid" "$SALIDA/$dialogo-$tema.png"
+    # The sample draws frame after frame; "ventana" comes with the ninth.
+    # Only the dialog need stand still.
+    local zona="540x700+0+0"  # with no dialog, the side away from the console
+    [ -n "$RECT" ] && zona=$(awk '{print $3 "x" $4 "+" $1 "+" $2}' <<<"$RECT")
+    esperar_quieta "$wid" "$SALIDA/$dialogo-$tema.png" "$zona" || echo "aviso: la ventana no se asentó"
   else
     falla "$dialogo $tema: la ventana no apareció: $(head -c 300 "$TMP/out")"
   fi

@@ -41,10 +41,10 @@ arrancar_xvfb() {
 }
 
 # The id of the first window of process $1 whose name matches $2, after up
-# to 10 s of waiting; empty when none appeared.
+# to 30 s of waiting (a busy machine); empty when none appeared.
 ventana_de() {
   local wid=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     wid=$(xdotool search --pid "$1" --name "$2" 2>/dev/null | head -1 || true)
     [ -n "$wid" ] && break
     sleep 0.1
@@ -67,8 +67,7 @@ captura_vitrina() {
   [ -n "$wid" ] || { echo "La ventana no apareció:" >&2; cat "$TMP/salida.txt" >&2; exit 1; }
   for _ in $(seq 300); do grep -q listo "$TMP/salida.txt" && break; sleep 0.1; done
   xdotool mousemove 700 450
-  sleep 0.5
-  import -window "$wid" "$SALIDA/$nombre.png"
+  esperar_quieta "$wid" "$SALIDA/$nombre.png" || echo "aviso: la ventana no se asentó" >&2
   kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null || true
   APID=""
   echo "$SALIDA/$nombre.png"
@@ -92,4 +91,32 @@ sondear() {
       fallos=$((fallos + 1))
     fi
   done
+}
+
+# Shots of window $1 until two in a row, a moment apart, are the same (in
+# region $3, W×H+X+Y, when given: an animation may run elsewhere): the
+# frames that input brings have been drawn. The last shot goes to $2 (its
+# format by its extension). Up to about 30 s on a busy machine; returns 1
+# if the window never settled (the last shot is kept all the same).
+esperar_quieta() {
+  local previa=$TMP/quieta-previa.ppm actual=$TMP/quieta.ppm r=1
+  import -window "$1" -depth 8 "$previa" 2>/dev/null
+  # Each shot costs the processor more than the wait between two: on a
+  # machine busy with the suite the waits are what leaves room for the rest.
+  for _ in $(seq 60); do
+    sleep 0.3
+    import -window "$1" -depth 8 "$actual" 2>/dev/null
+    if [ -n "${3:-}" ]; then
+      [ "$(compare -metric AE "$previa[$3]" "$actual[$3]" null: 2>&1)" = 0 ] && { r=0; break; }
+    elif cmp -s "$previa" "$actual"; then
+      r=0
+      break
+    fi
+    mv "$actual" "$previa"
+  done
+  case $2 in
+    *.ppm) mv "$actual" "$2" ;;
+    *) convert "$actual" "$2" ;;
+  esac
+  return $r
 }

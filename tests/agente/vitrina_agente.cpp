@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
             for (const auto& c : registro.controles)
                 std::printf("control %d %d %d %d %s\n", static_cast<int>(c.min.x), static_cast<int>(c.min.y),
                             static_cast<int>(c.max.x), static_cast<int>(c.max.y), c.nombre.c_str());
-            Vitrina::avisar_listo();
+            vitrina->avisar_listo();
         }
     }
     return 0;

@@ -129,7 +129,13 @@ int main(int argc, char** argv) {
         app->sucio = false;
         bool informado = false;
         for (int marco = 0; glfwWindowShouldClose(ventana) == GLFW_FALSE; ++marco) {
-            glfwPollEvents();
+            // Once reported, a frame a second: drawing flat out would only
+            // take the processor from the tests running beside it.
+            if (informado) {
+                glfwWaitEventsTimeout(1.0);
+            } else {
+                glfwPollEvents();
+            }
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
@@ -159,7 +165,7 @@ int main(int argc, char** argv) {
                 }
                 std::fflush(stdout);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            if (!informado) std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
         if (textura != 0) glDeleteTextures(1, &textura);
     }

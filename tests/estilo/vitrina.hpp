@@ -53,9 +53,15 @@ public:
     bool abierta() const { return glfwWindowShouldClose(ventana_) == GLFW_FALSE; }
 
     // One frame: events, `dibujar` between NewFrame and Render, the picture
-    // shown on the theme's background, then a short rest.
+    // shown on the theme's background, then a short rest. Once settled, a
+    // frame when input comes or every quarter second: drawing flat out would
+    // only take the processor from the tests running beside it.
     void marco(const std::function<void()>& dibujar) {
-        glfwPollEvents();
+        if (quieta_) {
+            glfwWaitEventsTimeout(0.25);
+        } else {
+            glfwPollEvents();
+        }
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
@@ -69,13 +75,14 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         glfwSwapBuffers(ventana_);
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (!quieta_) std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
 
     // Tells the script the window has settled and may be photographed.
-    static void avisar_listo() {
+    void avisar_listo() {
         std::puts("listo");
         std::fflush(stdout);
+        quieta_ = true;
     }
 
     PuertosFalsos falsos;
@@ -96,6 +103,7 @@ private:
 
     GLFWwindow* ventana_;
     ImGuiContext* ctx_ = nullptr;
+    bool quieta_ = false;
 };
 
 }  // namespace tolvani

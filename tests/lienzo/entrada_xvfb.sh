@@ -30,23 +30,39 @@ arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 # A frame is drawn on input: two small moves where nothing reacts.
 despertar() {
   xdotool mousemove 20 880 mousemove 21 881
-  sleep "${1:-1.5}"
+  sleep "${1:-0.1}"
 }
+# Shot $1 of the window once it has settled.
 foto() {
-  despertar "${2:-1.5}"
-  import -window "$WID" "$TMP/$1.png"
+  despertar
+  esperar_quieta "$WID" "$TMP/$1.ppm" || echo "aviso: la ventana no se asentó"
   # GUARDAR=folder keeps every shot, to look at.
-  [ -z "${GUARDAR:-}" ] || cp "$TMP/$1.png" "$GUARDAR/"
+  [ -z "${GUARDAR:-}" ] || convert "$TMP/$1.ppm" "$GUARDAR/$1.png"
 }
 # How many pixels differ between two shots inside W×H+X+Y.
 diferencia() {
-  convert "$TMP/$1.png" -crop "$3" +repage "$TMP/a.png"
-  convert "$TMP/$2.png" -crop "$3" +repage "$TMP/b.png"
-  compare -metric AE "$TMP/a.png" "$TMP/b.png" null: 2>&1 | cut -d' ' -f1
+  compare -metric AE "$TMP/$1.ppm[$3]" "$TMP/$2.ppm[$3]" null: 2>&1 | cut -d' ' -f1
 }
 # Shot $2 differs from shot $1 in region $3 by more than a caret's blink.
 cambio() { [ "$(diferencia "$1" "$2" "$3")" -gt 400 ]; }
 igual() { [ "$(diferencia "$1" "$2" "$3")" -lt 50 ]; }
+# hasta cambio|igual A B ZONA: takes shot B (as it is, not settled) until it
+# compares with shot A as asked inside ZONA; a busy machine gets 30 s and
+# more. The caller still checks the result.
+hasta() {
+  local i
+  for i in $(seq 60); do
+    despertar
+    import -window "$WID" -depth 8 "$TMP/$3.ppm"
+    if "$1" "$2" "$3" "$4"; then
+      [ -z "${GUARDAR:-}" ] || convert "$TMP/$3.ppm" "$GUARDAR/$3.png"
+      return 0
+    fi
+    sleep 0.3
+    [ "$i" -gt 10 ] && sleep 0.3
+  done
+  return 1
+}
 
 arrancar() {
   local ancho=$1 alto=$2
@@ -59,21 +75,40 @@ arrancar() {
   APID=$!
   WID=$(ventana_de "$APID" Tolvani)
   [ -n "$WID" ] || { echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; exit 1; }
-  xdotool windowmove "$WID" 0 0 windowsize "$WID" "$ancho" "$alto"
-  sleep 1
-  xdotool windowfocus "$WID"
-  # A busy machine may take a while before the first frames.
-  despertar 4
+  xdotool windowmove "$WID" 0 0 windowsize --sync "$WID" "$ancho" "$alto"
+  # A busy machine may take a while before the first frames: the status
+  # bar drawn at the window's new bottom.
+  esperar_dibujo "$ancho" "$alto" || { echo "FALLA: la ventana no se dibujó a $ancho × $alto"; exit 1; }
+  xdotool windowfocus --sync "$WID"
+}
+# Waits until the window is $1 × $2 and its status bar shows at the bottom.
+esperar_dibujo() {
+  local i
+  for i in $(seq 100); do
+    despertar
+    import -window "$WID" -depth 8 "$TMP/dibujo.ppm"
+    [ "$(convert "$TMP/dibujo.ppm" -format "%w %h %[hex:p{6,$(($2 - 4))}]" info:)" = "$1 $2 F2F3F2" ] && return 0
+    sleep 0.3
+  done
+  return 1
 }
 parar() { kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""; }
 # A shortcut with its modifier held across a frame: the shortcuts read the
-# modifiers as they are when the frame runs, not with each key.
+# modifiers as they are when the frame runs, not with each key. With a
+# region and two shots (hasta's arguments), the modifier is let go once
+# the screen shows the result; without, after a fixed while.
 atajo() {
-  xdotool keydown "$1"
-  sleep 0.6
-  xdotool key "$2"
-  sleep 1
-  xdotool keyup "$1"
+  local mod=$1 k=$2
+  shift 2
+  xdotool keydown "$mod"
+  sleep 0.3
+  xdotool key "$k"
+  if [ $# -gt 0 ]; then
+    hasta "$@"
+  else
+    sleep 1
+  fi
+  xdotool keyup "$mod"
   sleep 0.3
 }
 
@@ -88,23 +123,27 @@ BLOQUE="466 275"             # "Cadena nombre"
 CAMPO="420 566"              # the input box's text field
 LIENZO_CHICO="400x300+280+110"  # above the input box
 BARRA_ESTADO="200x24+10+672"
+CAJA="340x110+297+485"       # the input box
 
 arrancar 1100 700 "$FIXTURE"
+foto sin_caja
 xdotool key F5
-despertar 2
+hasta cambio sin_caja con_caja "$CAJA" || falla "F5 no llegó a la caja de entrada"
+foto antes
 for lista in destino velocidad vista; do
   case $lista in
     destino) xy=$LISTA_DESTINO ;;
     velocidad) xy=$LISTA_VELOCIDAD ;;
     vista) xy=$LISTA_VISTA ;;
   esac
-  foto antes
   # shellcheck disable=SC2086
   xdotool mousemove $xy
   sleep 0.5
   xdotool click 1
-  foto abierta 1.5
-  foto sigue 2
+  hasta cambio antes abierta "$ZONA_LISTAS"
+  # Open still after the caret's blinks and the frames they bring.
+  sleep 1.5
+  foto sigue
   if cambio antes abierta "$ZONA_LISTAS" && cambio antes sigue "$ZONA_LISTAS"; then
     bien "la lista $lista se abre y sigue abierta con la caja de entrada"
   else
@@ -112,18 +151,17 @@ for lista in destino velocidad vista; do
   fi
   xdotool key Escape
   xdotool mousemove 1000 500 click 1
-  despertar 1
+  # Closed again; the next list starts from the screen as it is then.
+  if hasta igual antes cerrada "$ZONA_LISTAS"; then cp "$TMP/cerrada.ppm" "$TMP/antes.ppm"; else foto antes; fi
 done
 
 # Ctrl+0 while the box shows, its field holding the keyboard: zoomed out
 # twice, then back to the real size.
 xdotool mousemove $CAMPO click 1
 foto real
-atajo ctrl minus
-atajo ctrl minus
-foto alejada
-atajo ctrl 0
-foto de_nuevo
+atajo ctrl minus cambio real alejada_1 "$LIENZO_CHICO"
+atajo ctrl minus cambio alejada_1 alejada "$LIENZO_CHICO"
+atajo ctrl 0 igual real de_nuevo "$LIENZO_CHICO"
 if cambio real alejada "$LIENZO_CHICO" && igual real de_nuevo "$LIENZO_CHICO"; then
   bien "Ctrl+− y Ctrl+0 actúan con la caja de entrada a la vista"
 else
@@ -135,7 +173,7 @@ fi
 foto sin_dialogo
 # shellcheck disable=SC2086
 xdotool mousemove $BLOQUE click --repeat 2 --delay 80 1
-foto con_dialogo
+hasta cambio sin_dialogo con_dialogo "$BARRA_ESTADO"
 if cambio sin_dialogo con_dialogo "$BARRA_ESTADO"; then
   bien "el doble clic abre el editor del bloque con la caja de entrada a la vista"
 else
@@ -150,19 +188,22 @@ LIENZO="600x330+300+120"
 arrancar 1440 900 "$FIXTURE"
 atajo shift 1
 foto ajustada
-xdotool windowsize "$WID" 1100 700
-despertar 2
-xdotool windowsize "$WID" 1440 900
-foto reajustada 2
+# The smaller size drawn first, so that the check below sees a refit and
+# not the picture from before.
+xdotool windowsize --sync "$WID" 1100 700
+esperar_dibujo 1100 700 || falla "la ventana no se dibujó a 1100 × 700"
+xdotool windowsize --sync "$WID" 1440 900
+esperar_dibujo 1440 900 || falla "la ventana no se dibujó de nuevo a 1440 × 900"
+hasta igual ajustada reajustada "$LIENZO"
 if igual ajustada reajustada "$LIENZO"; then
   bien "tras cambiar el tamaño de la ventana la vista se ajusta de nuevo"
 else
   falla "la vista no se ajustó al tamaño de la ventana ($(diferencia ajustada reajustada "$LIENZO"))"
 fi
 xdotool key f
-foto amplia
+hasta cambio ajustada amplia "$LIENZO"
 xdotool key Escape
-foto de_vuelta
+hasta igual ajustada de_vuelta "$LIENZO"
 if cambio ajustada amplia "$LIENZO" && igual ajustada de_vuelta "$LIENZO"; then
   bien "al salir de la vista amplia con Esc la vista se ajusta de nuevo"
 else

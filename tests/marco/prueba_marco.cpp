@@ -11,6 +11,9 @@
 #include "app/puertos_falsos.hpp"
 #include "lienzo/pintor.hpp"
 #include "marco/ventana_marco.hpp"
+#include "marco/registro_marco.hpp"
+#include "lienzo/caja_entrada.hpp"
+#include "ejecucion/sesion.hpp"
 #include "agente/cliente.hpp"
 #include "agente/pestana_agente.hpp"
 #include "agente/detener_agente.hpp"
@@ -146,6 +149,49 @@ TEST_F(Marco, LosPanelesOcupanSuLugar) {
         EXPECT_EQ(w->Size.x, c.tam.x) << c.nombre;
         EXPECT_EQ(w->Size.y, c.tam.y) << c.nombre;
     }
+}
+
+// While a run waits at the input box and its field holds the keyboard, a
+// toolbar list opens on a click whether the pointer rested on it first or
+// came onto it in the same frame as the press (and the release): ImGui
+// sees one frame with the button down either way.
+TEST_F(Marco, UnaListaDeLaBarraSeAbreConLaCajaDeEntradaTengaONoElPunteroEncima) {
+    for (const bool reposo : {true, false}) {
+        SCOPED_TRACE(reposo ? "el puntero reposa antes" : "el puntero llega con el clic");
+        prueba::ImGuiSinVentana imgui;  // a fresh context: the box appears anew
+        crear_app();
+        ImGui::SetCurrentContext(imgui.ctx());
+        Funcion main;
+        main.id = "fmain";
+        main.name = "Main";
+        main.body.push_back(Bloque{"dv", false, "", bloque::Declarar{"v", TipoDato::String, false, ""}});
+        main.body.push_back(Bloque{"leer", false, "", bloque::Entrada{"v", "", true}});
+        Programa prog;
+        prog.title = "Prueba";
+        prog.functions = {main};
+        reemplazar_programa(*app_, std::move(prog), std::nullopt);
+        app_->sesion = iniciar_sesion(clonar_programa(app_->programa_actual), 1);
+        for (int i = 0; i < 20 && app_->sesion->estado == EstadoSesion::EnPausa; ++i) avanzar_sesion(*app_->sesion);
+        ASSERT_EQ(app_->sesion->estado, EstadoSesion::EsperandoEntrada);
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(20, 880);
+        for (int i = 0; i < 4; ++i) marco();
+        ASSERT_TRUE(caja_entrada_tiene_teclado());
+        const auto& cs = controles_dibujados(*app_);
+        const auto c =
+            std::find_if(cs.begin(), cs.end(), [](const ControlDibujado& d) { return d.nombre == "correr_desde"; });
+        ASSERT_NE(c, cs.end());
+        io.MousePos = ImVec2((c->min.x + c->max.x) / 2, (c->min.y + c->max.y) / 2);
+        if (reposo) {
+            for (int i = 0; i < 3; ++i) marco();
+        }
+        io.MouseDown[0] = true;
+        marco();
+        io.MouseDown[0] = false;
+        for (int i = 0; i < 3; ++i) marco();
+        EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel));
+    }
+    ImGui::SetCurrentContext(imgui_.ctx());
 }
 
 TEST(DisponerPaneles, RielesYVistaAmplia) {

@@ -34,7 +34,7 @@ arrancar() {
   XDG_CONFIG_HOME="$config" "$TOLVANI" "$@" >"$TMP/app.out" 2>&1 &
   APID=$!
   WID=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     WID=$(xdotool search --pid "$APID" --name 'Tolvani' 2>/dev/null | head -1)
     if [ -n "$WID" ] && xprop -id "$WID" _NET_WM_NAME 2>/dev/null | grep -qF "$espera"; then break; fi
     sleep 0.1
@@ -43,12 +43,21 @@ arrancar() {
 }
 parar() { kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""; }
 
-# The colour of one pixel of the screen, after a move that draws a frame.
+# The colour of one pixel of the screen, after moves that draw frames: as
+# soon as it is $3, else once the window has drawn it (not black) the same
+# in two reads; a busy machine gets about 15 s for its first frames.
 pixel() {
-  xdotool mousemove 700 450 mousemove 702 452
-  sleep 0.5
-  import -window root "$TMP/shot.png"
-  convert "$TMP/shot.png" -format "%[pixel:p{$1,$2}]" info:
+  local c previo=""
+  for _ in $(seq 30); do
+    xdotool mousemove 700 450 mousemove 702 452
+    sleep 0.3
+    import -window root "$TMP/shot.png"
+    c=$(convert "$TMP/shot.png" -format "%[pixel:p{$1,$2}]" info:)
+    [ "$c" = "$3" ] && break
+    [ "$c" != "srgb(0,0,0)" ] && [ "$c" = "$previo" ] && break
+    previo=$c
+  done
+  echo "$c"
 }
 
 # 2. Fresh configuration but for a minimised console (the expanded one's
@@ -69,9 +78,9 @@ if arrancar "$TMP/claro"; then
   icono=$(xprop -id "$WID" -notype 32c _NET_WM_ICON)
   [[ "$icono" == "_NET_WM_ICON = 256, 256, "* ]] \
     && bien "icono de 256 × 256" || falla "sin icono"
-  c=$(pixel $((x0 + 700)) $((y0 + 6)))  # above the toolbar's controls
+  c=$(pixel $((x0 + 700)) $((y0 + 6)) "srgb(242,243,242)")  # above the toolbar's controls
   [ "$c" = "srgb(242,243,242)" ] && bien "barra superior clara $c" || falla "barra superior clara: $c"
-  c=$(pixel $((x0 + 1300)) $((y0 + 830)))
+  c=$(pixel $((x0 + 1300)) $((y0 + 830)) "srgb(3,6,4)")
   [ "$c" = "srgb(3,6,4)" ] && bien "consola minimizada $c" || falla "consola minimizada: $c"
 
   # 3. Idle with no timers (console minimised): no frame, so (almost) no
@@ -104,9 +113,9 @@ if arrancar "$TMP/oscuro"; then
   geo=$(xwininfo -id "$WID")
   x0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left X: *//p')
   y0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left Y: *//p')
-  c=$(pixel $((x0 + 700)) $((y0 + 6)))  # above the toolbar's controls
+  c=$(pixel $((x0 + 700)) $((y0 + 6)) "srgb(10,14,11)")  # above the toolbar's controls
   [ "$c" = "srgb(10,14,11)" ] && bien "barra superior oscura $c" || falla "barra superior oscura: $c"
-  c=$(pixel $((x0 + 1060)) $((y0 + 800)))
+  c=$(pixel $((x0 + 1060)) $((y0 + 800)) "srgb(3,6,4)")
   [ "$c" = "srgb(3,6,4)" ] && bien "consola en el tema oscuro $c" || falla "consola en el tema oscuro: $c"
   parar
 else

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             if (!app->menu_abierto) app->menu_abierto = menu;
             actualizar(*app, {});
         });
-        if (marcos == 5) Vitrina::avisar_listo();
+        if (marcos == 5) vitrina->avisar_listo();
     }
     return 0;
 }

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     for (int marcos = 1; vitrina->abierta(); ++marcos) {
         vitrina->marco([&] { actualizar(*app, {}); });
         // The script takes its screenshot once the window has settled.
-        if (marcos == 5) Vitrina::avisar_listo();
+        if (marcos == 5) vitrina->avisar_listo();
     }
     return 0;
 }
