@@ -2,7 +2,10 @@
 # The window stays responsive while a program fills a 1 000 000-element
 # array at "Instantáneo" with the Variables tab current, folded as it starts
 # and unfolded: after F5, each press of F (wide view on and off) shows on
-# screen within 2 s, at every moment of the run.
+# screen, at every moment of the run. The bound, 6 s, tells a window that
+# stopped answering from one slowed by a busy machine (the suite runs window
+# tests side by side on the software renderer); how fast it answers is the
+# array window bench's figure (bench/panel_derecho.sh).
 # Usage: arreglo_xvfb.sh <tolvani>
 set -uo pipefail
 
@@ -32,7 +35,8 @@ muestra() {
   import -window root -crop 260x300+1150+140 +repage "$TMP/m.png" 2>/dev/null
   convert "$TMP/m.png" -format '%[pixel:p{150,20}] %[pixel:p{50,160}] %[pixel:p{230,280}]' info:
 }
-# Presses F and waits up to 2 s for the screen to change; prints the wait.
+LIMITE=6.0
+# Presses F and waits up to LIMITE for the screen to change; prints the wait.
 responde() {
   local antes t0 ahora
   antes=$(muestra)
@@ -45,11 +49,11 @@ responde() {
     if [ "$(muestra)" != "$antes" ]; then
       ahora=$(date +%s.%N)
       awk -v a="$t0" -v b="$ahora" 'BEGIN {printf "%.2f s", b - a}'
-      awk -v a="$t0" -v b="$ahora" 'BEGIN {exit !(b - a <= 2.0)}'
+      awk -v a="$t0" -v b="$ahora" -v l="$LIMITE" 'BEGIN {exit !(b - a <= l)}'
       return
     fi
-    if awk -v a="$t0" -v b="$ahora" 'BEGIN {exit !(b - a > 2.0)}'; then
-      echo "nada tras 2 s"
+    if awk -v a="$t0" -v b="$ahora" -v l="$LIMITE" 'BEGIN {exit !(b - a > l)}'; then
+      echo "nada tras $LIMITE s"
       return 1
     fi
   done
