@@ -32,6 +32,10 @@ Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir desc
 
 // Stores `v` into a scalar variable after converting it to its type.
 ResultadoEjecucion<Guardado> guardar_en_variable(Variable& var, const Valor& v) {
+    if (v.index() == static_cast<std::size_t>(var.tipo)) {  // nothing to convert
+        guardar_valor(var, v);
+        return Guardado{v};
+    }
     auto c = convertir_destino(v, var.tipo, [&] { return rellenar("'{}'", {var.nombre}); });
     if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
     guardar_valor(var, c.valor());
@@ -61,14 +65,20 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         const Variable& var = *b.valor();
         const auto* arreglo_var = std::get_if<Arreglo>(&var.contenido);
         if (!arreglo_var) return fallar(mensaje("'{}' no es un arreglo", {var.nombre}));
-        // The handle and the name are kept: evaluating the index may call
-        // user functions.
-        const Arreglo arreglo = *arreglo_var;
-        const std::string nombre = var.nombre;
+        // Evaluating the index may call user functions, but an array
+        // variable holds its array, and its frame lives, until the store.
+        const Arreglo& arreglo = *arreglo_var;
+        const std::string& nombre = var.nombre;
         const TipoDato tipo = var.tipo;
         auto pos = evaluar_indice(it, *ind->posicion, arreglo.size(), nombre);
         if (!pos.ok()) return fallar(std::move(pos).error());
         const std::size_t i = pos.valor();
+        if (valor.index() == static_cast<std::size_t>(tipo)) {  // nothing to convert
+            if (auto f = reservar_memoria(it, 3 * texto_retenido(valor))) return fallar(std::move(*f));
+            arreglo.fijar(i, valor);
+            elemento_cambiado(it, arreglo, i, valor);
+            return Guardado{valor};
+        }
         auto c = convertir_destino(valor, tipo, [&] {
             return rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))});
         });
@@ -181,9 +191,10 @@ ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, cons
     if (!destino.ok()) return fallar(std::move(destino).error());
     const auto& expr = arbol_del_programa(it, a.expr);
     if (!expr.ok()) return fallar(std::move(expr).error());
-    auto v = evaluar_expresion(it, **expr);
-    if (!v.ok()) return fallar(std::move(v).error());
-    auto g = guardar(it, **destino, v.valor());
+    Valor v;
+    FalloEjecucion f;
+    if (!evaluar_en_valor(it, **expr, v, f)) return fallar(std::move(f));
+    auto g = guardar(it, **destino, v);
     if (!g.ok()) return fallar(std::move(g).error());
     enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, std::move(g).valor().valor));
     return Hecho{};

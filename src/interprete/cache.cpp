@@ -8,7 +8,7 @@ namespace tolvani {
 
 void BorrarCacheInterprete::operator()(CacheInterprete* c) const { delete c; }
 
-CacheInterprete& cache_de(Interprete& it) {
+CacheInterprete& crear_cache(Interprete& it) {
     if (!it.cache) it.cache.reset(new CacheInterprete());
     return *it.cache;
 }

@@ -15,6 +15,8 @@ namespace tolvani {
 // The value of `e`. Calls of user functions go through llamar_funcion and may
 // run whole functions (with their pauses) before this returns.
 ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e);
+// The same into `v`; on failure false, with the failure in `f`.
+bool evaluar_en_valor(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f);
 
 // The variable `nombre` (compared after Unicode lower-casing) of the running
 // frame; never null on success. The pointer stays valid while the frame lives.

@@ -142,7 +142,9 @@ struct CacheInterprete {
     std::size_t bytes_trazas = 0;
 };
 
-CacheInterprete& cache_de(Interprete& it);
+// The run's caches, made on first use; inline, as every step asks for them.
+CacheInterprete& crear_cache(Interprete& it);
+inline CacheInterprete& cache_de(Interprete& it) { return it.cache ? *it.cache : crear_cache(it); }
 
 // The ids "{id}:start" and "{id}:end" of function i, kept for the whole run.
 const std::string& inicio_de(Interprete& it, std::size_t i);

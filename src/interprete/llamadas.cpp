@@ -423,8 +423,9 @@ void copiar_resultado(RegistroTraza& u, const RegistroTraza& r) {
     u.rama = r.rama;
     u.pendiente = r.pendiente;
     if (r.forma == F::Asignar || r.forma == F::Leer || r.forma == F::Escribir) {
-        if (r.pendiente) u.dato = r.dato;
-        else u.valor = r.valor;
+        if (!r.pendiente) u.valor = r.valor;
+        else if (const auto* e = std::get_if<Entero>(&r.dato); e && u.dato.index() == 0) std::get<Entero>(u.dato) = *e;
+        else u.dato = r.dato;
     }
 }
 }  // namespace
@@ -442,7 +443,26 @@ std::size_t bytes_trazas_retenidas(Interprete& it) {
     return total;
 }
 
-void enviar_traza(Interprete& it, RegistroTraza r) {
+namespace {
+// Puts `r` into a ring slot, moving only what the slot's old record does not
+// already match (most steps quote a number and carry no text yet). A
+// record's `dato` is read only while pending.
+void poner_registro(RegistroTraza& d, RegistroTraza& r) {
+    d.forma = r.forma;
+    d.tipo = r.tipo;
+    d.rama = r.rama;
+    d.origen = r.origen;
+    d.bloque = r.bloque;
+    d.pendiente = r.pendiente;
+    if (!r.valor.empty() || !d.valor.empty()) d.valor.swap(r.valor);
+    if (!r.hasta.empty() || !d.hasta.empty()) d.hasta.swap(r.hasta);
+    if (!r.pendiente) return;
+    if (const auto* e = std::get_if<Entero>(&r.dato); e && d.dato.index() == 0) std::get<Entero>(d.dato) = *e;
+    else d.dato = std::move(r.dato);
+}
+}  // namespace
+
+void enviar_traza(Interprete& it, RegistroTraza&& r) {
     CacheInterprete& c = cache_de(it);
     auto& t = c.traza_lote;
     if (!t.activa) {
@@ -494,7 +514,7 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
             t.tocados.push_back(n);
         }
     }
-    ranura->registro = std::move(r);
+    poner_registro(ranura->registro, r);
 }
 
 void enviar_resumen(Interprete& it, bool para_dato) {

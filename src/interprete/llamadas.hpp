@@ -67,7 +67,7 @@ std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
 
 // Records a trace line for the running frame's function: sent with the next
 // event, or inside a batch kept among the last lines until the batch ends.
-void enviar_traza(Interprete& it, RegistroTraza r);
+void enviar_traza(Interprete& it, RegistroTraza&& r);
 
 // Snapshot of one frame's variables, in creation order.
 std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& ambito);
