@@ -8,6 +8,7 @@
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
 #include "interprete/llamadas.hpp"
+#include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -15,6 +16,9 @@ namespace tolvani {
 namespace {
 
 const char* const MSG_DESTINO = "El destino debe ser una variable o una posición de arreglo";
+
+// A for loop's step when its text is blank; a constant, shared by every run.
+const std::string PASO_UNO = "1";
 
 // A stored value (its text is written only where someone reads it).
 struct Guardado {
@@ -134,11 +138,18 @@ RegistroTraza decision(RegistroTraza::Forma forma, const void* origen, const Blo
         if (!r_.ok()) return fallar(std::move(r_).error());   \
     } while (0)
 
-ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, const bloque::Declarar& d) {
-    PROBAR(pausar_en_bloque(it, b.id));
+ResultadoEjecucion<Hecho> pausar_en(Interprete& it, const BloqueListo& x) {
+    return pausar_en_punto(it, x.bloque->id, x.punto);
+}
+
+ResultadoEjecucion<Hecho> ejecutar_lista(Interprete& it, const std::vector<BloqueListo>& lista);
+
+ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x, const bloque::Declarar& d) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
     std::int64_t n = 0;
     if (d.isArray) {
-        const auto& arbol = arbol_del_programa(it, d.size);
+        const auto& arbol = *x.arboles[0];
         if (!arbol.ok()) return fallar(std::move(arbol).error());
         auto v = evaluar_expresion(it, **arbol);
         if (!v.ok()) return fallar(std::move(v).error());
@@ -185,11 +196,12 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, const bloque::Asignar& a) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    const auto& destino = arbol_del_programa(it, a.target);
+ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const BloqueListo& x, const bloque::Asignar& a) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    const auto& destino = *x.arboles[0];
     if (!destino.ok()) return fallar(std::move(destino).error());
-    const auto& expr = arbol_del_programa(it, a.expr);
+    const auto& expr = *x.arboles[1];
     if (!expr.ok()) return fallar(std::move(expr).error());
     Valor v;
     FalloEjecucion f;
@@ -200,9 +212,10 @@ ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, cons
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, const bloque::Entrada& e) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    const auto& destino = arbol_del_programa(it, e.target);
+ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const BloqueListo& x, const bloque::Entrada& e) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    const auto& destino = *x.arboles[0];
     if (!destino.ok()) return fallar(std::move(destino).error());
     TipoDato tipo;
     if (const auto* var = (*destino)->como<Expresion::Var>()) {
@@ -229,9 +242,10 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, cons
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const bloque::Salida& s) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    const auto& expr = arbol_del_programa(it, s.expr);
+ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const BloqueListo& x, const bloque::Salida& s) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    const auto& expr = *x.arboles[0];
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
@@ -241,32 +255,35 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const Bloque& b, const bloque::Si& s) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    auto c = evaluar_condicion_del_programa(it, s.cond);
+ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const BloqueListo& x, const bloque::Si& s) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
     if (!c.ok()) return fallar(std::move(c).error());
     const bool si = c.valor();
     enviar_traza(it, decision(RegistroTraza::Forma::Si, &s, b, si));
-    return ejecutar_bloques(it, si ? s.yes : s.no);
+    return ejecutar_lista(it, x.ramas[si ? 0 : 1]);
 }
 
-ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const Bloque& b, const bloque::Mientras& m) {
+ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const BloqueListo& x, const bloque::Mientras& m) {
+    const Bloque& b = *x.bloque;
     for (;;) {
-        PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion_del_programa(it, m.cond);
+        PROBAR(pausar_en(it, x));
+        auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
         enviar_traza(it, decision(RegistroTraza::Forma::Mientras, &m, b, sigue));
         if (!sigue) return Hecho{};
-        PROBAR(ejecutar_bloques(it, m.body));
+        PROBAR(ejecutar_lista(it, x.ramas[0]));
     }
 }
 
-ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const bloque::HacerMientras& h) {
+ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const BloqueListo& x, const bloque::HacerMientras& h) {
+    const Bloque& b = *x.bloque;
     for (;;) {
-        PROBAR(ejecutar_bloques(it, h.body));
-        PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion_del_programa(it, h.cond);
+        PROBAR(ejecutar_lista(it, x.ramas[0]));
+        PROBAR(pausar_en(it, x));
+        auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
         enviar_traza(it, decision(RegistroTraza::Forma::Hacer, &h, b, sigue));
@@ -274,8 +291,9 @@ ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const 
     }
 }
 
-ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const bloque::Para& p) {
-    PROBAR(pausar_en_bloque(it, b.id));
+ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const BloqueListo& x, const bloque::Para& p) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
     auto bv = buscar_variable(it, p.variable);
     if (!bv.ok()) return fallar(std::move(bv).error());
     // Frames only grow while the loop runs and map nodes never move, so the
@@ -283,12 +301,11 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const b
     Variable* var = bv.valor();
     if ((var->tipo != TipoDato::Integer && var->tipo != TipoDato::Real) || var->es_arreglo)
         return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {p.variable}));
-    auto desde = evaluar_numero_del_programa(it, p.from);
+    auto desde = evaluar_numero_arbol(it, *x.arboles[0], p.from);
     if (!desde.ok()) return fallar(std::move(desde).error());
-    auto hasta = evaluar_numero_del_programa(it, p.to);
+    auto hasta = evaluar_numero_arbol(it, *x.arboles[1], p.to);
     if (!hasta.ok()) return fallar(std::move(hasta).error());
-    static const std::string PASO_UNO = "1";  // a constant, shared by every run
-    auto paso_r = evaluar_numero_del_programa(it, recortar(p.step).empty() ? PASO_UNO : p.step);
+    auto paso_r = evaluar_numero_arbol(it, *x.arboles[2], recortar(p.step).empty() ? PASO_UNO : p.step);
     if (!paso_r.ok()) return fallar(std::move(paso_r).error());
     const double paso = paso_r.valor();
     const double fin = hasta.valor();
@@ -304,14 +321,15 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const b
         r.hasta = texto_fin;
         enviar_traza(it, std::move(r));
         if (!sigue) return Hecho{};
-        PROBAR(ejecutar_bloques(it, p.body));
+        PROBAR(ejecutar_lista(it, x.ramas[0]));
         guardar_valor(*var, valor_para_control(*var, valor_control(*var) + paso));
-        PROBAR(pausar_en_bloque(it, b.id));
+        PROBAR(pausar_en(it, x));
     }
 }
 
-ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const Bloque& b, const bloque::Llamar& l) {
-    PROBAR(pausar_en_bloque(it, b.id));
+ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const BloqueListo& x, const bloque::Llamar& l) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
     auto i = indice_funcion(it, l.name);
     if (!i) return fallar(mensaje("La función '{}' no existe", {l.name}));
     if (*i == 0) return fallar(FalloEjecucion("No se puede llamar a Main"));
@@ -335,33 +353,91 @@ ResultadoEjecucion<Valor> asignar_destino(Interprete& it, const Expresion& desti
     return std::move(g).valor().valor;
 }
 
-ResultadoEjecucion<Hecho> ejecutar_bloque(Interprete& it, const Bloque& b) {
+namespace {
+
+ResultadoEjecucion<Hecho> ejecutar_listo(Interprete& it, const BloqueListo& x) {
     return std::visit(
         [&](const auto& k) -> ResultadoEjecucion<Hecho> {
             using K = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, bloque::Declarar>) return ejecutar_declarar(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Asignar>) return ejecutar_asignar(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Entrada>) return ejecutar_entrada(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Salida>) return ejecutar_salida(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Si>) return ejecutar_si(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Mientras>) return ejecutar_mientras(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::HacerMientras>) return ejecutar_hacer(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Para>) return ejecutar_para(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Llamar>) return ejecutar_llamar(it, b, k);
+            if constexpr (std::is_same_v<K, bloque::Declarar>) return ejecutar_declarar(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Asignar>) return ejecutar_asignar(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Entrada>) return ejecutar_entrada(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Salida>) return ejecutar_salida(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Si>) return ejecutar_si(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Mientras>) return ejecutar_mientras(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::HacerMientras>) return ejecutar_hacer(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Para>) return ejecutar_para(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Llamar>) return ejecutar_llamar(it, x, k);
             else {
                 static_assert(std::is_same_v<K, bloque::Comentario>, "a kind without its run");
                 return Hecho{};  // a comment neither pauses nor traces
             }
         },
-        b.tipo);
+        x.bloque->tipo);
 }
 
-ResultadoEjecucion<Hecho> ejecutar_bloques(Interprete& it, const std::vector<Bloque>& bloques) {
-    for (const Bloque& b : bloques) {
-        auto r = ejecutar_bloque(it, b);
+ResultadoEjecucion<Hecho> ejecutar_lista(Interprete& it, const std::vector<BloqueListo>& lista) {
+    for (const BloqueListo& x : lista) {
+        auto r = ejecutar_listo(it, x);
         if (!r.ok()) return r;
     }
     return Hecho{};
+}
+
+// Resolves a list of blocks: each text that a run of its block parses,
+// parsed now (its failure kept for when the block runs), and each pause
+// point numbered.
+void preparar_lista(Interprete& it, const std::vector<Bloque>& bloques, std::vector<BloqueListo>& lista) {
+    lista.reserve(bloques.size());
+    for (const Bloque& b : bloques) {
+        BloqueListo& x = lista.emplace_back();
+        x.bloque = &b;
+        x.punto = punto_de_pausa(it, b.id);
+        auto arbol = [&](const std::string& texto) { return &arbol_del_programa(it, texto); };
+        std::visit(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, bloque::Declarar>) {
+                    if (k.isArray) x.arboles[0] = arbol(k.size);
+                } else if constexpr (std::is_same_v<K, bloque::Asignar>) {
+                    x.arboles[0] = arbol(k.target);
+                    x.arboles[1] = arbol(k.expr);
+                } else if constexpr (std::is_same_v<K, bloque::Entrada>) {
+                    x.arboles[0] = arbol(k.target);
+                } else if constexpr (std::is_same_v<K, bloque::Salida>) {
+                    x.arboles[0] = arbol(k.expr);
+                } else if constexpr (std::is_same_v<K, bloque::Si> || std::is_same_v<K, bloque::Mientras> ||
+                                     std::is_same_v<K, bloque::HacerMientras>) {
+                    x.arboles[0] = arbol(k.cond);
+                } else if constexpr (std::is_same_v<K, bloque::Para>) {
+                    x.arboles[0] = arbol(k.from);
+                    x.arboles[1] = arbol(k.to);
+                    x.arboles[2] = arbol(recortar(k.step).empty() ? PASO_UNO : k.step);
+                }
+            },
+            b.tipo);
+        std::size_t r = 0;
+        for (const auto& [rama_, hijos] : listas_hijas(b)) preparar_lista(it, *hijos, x.ramas[r++]);
+    }
+}
+
+}  // namespace
+
+const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion) {
+    auto& cuerpos = cache_de(it).cuerpos;
+    if (cuerpos.size() < it.programa.functions.size()) cuerpos.resize(it.programa.functions.size());
+    auto& cuerpo = cuerpos[funcion];
+    if (!cuerpo) {
+        cuerpo = std::make_unique<CuerpoListo>();
+        cuerpo->inicio = punto_de_pausa(it, inicio_de(it, funcion));
+        cuerpo->fin = punto_de_pausa(it, fin_de(it, funcion));
+        preparar_lista(it, it.programa.functions[funcion].body, cuerpo->bloques);
+    }
+    return *cuerpo;
+}
+
+ResultadoEjecucion<Hecho> ejecutar_cuerpo(Interprete& it, const CuerpoListo& cuerpo) {
+    return ejecutar_lista(it, cuerpo.bloques);
 }
 
 }  // namespace tolvani

@@ -438,6 +438,15 @@ ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view text
 ResultadoEjecucion<bool> evaluar_condicion_del_programa(Interprete& it, const std::string& texto) {
     return condicion(it, arbol_del_programa(it, texto));
 }
+ResultadoEjecucion<bool> evaluar_condicion_arbol(Interprete& it,
+                                                 const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol) {
+    return condicion(it, arbol);
+}
+ResultadoEjecucion<double> evaluar_numero_arbol(Interprete& it,
+                                                const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol,
+                                                std::string_view texto) {
+    return numero(it, arbol, texto);
+}
 ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
     return numero(it, analizar_en_cache(it, texto), texto);
 }

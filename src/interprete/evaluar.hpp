@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "expr/analizador.hpp"
@@ -35,10 +36,18 @@ ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view text
 // The same for a block's condition, a text of the run's program copy.
 ResultadoEjecucion<bool> evaluar_condicion_del_programa(Interprete& it, const std::string& texto);
 
+// The same from a tree already parsed (or the failure of its text).
+ResultadoEjecucion<bool> evaluar_condicion_arbol(Interprete& it,
+                                                 const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol);
+
 // A for loop's from, to or step text, which must give a number.
 ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto);
 // The same for a text of the run's program copy.
 ResultadoEjecucion<double> evaluar_numero_del_programa(Interprete& it, const std::string& texto);
+// The same from the tree of `texto`, already parsed (or its failure).
+ResultadoEjecucion<double> evaluar_numero_arbol(Interprete& it,
+                                                const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol,
+                                                std::string_view texto);
 
 // One step of the builtins' generator: advances `estado` and gives r in [0, 1).
 double siguiente_aleatorio(std::uint64_t& estado);

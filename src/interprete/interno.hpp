@@ -33,6 +33,24 @@ struct IgualTexto {
 };
 template <class V> using MapaTexto = std::unordered_map<std::string, V, HashTexto, IgualTexto>;
 
+// One block of the program copy with what its runs need, resolved once per
+// run: its pause point, the trees of its texts (held by the run's cache; a
+// text that does not parse holds its failure, told when the block runs) and
+// its nested lists, in the order of listas_hijas.
+struct BloqueListo {
+    using Arbol = ResultadoEjecucion<std::shared_ptr<const Expresion>>;
+    const Bloque* bloque = nullptr;
+    std::uint32_t punto = 0;
+    const Arbol* arboles[3] = {nullptr, nullptr, nullptr};
+    std::vector<BloqueListo> ramas[2];
+};
+
+// A function's body so resolved, with the pause points of its terminals.
+struct CuerpoListo {
+    std::vector<BloqueListo> bloques;
+    std::uint32_t inicio = 0, fin = 0;
+};
+
 struct CacheInterprete {
     // Past this many entries a text cache starts afresh (breakpoint
     // conditions typed by the user can be any number of texts).
@@ -78,6 +96,9 @@ struct CacheInterprete {
 
     // Terminal ids of each function, by index.
     std::vector<std::string> inicios, fines;
+
+    // Bodies of the functions called so far, by index.
+    std::vector<std::unique_ptr<CuerpoListo>> cuerpos;
 
     // Pause points by the address of their id (block ids of the program copy
     // and the terminal ids below), numbered densely; built on the first

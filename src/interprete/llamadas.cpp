@@ -392,9 +392,8 @@ enum class Paso { Pasada, Esperar, Detenido };
 // them: before the pause where the batch waits, at a function's end (the
 // pause before Fin, and the last one before the caller's frame goes on),
 // and wherever a stop may come next.
-Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
+Paso pasar_pausa(Interprete& it, CacheInterprete& c, std::uint32_t n) {
     auto& l = c.lote;
-    std::uint32_t n = punto_de(c, id);
     if (n >= l.conteo.size()) l.conteo.resize(c.puntos.ids.size(), 0);
     if (l.hay_paradas && n < l.paradas.size() && l.paradas[n]) return Paso::Esperar;
     if (!it.eventos.abierto()) return Paso::Detenido;
@@ -550,11 +549,21 @@ std::uint32_t tomar_pendientes(Interprete& it) {
     return std::exchange(it.cache->lote.pendientes, 0);
 }
 
+std::uint32_t punto_de_pausa(Interprete& it, const std::string& id) {
+    CacheInterprete& c = cache_de(it);
+    numerar_puntos(it, c);
+    return punto_de(c, id);
+}
+
 ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id) {
+    return pausar_en_punto(it, id, SIN_PUNTO);
+}
+
+ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto) {
     it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
-        switch (pasar_pausa(it, c, id)) {
+        switch (pasar_pausa(it, c, punto != SIN_PUNTO ? punto : punto_de(c, id))) {
             case Paso::Pasada: return Hecho{};
             case Paso::Detenido: return fallar(FalloEjecucion::detenido());
             case Paso::Esperar: break;
@@ -691,10 +700,11 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     it.pila.push_back(std::move(ambito));
     const std::string* llamador = it.bloque_actual;
 
-    if (auto r = pausar_en_bloque(it, inicio_de(it, funcion)); !r.ok()) return fallar(std::move(r).error());
-    if (auto r = ejecutar_bloques(it, f.body); !r.ok()) return fallar(std::move(r).error());
+    const CuerpoListo& cuerpo = cuerpo_listo(it, funcion);
+    if (auto r = pausar_en_punto(it, inicio_de(it, funcion), cuerpo.inicio); !r.ok()) return fallar(std::move(r).error());
+    if (auto r = ejecutar_cuerpo(it, cuerpo); !r.ok()) return fallar(std::move(r).error());
     const std::string& fin = fin_de(it, funcion);
-    if (auto r = pausar_en_bloque(it, fin); !r.ok()) return fallar(std::move(r).error());
+    if (auto r = pausar_en_punto(it, fin, cuerpo.fin); !r.ok()) return fallar(std::move(r).error());
 
     Contenido resultado = SinValor{};
     if (f.returnType != TipoRetorno::None) {

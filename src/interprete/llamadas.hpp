@@ -33,6 +33,13 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
 
 // Pause point: sends Pausa and answers commands until Continuar.
 ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id);
+// The same with the pause point's number (punto_de_pausa of `id`), which a
+// batch would otherwise look up by the id's address.
+inline constexpr std::uint32_t SIN_PUNTO = UINT32_MAX;
+ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto);
+// The number of a pause point of the program copy (numbering them all the
+// first time).
+std::uint32_t punto_de_pausa(Interprete& it, const std::string& id);
 
 // Asks the controller for a required value of type `tipo` until a valid answer.
 ResultadoEjecucion<Valor> pedir_dato(Interprete& it, const std::string& bloque, const std::string& destino,
