@@ -64,9 +64,9 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
     if (const auto* ind = destino.como<Expresion::Indice>()) {
         const auto* base = ind->base->como<Expresion::Var>();
         if (!base) return fallar(FalloEjecucion(MSG_DESTINO));
-        auto b = buscar_variable(it, *base);
-        if (!b.ok()) return fallar(std::move(b).error());
-        const Variable& var = *b.valor();
+        const Variable* b = variable_del_marco(it, *base);
+        if (!b) return fallar(mensaje("La variable '{}' no ha sido declarada", {base->nombre}));
+        const Variable& var = *b;
         const auto* arreglo_var = std::get_if<Arreglo>(&var.contenido);
         if (!arreglo_var) return fallar(mensaje("'{}' no es un arreglo", {var.nombre}));
         // Evaluating the index may call user functions, but an array
@@ -311,14 +311,13 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const BloqueListo& x, co
     const double fin = hasta.valor();
     if (paso == 0.0) return fallar(FalloEjecucion("El paso del ciclo Para no puede ser 0"));
     guardar_valor(*var, valor_para_control(*var, desde.valor()));
-    const std::string texto_fin = real_a_texto_compacto(fin);
     for (;;) {
         const double v = valor_control(*var);
         const bool sigue = paso > 0 ? v <= fin : v >= fin;
         RegistroTraza r = decision(RegistroTraza::Forma::Para, &p, b, sigue);
         r.dato = valor_para_control(*var, v);
         r.pendiente = true;
-        r.hasta = texto_fin;
+        r.fin = fin;
         enviar_traza(it, std::move(r));
         if (!sigue) return Hecho{};
         PROBAR(ejecutar_lista(it, x.ramas[0]));

@@ -125,7 +125,9 @@ void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Va
 }
 
 void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto) {
-    var.contenido = std::move(v);
+    Valor* actual = std::get_if<Valor>(&var.contenido);
+    if (actual && actual->index() == 0 && v.index() == 0) std::get<Entero>(*actual) = std::get<Entero>(v);
+    else var.contenido = std::move(v);
     var.texto = std::move(texto);
 }
 

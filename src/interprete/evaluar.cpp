@@ -358,12 +358,9 @@ double siguiente_aleatorio(std::uint64_t& estado) {
     return static_cast<double>((x * 2685821657736338717ULL) >> 11) * 0x1p-53;
 }
 
-Variable* variable_del_marco(Interprete& it, const Expresion::Var& v) {
+Variable* buscar_en_marco(Interprete& it, const Expresion::Var& v) {
     if (it.pila.empty()) return nullptr;
     Ambito& marco = it.pila.back();
-    // A frame is told apart by its place and its call number (never reused
-    // within a run); its variables never move or go while it lives.
-    if (v.enlace.ambito == &marco && v.enlace.marca == marco.llamada) return static_cast<Variable*>(v.enlace.lugar);
     auto p = marco.variables.find(v.clave);
     if (p == marco.variables.end()) return nullptr;
     v.enlace.ambito = &marco;

@@ -24,7 +24,17 @@ bool evaluar_en_valor(Interprete& it, const Expresion& e, Valor& v, FalloEjecuci
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre);
 // The same for a variable node of one of the run's trees; the node remembers
 // the variable it found for as long as the frame lives.
-Variable* variable_del_marco(Interprete& it, const Expresion::Var& v);
+// Inline: the node's remembered place is checked on every read.
+Variable* buscar_en_marco(Interprete& it, const Expresion::Var& v);
+inline Variable* variable_del_marco(Interprete& it, const Expresion::Var& v) {
+    // A frame is told apart by its place and its call number (never reused
+    // within a run); its variables never move or go while it lives.
+    if (!it.pila.empty()) {
+        const Ambito& marco = it.pila.back();
+        if (v.enlace.ambito == &marco && v.enlace.marca == marco.llamada) return static_cast<Variable*>(v.enlace.lugar);
+    }
+    return buscar_en_marco(it, v);
+}
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, const Expresion::Var& v);
 
 // A position from 0 to tamano - 1; `nombre` is shown in the messages.

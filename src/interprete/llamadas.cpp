@@ -152,7 +152,12 @@ std::size_t largo_valor(const Valor& v, bool citado) {
 
 void preparar_registro(RegistroTraza& r) {
     if (!r.pendiente) return;
-    r.valor = r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+    if (r.forma == RegistroTraza::Forma::Para) {
+        r.valor = valor_a_texto(r.dato);
+        r.hasta = real_a_texto_compacto(r.fin);
+    } else {
+        r.valor = valor_a_texto_citado(r.dato);
+    }
     r.pendiente = false;
 }
 
@@ -160,8 +165,12 @@ std::size_t largo_registro(const RegistroTraza& r) {
     const Partes x = partes_de(r);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
-    // A pending value is not among the pieces yet (its place is empty).
-    if (r.pendiente) n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
+    // A pending value is not among the pieces yet (its place is empty, and
+    // so is the end value's of a Para).
+    if (r.pendiente) {
+        n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
+        if (r.forma == RegistroTraza::Forma::Para) n += real_a_texto_compacto(r.fin).size();
+    }
     return n;
 }
 
@@ -454,7 +463,7 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
     d.bloque = r.bloque;
     d.pendiente = r.pendiente;
     if (!r.valor.empty() || !d.valor.empty()) d.valor.swap(r.valor);
-    if (!r.hasta.empty() || !d.hasta.empty()) d.hasta.swap(r.hasta);
+    d.fin = r.fin;  // `hasta` is written from it with `valor`
     if (!r.pendiente) return;
     if (const auto* e = std::get_if<Entero>(&r.dato); e && d.dato.index() == 0) std::get<Entero>(d.dato) = *e;
     else d.dato = std::move(r.dato);
