@@ -225,27 +225,75 @@ bool pequeno(Entero x, Entero limite) { return x > -limite && x < limite; }
 
 // The operations on two Enteros whose result the general path (through
 // doubles) gives exactly, computed on the integers themselves.
-bool entera_directa(Operador op, Entero x, Entero y, Valor& v) {
+bool aritmetica_directa(Operador op, Entero x, Entero y, Entero& r) {
     if (!pequeno(x, LIMITE_SUMA) || !pequeno(y, LIMITE_SUMA)) return false;
     switch (op) {
-        case Operador::Suma: poner_entero(v, x + y); return true;
-        case Operador::Resta: poner_entero(v, x - y); return true;
+        case Operador::Suma: r = x + y; return true;
+        case Operador::Resta: r = x - y; return true;
         case Operador::Producto:
             if (!pequeno(x, LIMITE_PRODUCTO) || !pequeno(y, LIMITE_PRODUCTO)) return false;
-            poner_entero(v, x * y);
+            r = x * y;
             return true;
         case Operador::Modulo:
             if (y == 0) return false;
-            poner_entero(v, x % y);
+            r = x % y;
             return true;
+        default: return false;
+    }
+}
+
+bool entera_directa(Operador op, Entero x, Entero y, Valor& v) {
+    if (!pequeno(x, LIMITE_SUMA) || !pequeno(y, LIMITE_SUMA)) return false;
+    switch (op) {
         case Operador::Igual: poner_logico(v, x == y); return true;
         case Operador::Distinto: poner_logico(v, x != y); return true;
         case Operador::Menor: poner_logico(v, x < y); return true;
         case Operador::MenorIgual: poner_logico(v, x <= y); return true;
         case Operador::Mayor: poner_logico(v, x > y); return true;
         case Operador::MayorIgual: poner_logico(v, x >= y); return true;
-        default: return false;
+        default: {
+            Entero r = 0;
+            if (!aritmetica_directa(op, x, y, r)) return false;
+            poner_entero(v, r);
+            return true;
+        }
     }
+}
+
+// An integer literal's value, as entero_saturado gives it.
+inline Entero entero_literal(double x) {
+    if (x > -9.0e18 && x < 9.0e18) return static_cast<Entero>(x);
+    return entero_saturado(x);
+}
+
+// The Entero that `e` gives when no failure is possible on the way: an
+// integer literal, a variable holding an Entero, or an operation of two such
+// leaves with an exact integer result. False for anything else, which the
+// general walk then evaluates (these reads have no effects to repeat).
+bool entero_hoja(Interprete& it, const Expresion& e, Entero& x) {
+    if (const auto* n = std::get_if<Expresion::Numero>(&e.nodo)) {
+        if (!n->entero) return false;
+        x = entero_literal(n->valor);
+        return true;
+    }
+    if (const auto* nodo = std::get_if<Expresion::Var>(&e.nodo)) {
+        const Variable* var = variable_del_marco(it, *nodo);
+        if (!var) return false;
+        const auto* valor = std::get_if<Valor>(&var->contenido);
+        if (!valor || valor->index() != 0) return false;
+        x = std::get<Entero>(*valor);
+        return true;
+    }
+    return false;
+}
+
+bool entero_directo(Interprete& it, const Expresion& e, Entero& x) {
+    if (const auto* b = std::get_if<Expresion::Binaria>(&e.nodo)) {
+        Entero a = 0, c = 0;
+        return entero_hoja(it, *b->izquierda, a) && entero_hoja(it, *b->derecha, c) &&
+               aritmetica_directa(b->op, a, c, x);
+    }
+    return entero_hoja(it, e, x);
 }
 
 bool logica_en(Interprete& it, const Expresion::Binaria& b, Valor& v, FalloEjecucion& f) {
@@ -261,10 +309,13 @@ bool logica_en(Interprete& it, const Expresion::Binaria& b, Valor& v, FalloEjecu
 
 bool indice_en(Interprete& it, const Expresion& posicion, std::size_t tamano, std::string_view nombre,
                std::size_t& p, FalloEjecucion& f) {
-    Valor v;
-    if (!evaluar_en(it, posicion, v, f)) return false;
-    if (!es_entero(v)) return fallo(f, falla_con("El índice de '{}' debe ser Entero", {nombre}));
-    const std::int64_t x = std::get<Entero>(v);
+    Entero x = 0;
+    if (!entero_directo(it, posicion, x)) {
+        Valor v;
+        if (!evaluar_en(it, posicion, v, f)) return false;
+        if (!es_entero(v)) return fallo(f, falla_con("El índice de '{}' debe ser Entero", {nombre}));
+        x = std::get<Entero>(v);
+    }
     if (x >= 0 && static_cast<std::uint64_t>(x) < tamano) {
         p = static_cast<std::size_t>(x);
         return true;
@@ -296,7 +347,7 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
     switch (e.nodo.index()) {
         case 0: {
             const auto& n = std::get<Expresion::Numero>(e.nodo);
-            if (n.entero) poner_entero(v, entero_saturado(n.valor));
+            if (n.entero) poner_entero(v, entero_literal(n.valor));
             else v = n.valor;
             return true;
         }
@@ -337,9 +388,16 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
         default: {
             const auto& b = std::get<Expresion::Binaria>(e.nodo);
             if (b.op == Operador::Y || b.op == Operador::O) return logica_en(it, b, v, f);
-            if (!evaluar_en(it, *b.izquierda, v, f)) return false;
+            Entero x = 0;
+            if (entero_directo(it, *b.izquierda, x)) poner_entero(v, x);
+            else if (!evaluar_en(it, *b.izquierda, v, f)) return false;
             Valor d;
-            if (!evaluar_en(it, *b.derecha, d, f)) return false;
+            if (entero_directo(it, *b.derecha, x)) {
+                if (v.index() == 0 && entera_directa(b.op, std::get<Entero>(v), x, v)) return true;
+                poner_entero(d, x);
+            } else if (!evaluar_en(it, *b.derecha, d, f)) {
+                return false;
+            }
             if (v.index() == 0 && d.index() == 0 && entera_directa(b.op, std::get<Entero>(v), std::get<Entero>(d), v))
                 return true;
             return tomar(aplicar_binaria(b.op, std::move(v), std::move(d)), v, f);
