@@ -20,11 +20,6 @@ const char* const MSG_DESTINO = "El destino debe ser una variable o una posició
 // A for loop's step when its text is blank; a constant, shared by every run.
 const std::string PASO_UNO = "1";
 
-// A stored value (its text is written only where someone reads it).
-struct Guardado {
-    Valor valor;
-};
-
 // convertir_para_asignar, with the destination's description written only
 // when the conversion fails.
 template <class Describir>
@@ -34,16 +29,14 @@ Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir desc
     return convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
 }
 
-// Stores `v` into a scalar variable after converting it to its type.
-ResultadoEjecucion<Guardado> guardar_en_variable(Variable& var, const Valor& v) {
-    if (v.index() == static_cast<std::size_t>(var.tipo)) {  // nothing to convert
-        guardar_valor(var, v);
-        return Guardado{v};
-    }
-    auto c = convertir_destino(v, var.tipo, [&] { return rellenar("'{}'", {var.nombre}); });
+// Converts `v` in place to `tipo` (nothing to do when it is of that type).
+template <class Describir>
+ResultadoEjecucion<Hecho> convertir_en(Valor& v, TipoDato tipo, Describir describir) {
+    if (v.index() == static_cast<std::size_t>(tipo)) return Hecho{};
+    auto c = convertir_destino(v, tipo, describir);
     if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-    guardar_valor(var, c.valor());
-    return Guardado{std::move(c).valor()};
+    v = std::move(c).valor();
+    return Hecho{};
 }
 
 // The bytes of a text value (other values are counted with their variable).
@@ -52,14 +45,26 @@ std::size_t texto_retenido(const Valor& v) {
     return c ? c->size() : 0;
 }
 
-ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, const Valor& valor) {
+// reservar_memoria for a store: a number charges nothing, and passes while
+// the run is within its budget.
+std::optional<FalloEjecucion> reservar_para_guardar(Interprete& it, const Valor& v) {
+    const std::size_t bytes = 3 * texto_retenido(v);  // the text, its quoted form kept, the trace line
+    if (bytes == 0 && it.cache && it.cache->memoria_cargada <= presupuesto_memoria()) return std::nullopt;
+    return reservar_memoria(it, bytes);
+}
+
+// Stores `valor` into the target; on success `valor` is the value as stored,
+// converted to the target's type.
+ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valor& valor) {
     if (const auto* var = destino.como<Expresion::Var>()) {
         Variable* v = variable_del_marco(it, *var);
         if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {var->nombre}));
         if (v->es_arreglo) return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]", {v->nombre, v->nombre}));
-        // The text, its quoted form kept by the variable, and the trace line.
-        if (auto f = reservar_memoria(it, 3 * texto_retenido(valor))) return fallar(std::move(*f));
-        return guardar_en_variable(*v, valor);
+        if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
+        auto c = convertir_en(valor, v->tipo, [&] { return rellenar("'{}'", {v->nombre}); });
+        if (!c.ok()) return c;
+        guardar_valor(*v, valor);
+        return Hecho{};
     }
     if (const auto* ind = destino.como<Expresion::Indice>()) {
         const auto* base = ind->base->como<Expresion::Var>();
@@ -77,20 +82,14 @@ ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, c
         auto pos = evaluar_indice(it, *ind->posicion, arreglo.size(), nombre);
         if (!pos.ok()) return fallar(std::move(pos).error());
         const std::size_t i = pos.valor();
-        if (valor.index() == static_cast<std::size_t>(tipo)) {  // nothing to convert
-            if (auto f = reservar_memoria(it, 3 * texto_retenido(valor))) return fallar(std::move(*f));
-            arreglo.fijar(i, valor);
-            elemento_cambiado(it, arreglo, i, valor);
-            return Guardado{valor};
-        }
-        auto c = convertir_destino(valor, tipo, [&] {
+        auto c = convertir_en(valor, tipo, [&] {
             return rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))});
         });
-        if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-        if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
-        arreglo.fijar(i, c.valor());
-        elemento_cambiado(it, arreglo, i, c.valor());
-        return Guardado{std::move(c).valor()};
+        if (!c.ok()) return c;
+        if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
+        arreglo.fijar(i, valor);
+        elemento_cambiado(it, arreglo, i, valor);
+        return Hecho{};
     }
     return fallar(FalloEjecucion(MSG_DESTINO));
 }
@@ -113,14 +112,15 @@ Valor valor_para_control(const Variable& var, double x) {
 // The trace line of block `b`, whose kind is `origen`, with the value it
 // quotes (written when the line is read).
 RegistroTraza registro(RegistroTraza::Forma forma, TipoTraza tipo, const void* origen, const Bloque& b,
-                       std::optional<Valor> dato = std::nullopt) {
+                       Valor* dato = nullptr) {
     RegistroTraza r;
     r.forma = forma;
     r.tipo = tipo;
     r.origen = origen;
     r.bloque = &b.id;
     if (dato) {
-        r.dato = std::move(*dato);
+        if (const auto* e = std::get_if<Entero>(dato)) std::get<Entero>(r.dato) = *e;  // a new record holds an Entero
+        else r.dato = std::move(*dato);
         r.pendiente = true;
     }
     return r;
@@ -207,8 +207,8 @@ ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const BloqueListo& x,
     FalloEjecucion f;
     if (!evaluar_en_valor(it, **expr, v, f)) return fallar(std::move(f));
     auto g = guardar(it, **destino, v);
-    if (!g.ok()) return fallar(std::move(g).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, std::move(g).valor().valor));
+    if (!g.ok()) return g;
+    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, &v));
     return Hecho{};
 }
 
@@ -237,8 +237,8 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const BloqueListo& x,
     auto valor = solicitar_valor(it, b.id, e.target, e.prompt, tipo, e.required);
     if (!valor.ok()) return fallar(std::move(valor).error());
     auto g = guardar(it, **destino, valor.valor());
-    if (!g.ok()) return fallar(std::move(g).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, std::move(g).valor().valor));
+    if (!g.ok()) return g;
+    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, &valor.valor()));
     return Hecho{};
 }
 
@@ -251,7 +251,7 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const BloqueListo& x, 
     if (!v.ok()) return fallar(std::move(v).error());
     if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
     it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline, tomar_pendientes(it)});
-    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b, std::move(v).valor()));
+    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b, &v.valor()));
     return Hecho{};
 }
 
@@ -347,9 +347,10 @@ ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const BloqueListo& x, 
 }  // namespace
 
 ResultadoEjecucion<Valor> asignar_destino(Interprete& it, const Expresion& destino, const Valor& valor) {
-    auto g = guardar(it, destino, valor);
+    Valor guardado = valor;
+    auto g = guardar(it, destino, guardado);
     if (!g.ok()) return fallar(std::move(g).error());
-    return std::move(g).valor().valor;
+    return guardado;
 }
 
 namespace {

@@ -124,11 +124,4 @@ void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Va
     e->second.textos.fijar(i, valor_a_texto_citado(v));
 }
 
-void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto) {
-    Valor* actual = std::get_if<Valor>(&var.contenido);
-    if (actual && actual->index() == 0 && v.index() == 0) std::get<Entero>(*actual) = std::get<Entero>(v);
-    else var.contenido = std::move(v);
-    var.texto = std::move(texto);
-}
-
 }  // namespace tolvani

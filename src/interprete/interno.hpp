@@ -108,7 +108,7 @@ struct CacheInterprete {
         std::unordered_map<const std::string*, std::uint32_t> por_direccion;
         MapaTexto<std::uint32_t> por_texto;
         std::vector<const std::string*> ids;
-        std::vector<bool> es_fin;  // a function's end terminal
+        std::vector<std::uint8_t> es_fin;  // a function's end terminal
         std::deque<std::string> propios;  // ids met only by text
     } puntos;
 
@@ -150,7 +150,7 @@ struct CacheInterprete {
         };
         std::vector<Ultimo> ultimos;         // by pause point
         std::vector<std::uint32_t> tocados;  // points with a result, in first-result order
-        std::vector<bool> con_resultado;     // by pause point
+        std::vector<std::uint8_t> con_resultado;  // by pause point
     } traza_lote;
 
     // Bytes charged to the run's memory budget since it last counted what
@@ -177,7 +177,13 @@ const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a);
 void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Valor& v);
 
 // Stores a value into a variable, keeping its cached text.
-void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto = std::nullopt);
+// Inline: every assignment and every turn of a loop stores one.
+inline void guardar_valor(Variable& var, const Valor& v) {
+    Valor* actual = std::get_if<Valor>(&var.contenido);
+    if (actual && actual->index() == 0 && v.index() == 0) std::get<Entero>(*actual) = std::get<Entero>(v);
+    else var.contenido = v;
+    var.texto.reset();
+}
 
 // Charges `bytes` that the run is about to hold to its memory budget; the
 // failure "Memoria insuficiente para continuar la ejecución" when that would

@@ -500,7 +500,7 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
         ++t.cuantas;
     } else {
         ranura = &t.anillo[t.inicio];
-        t.inicio = (t.inicio + 1) % CAPACIDAD;
+        if (++t.inicio == CAPACIDAD) t.inicio = 0;
     }
     ranura->paso = t.pasadas;
     ranura->con_funcion = !it.pila.empty();
