@@ -329,10 +329,10 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const BloqueListo& x, co
 ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const BloqueListo& x, const bloque::Llamar& l) {
     const Bloque& b = *x.bloque;
     PROBAR(pausar_en(it, x));
-    auto i = indice_funcion(it, l.name);
+    const auto& i = x.funcion;
     if (!i) return fallar(mensaje("La función '{}' no existe", {l.name}));
     if (*i == 0) return fallar(FalloEjecucion("No se puede llamar a Main"));
-    const auto& args = argumentos_en_cache(it, l.args);
+    const auto& args = *x.argumentos;
     if (!args.ok()) return fallar(std::move(args).error());
     auto enlazados = enlazar_argumentos(it, *i, **args);
     if (!enlazados.ok()) return fallar(std::move(enlazados).error());
@@ -413,6 +413,9 @@ void preparar_lista(Interprete& it, const std::vector<Bloque>& bloques, std::vec
                     x.arboles[0] = arbol(k.from);
                     x.arboles[1] = arbol(k.to);
                     x.arboles[2] = arbol(recortar(k.step).empty() ? PASO_UNO : k.step);
+                } else if constexpr (std::is_same_v<K, bloque::Llamar>) {
+                    x.funcion = indice_funcion(it, k.name);
+                    x.argumentos = &argumentos_en_cache(it, k.args);
                 }
             },
             b.tipo);

@@ -144,7 +144,17 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
 }
 
 R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
-    if (auto idx = indice_funcion(it, ll.nombre)) {
+    // The name is resolved once per tree and run: the program's functions
+    // and the builtins do not change while it runs.
+    EnlaceLlamada& enlace = ll.enlace;
+    if (enlace.evaluador != &it) {
+        const auto i = indice_funcion(it, ll.nombre);
+        enlace.funcion = i ? *i + 1 : 0;
+        enlace.incorporada = i ? nullptr : buscar_incorporada(minusculas(ll.nombre));
+        enlace.evaluador = &it;
+    }
+    if (enlace.funcion != 0) {
+        const std::optional<std::size_t> idx = enlace.funcion - 1;
         if (it.en_condicion) return falla_con("En una condición de paro no se pueden llamar funciones propias", {});
         if (*idx == 0) return falla_con("No se puede llamar a Main", {});
         const Funcion& f = it.programa.functions[*idx];
@@ -157,7 +167,7 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
         if (auto* v = std::get_if<Valor>(&*r)) return std::move(*v);
         return falla_con(ARREGLO_COMPLETO, {});
     }
-    const FuncionIncorporada* fila = buscar_incorporada(minusculas(ll.nombre));
+    const auto* fila = static_cast<const FuncionIncorporada*>(enlace.incorporada);
     if (!fila) return falla_con("La función '{}' no existe", {ll.nombre});
     if (ll.argumentos.size() != fila->aridad)
         return falla_con("'{}' espera {} argumento(s)",

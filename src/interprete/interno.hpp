@@ -43,6 +43,9 @@ struct BloqueListo {
     std::uint32_t punto = 0;
     const Arbol* arboles[3] = {nullptr, nullptr, nullptr};
     std::vector<BloqueListo> ramas[2];
+    // Llamar: the function called, by index, and the trees of its arguments.
+    std::optional<std::size_t> funcion;
+    const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>* argumentos = nullptr;
 };
 
 // A function's body so resolved, with the pause points of its terminals.
