@@ -162,36 +162,40 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x
                                   {entero_a_texto(MAX_ELEMENTOS_ARREGLO)}));
         n = *e;
     }
-    const auto nombres = nombres_en_cache(it, d.names);
+    const NombresDeclarados& declarados = *x.declarados;
+    const auto& nombres = declarados.nombres;
     if (d.isArray)
         if (auto f = reservar_memoria(it, static_cast<std::size_t>(n) * BYTES_POR_ELEMENTO * nombres->size()))
             return fallar(std::move(*f));
     Ambito& ambito = it.pila.back();
     // Every name is checked before any is added: a failing block leaves the
     // frame as its pause saw it.
-    std::vector<std::string> claves;
-    claves.reserve(nombres->size());
-    for (const std::string& nombre : *nombres) {
-        if (indice_funcion(it, nombre)) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
-        std::string clave = minusculas(nombre);
-        if (ambito.variables.count(clave) || std::find(claves.begin(), claves.end(), clave) != claves.end())
+    const auto& claves = declarados.claves;
+    for (std::size_t k = 0; k < claves.size(); ++k) {
+        const std::string& nombre = (*nombres)[k];
+        if (declarados.de_funcion[k]) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
+        if (ambito.variables.count(claves[k]) || std::find(claves.begin(), claves.begin() + k, claves[k]) != claves.begin() + k)
             return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
-        claves.push_back(std::move(clave));
     }
     for (std::size_t k = 0; k < claves.size(); ++k) {
         Contenido c = d.isArray ? Contenido(Arreglo::nuevo(static_cast<std::size_t>(n))) : Contenido(SinValor{});
         ambito.variables.emplace(claves[k], Variable{(*nombres)[k], std::move(c), d.isArray, d.varType, {}});
-        ambito.orden.push_back(std::move(claves[k]));
+        ambito.orden.push_back(claves[k]);
+    }
+    RegistroTraza r;
+    r.bloque = &b.id;
+    if (!d.isArray) {
+        r.valor = declarados.linea;
+        enviar_traza(it, std::move(r));
+        return Hecho{};
     }
     std::string lista;
     for (std::size_t k = 0; k < nombres->size(); ++k) {
         if (k > 0) lista += ", ";
         lista += (*nombres)[k];
     }
-    std::string sufijo = d.isArray ? "[" + entero_a_texto(n) + "]" : std::string();
-    RegistroTraza r;
+    std::string sufijo = "[" + entero_a_texto(n) + "]";
     r.valor = rellenar("Declarar {} {}{}", {nombre_tipo_dato(d.varType), lista, sufijo});
-    r.bloque = &b.id;
     enviar_traza(it, std::move(r));
     return Hecho{};
 }
@@ -399,6 +403,17 @@ void preparar_lista(Interprete& it, const std::vector<Bloque>& bloques, std::vec
                 using K = std::decay_t<decltype(k)>;
                 if constexpr (std::is_same_v<K, bloque::Declarar>) {
                     if (k.isArray) x.arboles[0] = arbol(k.size);
+                    auto nd = std::make_unique<NombresDeclarados>();
+                    nd->nombres = nombres_en_cache(it, k.names);
+                    std::string lista;
+                    for (const std::string& nombre : *nd->nombres) {
+                        nd->claves.push_back(minusculas(nombre));
+                        nd->de_funcion.push_back(indice_funcion(it, nombre) ? 1 : 0);
+                        if (!lista.empty()) lista += ", ";
+                        lista += nombre;
+                    }
+                    nd->linea = rellenar("Declarar {} {}{}", {nombre_tipo_dato(k.varType), lista, ""});
+                    x.declarados = std::move(nd);
                 } else if constexpr (std::is_same_v<K, bloque::Asignar>) {
                     x.arboles[0] = arbol(k.target);
                     x.arboles[1] = arbol(k.expr);

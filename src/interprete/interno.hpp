@@ -33,6 +33,14 @@ struct IgualTexto {
 };
 template <class V> using MapaTexto = std::unordered_map<std::string, V, HashTexto, IgualTexto>;
 
+// The names of a Declarar block as its runs use them.
+struct NombresDeclarados {
+    std::shared_ptr<const std::vector<std::string>> nombres;  // trimmed, as written
+    std::vector<std::string> claves;                           // lower-cased
+    std::vector<std::uint8_t> de_funcion;                      // the name is a function's
+    std::string linea;  // the trace line of a declaration of plain variables
+};
+
 // One block of the program copy with what its runs need, resolved once per
 // run: its pause point, the trees of its texts (held by the run's cache; a
 // text that does not parse holds its failure, told when the block runs) and
@@ -43,6 +51,7 @@ struct BloqueListo {
     std::uint32_t punto = 0;
     const Arbol* arboles[3] = {nullptr, nullptr, nullptr};
     std::vector<BloqueListo> ramas[2];
+    std::unique_ptr<NombresDeclarados> declarados;  // Declarar
     // Llamar: the function called, by index, and the trees of its arguments.
     std::optional<std::size_t> funcion;
     const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>* argumentos = nullptr;
