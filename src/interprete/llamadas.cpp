@@ -69,7 +69,8 @@ struct Partes {
     }
 };
 
-Partes partes_de(const RegistroTraza& r) {
+// `hasta` holds the end value's text of a Para line while its pieces are read.
+Partes partes_de(const RegistroTraza& r, std::string& hasta) {
     using F = RegistroTraza::Forma;
     Partes x;
     const std::string_view res = resultado_registro(r).value_or(std::string_view());
@@ -88,8 +89,9 @@ Partes partes_de(const RegistroTraza& r) {
             x << "Hacer-Mientras " << static_cast<const bloque::HacerMientras*>(r.origen)->cond << SEPARADOR << res;
             break;
         case F::Para:
+            hasta = real_a_texto_compacto(r.fin);
             x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << r.valor << " (hasta "
-              << r.hasta << ")" << SEPARADOR << res;
+              << hasta << ")" << SEPARADOR << res;
             break;
         case F::Llamar: {
             const auto* l = static_cast<const bloque::Llamar*>(r.origen);
@@ -152,30 +154,23 @@ std::size_t largo_valor(const Valor& v, bool citado) {
 
 void preparar_registro(RegistroTraza& r) {
     if (!r.pendiente) return;
-    if (r.forma == RegistroTraza::Forma::Para) {
-        r.valor = valor_a_texto(r.dato);
-        r.hasta = real_a_texto_compacto(r.fin);
-    } else {
-        r.valor = valor_a_texto_citado(r.dato);
-    }
+    r.valor = r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
     r.pendiente = false;
 }
 
 std::size_t largo_registro(const RegistroTraza& r) {
-    const Partes x = partes_de(r);
+    std::string hasta;
+    const Partes x = partes_de(r, hasta);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
-    // A pending value is not among the pieces yet (its place is empty, and
-    // so is the end value's of a Para).
-    if (r.pendiente) {
-        n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
-        if (r.forma == RegistroTraza::Forma::Para) n += real_a_texto_compacto(r.fin).size();
-    }
+    // A pending value is not among the pieces yet (its place is empty).
+    if (r.pendiente) n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
     return n;
 }
 
 std::string texto_registro(const RegistroTraza& r) {
-    const Partes x = partes_de(r);
+    std::string hasta;
+    const Partes x = partes_de(r, hasta);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
     std::string t;
@@ -463,7 +458,7 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
     d.bloque = r.bloque;
     d.pendiente = r.pendiente;
     if (!r.valor.empty() || !d.valor.empty()) d.valor.swap(r.valor);
-    d.fin = r.fin;  // `hasta` is written from it with `valor`
+    d.fin = r.fin;
     if (!r.pendiente) return;
     if (const auto* e = std::get_if<Entero>(&r.dato); e && d.dato.index() == 0) std::get<Entero>(d.dato) = *e;
     else d.dato = std::move(r.dato);

@@ -57,12 +57,11 @@ struct RegistroTraza {
     const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
     const std::string* bloque = nullptr;  // id of the block; lives as long as the run
     std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
-    std::string hasta;  // Para: the end value's text, written with `valor`
     // When set, `valor` is still to be written from `dato` (quoted, except
-    // for Para's control variable, whose record also writes `hasta` from `fin`).
+    // for Para's control variable).
     bool pendiente = false;
     Valor dato;
-    double fin = 0;
+    double fin = 0;  // Para: the end value, written into the line's text
 };
 
 // Writes `valor` from `dato` if still pending.
