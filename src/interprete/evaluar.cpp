@@ -500,9 +500,6 @@ ResultadoEjecucion<double> numero(Interprete& it, const ResultadoEjecucion<std::
 ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto) {
     return condicion(it, analizar_en_cache(it, texto));
 }
-ResultadoEjecucion<bool> evaluar_condicion_del_programa(Interprete& it, const std::string& texto) {
-    return condicion(it, arbol_del_programa(it, texto));
-}
 ResultadoEjecucion<bool> evaluar_condicion_arbol(Interprete& it,
                                                  const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol) {
     return condicion(it, arbol);
@@ -514,9 +511,6 @@ ResultadoEjecucion<double> evaluar_numero_arbol(Interprete& it,
 }
 ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
     return numero(it, analizar_en_cache(it, texto), texto);
-}
-ResultadoEjecucion<double> evaluar_numero_del_programa(Interprete& it, const std::string& texto) {
-    return numero(it, arbol_del_programa(it, texto), texto);
 }
 
 }  // namespace tolvani

@@ -43,8 +43,6 @@ ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& 
 
 // A condition text, which must give a Lógico.
 ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto);
-// The same for a block's condition, a text of the run's program copy.
-ResultadoEjecucion<bool> evaluar_condicion_del_programa(Interprete& it, const std::string& texto);
 
 // The same from a tree already parsed (or the failure of its text).
 ResultadoEjecucion<bool> evaluar_condicion_arbol(Interprete& it,
@@ -52,8 +50,6 @@ ResultadoEjecucion<bool> evaluar_condicion_arbol(Interprete& it,
 
 // A for loop's from, to or step text, which must give a number.
 ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto);
-// The same for a text of the run's program copy.
-ResultadoEjecucion<double> evaluar_numero_del_programa(Interprete& it, const std::string& texto);
 // The same from the tree of `texto`, already parsed (or its failure).
 ResultadoEjecucion<double> evaluar_numero_arbol(Interprete& it,
                                                 const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol,

@@ -559,15 +559,11 @@ std::uint32_t punto_de_pausa(Interprete& it, const std::string& id) {
     return punto_de(c, id);
 }
 
-ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id) {
-    return pausar_en_punto(it, id, SIN_PUNTO);
-}
-
 ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto) {
     it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
-        switch (pasar_pausa(it, c, punto != SIN_PUNTO ? punto : punto_de(c, id))) {
+        switch (pasar_pausa(it, c, punto)) {
             case Paso::Pasada: return Hecho{};
             case Paso::Detenido: return fallar(FalloEjecucion::detenido());
             case Paso::Esperar: break;

@@ -31,11 +31,8 @@ ResultadoEjecucion<std::vector<Contenido>> enlazar_argumentos(Interprete& it, st
 // function without result type.
 ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion, std::vector<Contenido> argumentos);
 
-// Pause point: sends Pausa and answers commands until Continuar.
-ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id);
-// The same with the pause point's number (punto_de_pausa of `id`), which a
-// batch would otherwise look up by the id's address.
-inline constexpr std::uint32_t SIN_PUNTO = UINT32_MAX;
+// Pause point `punto` (punto_de_pausa of `id`): sends Pausa and answers
+// commands until Continuar, or inside a batch passes it without waiting.
 ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto);
 // The number of a pause point of the program copy (numbering them all the
 // first time).
