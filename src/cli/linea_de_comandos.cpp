@@ -28,8 +28,13 @@ namespace {
 
 constexpr std::uint64_t MAX_PASOS_POR_OMISION = 20000;
 
+// Written by the one-pass writer, which gives the same bytes as the library's
+// dump (a run's report holds thousands of trace lines).
 void imprimir(std::ostream& salida, const nlohmann::json& valor, bool bonito) {
-    salida << volcar_json(valor, bonito) << '\n';
+    std::string texto;
+    volcar_json_en(texto, valor, bonito, false);
+    texto += '\n';
+    salida << texto;
     salida.flush();
 }
 

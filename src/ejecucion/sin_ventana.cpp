@@ -11,9 +11,18 @@ namespace tolvani {
 std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto) {
     char buf[24];
     auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, paso);
-    std::string numero(buf, fin);
-    if (numero.size() < 3) numero.insert(0, 3 - numero.size(), '0');
-    return numero + " " + funcion + " · " + texto;
+    const std::string_view numero(buf, static_cast<std::size_t>(fin - buf));
+    const std::string_view punto = " · ";
+    const std::size_t ceros = numero.size() < 3 ? 3 - numero.size() : 0;
+    std::string linea;
+    linea.reserve(ceros + numero.size() + 1 + funcion.size() + punto.size() + texto.size());
+    linea.append(ceros, '0');
+    linea += numero;
+    linea += ' ';
+    linea += funcion;
+    linea += punto;
+    linea += texto;
+    return linea;
 }
 
 namespace {

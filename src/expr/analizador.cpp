@@ -139,7 +139,7 @@ private:
                 } else if (es_simbolo(actual(), "(")) {
                     std::string nombre = t.texto;
                     siguiente_token();
-                    Expresion::Llamada ll{std::move(nombre), {}};
+                    Expresion::Llamada ll{std::move(nombre), {}, {}};
                     int a = 0;
                     if (!es_simbolo(actual(), ")")) {
                         for (;;) {

@@ -2,6 +2,7 @@
 // text: safe to call from any thread at the same time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -74,6 +75,21 @@ struct EnlaceVariable {
     }
 };
 
+// What an evaluator found a call's name to be (a function of its program, by
+// index + 1, or else a builtin's row), kept like EnlaceVariable: the
+// evaluator checks it is its own, and a copied tree starts without it.
+struct EnlaceLlamada {
+    const void* evaluador = nullptr;
+    std::size_t funcion = 0;  // 0: not a function of the program
+    const void* incorporada = nullptr;
+    EnlaceLlamada() = default;
+    EnlaceLlamada(const EnlaceLlamada&) {}
+    EnlaceLlamada& operator=(const EnlaceLlamada&) {
+        evaluador = nullptr;
+        return *this;
+    }
+};
+
 // One node of a parsed tree. Trees from `analizar_expresion` are at most
 // MAX_ANIDAMIENTO levels tall, so recursive walks over them are safe.
 struct Expresion {
@@ -99,6 +115,7 @@ struct Expresion {
     struct Llamada {
         std::string nombre;  // as written
         std::vector<Expresion> argumentos;
+        mutable EnlaceLlamada enlace;
     };
     struct Unaria {
         NodoHijo<Expresion> operando;

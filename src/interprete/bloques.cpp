@@ -8,6 +8,7 @@
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
 #include "interprete/llamadas.hpp"
+#include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -16,10 +17,8 @@ namespace {
 
 const char* const MSG_DESTINO = "El destino debe ser una variable o una posición de arreglo";
 
-// A stored value (its text is written only where someone reads it).
-struct Guardado {
-    Valor valor;
-};
+// A for loop's step when its text is blank; a constant, shared by every run.
+const std::string PASO_UNO = "1";
 
 // convertir_para_asignar, with the destination's description written only
 // when the conversion fails.
@@ -30,12 +29,14 @@ Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir desc
     return convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
 }
 
-// Stores `v` into a scalar variable after converting it to its type.
-ResultadoEjecucion<Guardado> guardar_en_variable(Variable& var, const Valor& v) {
-    auto c = convertir_destino(v, var.tipo, [&] { return rellenar("'{}'", {var.nombre}); });
+// Converts `v` in place to `tipo` (nothing to do when it is of that type).
+template <class Describir>
+ResultadoEjecucion<Hecho> convertir_en(Valor& v, TipoDato tipo, Describir describir) {
+    if (v.index() == static_cast<std::size_t>(tipo)) return Hecho{};
+    auto c = convertir_destino(v, tipo, describir);
     if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-    guardar_valor(var, c.valor());
-    return Guardado{std::move(c).valor()};
+    v = std::move(c).valor();
+    return Hecho{};
 }
 
 // The bytes of a text value (other values are counted with their variable).
@@ -44,39 +45,51 @@ std::size_t texto_retenido(const Valor& v) {
     return c ? c->size() : 0;
 }
 
-ResultadoEjecucion<Guardado> guardar(Interprete& it, const Expresion& destino, const Valor& valor) {
+// reservar_memoria for a store: a number charges nothing, and passes while
+// the run is within its budget.
+std::optional<FalloEjecucion> reservar_para_guardar(Interprete& it, const Valor& v) {
+    const std::size_t bytes = 3 * texto_retenido(v);  // the text, its quoted form kept, the trace line
+    if (bytes == 0 && it.cache && it.cache->memoria_cargada <= presupuesto_memoria()) return std::nullopt;
+    return reservar_memoria(it, bytes);
+}
+
+// Stores `valor` into the target; on success `valor` is the value as stored,
+// converted to the target's type.
+ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valor& valor) {
     if (const auto* var = destino.como<Expresion::Var>()) {
         Variable* v = variable_del_marco(it, *var);
         if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {var->nombre}));
         if (v->es_arreglo) return fallar(mensaje("'{}' es un arreglo: indica la posición, ej. {}[0]", {v->nombre, v->nombre}));
-        // The text, its quoted form kept by the variable, and the trace line.
-        if (auto f = reservar_memoria(it, 3 * texto_retenido(valor))) return fallar(std::move(*f));
-        return guardar_en_variable(*v, valor);
+        if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
+        auto c = convertir_en(valor, v->tipo, [&] { return rellenar("'{}'", {v->nombre}); });
+        if (!c.ok()) return c;
+        guardar_valor(*v, valor);
+        return Hecho{};
     }
     if (const auto* ind = destino.como<Expresion::Indice>()) {
         const auto* base = ind->base->como<Expresion::Var>();
         if (!base) return fallar(FalloEjecucion(MSG_DESTINO));
-        auto b = buscar_variable(it, *base);
-        if (!b.ok()) return fallar(std::move(b).error());
-        const Variable& var = *b.valor();
+        const Variable* b = variable_del_marco(it, *base);
+        if (!b) return fallar(mensaje("La variable '{}' no ha sido declarada", {base->nombre}));
+        const Variable& var = *b;
         const auto* arreglo_var = std::get_if<Arreglo>(&var.contenido);
         if (!arreglo_var) return fallar(mensaje("'{}' no es un arreglo", {var.nombre}));
-        // The handle and the name are kept: evaluating the index may call
-        // user functions.
-        const Arreglo arreglo = *arreglo_var;
-        const std::string nombre = var.nombre;
+        // Evaluating the index may call user functions, but an array
+        // variable holds its array, and its frame lives, until the store.
+        const Arreglo& arreglo = *arreglo_var;
+        const std::string& nombre = var.nombre;
         const TipoDato tipo = var.tipo;
         auto pos = evaluar_indice(it, *ind->posicion, arreglo.size(), nombre);
         if (!pos.ok()) return fallar(std::move(pos).error());
         const std::size_t i = pos.valor();
-        auto c = convertir_destino(valor, tipo, [&] {
+        auto c = convertir_en(valor, tipo, [&] {
             return rellenar("'{}[{}]'", {nombre, entero_a_texto(static_cast<std::int64_t>(i))});
         });
-        if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-        if (auto f = reservar_memoria(it, 3 * texto_retenido(c.valor()))) return fallar(std::move(*f));
-        arreglo.fijar(i, c.valor());
-        elemento_cambiado(it, arreglo, i, c.valor());
-        return Guardado{std::move(c).valor()};
+        if (!c.ok()) return c;
+        if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
+        arreglo.fijar(i, valor);
+        elemento_cambiado(it, arreglo, i, valor);
+        return Hecho{};
     }
     return fallar(FalloEjecucion(MSG_DESTINO));
 }
@@ -99,14 +112,15 @@ Valor valor_para_control(const Variable& var, double x) {
 // The trace line of block `b`, whose kind is `origen`, with the value it
 // quotes (written when the line is read).
 RegistroTraza registro(RegistroTraza::Forma forma, TipoTraza tipo, const void* origen, const Bloque& b,
-                       std::optional<Valor> dato = std::nullopt) {
+                       Valor* dato = nullptr) {
     RegistroTraza r;
     r.forma = forma;
     r.tipo = tipo;
     r.origen = origen;
     r.bloque = &b.id;
     if (dato) {
-        r.dato = std::move(*dato);
+        if (const auto* e = std::get_if<Entero>(dato)) std::get<Entero>(r.dato) = *e;  // a new record holds an Entero
+        else r.dato = std::move(*dato);
         r.pendiente = true;
     }
     return r;
@@ -124,11 +138,18 @@ RegistroTraza decision(RegistroTraza::Forma forma, const void* origen, const Blo
         if (!r_.ok()) return fallar(std::move(r_).error());   \
     } while (0)
 
-ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, const bloque::Declarar& d) {
-    PROBAR(pausar_en_bloque(it, b.id));
+ResultadoEjecucion<Hecho> pausar_en(Interprete& it, const BloqueListo& x) {
+    return pausar_en_punto(it, x.bloque->id, x.punto);
+}
+
+ResultadoEjecucion<Hecho> ejecutar_lista(Interprete& it, const std::vector<BloqueListo>& lista);
+
+ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x, const bloque::Declarar& d) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
     std::int64_t n = 0;
     if (d.isArray) {
-        const auto& arbol = arbol_del_programa(it, d.size);
+        const auto& arbol = *x.arboles[0];
         if (!arbol.ok()) return fallar(std::move(arbol).error());
         auto v = evaluar_expresion(it, **arbol);
         if (!v.ok()) return fallar(std::move(v).error());
@@ -141,57 +162,64 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const Bloque& b, con
                                   {entero_a_texto(MAX_ELEMENTOS_ARREGLO)}));
         n = *e;
     }
-    const auto nombres = nombres_en_cache(it, d.names);
+    const NombresDeclarados& declarados = *x.declarados;
+    const auto& nombres = declarados.nombres;
     if (d.isArray)
         if (auto f = reservar_memoria(it, static_cast<std::size_t>(n) * BYTES_POR_ELEMENTO * nombres->size()))
             return fallar(std::move(*f));
     Ambito& ambito = it.pila.back();
     // Every name is checked before any is added: a failing block leaves the
     // frame as its pause saw it.
-    std::vector<std::string> claves;
-    claves.reserve(nombres->size());
-    for (const std::string& nombre : *nombres) {
-        if (indice_funcion(it, nombre)) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
-        std::string clave = minusculas(nombre);
-        if (ambito.variables.count(clave) || std::find(claves.begin(), claves.end(), clave) != claves.end())
+    const auto& claves = declarados.claves;
+    for (std::size_t k = 0; k < claves.size(); ++k) {
+        const std::string& nombre = (*nombres)[k];
+        if (declarados.de_funcion[k]) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
+        if (ambito.variables.count(claves[k]) || std::find(claves.begin(), claves.begin() + k, claves[k]) != claves.begin() + k)
             return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
-        claves.push_back(std::move(clave));
     }
     for (std::size_t k = 0; k < claves.size(); ++k) {
         Contenido c = d.isArray ? Contenido(Arreglo::nuevo(static_cast<std::size_t>(n))) : Contenido(SinValor{});
         ambito.variables.emplace(claves[k], Variable{(*nombres)[k], std::move(c), d.isArray, d.varType, {}});
-        ambito.orden.push_back(std::move(claves[k]));
+        ambito.orden.push_back(claves[k]);
+    }
+    RegistroTraza r;
+    r.bloque = &b.id;
+    if (!d.isArray) {
+        r.valor = declarados.linea;
+        enviar_traza(it, std::move(r));
+        return Hecho{};
     }
     std::string lista;
     for (std::size_t k = 0; k < nombres->size(); ++k) {
         if (k > 0) lista += ", ";
         lista += (*nombres)[k];
     }
-    std::string sufijo = d.isArray ? "[" + entero_a_texto(n) + "]" : std::string();
-    RegistroTraza r;
+    std::string sufijo = "[" + entero_a_texto(n) + "]";
     r.valor = rellenar("Declarar {} {}{}", {nombre_tipo_dato(d.varType), lista, sufijo});
-    r.bloque = &b.id;
     enviar_traza(it, std::move(r));
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const Bloque& b, const bloque::Asignar& a) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    const auto& destino = arbol_del_programa(it, a.target);
+ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const BloqueListo& x, const bloque::Asignar& a) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    const auto& destino = *x.arboles[0];
     if (!destino.ok()) return fallar(std::move(destino).error());
-    const auto& expr = arbol_del_programa(it, a.expr);
+    const auto& expr = *x.arboles[1];
     if (!expr.ok()) return fallar(std::move(expr).error());
-    auto v = evaluar_expresion(it, **expr);
-    if (!v.ok()) return fallar(std::move(v).error());
-    auto g = guardar(it, **destino, v.valor());
-    if (!g.ok()) return fallar(std::move(g).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, std::move(g).valor().valor));
+    Valor v;
+    FalloEjecucion f;
+    if (!evaluar_en_valor(it, **expr, v, f)) return fallar(std::move(f));
+    auto g = guardar(it, **destino, v);
+    if (!g.ok()) return g;
+    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, &v));
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, const bloque::Entrada& e) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    const auto& destino = arbol_del_programa(it, e.target);
+ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const BloqueListo& x, const bloque::Entrada& e) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    const auto& destino = *x.arboles[0];
     if (!destino.ok()) return fallar(std::move(destino).error());
     TipoDato tipo;
     if (const auto* var = (*destino)->como<Expresion::Var>()) {
@@ -213,49 +241,53 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const Bloque& b, cons
     auto valor = solicitar_valor(it, b.id, e.target, e.prompt, tipo, e.required);
     if (!valor.ok()) return fallar(std::move(valor).error());
     auto g = guardar(it, **destino, valor.valor());
-    if (!g.ok()) return fallar(std::move(g).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, std::move(g).valor().valor));
+    if (!g.ok()) return g;
+    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, &valor.valor()));
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const Bloque& b, const bloque::Salida& s) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    const auto& expr = arbol_del_programa(it, s.expr);
+ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const BloqueListo& x, const bloque::Salida& s) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    const auto& expr = *x.arboles[0];
     if (!expr.ok()) return fallar(std::move(expr).error());
     auto v = evaluar_expresion(it, **expr);
     if (!v.ok()) return fallar(std::move(v).error());
     if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
     it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline, tomar_pendientes(it)});
-    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b, std::move(v).valor()));
+    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b, &v.valor()));
     return Hecho{};
 }
 
-ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const Bloque& b, const bloque::Si& s) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    auto c = evaluar_condicion_del_programa(it, s.cond);
+ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const BloqueListo& x, const bloque::Si& s) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
     if (!c.ok()) return fallar(std::move(c).error());
     const bool si = c.valor();
     enviar_traza(it, decision(RegistroTraza::Forma::Si, &s, b, si));
-    return ejecutar_bloques(it, si ? s.yes : s.no);
+    return ejecutar_lista(it, x.ramas[si ? 0 : 1]);
 }
 
-ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const Bloque& b, const bloque::Mientras& m) {
+ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const BloqueListo& x, const bloque::Mientras& m) {
+    const Bloque& b = *x.bloque;
     for (;;) {
-        PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion_del_programa(it, m.cond);
+        PROBAR(pausar_en(it, x));
+        auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
         enviar_traza(it, decision(RegistroTraza::Forma::Mientras, &m, b, sigue));
         if (!sigue) return Hecho{};
-        PROBAR(ejecutar_bloques(it, m.body));
+        PROBAR(ejecutar_lista(it, x.ramas[0]));
     }
 }
 
-ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const bloque::HacerMientras& h) {
+ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const BloqueListo& x, const bloque::HacerMientras& h) {
+    const Bloque& b = *x.bloque;
     for (;;) {
-        PROBAR(ejecutar_bloques(it, h.body));
-        PROBAR(pausar_en_bloque(it, b.id));
-        auto c = evaluar_condicion_del_programa(it, h.cond);
+        PROBAR(ejecutar_lista(it, x.ramas[0]));
+        PROBAR(pausar_en(it, x));
+        auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
         enviar_traza(it, decision(RegistroTraza::Forma::Hacer, &h, b, sigue));
@@ -263,8 +295,9 @@ ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const Bloque& b, const 
     }
 }
 
-ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const bloque::Para& p) {
-    PROBAR(pausar_en_bloque(it, b.id));
+ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const BloqueListo& x, const bloque::Para& p) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
     auto bv = buscar_variable(it, p.variable);
     if (!bv.ok()) return fallar(std::move(bv).error());
     // Frames only grow while the loop runs and map nodes never move, so the
@@ -272,39 +305,38 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const Bloque& b, const b
     Variable* var = bv.valor();
     if ((var->tipo != TipoDato::Integer && var->tipo != TipoDato::Real) || var->es_arreglo)
         return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {p.variable}));
-    auto desde = evaluar_numero_del_programa(it, p.from);
+    auto desde = evaluar_numero_arbol(it, *x.arboles[0], p.from);
     if (!desde.ok()) return fallar(std::move(desde).error());
-    auto hasta = evaluar_numero_del_programa(it, p.to);
+    auto hasta = evaluar_numero_arbol(it, *x.arboles[1], p.to);
     if (!hasta.ok()) return fallar(std::move(hasta).error());
-    static const std::string PASO_UNO = "1";  // a constant, shared by every run
-    auto paso_r = evaluar_numero_del_programa(it, recortar(p.step).empty() ? PASO_UNO : p.step);
+    auto paso_r = evaluar_numero_arbol(it, *x.arboles[2], recortar(p.step).empty() ? PASO_UNO : p.step);
     if (!paso_r.ok()) return fallar(std::move(paso_r).error());
     const double paso = paso_r.valor();
     const double fin = hasta.valor();
     if (paso == 0.0) return fallar(FalloEjecucion("El paso del ciclo Para no puede ser 0"));
     guardar_valor(*var, valor_para_control(*var, desde.valor()));
-    const std::string texto_fin = real_a_texto_compacto(fin);
     for (;;) {
         const double v = valor_control(*var);
         const bool sigue = paso > 0 ? v <= fin : v >= fin;
         RegistroTraza r = decision(RegistroTraza::Forma::Para, &p, b, sigue);
         r.dato = valor_para_control(*var, v);
         r.pendiente = true;
-        r.hasta = texto_fin;
+        r.fin = fin;
         enviar_traza(it, std::move(r));
         if (!sigue) return Hecho{};
-        PROBAR(ejecutar_bloques(it, p.body));
+        PROBAR(ejecutar_lista(it, x.ramas[0]));
         guardar_valor(*var, valor_para_control(*var, valor_control(*var) + paso));
-        PROBAR(pausar_en_bloque(it, b.id));
+        PROBAR(pausar_en(it, x));
     }
 }
 
-ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const Bloque& b, const bloque::Llamar& l) {
-    PROBAR(pausar_en_bloque(it, b.id));
-    auto i = indice_funcion(it, l.name);
+ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const BloqueListo& x, const bloque::Llamar& l) {
+    const Bloque& b = *x.bloque;
+    PROBAR(pausar_en(it, x));
+    const auto& i = x.funcion;
     if (!i) return fallar(mensaje("La función '{}' no existe", {l.name}));
     if (*i == 0) return fallar(FalloEjecucion("No se puede llamar a Main"));
-    const auto& args = argumentos_en_cache(it, l.args);
+    const auto& args = *x.argumentos;
     if (!args.ok()) return fallar(std::move(args).error());
     auto enlazados = enlazar_argumentos(it, *i, **args);
     if (!enlazados.ok()) return fallar(std::move(enlazados).error());
@@ -319,38 +351,111 @@ ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const Bloque& b, const
 }  // namespace
 
 ResultadoEjecucion<Valor> asignar_destino(Interprete& it, const Expresion& destino, const Valor& valor) {
-    auto g = guardar(it, destino, valor);
+    Valor guardado = valor;
+    auto g = guardar(it, destino, guardado);
     if (!g.ok()) return fallar(std::move(g).error());
-    return std::move(g).valor().valor;
+    return guardado;
 }
 
-ResultadoEjecucion<Hecho> ejecutar_bloque(Interprete& it, const Bloque& b) {
+namespace {
+
+ResultadoEjecucion<Hecho> ejecutar_listo(Interprete& it, const BloqueListo& x) {
     return std::visit(
         [&](const auto& k) -> ResultadoEjecucion<Hecho> {
             using K = std::decay_t<decltype(k)>;
-            if constexpr (std::is_same_v<K, bloque::Declarar>) return ejecutar_declarar(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Asignar>) return ejecutar_asignar(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Entrada>) return ejecutar_entrada(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Salida>) return ejecutar_salida(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Si>) return ejecutar_si(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Mientras>) return ejecutar_mientras(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::HacerMientras>) return ejecutar_hacer(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Para>) return ejecutar_para(it, b, k);
-            else if constexpr (std::is_same_v<K, bloque::Llamar>) return ejecutar_llamar(it, b, k);
+            if constexpr (std::is_same_v<K, bloque::Declarar>) return ejecutar_declarar(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Asignar>) return ejecutar_asignar(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Entrada>) return ejecutar_entrada(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Salida>) return ejecutar_salida(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Si>) return ejecutar_si(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Mientras>) return ejecutar_mientras(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::HacerMientras>) return ejecutar_hacer(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Para>) return ejecutar_para(it, x, k);
+            else if constexpr (std::is_same_v<K, bloque::Llamar>) return ejecutar_llamar(it, x, k);
             else {
                 static_assert(std::is_same_v<K, bloque::Comentario>, "a kind without its run");
                 return Hecho{};  // a comment neither pauses nor traces
             }
         },
-        b.tipo);
+        x.bloque->tipo);
 }
 
-ResultadoEjecucion<Hecho> ejecutar_bloques(Interprete& it, const std::vector<Bloque>& bloques) {
-    for (const Bloque& b : bloques) {
-        auto r = ejecutar_bloque(it, b);
+ResultadoEjecucion<Hecho> ejecutar_lista(Interprete& it, const std::vector<BloqueListo>& lista) {
+    for (const BloqueListo& x : lista) {
+        auto r = ejecutar_listo(it, x);
         if (!r.ok()) return r;
     }
     return Hecho{};
+}
+
+// Resolves a list of blocks: each text that a run of its block parses,
+// parsed now (its failure kept for when the block runs), and each pause
+// point numbered.
+void preparar_lista(Interprete& it, const std::vector<Bloque>& bloques, std::vector<BloqueListo>& lista) {
+    lista.reserve(bloques.size());
+    for (const Bloque& b : bloques) {
+        BloqueListo& x = lista.emplace_back();
+        x.bloque = &b;
+        x.punto = punto_de_pausa(it, b.id);
+        auto arbol = [&](const std::string& texto) { return &arbol_del_programa(it, texto); };
+        std::visit(
+            [&](const auto& k) {
+                using K = std::decay_t<decltype(k)>;
+                if constexpr (std::is_same_v<K, bloque::Declarar>) {
+                    if (k.isArray) x.arboles[0] = arbol(k.size);
+                    auto nd = std::make_unique<NombresDeclarados>();
+                    nd->nombres = nombres_en_cache(it, k.names);
+                    std::string lista;
+                    for (const std::string& nombre : *nd->nombres) {
+                        nd->claves.push_back(minusculas(nombre));
+                        nd->de_funcion.push_back(indice_funcion(it, nombre) ? 1 : 0);
+                        if (!lista.empty()) lista += ", ";
+                        lista += nombre;
+                    }
+                    nd->linea = rellenar("Declarar {} {}{}", {nombre_tipo_dato(k.varType), lista, ""});
+                    x.declarados = std::move(nd);
+                } else if constexpr (std::is_same_v<K, bloque::Asignar>) {
+                    x.arboles[0] = arbol(k.target);
+                    x.arboles[1] = arbol(k.expr);
+                } else if constexpr (std::is_same_v<K, bloque::Entrada>) {
+                    x.arboles[0] = arbol(k.target);
+                } else if constexpr (std::is_same_v<K, bloque::Salida>) {
+                    x.arboles[0] = arbol(k.expr);
+                } else if constexpr (std::is_same_v<K, bloque::Si> || std::is_same_v<K, bloque::Mientras> ||
+                                     std::is_same_v<K, bloque::HacerMientras>) {
+                    x.arboles[0] = arbol(k.cond);
+                } else if constexpr (std::is_same_v<K, bloque::Para>) {
+                    x.arboles[0] = arbol(k.from);
+                    x.arboles[1] = arbol(k.to);
+                    x.arboles[2] = arbol(recortar(k.step).empty() ? PASO_UNO : k.step);
+                } else if constexpr (std::is_same_v<K, bloque::Llamar>) {
+                    x.funcion = indice_funcion(it, k.name);
+                    x.argumentos = &argumentos_en_cache(it, k.args);
+                }
+            },
+            b.tipo);
+        std::size_t r = 0;
+        for (const auto& [rama_, hijos] : listas_hijas(b)) preparar_lista(it, *hijos, x.ramas[r++]);
+    }
+}
+
+}  // namespace
+
+const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion) {
+    auto& cuerpos = cache_de(it).cuerpos;
+    if (cuerpos.size() < it.programa.functions.size()) cuerpos.resize(it.programa.functions.size());
+    auto& cuerpo = cuerpos[funcion];
+    if (!cuerpo) {
+        cuerpo = std::make_unique<CuerpoListo>();
+        cuerpo->inicio = punto_de_pausa(it, inicio_de(it, funcion));
+        cuerpo->fin = punto_de_pausa(it, fin_de(it, funcion));
+        preparar_lista(it, it.programa.functions[funcion].body, cuerpo->bloques);
+    }
+    return *cuerpo;
+}
+
+ResultadoEjecucion<Hecho> ejecutar_cuerpo(Interprete& it, const CuerpoListo& cuerpo) {
+    return ejecutar_lista(it, cuerpo.bloques);
 }
 
 }  // namespace tolvani

@@ -1,6 +1,7 @@
 // Execution of the ten block kinds, and stores into variables and elements.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "expr/analizador.hpp"
@@ -8,9 +9,12 @@
 
 namespace tolvani {
 
-ResultadoEjecucion<Hecho> ejecutar_bloque(Interprete& it, const Bloque& b);
-// Executes the blocks in order, stopping at the first failure.
-ResultadoEjecucion<Hecho> ejecutar_bloques(Interprete& it, const std::vector<Bloque>& bloques);
+struct CuerpoListo;
+// The body of function `funcion` resolved for this run (the first call
+// resolves it; later ones find it by index).
+const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion);
+// Executes a body's blocks in order, stopping at the first failure.
+ResultadoEjecucion<Hecho> ejecutar_cuerpo(Interprete& it, const CuerpoListo& cuerpo);
 
 // Stores `valor` into the target (a plain name or name[index]) of the running
 // frame; gives the value as stored, converted to the target's type.

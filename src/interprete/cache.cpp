@@ -8,7 +8,7 @@ namespace tolvani {
 
 void BorrarCacheInterprete::operator()(CacheInterprete* c) const { delete c; }
 
-CacheInterprete& cache_de(Interprete& it) {
+CacheInterprete& crear_cache(Interprete& it) {
     if (!it.cache) it.cache.reset(new CacheInterprete());
     return *it.cache;
 }
@@ -122,11 +122,6 @@ void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Va
     auto e = mapa.find(a.elementos.get());
     if (e == mapa.end() || !mismo_dueno(e->second.dueno, a.elementos)) return;  // built afresh when needed
     e->second.textos.fijar(i, valor_a_texto_citado(v));
-}
-
-void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto) {
-    var.contenido = std::move(v);
-    var.texto = std::move(texto);
 }
 
 }  // namespace tolvani

@@ -15,6 +15,10 @@ namespace {
 
 using R = ResultadoEjecucion<Valor>;
 
+bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f);
+bool indice_en(Interprete& it, const Expresion& posicion, std::size_t tamano, std::string_view nombre,
+               std::size_t& p, FalloEjecucion& f);
+
 constexpr const char* ARREGLO_COMPLETO = "Se esperaba un valor, no un arreglo completo";
 
 Falla<FalloEjecucion> falla_con(std::string_view plantilla, std::initializer_list<std::string_view> args) {
@@ -99,19 +103,6 @@ R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
     }
 }
 
-R evaluar_logica(Interprete& it, const Expresion::Binaria& b) {
-    const char* nombre = b.op == Operador::Y ? "'and' requiere valores Lógicos" : "'or' requiere valores Lógicos";
-    R izq = evaluar_expresion(it, *b.izquierda);
-    if (!izq) return izq;
-    if (!es_logico(*izq)) return falla_con(nombre, {});
-    bool x = std::get<Logico>(*izq);
-    if (b.op == Operador::Y ? !x : x) return izq;
-    R der = evaluar_expresion(it, *b.derecha);
-    if (!der) return der;
-    if (!es_logico(*der)) return falla_con(nombre, {});
-    return der;
-}
-
 R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
     const auto* var = ix.base->como<Expresion::Var>();
     if (!var) return falla_con("Sólo se pueden indexar variables", {});
@@ -153,7 +144,17 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
 }
 
 R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
-    if (auto idx = indice_funcion(it, ll.nombre)) {
+    // The name is resolved once per tree and run: the program's functions
+    // and the builtins do not change while it runs.
+    EnlaceLlamada& enlace = ll.enlace;
+    if (enlace.evaluador != &it) {
+        const auto i = indice_funcion(it, ll.nombre);
+        enlace.funcion = i ? *i + 1 : 0;
+        enlace.incorporada = i ? nullptr : buscar_incorporada(minusculas(ll.nombre));
+        enlace.evaluador = &it;
+    }
+    if (enlace.funcion != 0) {
+        const std::optional<std::size_t> idx = enlace.funcion - 1;
         if (it.en_condicion) return falla_con("En una condición de paro no se pueden llamar funciones propias", {});
         if (*idx == 0) return falla_con("No se puede llamar a Main", {});
         const Funcion& f = it.programa.functions[*idx];
@@ -166,7 +167,7 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
         if (auto* v = std::get_if<Valor>(&*r)) return std::move(*v);
         return falla_con(ARREGLO_COMPLETO, {});
     }
-    const FuncionIncorporada* fila = buscar_incorporada(minusculas(ll.nombre));
+    const auto* fila = static_cast<const FuncionIncorporada*>(enlace.incorporada);
     if (!fila) return falla_con("La función '{}' no existe", {ll.nombre});
     if (ll.argumentos.size() != fila->aridad)
         return falla_con("'{}' espera {} argumento(s)",
@@ -193,6 +194,227 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
     return std::move(res).valor();
 }
 
+
+// The tree walk proper: the value goes into the caller's `v` and a failure
+// into `f` (answering false), so that no node builds or moves a result
+// wrapper around its value.
+
+bool fallo(FalloEjecucion& f, Falla<FalloEjecucion> x) {
+    f = std::move(x.error);
+    return false;
+}
+
+bool tomar(R&& r, Valor& v, FalloEjecucion& f) {
+    if (!r) {
+        f = std::move(r).error();
+        return false;
+    }
+    v = std::move(r).valor();
+    return true;
+}
+
+inline void poner_entero(Valor& v, Entero x) {
+    if (auto* p = std::get_if<Entero>(&v)) *p = x;
+    else v.emplace<Entero>(x);
+}
+inline void poner_logico(Valor& v, bool x) {
+    if (auto* p = std::get_if<Logico>(&v)) *p = x;
+    else v.emplace<Logico>(x);
+}
+inline void copiar(Valor& v, const Valor& x) {
+    if (const auto* e = std::get_if<Entero>(&x)) poner_entero(v, *e);
+    else v = x;
+}
+
+// Integers this small are exact as doubles, and so are their sums and
+// differences; products are exact below LIMITE_PRODUCTO on both sides.
+constexpr Entero LIMITE_SUMA = Entero{1} << 51;
+constexpr Entero LIMITE_PRODUCTO = Entero{1} << 25;
+
+bool pequeno(Entero x, Entero limite) { return x > -limite && x < limite; }
+
+// The operations on two Enteros whose result the general path (through
+// doubles) gives exactly, computed on the integers themselves.
+bool aritmetica_directa(Operador op, Entero x, Entero y, Entero& r) {
+    if (!pequeno(x, LIMITE_SUMA) || !pequeno(y, LIMITE_SUMA)) return false;
+    switch (op) {
+        case Operador::Suma: r = x + y; return true;
+        case Operador::Resta: r = x - y; return true;
+        case Operador::Producto:
+            if (!pequeno(x, LIMITE_PRODUCTO) || !pequeno(y, LIMITE_PRODUCTO)) return false;
+            r = x * y;
+            return true;
+        case Operador::Modulo:
+            if (y == 0) return false;
+            r = x % y;
+            return true;
+        default: return false;
+    }
+}
+
+bool entera_directa(Operador op, Entero x, Entero y, Valor& v) {
+    if (!pequeno(x, LIMITE_SUMA) || !pequeno(y, LIMITE_SUMA)) return false;
+    switch (op) {
+        case Operador::Igual: poner_logico(v, x == y); return true;
+        case Operador::Distinto: poner_logico(v, x != y); return true;
+        case Operador::Menor: poner_logico(v, x < y); return true;
+        case Operador::MenorIgual: poner_logico(v, x <= y); return true;
+        case Operador::Mayor: poner_logico(v, x > y); return true;
+        case Operador::MayorIgual: poner_logico(v, x >= y); return true;
+        default: {
+            Entero r = 0;
+            if (!aritmetica_directa(op, x, y, r)) return false;
+            poner_entero(v, r);
+            return true;
+        }
+    }
+}
+
+// An integer literal's value, as entero_saturado gives it.
+inline Entero entero_literal(double x) {
+    if (x > -9.0e18 && x < 9.0e18) return static_cast<Entero>(x);
+    return entero_saturado(x);
+}
+
+// The Entero that `e` gives when no failure is possible on the way: an
+// integer literal, a variable holding an Entero, or an operation of two such
+// leaves with an exact integer result. False for anything else, which the
+// general walk then evaluates (these reads have no effects to repeat).
+bool entero_hoja(Interprete& it, const Expresion& e, Entero& x) {
+    if (const auto* n = std::get_if<Expresion::Numero>(&e.nodo)) {
+        if (!n->entero) return false;
+        x = entero_literal(n->valor);
+        return true;
+    }
+    if (const auto* nodo = std::get_if<Expresion::Var>(&e.nodo)) {
+        const Variable* var = variable_del_marco(it, *nodo);
+        if (!var) return false;
+        const auto* valor = std::get_if<Valor>(&var->contenido);
+        if (!valor || valor->index() != 0) return false;
+        x = std::get<Entero>(*valor);
+        return true;
+    }
+    return false;
+}
+
+bool entero_directo(Interprete& it, const Expresion& e, Entero& x) {
+    if (const auto* b = std::get_if<Expresion::Binaria>(&e.nodo)) {
+        Entero a = 0, c = 0;
+        return entero_hoja(it, *b->izquierda, a) && entero_hoja(it, *b->derecha, c) &&
+               aritmetica_directa(b->op, a, c, x);
+    }
+    return entero_hoja(it, e, x);
+}
+
+bool logica_en(Interprete& it, const Expresion::Binaria& b, Valor& v, FalloEjecucion& f) {
+    const char* nombre = b.op == Operador::Y ? "'and' requiere valores Lógicos" : "'or' requiere valores Lógicos";
+    if (!evaluar_en(it, *b.izquierda, v, f)) return false;
+    if (!es_logico(v)) return fallo(f, falla_con(nombre, {}));
+    const bool x = std::get<Logico>(v);
+    if (b.op == Operador::Y ? !x : x) return true;
+    if (!evaluar_en(it, *b.derecha, v, f)) return false;
+    if (!es_logico(v)) return fallo(f, falla_con(nombre, {}));
+    return true;
+}
+
+bool indice_en(Interprete& it, const Expresion& posicion, std::size_t tamano, std::string_view nombre,
+               std::size_t& p, FalloEjecucion& f) {
+    Entero x = 0;
+    if (!entero_directo(it, posicion, x)) {
+        Valor v;
+        if (!evaluar_en(it, posicion, v, f)) return false;
+        if (!es_entero(v)) return fallo(f, falla_con("El índice de '{}' debe ser Entero", {nombre}));
+        x = std::get<Entero>(v);
+    }
+    if (x >= 0 && static_cast<std::uint64_t>(x) < tamano) {
+        p = static_cast<std::size_t>(x);
+        return true;
+    }
+    const auto n = static_cast<std::int64_t>(tamano);
+    return fallo(f, falla_con("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
+                              {nombre, entero_a_texto(x), entero_a_texto(n), entero_a_texto(n - 1)}));
+}
+
+bool indexado_en(Interprete& it, const Expresion::Indice& ix, Valor& v, FalloEjecucion& f) {
+    const auto* var = ix.base->como<Expresion::Var>();
+    Variable* variable = var ? variable_del_marco(it, *var) : nullptr;
+    const auto* arreglo = variable ? std::get_if<Arreglo>(&variable->contenido) : nullptr;
+    if (!arreglo) return tomar(evaluar_indexado(it, ix), v, f);
+    // An array variable holds its array for as long as its frame lives, and
+    // the frame outlives any call the position makes.
+    const AlmacenArreglo* elementos = arreglo->elementos.get();
+    std::size_t p = 0;
+    if (!indice_en(it, *ix.posicion, elementos ? elementos->size() : 0, variable->nombre, p, f)) return false;
+    const Elemento& e = (*elementos)[p];
+    if (!e)
+        return fallo(f, falla_con("{}[{}] no tiene valor asignado",
+                                  {variable->nombre, entero_a_texto(static_cast<std::int64_t>(p))}));
+    copiar(v, *e);
+    return true;
+}
+
+bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f) {
+    switch (e.nodo.index()) {
+        case 0: {
+            const auto& n = std::get<Expresion::Numero>(e.nodo);
+            if (n.entero) poner_entero(v, entero_literal(n.valor));
+            else v = n.valor;
+            return true;
+        }
+        case 1: v = std::get<Expresion::Texto>(e.nodo).texto; return true;
+        case 2: poner_logico(v, std::get<Expresion::LogicoLit>(e.nodo).valor); return true;
+        case 3: {
+            const auto& nodo = std::get<Expresion::Var>(e.nodo);
+            const Variable* var = variable_del_marco(it, nodo);
+            if (!var) return fallo(f, falla_con("La variable '{}' no ha sido declarada", {nodo.nombre}));
+            if (const auto* valor = std::get_if<Valor>(&var->contenido)) {
+                copiar(v, *valor);
+                return true;
+            }
+            if (std::holds_alternative<SinValor>(var->contenido))
+                return fallo(f, falla_con("La variable '{}' no tiene valor asignado", {var->nombre}));
+            return fallo(f, falla_con(ARREGLO_COMPLETO, {}));
+        }
+        case 4: return indexado_en(it, std::get<Expresion::Indice>(e.nodo), v, f);
+        case 5: return tomar(evaluar_llamada(it, std::get<Expresion::Llamada>(e.nodo)), v, f);
+        case 6: {
+            const auto& u = std::get<Expresion::Unaria>(e.nodo);
+            if (!evaluar_en(it, *u.operando, v, f)) return false;
+            if (u.op == Operador::No) {
+                if (!es_logico(v)) return fallo(f, falla_con("'not' requiere un valor Lógico", {}));
+                poner_logico(v, !std::get<Logico>(v));
+                return true;
+            }
+            if (auto* n = std::get_if<Entero>(&v)) {  // wraps: -MIN is MIN
+                *n = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(*n));
+                return true;
+            }
+            if (auto* x = std::get_if<Real>(&v)) {
+                *x = -*x;
+                return true;
+            }
+            return fallo(f, falla_con("'-' requiere un número", {}));
+        }
+        default: {
+            const auto& b = std::get<Expresion::Binaria>(e.nodo);
+            if (b.op == Operador::Y || b.op == Operador::O) return logica_en(it, b, v, f);
+            Entero x = 0;
+            if (entero_directo(it, *b.izquierda, x)) poner_entero(v, x);
+            else if (!evaluar_en(it, *b.izquierda, v, f)) return false;
+            Valor d;
+            if (entero_directo(it, *b.derecha, x)) {
+                if (v.index() == 0 && entera_directa(b.op, std::get<Entero>(v), x, v)) return true;
+                poner_entero(d, x);
+            } else if (!evaluar_en(it, *b.derecha, d, f)) {
+                return false;
+            }
+            if (v.index() == 0 && d.index() == 0 && entera_directa(b.op, std::get<Entero>(v), std::get<Entero>(d), v))
+                return true;
+            return tomar(aplicar_binaria(b.op, std::move(v), std::move(d)), v, f);
+        }
+    }
+}
+
 }  // namespace
 
 double siguiente_aleatorio(std::uint64_t& estado) {
@@ -204,12 +426,9 @@ double siguiente_aleatorio(std::uint64_t& estado) {
     return static_cast<double>((x * 2685821657736338717ULL) >> 11) * 0x1p-53;
 }
 
-Variable* variable_del_marco(Interprete& it, const Expresion::Var& v) {
+Variable* buscar_en_marco(Interprete& it, const Expresion::Var& v) {
     if (it.pila.empty()) return nullptr;
     Ambito& marco = it.pila.back();
-    // A frame is told apart by its place and its call number (never reused
-    // within a run); its variables never move or go while it lives.
-    if (v.enlace.ambito == &marco && v.enlace.marca == marco.llamada) return static_cast<Variable*>(v.enlace.lugar);
     auto p = marco.variables.find(v.clave);
     if (p == marco.variables.end()) return nullptr;
     v.enlace.ambito = &marco;
@@ -234,59 +453,21 @@ ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view n
 
 ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,
                                                std::string_view nombre) {
-    R v = evaluar_expresion(it, posicion);
-    if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
-    if (!es_entero(*v)) return falla_con("El índice de '{}' debe ser Entero", {nombre});
-    std::int64_t p = std::get<Entero>(*v);
-    if (p >= 0 && static_cast<std::uint64_t>(p) < tamano) return static_cast<std::size_t>(p);
-    const auto n = static_cast<std::int64_t>(tamano);
-    return falla_con("Índice fuera de rango: {}[{}] (tamaño {}, válidos 0..{})",
-                   {nombre, entero_a_texto(p), entero_a_texto(n), entero_a_texto(n - 1)});
+    std::size_t p = 0;
+    FalloEjecucion f;
+    if (!indice_en(it, posicion, tamano, nombre, p, f)) return Falla<FalloEjecucion>{std::move(f)};
+    return p;
 }
 
 ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e) {
-    switch (e.nodo.index()) {
-        case 0: {
-            const auto& n = std::get<Expresion::Numero>(e.nodo);
-            return n.entero ? Valor(entero_saturado(n.valor)) : Valor(n.valor);
-        }
-        case 1: return Valor(std::get<Expresion::Texto>(e.nodo).texto);
-        case 2: return Valor(std::get<Expresion::LogicoLit>(e.nodo).valor);
-        case 3: {
-            const auto& nodo = std::get<Expresion::Var>(e.nodo);
-            const Variable* v = variable_del_marco(it, nodo);
-            if (!v) return falla_con("La variable '{}' no ha sido declarada", {nodo.nombre});
-            const Variable& var = *v;
-            if (const auto* valor = std::get_if<Valor>(&var.contenido)) return clonar_valor(*valor);
-            if (std::holds_alternative<SinValor>(var.contenido))
-                return falla_con("La variable '{}' no tiene valor asignado", {var.nombre});
-            return falla_con(ARREGLO_COMPLETO, {});
-        }
-        case 4: return evaluar_indexado(it, std::get<Expresion::Indice>(e.nodo));
-        case 5: return evaluar_llamada(it, std::get<Expresion::Llamada>(e.nodo));
-        case 6: {
-            const auto& u = std::get<Expresion::Unaria>(e.nodo);
-            R v = evaluar_expresion(it, *u.operando);
-            if (!v) return v;
-            if (u.op == Operador::No) {
-                if (!es_logico(*v)) return falla_con("'not' requiere un valor Lógico", {});
-                return Valor(!std::get<Logico>(*v));
-            }
-            if (const auto* n = std::get_if<Entero>(&*v))  // wraps: -MIN is MIN
-                return Valor(static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(*n)));
-            if (const auto* x = std::get_if<Real>(&*v)) return Valor(-*x);
-            return falla_con("'-' requiere un número", {});
-        }
-        default: {
-            const auto& b = std::get<Expresion::Binaria>(e.nodo);
-            if (b.op == Operador::Y || b.op == Operador::O) return evaluar_logica(it, b);
-            R izq = evaluar_expresion(it, *b.izquierda);
-            if (!izq) return izq;
-            R der = evaluar_expresion(it, *b.derecha);
-            if (!der) return der;
-            return aplicar_binaria(b.op, std::move(izq).valor(), std::move(der).valor());
-        }
-    }
+    Valor v;
+    FalloEjecucion f;
+    if (!evaluar_en(it, e, v, f)) return Falla<FalloEjecucion>{std::move(f)};
+    return v;
+}
+
+bool evaluar_en_valor(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f) {
+    return evaluar_en(it, e, v, f);
 }
 
 namespace {
@@ -295,20 +476,22 @@ namespace {
 // temporary) for the whole evaluation.
 ResultadoEjecucion<bool> condicion(Interprete& it, const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol) {
     if (!arbol) return Falla<FalloEjecucion>{arbol.error()};
-    R v = evaluar_expresion(it, **arbol);
-    if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
-    if (const auto* b = std::get_if<Logico>(&*v)) return *b;
+    Valor v;
+    FalloEjecucion f;
+    if (!evaluar_en(it, **arbol, v, f)) return Falla<FalloEjecucion>{std::move(f)};
+    if (const auto* b = std::get_if<Logico>(&v)) return *b;
     return falla_con("La condición debe ser Lógica, se obtuvo {} ({})",
-                   {nombre_tipo_valor(*v), valor_a_texto_citado(*v)});
+                   {nombre_tipo_valor(v), valor_a_texto_citado(v)});
 }
 
 ResultadoEjecucion<double> numero(Interprete& it, const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol,
                                   std::string_view texto) {
     if (!arbol) return Falla<FalloEjecucion>{arbol.error()};
-    R v = evaluar_expresion(it, **arbol);
-    if (!v) return Falla<FalloEjecucion>{std::move(v).error()};
-    if (!es_numero(*v)) return falla_con("Se esperaba un número en '{}'", {texto});
-    return como_double(*v);
+    Valor v;
+    FalloEjecucion f;
+    if (!evaluar_en(it, **arbol, v, f)) return Falla<FalloEjecucion>{std::move(f)};
+    if (!es_numero(v)) return falla_con("Se esperaba un número en '{}'", {texto});
+    return como_double(v);
 }
 
 }  // namespace
@@ -317,14 +500,17 @@ ResultadoEjecucion<double> numero(Interprete& it, const ResultadoEjecucion<std::
 ResultadoEjecucion<bool> evaluar_condicion(Interprete& it, std::string_view texto) {
     return condicion(it, analizar_en_cache(it, texto));
 }
-ResultadoEjecucion<bool> evaluar_condicion_del_programa(Interprete& it, const std::string& texto) {
-    return condicion(it, arbol_del_programa(it, texto));
+ResultadoEjecucion<bool> evaluar_condicion_arbol(Interprete& it,
+                                                 const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol) {
+    return condicion(it, arbol);
+}
+ResultadoEjecucion<double> evaluar_numero_arbol(Interprete& it,
+                                                const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol,
+                                                std::string_view texto) {
+    return numero(it, arbol, texto);
 }
 ResultadoEjecucion<double> evaluar_numero(Interprete& it, std::string_view texto) {
     return numero(it, analizar_en_cache(it, texto), texto);
-}
-ResultadoEjecucion<double> evaluar_numero_del_programa(Interprete& it, const std::string& texto) {
-    return numero(it, arbol_del_programa(it, texto), texto);
 }
 
 }  // namespace tolvani

@@ -33,6 +33,36 @@ struct IgualTexto {
 };
 template <class V> using MapaTexto = std::unordered_map<std::string, V, HashTexto, IgualTexto>;
 
+// The names of a Declarar block as its runs use them.
+struct NombresDeclarados {
+    std::shared_ptr<const std::vector<std::string>> nombres;  // trimmed, as written
+    std::vector<std::string> claves;                           // lower-cased
+    std::vector<std::uint8_t> de_funcion;                      // the name is a function's
+    std::string linea;  // the trace line of a declaration of plain variables
+};
+
+// One block of the program copy with what its runs need, resolved once per
+// run: its pause point, the trees of its texts (held by the run's cache; a
+// text that does not parse holds its failure, told when the block runs) and
+// its nested lists, in the order of listas_hijas.
+struct BloqueListo {
+    using Arbol = ResultadoEjecucion<std::shared_ptr<const Expresion>>;
+    const Bloque* bloque = nullptr;
+    std::uint32_t punto = 0;
+    const Arbol* arboles[3] = {nullptr, nullptr, nullptr};
+    std::vector<BloqueListo> ramas[2];
+    std::unique_ptr<NombresDeclarados> declarados;  // Declarar
+    // Llamar: the function called, by index, and the trees of its arguments.
+    std::optional<std::size_t> funcion;
+    const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>* argumentos = nullptr;
+};
+
+// A function's body so resolved, with the pause points of its terminals.
+struct CuerpoListo {
+    std::vector<BloqueListo> bloques;
+    std::uint32_t inicio = 0, fin = 0;
+};
+
 struct CacheInterprete {
     // Past this many entries a text cache starts afresh (breakpoint
     // conditions typed by the user can be any number of texts).
@@ -79,6 +109,9 @@ struct CacheInterprete {
     // Terminal ids of each function, by index.
     std::vector<std::string> inicios, fines;
 
+    // Bodies of the functions called so far, by index.
+    std::vector<std::unique_ptr<CuerpoListo>> cuerpos;
+
     // Pause points by the address of their id (block ids of the program copy
     // and the terminal ids below), numbered densely; built on the first
     // Avanzar, since single steps never need them.
@@ -87,7 +120,7 @@ struct CacheInterprete {
         std::unordered_map<const std::string*, std::uint32_t> por_direccion;
         MapaTexto<std::uint32_t> por_texto;
         std::vector<const std::string*> ids;
-        std::vector<bool> es_fin;  // a function's end terminal
+        std::vector<std::uint8_t> es_fin;  // a function's end terminal
         std::deque<std::string> propios;  // ids met only by text
     } puntos;
 
@@ -129,7 +162,7 @@ struct CacheInterprete {
         };
         std::vector<Ultimo> ultimos;         // by pause point
         std::vector<std::uint32_t> tocados;  // points with a result, in first-result order
-        std::vector<bool> con_resultado;     // by pause point
+        std::vector<std::uint8_t> con_resultado;  // by pause point
     } traza_lote;
 
     // Bytes charged to the run's memory budget since it last counted what
@@ -142,7 +175,9 @@ struct CacheInterprete {
     std::size_t bytes_trazas = 0;
 };
 
-CacheInterprete& cache_de(Interprete& it);
+// The run's caches, made on first use; inline, as every step asks for them.
+CacheInterprete& crear_cache(Interprete& it);
+inline CacheInterprete& cache_de(Interprete& it) { return it.cache ? *it.cache : crear_cache(it); }
 
 // The ids "{id}:start" and "{id}:end" of function i, kept for the whole run.
 const std::string& inicio_de(Interprete& it, std::size_t i);
@@ -154,7 +189,13 @@ const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a);
 void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Valor& v);
 
 // Stores a value into a variable, keeping its cached text.
-void guardar_valor(Variable& var, Valor v, std::optional<std::string> texto = std::nullopt);
+// Inline: every assignment and every turn of a loop stores one.
+inline void guardar_valor(Variable& var, const Valor& v) {
+    Valor* actual = std::get_if<Valor>(&var.contenido);
+    if (actual && actual->index() == 0 && v.index() == 0) std::get<Entero>(*actual) = std::get<Entero>(v);
+    else var.contenido = v;
+    var.texto.reset();
+}
 
 // Charges `bytes` that the run is about to hold to its memory budget; the
 // failure "Memoria insuficiente para continuar la ejecución" when that would

@@ -69,7 +69,8 @@ struct Partes {
     }
 };
 
-Partes partes_de(const RegistroTraza& r) {
+// `hasta` holds the end value's text of a Para line while its pieces are read.
+Partes partes_de(const RegistroTraza& r, std::string& hasta) {
     using F = RegistroTraza::Forma;
     Partes x;
     const std::string_view res = resultado_registro(r).value_or(std::string_view());
@@ -88,8 +89,9 @@ Partes partes_de(const RegistroTraza& r) {
             x << "Hacer-Mientras " << static_cast<const bloque::HacerMientras*>(r.origen)->cond << SEPARADOR << res;
             break;
         case F::Para:
+            hasta = real_a_texto_compacto(r.fin);
             x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << r.valor << " (hasta "
-              << r.hasta << ")" << SEPARADOR << res;
+              << hasta << ")" << SEPARADOR << res;
             break;
         case F::Llamar: {
             const auto* l = static_cast<const bloque::Llamar*>(r.origen);
@@ -157,7 +159,8 @@ void preparar_registro(RegistroTraza& r) {
 }
 
 std::size_t largo_registro(const RegistroTraza& r) {
-    const Partes x = partes_de(r);
+    std::string hasta;
+    const Partes x = partes_de(r, hasta);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
     // A pending value is not among the pieces yet (its place is empty).
@@ -166,7 +169,8 @@ std::size_t largo_registro(const RegistroTraza& r) {
 }
 
 std::string texto_registro(const RegistroTraza& r) {
-    const Partes x = partes_de(r);
+    std::string hasta;
+    const Partes x = partes_de(r, hasta);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
     std::string t;
@@ -392,9 +396,8 @@ enum class Paso { Pasada, Esperar, Detenido };
 // them: before the pause where the batch waits, at a function's end (the
 // pause before Fin, and the last one before the caller's frame goes on),
 // and wherever a stop may come next.
-Paso pasar_pausa(Interprete& it, CacheInterprete& c, const std::string& id) {
+Paso pasar_pausa(Interprete& it, CacheInterprete& c, std::uint32_t n) {
     auto& l = c.lote;
-    std::uint32_t n = punto_de(c, id);
     if (n >= l.conteo.size()) l.conteo.resize(c.puntos.ids.size(), 0);
     if (l.hay_paradas && n < l.paradas.size() && l.paradas[n]) return Paso::Esperar;
     if (!it.eventos.abierto()) return Paso::Detenido;
@@ -423,8 +426,9 @@ void copiar_resultado(RegistroTraza& u, const RegistroTraza& r) {
     u.rama = r.rama;
     u.pendiente = r.pendiente;
     if (r.forma == F::Asignar || r.forma == F::Leer || r.forma == F::Escribir) {
-        if (r.pendiente) u.dato = r.dato;
-        else u.valor = r.valor;
+        if (!r.pendiente) u.valor = r.valor;
+        else if (const auto* e = std::get_if<Entero>(&r.dato); e && u.dato.index() == 0) std::get<Entero>(u.dato) = *e;
+        else u.dato = r.dato;
     }
 }
 }  // namespace
@@ -442,7 +446,26 @@ std::size_t bytes_trazas_retenidas(Interprete& it) {
     return total;
 }
 
-void enviar_traza(Interprete& it, RegistroTraza r) {
+namespace {
+// Puts `r` into a ring slot, moving only what the slot's old record does not
+// already match (most steps quote a number and carry no text yet). A
+// record's `dato` is read only while pending.
+void poner_registro(RegistroTraza& d, RegistroTraza& r) {
+    d.forma = r.forma;
+    d.tipo = r.tipo;
+    d.rama = r.rama;
+    d.origen = r.origen;
+    d.bloque = r.bloque;
+    d.pendiente = r.pendiente;
+    if (!r.valor.empty() || !d.valor.empty()) d.valor.swap(r.valor);
+    d.fin = r.fin;
+    if (!r.pendiente) return;
+    if (const auto* e = std::get_if<Entero>(&r.dato); e && d.dato.index() == 0) std::get<Entero>(d.dato) = *e;
+    else d.dato = std::move(r.dato);
+}
+}  // namespace
+
+void enviar_traza(Interprete& it, RegistroTraza&& r) {
     CacheInterprete& c = cache_de(it);
     auto& t = c.traza_lote;
     if (!t.activa) {
@@ -472,7 +495,7 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
         ++t.cuantas;
     } else {
         ranura = &t.anillo[t.inicio];
-        t.inicio = (t.inicio + 1) % CAPACIDAD;
+        if (++t.inicio == CAPACIDAD) t.inicio = 0;
     }
     ranura->paso = t.pasadas;
     ranura->con_funcion = !it.pila.empty();
@@ -494,7 +517,7 @@ void enviar_traza(Interprete& it, RegistroTraza r) {
             t.tocados.push_back(n);
         }
     }
-    ranura->registro = std::move(r);
+    poner_registro(ranura->registro, r);
 }
 
 void enviar_resumen(Interprete& it, bool para_dato) {
@@ -530,11 +553,17 @@ std::uint32_t tomar_pendientes(Interprete& it) {
     return std::exchange(it.cache->lote.pendientes, 0);
 }
 
-ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id) {
+std::uint32_t punto_de_pausa(Interprete& it, const std::string& id) {
+    CacheInterprete& c = cache_de(it);
+    numerar_puntos(it, c);
+    return punto_de(c, id);
+}
+
+ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto) {
     it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
-        switch (pasar_pausa(it, c, id)) {
+        switch (pasar_pausa(it, c, punto)) {
             case Paso::Pasada: return Hecho{};
             case Paso::Detenido: return fallar(FalloEjecucion::detenido());
             case Paso::Esperar: break;
@@ -658,7 +687,11 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         const Param& p = f.params[k];
         Contenido arg = k < argumentos.size() ? std::move(argumentos[k]) : Contenido(SinValor{});
         if (auto* valor = std::get_if<Valor>(&arg)) {
-            auto c = convertir_para_asignar(*valor, p.type, rellenar("el parámetro '{}'", {p.name}));
+            // The description is written only for a failing conversion.
+            const bool sin_falla = valor->index() == static_cast<std::size_t>(p.type) ||
+                                   (std::holds_alternative<Entero>(*valor) && p.type == TipoDato::Real);
+            auto c = convertir_para_asignar(*valor, p.type,
+                                            sin_falla ? std::string() : rellenar("el parámetro '{}'", {p.name}));
             if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
             arg = std::move(c).valor();
             if (const auto* t = std::get_if<Cadena>(&std::get<Valor>(arg)))
@@ -671,10 +704,11 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     it.pila.push_back(std::move(ambito));
     const std::string* llamador = it.bloque_actual;
 
-    if (auto r = pausar_en_bloque(it, inicio_de(it, funcion)); !r.ok()) return fallar(std::move(r).error());
-    if (auto r = ejecutar_bloques(it, f.body); !r.ok()) return fallar(std::move(r).error());
+    const CuerpoListo& cuerpo = cuerpo_listo(it, funcion);
+    if (auto r = pausar_en_punto(it, inicio_de(it, funcion), cuerpo.inicio); !r.ok()) return fallar(std::move(r).error());
+    if (auto r = ejecutar_cuerpo(it, cuerpo); !r.ok()) return fallar(std::move(r).error());
     const std::string& fin = fin_de(it, funcion);
-    if (auto r = pausar_en_bloque(it, fin); !r.ok()) return fallar(std::move(r).error());
+    if (auto r = pausar_en_punto(it, fin, cuerpo.fin); !r.ok()) return fallar(std::move(r).error());
 
     Contenido resultado = SinValor{};
     if (f.returnType != TipoRetorno::None) {

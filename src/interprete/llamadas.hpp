@@ -31,8 +31,12 @@ ResultadoEjecucion<std::vector<Contenido>> enlazar_argumentos(Interprete& it, st
 // function without result type.
 ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion, std::vector<Contenido> argumentos);
 
-// Pause point: sends Pausa and answers commands until Continuar.
-ResultadoEjecucion<Hecho> pausar_en_bloque(Interprete& it, const std::string& id);
+// Pause point `punto` (punto_de_pausa of `id`): sends Pausa and answers
+// commands until Continuar, or inside a batch passes it without waiting.
+ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto);
+// The number of a pause point of the program copy (numbering them all the
+// first time).
+std::uint32_t punto_de_pausa(Interprete& it, const std::string& id);
 
 // Asks the controller for a required value of type `tipo` until a valid answer.
 ResultadoEjecucion<Valor> pedir_dato(Interprete& it, const std::string& bloque, const std::string& destino,
@@ -50,11 +54,11 @@ struct RegistroTraza {
     const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
     const std::string* bloque = nullptr;  // id of the block; lives as long as the run
     std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
-    std::string hasta;  // Para: the end value's text
     // When set, `valor` is still to be written from `dato` (quoted, except
     // for Para's control variable).
     bool pendiente = false;
     Valor dato;
+    double fin = 0;  // Para: the end value, written into the line's text
 };
 
 // Writes `valor` from `dato` if still pending.
@@ -67,7 +71,7 @@ std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
 
 // Records a trace line for the running frame's function: sent with the next
 // event, or inside a batch kept among the last lines until the batch ends.
-void enviar_traza(Interprete& it, RegistroTraza r);
+void enviar_traza(Interprete& it, RegistroTraza&& r);
 
 // Snapshot of one frame's variables, in creation order.
 std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& ambito);

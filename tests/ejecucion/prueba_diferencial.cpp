@@ -257,6 +257,112 @@ TEST(Diferencial, ParadaDentroDeUnCicloParaEnCadaVuelta) {
                 TODO, {id});
 }
 
+// Each function's blocks are resolved once per run (their trees, their pause
+// points) and run from that form: recursion over an array taken by
+// reference, a name declared again by a loop's next pass, a function run
+// alone, and a failure at each kind of block, each compared both ways and
+// with the failure's message and block.
+TEST(Diferencial, BloquesResueltosUnaVezPorEjecucion) {
+    struct Caso {
+        std::string nombre;
+        Programa programa;
+        std::vector<std::string> entradas;
+        std::optional<std::string> funcion;
+        std::string error;  // empty: the run ends without one
+        std::string bloque;  // the failing block
+        std::string salida = {};  // the last line written, when checked
+    };
+    const Param vector{"v", TipoDato::Integer, true}, n{"n", TipoDato::Integer, false};
+    auto doblar = [&] {
+        return funcion("Doblar", {vector, n}, TipoRetorno::None, "",
+                       {si("n < size(v)", {asignar("v[n]", "v[n] * 2"), llamar("Doblar", "v, n + 1")})});
+    };
+    auto suma = [&] {
+        return funcion("Suma", {vector, n}, TipoRetorno::Integer, "r",
+                       {declarar("r"), si("n < 0", {asignar("r", "0")}, {asignar("r", "v[n] + Suma(v, n - 1)")})});
+    };
+    std::vector<Caso> casos;
+    casos.push_back({"recursión con un arreglo por referencia",
+                     programa({declarar("a", TipoDato::Integer, "6"), declarar("i, s"),
+                               para("i", "0", "5", "", {asignar("a[i]", "i")}), llamar("Doblar", "a, 0"),
+                               asignar("s", "Suma(a, 5)"), escribir("s & \" \" & a[5]")},
+                              {doblar(), suma()}),
+                     {}, std::nullopt, "", "", "30 10"});
+    {
+        Programa p = programa({}, {suma()});
+        const std::string id = p.functions[1].id;
+        casos.push_back({"una función sola", std::move(p), {"3", "4", "5", "6", "2"}, id, "", "",
+                         "Suma([4, 5, 6], 2) = 15"});
+    }
+    // One failing block (`falla`) after a few that run.
+    auto con_falla = [&](std::string nombre, std::vector<Bloque> antes, Bloque falla, std::string error,
+                         std::vector<Funcion> otras = {}) {
+        const std::string id = falla.id;
+        antes.push_back(std::move(falla));
+        casos.push_back({std::move(nombre), programa(std::move(antes), std::move(otras)), {}, std::nullopt,
+                         std::move(error), id});
+    };
+    {
+        Bloque t = declarar("t");
+        const std::string id = t.id;
+        casos.push_back({"declarada en el cuerpo de un ciclo",
+                         programa({declarar("i"), para("i", "1", "3", "", {std::move(t), asignar("t", "i")})}),
+                         {}, std::nullopt, "La variable 't' ya fue declarada", id});
+    }
+    con_falla("declarar", {}, declarar("a", TipoDato::Integer, "2 - 2"),
+              "El tamaño del arreglo debe ser un Entero positivo (se obtuvo 0)");
+    con_falla("asignar sin declarar", {}, asignar("z", "1"), "La variable 'z' no ha sido declarada");
+    con_falla("asignar fuera del arreglo", {declarar("a", TipoDato::Integer, "2"), declarar("i"), asignar("i", "1")},
+              asignar("a[i + 1]", "i"), "Índice fuera de rango: a[2] (tamaño 2, válidos 0..1)");
+    con_falla("asignar un Real a un Entero", {declarar("x")}, asignar("x", "3 / 2"),
+              "No se puede asignar el Real 1.5 a 'x' (Entero). Usa int() o round() para convertir.");
+    con_falla("leer un arreglo entero", {declarar("a", TipoDato::Integer, "2")}, leer("a"),
+              "'a' es un arreglo: indica la posición, ej. a[0]");
+    con_falla("escribir", {}, escribir("1 div 0"), "División entre cero");
+    con_falla("si", {}, si("1", {}), "La condición debe ser Lógica, se obtuvo Entero (1)");
+    con_falla("mientras", {declarar("x")}, mientras("x > 0", {}), "La variable 'x' no tiene valor asignado");
+    con_falla("hacer-mientras", {declarar("x"), asignar("x", "0")},
+              hacer_mientras("nada", {asignar("x", "x + 1")}), "La variable 'nada' no ha sido declarada");
+    con_falla("para", {declarar("i")}, para("i", "1", "3", "1 - 1", {}), "El paso del ciclo Para no puede ser 0");
+    con_falla("para sin variable", {}, para("j", "1", "3", "", {}), "La variable 'j' no ha sido declarada");
+    con_falla("llamar", {}, llamar("Otra", ""), "La función 'Otra' no existe");
+    {
+        Bloque division = asignar("n", "n div (n - n)");
+        const std::string id = division.id;
+        casos.push_back({"falla al fondo de una recursión",
+                         programa({llamar("F", "3")},
+                                  {funcion("F", {n}, TipoRetorno::None, "",
+                                           {si("n > 0", {llamar("F", "n - 1")}, {std::move(division)})})}),
+                         {}, std::nullopt, "División entre cero", id});
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const Corrida corrida{c.nombre, clonar_programa(c.programa), c.entradas, c.funcion};
+        for (std::uint64_t t : {std::uint64_t{1}, std::uint64_t{3}, TODO}) diferencial(corrida, t);
+        diferencial(corrida, TODO, algunas_paradas(c.programa));
+        std::optional<std::string> inicio;
+        if (c.funcion) inicio = c.funcion;
+        Sesion s = iniciar_sesion(clonar_programa(c.programa), 7, inicio);
+        std::size_t k = 0;
+        for (;;) {
+            if (s.estado == EstadoSesion::EnPausa) avanzar_sesion_hasta(s, TODO);
+            else if (s.estado == EstadoSesion::EsperandoEntrada && k < c.entradas.size()) enviar_entrada(s, c.entradas[k++]);
+            else break;
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+            std::string ultima;
+            for (const auto& l : s.consola)
+                if (l.tipo == TipoLinea::Salida) ultima = l.texto;
+            EXPECT_EQ(ultima, c.salida);
+        } else {
+            ASSERT_TRUE(s.error.has_value());
+            EXPECT_EQ(s.error->mensaje, c.error);
+            EXPECT_EQ(s.error->bloque, c.bloque);
+        }
+    }
+}
+
 TEST(Diferencial, RecorteDeLaTrazaEnLotes) {
     Programa p = programa({declarar("x"), para("x", "1", "3100", "", {escribir("x", false)})});
     for (std::uint64_t t : {std::uint64_t{7}, std::uint64_t{1000}, TODO}) diferencial(Corrida{"traza larga", clonar_programa(p), {}, {}, 20000}, t);

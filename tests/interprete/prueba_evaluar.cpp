@@ -147,6 +147,63 @@ TEST(Evaluar, VariablesEIndices) {
     });
 }
 
+// Integer operations on literals and variables take a short path while their
+// result is exact as a double; past that the result is the one through
+// doubles, and failures are those of the general walk.
+TEST(Evaluar, EnterosEnLosLimitesDelCaminoCorto) {
+    Entorno e;
+    auto entero = [&](const char* n, std::int64_t v) { e.declarar(n, Valor(v)); };
+    entero("g", 2251799813685247);  // 2^51 - 1
+    entero("h", 2251799813685248);  // 2^51
+    entero("m", 9007199254740993);  // 2^53 + 1, not a double
+    entero("k", 33554431);          // 2^25 - 1
+    entero("q", 33554432);          // 2^25
+    entero("r", 94906267);
+    entero("i", 3);
+    e.declarar("x", Valor(2.5), TipoDato::Real);
+    e.declarar("s", Valor("ab"), TipoDato::String);
+    e.declarar("sin", SinValor{});
+    e.declarar("a", Arreglo::nuevo(5));
+    std::get<Arreglo>(e.it.pila.back().variables["a"].contenido).fijar(4, Valor(std::int64_t{7}));
+    comprobar(e, {
+        {"g + g", "Entero 4503599627370494"},
+        {"h + h", "Entero 4503599627370496"},
+        {"g + h", "Entero 4503599627370495"},
+        {"-g - g", "Entero -4503599627370494"},
+        {"m - 1", "Entero 9007199254740991"},
+        {"m mod 10", "Entero 2"},
+        {"m = m - 1 + 1", "Lógico Verdadero"},
+        {"m > 9007199254740992", "Lógico Falso"},
+        {"g < h", "Lógico Verdadero"},
+        {"k * k", "Entero 1125899839733761"},
+        {"q * k", "Entero 1125899873288192"},
+        {"r * r", "Entero 9007199515875288"},
+        {"h * 4", "Entero 9007199254740992"},
+        {"i mod 0", "!Módulo entre cero"},
+        {"-i mod 2", "Entero -1"},
+        {"i mod -2", "Entero 1"},
+        {"i div 2", "Entero 1"},
+        {"i / 2", "Real 1.5"},
+        {"i + x", "Real 5.5"},
+        {"i + s", "Cadena 3ab"},
+        {"i & i", "Cadena 33"},
+        {"i + sin", "!La variable 'sin' no tiene valor asignado"},
+        {"i + nada", "!La variable 'nada' no ha sido declarada"},
+        {"i = i", "Lógico Verdadero"},
+        {"i * 2 - 2", "Entero 4"},
+        {"2 - i * 2", "Entero -4"},
+        {"a[i + 1]", "Entero 7"},
+        {"a[i * 2 - 2]", "Entero 7"},
+        {"a[i + 2]", "!Índice fuera de rango: a[5] (tamaño 5, válidos 0..4)"},
+        {"a[i - 4]", "!Índice fuera de rango: a[-1] (tamaño 5, válidos 0..4)"},
+        {"a[i + x]", "!El índice de 'a' debe ser Entero"},
+        {"a[i + nada]", "!La variable 'nada' no ha sido declarada"},
+        {"a[i]", "!a[3] no tiene valor asignado"},
+        {"a[m]", "!Índice fuera de rango: a[9007199254740993] (tamaño 5, válidos 0..4)"},
+        {"a[g + g]", "!Índice fuera de rango: a[4503599627370494] (tamaño 5, válidos 0..4)"},
+    });
+}
+
 TEST(Evaluar, SinMarcoNoHayVariables) {
     Entorno e;
     e.it.pila.clear();
