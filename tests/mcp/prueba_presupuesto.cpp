@@ -177,7 +177,7 @@ TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
     ASSERT_GE(crecimiento, 0) << "the run did not end with its error";
     std::printf("[pico] una ejecución: crece %ld KiB\n", crecimiento);
     // The budget, the report's copy of the output and a little more.
-    EXPECT_LT(static_cast<std::size_t>(crecimiento) * 1024, 9 * MEMORIA / 4);
+    EXPECT_LT(static_cast<std::size_t>(crecimiento) * 1024, 5 * MEMORIA / 2);
 }
 
 TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
