@@ -213,10 +213,15 @@ json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::s
         Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion));
         std::size_t usadas = 0;
         const bool agotado = correr_con_plazo(sesion, entradas, usadas, limite, &p);
-        reporte = reporte_de_sesion(sesion, usadas);
+        // The interpreter thread lets its frames go only after its last
+        // event: it is joined first, so that they are gone before the report
+        // copies the run's texts, however late that thread gets the CPU.
+        sesion.cerrar();
+        const std::string ultimo = sesion.traza.empty() ? std::string() : sesion.traza.back().bloque;
+        reporte = reporte_de_sesion(std::move(sesion), usadas);
         if (agotado) {
             reporte["estado"] = "error";
-            reporte["error"] = {{"bloque", sesion.traza.empty() ? std::string() : sesion.traza.back().bloque},
+            reporte["error"] = {{"bloque", ultimo},
                                 {"mensaje", mensaje_tiempo_agotado(p.tiempo())}};
         }
     }  // the run's thread ends before its bound goes back

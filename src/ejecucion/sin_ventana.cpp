@@ -1,6 +1,8 @@
 #include "ejecucion/sin_ventana.hpp"
 
 #include <charconv>
+#include <string>
+#include <utility>
 
 #include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sesion.hpp"
@@ -64,18 +66,30 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
     Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion));
     std::size_t usadas = 0;
     correr_con_plazo(sesion, entradas, usadas, limite, nullptr);
-    return reporte_de_sesion(sesion, usadas);
+    sesion.cerrar();  // the run's frames go before the report copies its texts
+    return reporte_de_sesion(std::move(sesion), usadas);
 }
 
-nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) {
+namespace {
+
+// With `Soltar`, each console and trace text leaves the Sesion as the report
+// takes it, so that the two never hold it whole at once.
+template <bool Soltar, class S>
+nlohmann::json reporte(S& sesion, std::size_t usadas) {
     nlohmann::json salida = nlohmann::json::array();
     nlohmann::json consola = nlohmann::json::array();
-    for (const LineaConsola& l : sesion.consola) {
+    for (auto& l : sesion.consola) {
         if (l.tipo == TipoLinea::Salida) salida.push_back(l.texto);
-        consola.push_back({{"texto", l.texto}, {"tipo", texto_tipo_linea(l.tipo)}});
+        if constexpr (Soltar)
+            consola.push_back({{"texto", std::move(l.texto)}, {"tipo", texto_tipo_linea(l.tipo)}});
+        else
+            consola.push_back({{"texto", l.texto}, {"tipo", texto_tipo_linea(l.tipo)}});
     }
     nlohmann::json traza = nlohmann::json::array();
-    for (const EntradaTraza& e : sesion.traza) traza.push_back(texto_traza(e.paso, e.funcion, e.texto));
+    for (auto& e : sesion.traza) {
+        traza.push_back(texto_traza(e.paso, e.funcion, e.texto));
+        if constexpr (Soltar) std::string().swap(e.texto);
+    }
 
     nlohmann::json variables = nlohmann::json::array();
     if (!sesion.pila_actual.empty()) {
@@ -105,5 +119,11 @@ nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) {
             {"traza", std::move(traza)},
             {"variables_finales", std::move(variables)}};
 }
+
+}  // namespace
+
+nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) { return reporte<false>(sesion, usadas); }
+
+nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas) { return reporte<true>(sesion, usadas); }
 
 }  // namespace tolvani

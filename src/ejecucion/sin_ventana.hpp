@@ -26,6 +26,9 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
 // The run report of a Sesion as it stands, `usadas` inputs handed over.
 struct Sesion;
 nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas);
+// The same, taking the console and trace texts out of `sesion` (left with
+// those texts empty): the report does not hold them twice.
+nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas);
 
 // "{:03} {} · {}": the step zero-padded to at least three digits.
 std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto);

@@ -324,6 +324,12 @@ std::uint32_t punto_de(CacheInterprete& c, const std::string& id) {
     return n;
 }
 
+// Frees what a record holds of its value (sent already).
+void soltar_textos(RegistroTraza& r) {
+    std::string().swap(r.valor);
+    r.dato = Valor();
+}
+
 // Sends the trace lines kept by the batch that ends now (see enviar_traza).
 void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
     auto& t = c.traza_lote;
@@ -344,6 +350,10 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
                 ranura.con_funcion ? it.programa.functions[ranura.funcion].name : std::string(), ranura.registro.tipo,
                 static_cast<std::int64_t>(ranura.paso) - contadas});
             anotar_traza(it, e.lineas.back().texto.size());
+            // The line's text is all that is kept of it: the record's value
+            // and quoted text go now, not when the place is next written, so
+            // a batch of long texts holds them once and not three times.
+            soltar_textos(ranura.registro);
         }
         e.resultados.reserve(t.tocados.size());
         for (std::uint32_t n : t.tocados) {
@@ -354,6 +364,7 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
                 *c.puntos.ids[n], std::string(texto),
                 u.registro.rama < 0 ? std::nullopt : std::optional<bool>(u.registro.rama == 1),
                 static_cast<std::int64_t>(u.paso) - contadas});
+            soltar_textos(u.registro);
             t.con_resultado[n] = false;
         }
         it.eventos.enviar_despues(std::move(e));

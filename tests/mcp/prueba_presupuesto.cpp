@@ -2,7 +2,10 @@
 // A small request asking for many greedy runs must stay within all three.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include "interprete/memoria.hpp"
 #include "mcp/bucle.hpp"
 #include "mcp/herramientas.hpp"
+#include "modelo/documento.hpp"
 #include "modelo/json_lector.hpp"
 #include "proyecto_temporal.hpp"
 
@@ -129,6 +133,51 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
         EXPECT_LT(static_cast<std::size_t>(pico - antes) * 1024, 4 * MEMORIA);
     }
     EXPECT_EQ(presupuesto_memoria(), MEMORIA);  // the process's budget is back
+}
+
+TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
+    // One run alone, in a child process whose peak starts afresh. Its texts
+    // are held by the run (counted), by the last batch's trace lines and by
+    // the report: each once, whichever thread gets the CPU first.
+    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    constexpr std::size_t MEMORIA = std::size_t{128} << 20;
+    ProgramaLeido leido = leer_programa(VORAZ);
+    ASSERT_TRUE(leido.programa.has_value());
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    malloc_trim(0);  // what earlier tests freed is not there for the child to reuse unseen
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        close(tubo[0]);
+        long crecimiento = -1;
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {  // the peak back to the present size
+            std::fputs("5", f);
+            std::fclose(f);
+            // Every long text on pages of its own, given back when freed:
+            // the peak is then what was held at once, not how the
+            // allocator's reuse fell out between the two threads.
+            mallopt(M_MMAP_THRESHOLD, 1 << 20);
+            const long antes = pico_kib();
+            fijar_presupuesto_memoria(MEMORIA);
+            PresupuestoEjecuciones p(std::chrono::hours(1), MEMORIA);
+            const json r = ejecutar_con_presupuesto(*leido.programa, {}, 1000000, std::nullopt, p, true, SIZE_MAX);
+            if (r["estado"] == "error") crecimiento = pico_kib() - antes;
+        }
+        [[maybe_unused]] const auto n = write(tubo[1], &crecimiento, sizeof crecimiento);
+        std::_Exit(0);
+    }
+    close(tubo[1]);
+    long crecimiento = -1;
+    const auto n = read(tubo[0], &crecimiento, sizeof crecimiento);
+    close(tubo[0]);
+    int estado = 0;
+    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
+    ASSERT_EQ(n, static_cast<ssize_t>(sizeof crecimiento));
+    ASSERT_GE(crecimiento, 0) << "the run did not end with its error";
+    std::printf("[pico] una ejecución: crece %ld KiB\n", crecimiento);
+    // The budget, the report's copy of the output and a little more.
+    EXPECT_LT(static_cast<std::size_t>(crecimiento) * 1024, 5 * MEMORIA / 2);
 }
 
 TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
