@@ -96,13 +96,14 @@ function(_tolvani_cabecera_de_pruebas destino)
   target_precompile_headers(${destino} REUSE_FROM tolvani_pch_pruebas)
 endfunction()
 
-# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n] [OPTIMIZADA])
+# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n] [OPTIMIZADA] [LARGAS])
 # Each test runs in a process of its own, except with PROCESOS: then the
 # program's tests are dealt among n processes (GoogleTest shards), for tests
 # that share something costly to build once per process (the font atlas of
-# the tests that draw). OPTIMIZADA: see TOLVANI_OPT_PRUEBAS.
+# the tests that draw). OPTIMIZADA: see TOLVANI_OPT_PRUEBAS. LARGAS: the
+# program holds some of the longest tests, so its tests start early.
 function(tolvani_prueba nombre)
-  cmake_parse_arguments(A "OPTIMIZADA" "PROCESOS" "FUENTES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OPTIMIZADA;LARGAS" "PROCESOS" "FUENTES;LIBS;LABELS" ${ARGN})
   add_executable(prueba_${nombre} ${A_FUENTES})
   target_link_libraries(prueba_${nombre} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   if(A_OPTIMIZADA)
@@ -122,6 +123,8 @@ function(tolvani_prueba nombre)
   set(_costo 1)
   if("lento" IN_LIST _labels)
     set(_costo 1000)
+  elseif(A_LARGAS)
+    set(_costo 100)
   endif()
   if(NOT A_PROCESOS)
     gtest_discover_tests(prueba_${nombre} DISCOVERY_MODE PRE_TEST
@@ -129,7 +132,7 @@ function(tolvani_prueba nombre)
     return()
   endif()
   # A process runs many tests: start it before the single ones.
-  math(EXPR _costo "${_costo} * 10")
+  math(EXPR _costo "${_costo} * 100")
   math(EXPR _ultimo "${A_PROCESOS} - 1")
   foreach(i RANGE ${_ultimo})
     math(EXPR _n "${i} + 1")

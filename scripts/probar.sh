@@ -4,10 +4,10 @@
 # then the threaded tests under ThreadSanitizer and the fuzzers briefly.
 # Warnings are errors in these builds.
 #
-# The stages overlap where one leaves cores idle: the clang trees build at
-# the lowest priority beside the GCC build and its tests (whose window
-# tests wait on the screen much of the time), and the last checks run side
-# by side.
+# The builds run one after the other: a build beside the window tests, even
+# at the lowest priority, slows them more than it gains (the cores' sibling
+# threads are shared). The two clang trees build together, and the last
+# checks run side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/instalar_dependencias.sh
@@ -24,14 +24,6 @@ esperar() {
     tail -n 200 "$REGISTROS/$2.txt" >&2
     exit 1
   fi
-}
-# Usage: al_fondo NAME command...; runs it in the background at the lowest
-# priority, its output in the job's log; sets PID_FONDO.
-al_fondo() {
-  local nombre=$1
-  shift
-  nice -n 19 "$@" >"$REGISTROS/$nombre.txt" 2>&1 &
-  PID_FONDO=$!
 }
 
 etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers; clang with ThreadSanitizer"
@@ -54,16 +46,19 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_TS
 PRUEBAS_TSAN=(tests/interprete/prueba_interprete tests/ejecucion/prueba_sesion tests/ejecucion/prueba_diferencial
               tests/agente/prueba_agente)
 
-etapa "build (GCC), the clang trees beside it at the lowest priority"
-al_fondo clang bash -c "cmake --build build-asan -j $JOBS && cmake --build build-tsan -j $JOBS --target $(
-  for p in "${PRUEBAS_TSAN[@]}"; do printf '%s ' "${p##*/}"; done)"
-PID_CLANG=$PID_FONDO
+etapa "build (GCC)"
 cmake --build build -j "$JOBS"
 etapa "tests"
 ctest --test-dir build -j "$JOBS" --timeout 300
 
-etapa "finishing the clang builds"
-esperar "$PID_CLANG" clang
+etapa "build (clang: ASan + UBSan with the fuzzers, and ThreadSanitizer beside it)"
+# The small tree's jobs fill the cores the large one's last units leave idle.
+objetivos_tsan=()
+for p in "${PRUEBAS_TSAN[@]}"; do objetivos_tsan+=("${p##*/}"); done
+cmake --build build-tsan -j "$((JOBS > 1 ? JOBS / 2 : 1))" --target "${objetivos_tsan[@]}" >"$REGISTROS/tsan.txt" 2>&1 &
+PID_TSAN=$!
+cmake --build build-asan -j "$JOBS"
+esperar "$PID_TSAN" tsan
 etapa "tests under ASan + UBSan"
 # Fewer generated programs in the differential test: the plain build runs
 # them all, here they look for memory faults.
