@@ -96,14 +96,16 @@ function(_tolvani_cabecera_de_pruebas destino)
   target_precompile_headers(${destino} REUSE_FROM tolvani_pch_pruebas)
 endfunction()
 
-# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n] [OPTIMIZADA] [LARGAS])
+# tolvani_prueba(NAME FUENTES files... LIBS targets... [LABELS l...] [PROCESOS n] [OPTIMIZADA] [LARGAS]
+#                [COSTO n])
 # Each test runs in a process of its own, except with PROCESOS: then the
 # program's tests are dealt among n processes (GoogleTest shards), for tests
 # that share something costly to build once per process (the font atlas of
 # the tests that draw). OPTIMIZADA: see TOLVANI_OPT_PRUEBAS. LARGAS: the
-# program holds some of the longest tests, so its tests start early.
+# program holds some of the longest tests, so its tests start early; COSTO
+# sets how early (ctest's COST: higher starts first).
 function(tolvani_prueba nombre)
-  cmake_parse_arguments(A "OPTIMIZADA;LARGAS" "PROCESOS" "FUENTES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "OPTIMIZADA;LARGAS" "PROCESOS;COSTO" "FUENTES;LIBS;LABELS" ${ARGN})
   add_executable(prueba_${nombre} ${A_FUENTES})
   target_link_libraries(prueba_${nombre} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main)
   if(A_OPTIMIZADA)
@@ -123,6 +125,8 @@ function(tolvani_prueba nombre)
   set(_costo 1)
   if("lento" IN_LIST _labels)
     set(_costo 1000)
+  elseif(A_COSTO)
+    set(_costo ${A_COSTO})
   elseif(A_LARGAS)
     set(_costo 100)
   endif()
@@ -166,8 +170,12 @@ function(tolvani_prueba_ventana nombre)
   endif()
 endfunction()
 # Reads A_COMMAND, A_TIMEOUT and A_PROCESADORES from the caller's scope.
+# A test that holds several of ctest's slots starts before the rest, while
+# all are free: otherwise a smaller test keeps taking each slot that frees
+# up, and it starts last, alone at the end of the suite.
 function(_tolvani_una_prueba_ventana prueba entorno)
   add_test(NAME ${prueba} COMMAND ${A_COMMAND})
+  math(EXPR _costo "5000 * ${A_PROCESADORES}")
   set_tests_properties(${prueba} PROPERTIES LABELS "ventana" TIMEOUT ${A_TIMEOUT} SKIP_RETURN_CODE 77
-                       COST 5000 PROCESSORS ${A_PROCESADORES} ENVIRONMENT "${entorno}")
+                       COST ${_costo} PROCESSORS ${A_PROCESADORES} ENVIRONMENT "${entorno}")
 endfunction()
