@@ -20,15 +20,6 @@ const char* const MSG_DESTINO = "El destino debe ser una variable o una posició
 // A for loop's step when its text is blank; a constant, shared by every run.
 const std::string PASO_UNO = "1";
 
-// convertir_para_asignar, with the destination's description written only
-// when the conversion fails.
-template <class Describir>
-Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir describir) {
-    const bool sin_falla = v.index() == static_cast<std::size_t>(tipo) ||
-                           (std::holds_alternative<Entero>(v) && tipo == TipoDato::Real);
-    return convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
-}
-
 // Converts `v` in place to `tipo` (nothing to do when it is of that type).
 template <class Describir>
 ResultadoEjecucion<Hecho> convertir_en(Valor& v, TipoDato tipo, Describir describir) {

@@ -23,6 +23,15 @@ inline FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<
     return FalloEjecucion(rellenar(plantilla, args));
 }
 
+// convertir_para_asignar, with the destination's description written only
+// when the conversion fails (every store and every argument converts).
+template <class Describir>
+Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir describir) {
+    const bool sin_falla = v.index() == static_cast<std::size_t>(tipo) ||
+                           (std::holds_alternative<Entero>(v) && tipo == TipoDato::Real);
+    return convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
+}
+
 struct HashTexto {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }

@@ -698,11 +698,7 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         const Param& p = f.params[k];
         Contenido arg = k < argumentos.size() ? std::move(argumentos[k]) : Contenido(SinValor{});
         if (auto* valor = std::get_if<Valor>(&arg)) {
-            // The description is written only for a failing conversion.
-            const bool sin_falla = valor->index() == static_cast<std::size_t>(p.type) ||
-                                   (std::holds_alternative<Entero>(*valor) && p.type == TipoDato::Real);
-            auto c = convertir_para_asignar(*valor, p.type,
-                                            sin_falla ? std::string() : rellenar("el parámetro '{}'", {p.name}));
+            auto c = convertir_destino(*valor, p.type, [&] { return rellenar("el parámetro '{}'", {p.name}); });
             if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
             arg = std::move(c).valor();
             if (const auto* t = std::get_if<Cadena>(&std::get<Valor>(arg)))
