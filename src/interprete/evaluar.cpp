@@ -154,15 +154,15 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
         enlace.evaluador = &it;
     }
     if (enlace.funcion != 0) {
-        const std::optional<std::size_t> idx = enlace.funcion - 1;
+        const std::size_t idx = enlace.funcion - 1;
         if (it.en_condicion) return falla_con("En una condición de paro no se pueden llamar funciones propias", {});
-        if (*idx == 0) return falla_con("No se puede llamar a Main", {});
-        const Funcion& f = it.programa.functions[*idx];
+        if (idx == 0) return falla_con("No se puede llamar a Main", {});
+        const Funcion& f = it.programa.functions[idx];
         if (f.returnType == TipoRetorno::None)
             return falla_con("'{}' no retorna valor; usa un bloque Llamar", {f.name});
-        auto args = enlazar_argumentos(it, *idx, ll.argumentos);
+        auto args = enlazar_argumentos(it, idx, ll.argumentos);
         if (!args) return Falla<FalloEjecucion>{std::move(args).error()};
-        auto r = llamar_funcion(it, *idx, std::move(args).valor());
+        auto r = llamar_funcion(it, idx, std::move(args).valor());
         if (!r) return Falla<FalloEjecucion>{std::move(r).error()};
         if (auto* v = std::get_if<Valor>(&*r)) return std::move(*v);
         return falla_con(ARREGLO_COMPLETO, {});
@@ -213,17 +213,9 @@ bool tomar(R&& r, Valor& v, FalloEjecucion& f) {
     return true;
 }
 
-inline void poner_entero(Valor& v, Entero x) {
-    if (auto* p = std::get_if<Entero>(&v)) *p = x;
-    else v.emplace<Entero>(x);
-}
 inline void poner_logico(Valor& v, bool x) {
     if (auto* p = std::get_if<Logico>(&v)) *p = x;
     else v.emplace<Logico>(x);
-}
-inline void copiar(Valor& v, const Valor& x) {
-    if (const auto* e = std::get_if<Entero>(&x)) poner_entero(v, *e);
-    else v = x;
 }
 
 // Integers this small are exact as doubles, and so are their sums and
@@ -349,7 +341,7 @@ bool indexado_en(Interprete& it, const Expresion::Indice& ix, Valor& v, FalloEje
     if (!e)
         return fallo(f, falla_con("{}[{}] no tiene valor asignado",
                                   {variable->nombre, entero_a_texto(static_cast<std::int64_t>(p))}));
-    copiar(v, *e);
+    copiar_valor(v, *e);
     return true;
 }
 
@@ -368,7 +360,7 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
             const Variable* var = variable_del_marco(it, nodo);
             if (!var) return fallo(f, falla_con("La variable '{}' no ha sido declarada", {nodo.nombre}));
             if (const auto* valor = std::get_if<Valor>(&var->contenido)) {
-                copiar(v, *valor);
+                copiar_valor(v, *valor);
                 return true;
             }
             if (std::holds_alternative<SinValor>(var->contenido))

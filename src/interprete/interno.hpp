@@ -197,11 +197,26 @@ const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a);
 // Element i of `a` now holds `v`.
 void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Valor& v);
 
+// An Entero written into `v` in place when it holds one already, with no
+// change of the variant's alternative: stores, tree nodes and trace records
+// copy Enteros far more than anything else.
+inline void poner_entero(Valor& v, Entero x) {
+    if (auto* p = std::get_if<Entero>(&v)) *p = x;
+    else v.emplace<Entero>(x);
+}
+inline void copiar_valor(Valor& v, const Valor& x) {
+    if (const auto* e = std::get_if<Entero>(&x)) poner_entero(v, *e);
+    else v = x;
+}
+inline void copiar_valor(Valor& v, Valor&& x) {
+    if (const auto* e = std::get_if<Entero>(&x)) poner_entero(v, *e);
+    else v = std::move(x);
+}
+
 // Stores a value into a variable, keeping its cached text.
 // Inline: every assignment and every turn of a loop stores one.
 inline void guardar_valor(Variable& var, const Valor& v) {
-    Valor* actual = std::get_if<Valor>(&var.contenido);
-    if (actual && actual->index() == 0 && v.index() == 0) std::get<Entero>(*actual) = std::get<Entero>(v);
+    if (Valor* actual = std::get_if<Valor>(&var.contenido)) copiar_valor(*actual, v);
     else var.contenido = v;
     var.texto.reset();
 }

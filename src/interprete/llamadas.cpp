@@ -438,8 +438,7 @@ void copiar_resultado(RegistroTraza& u, const RegistroTraza& r) {
     u.pendiente = r.pendiente;
     if (r.forma == F::Asignar || r.forma == F::Leer || r.forma == F::Escribir) {
         if (!r.pendiente) u.valor = r.valor;
-        else if (const auto* e = std::get_if<Entero>(&r.dato); e && u.dato.index() == 0) std::get<Entero>(u.dato) = *e;
-        else u.dato = r.dato;
+        else copiar_valor(u.dato, r.dato);
     }
 }
 }  // namespace
@@ -471,8 +470,7 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
     if (!r.valor.empty() || !d.valor.empty()) d.valor.swap(r.valor);
     d.fin = r.fin;
     if (!r.pendiente) return;
-    if (const auto* e = std::get_if<Entero>(&r.dato); e && d.dato.index() == 0) std::get<Entero>(d.dato) = *e;
-    else d.dato = std::move(r.dato);
+    copiar_valor(d.dato, std::move(r.dato));
 }
 }  // namespace
 
