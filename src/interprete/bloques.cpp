@@ -110,8 +110,7 @@ RegistroTraza registro(RegistroTraza::Forma forma, TipoTraza tipo, const void* o
     r.origen = origen;
     r.bloque = &b.id;
     if (dato) {
-        if (const auto* e = std::get_if<Entero>(dato)) std::get<Entero>(r.dato) = *e;  // a new record holds an Entero
-        else r.dato = std::move(*dato);
+        copiar_valor(r.dato, std::move(*dato));
         r.pendiente = true;
     }
     return r;
