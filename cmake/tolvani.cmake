@@ -2,17 +2,15 @@
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/capas.txt _capas REGEX "^[a-z]")
 set(TOLVANI_CAPAS ${_capas} CACHE INTERNAL "Module order, bottom to top")
 
-# tolvani_modulo(NAME [EDITOR] [ARCHIVO_POR_ARCHIVO] FUENTES files... DEPENDE mod... LIBS targets...)
+# tolvani_modulo(NAME FUENTES files... DEPENDE mod... LIBS targets...)
 # One static library per module folder. DEPENDE lists the modules whose
 # headers it includes, every one of them below it; the layering test keeps
 # the includes and this order in step. A module's sources are compiled as
 # one unit (see TOLVANI_UNIDAD below), so names local to one of its files
-# are distinct within the module. ARCHIVO_POR_ARCHIVO keeps a module file
-# by file: in `app` as one unit, GCC 12 inlines the run's command variant
-# deeply enough to report its known false "may be used uninitialized"; in
-# `marco` each panel keeps small drawing helpers of the same name.
+# are distinct within the module; a file that cannot share a unit says so
+# with SKIP_UNITY_BUILD_INCLUSION.
 function(tolvani_modulo nombre)
-  cmake_parse_arguments(A "EDITOR;ARCHIVO_POR_ARCHIVO" "" "FUENTES;DEPENDE;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "FUENTES;DEPENDE;LIBS" ${ARGN})
   list(FIND TOLVANI_CAPAS ${nombre} _mi_capa)
   if(_mi_capa LESS 0)
     message(FATAL_ERROR "El módulo ${nombre} no está en cmake/capas.txt")
@@ -27,9 +25,7 @@ function(tolvani_modulo nombre)
     target_link_libraries(tolvani_${nombre} PUBLIC tolvani_${d})
   endforeach()
   target_link_libraries(tolvani_${nombre} PUBLIC ${A_LIBS})
-  if(NOT A_ARCHIVO_POR_ARCHIVO)
-    _tolvani_unidad(tolvani_${nombre})
-  endif()
+  _tolvani_unidad(tolvani_${nombre})
 endfunction()
 
 # Test sources are most of the build: GoogleTest's macros and the JSON

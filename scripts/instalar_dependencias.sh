@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 PAQUETES=(
   build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libgtest-dev googletest
   nlohmann-json3-dev libicu-dev libexpat1-dev
   libimgui-dev libglfw3-dev libstb-dev libgl-dev

@@ -27,7 +27,13 @@ esperar() {
 }
 
 etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers; clang with ThreadSanitizer"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_WERROR=ON >/dev/null
+# The three trees configure at once: each mostly waits on its compiler checks.
+# GCC: line tables are enough for a failing test's backtrace here, and the
+# benchmarks are only checked to build (unoptimised, no debug information).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_WERROR=ON \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+      "-DTOLVANI_OPT_BENCH=-O0;-g0" >"$REGISTROS/conf_gcc.txt" 2>&1 &
+PID_GCC=$!
 # The windowless core, where outside input is parsed and run, and the
 # panels' tests on ImGui without a window; the tests that open a real
 # window stay out. One clang tree serves the sanitizer tests and the
@@ -37,12 +43,17 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_WERROR=
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOLVANI_SANITIZE=ON -DTOLVANI_FUZZ=ON \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" \
       -DTOLVANI_GUI=ON -DTOLVANI_PRUEBAS_VENTANA=OFF -DTOLVANI_BENCH=OFF -DTOLVANI_WERROR=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$REGISTROS/conf_asan.txt" 2>&1 &
+PID_ASAN=$!
 # The interpreter, the session, the channel, the differential test and the
 # assistant's threads.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_TSAN=ON -DTOLVANI_GUI=OFF \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      -DTOLVANI_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+      -DTOLVANI_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$REGISTROS/conf_tsan.txt" 2>&1 &
+PID_TSAN_CONF=$!
+esperar "$PID_GCC" conf_gcc
+esperar "$PID_ASAN" conf_asan
+esperar "$PID_TSAN_CONF" conf_tsan
 PRUEBAS_TSAN=(tests/interprete/prueba_interprete tests/ejecucion/prueba_sesion tests/ejecucion/prueba_diferencial
               tests/agente/prueba_agente)
 
@@ -62,7 +73,7 @@ esperar "$PID_TSAN" tsan
 etapa "tests under ASan + UBSan"
 # Fewer generated programs in the differential test: the plain build runs
 # them all, here they look for memory faults.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TOLVANI_PROGRAMAS=20 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TOLVANI_PROGRAMAS=10 \
   ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento
 
 etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the fuzzers"

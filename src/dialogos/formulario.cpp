@@ -9,6 +9,7 @@
 #include "dialogos/memoria.hpp"
 #include "dialogos/reglas.hpp"
 #include "dialogos/textos.hpp"
+#include "estilo/trazo.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_acotado.hpp"
@@ -16,8 +17,6 @@
 namespace tolvani {
 
 namespace {
-
-ImU32 con_alfa(ImU32 c) { return ImGui::GetColorU32(a_vec4(c)); }
 
 ImVec2 medir(Familia fam, float tamano, std::string_view t, float envoltura = 0.0f) {
     ImFont* f = fuente(fam, tamano);

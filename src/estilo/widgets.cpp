@@ -11,6 +11,7 @@
 #include "estilo/memoria_contexto.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/trazo.hpp"
 #include "estilo/texto_acotado.hpp"
 
 namespace tolvani {
@@ -25,22 +26,6 @@ struct MemoriaWidgets {
 };
 
 MemoriaWidgets* memoria_widgets() { return memoria_de_contexto<MemoriaWidgets>(ImHashStr("tolvani/widgets")); }
-
-ImVec2 suma(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
-
-// Whole pixels: AddRect strokes look crisp only on them.
-ImVec2 entero(ImVec2 p) { return ImVec2(std::floor(p.x), std::floor(p.y)); }
-
-// The colour with the current style alpha applied (disabled widgets fade).
-ImU32 con_alfa(ImU32 c) { return ImGui::GetColorU32(a_vec4(c)); }
-
-ImVec2 medir(ImFont* f, float tamano, std::string_view texto, float envoltura = 0.0f) {
-    const char* b = texto.data();
-    const char* e = texto.data() + texto.size();
-    if (f == nullptr) f = ImGui::GetFont();
-    ImVec2 t = f->CalcTextSizeA(tamano, FLT_MAX, envoltura, b, e);
-    return ImVec2(std::ceil(t.x), std::ceil(t.y));
-}
 
 void texto_en(ImDrawList* dl, ImFont* f, float tamano, ImVec2 pos, ImU32 col, std::string_view texto,
               float envoltura = 0.0f) {

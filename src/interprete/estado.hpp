@@ -218,6 +218,13 @@ struct Evaluar {
 // Run on through up to `pasos` pauses without waiting, and wait at the last
 // one, or earlier at a pause before a block of `paradas` (block ids). Sent at
 // a pause; at an input request it is dropped like Continuar.
+// GCC 12, inlining a Comando's move where another alternative is held, says
+// this one's members "may be used uninitialized" (a known false report,
+// gone in GCC 13); it points at this struct's implicit move.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 struct Avanzar {
     std::uint64_t pasos = 1;
     std::shared_ptr<const std::vector<std::string>> paradas;
@@ -225,6 +232,9 @@ struct Avanzar {
     // the run waits (a pause or an input request): the others are not taken.
     bool sin_vistas = false;
 };
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#pragma GCC diagnostic pop
+#endif
 }  // namespace comando
 using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar, comando::Avanzar>;
 

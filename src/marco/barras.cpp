@@ -9,6 +9,7 @@
 #include "app/cache_validacion.hpp"
 #include "app/constantes_sitio.hpp"
 #include "app/control_ejecucion.hpp"
+#include "estilo/trazo.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_atajo.hpp"
@@ -25,16 +26,7 @@ constexpr float TAM_NOMBRE = 19.0f;   // "Tolvani"
 constexpr float ESPACIADO_NOMBRE = -0.6f;
 constexpr float LADO_LOGO = 30.0f;
 
-ImVec2 suma(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
-ImVec2 entero(ImVec2 p) { return ImVec2(std::floor(p.x), std::floor(p.y)); }
-ImU32 con_alfa(ImU32 c) { return ImGui::GetColorU32(a_vec4(c)); }
-
-ImVec2 medir(ImFont* f, float tamano, std::string_view t) {
-    const ImVec2 m = f->CalcTextSizeA(tamano, FLT_MAX, 0.0f, t.data(), t.data() + t.size());
-    return ImVec2(std::ceil(m.x), std::ceil(m.y));
-}
-
-void texto_en(ImFont* f, float tamano, ImVec2 pos, ImU32 col, std::string_view t) {
+void texto_barra(ImFont* f, float tamano, ImVec2 pos, ImU32 col, std::string_view t) {
     dibujar_texto(ImGui::GetWindowDrawList(), f, tamano, entero(pos), col, t);
 }
 
@@ -96,7 +88,7 @@ bool fila_seleccionable(Aplicacion& app, std::string_view texto, bool elegida) {
     const ImVec2 t = medir(f, tam, texto);
     const bool pulsada = ImGui::Selectable("##fila", elegida, 0, ImVec2(t.x, 0.0f));
     anotar_control(app, "fila", texto);
-    texto_en(f, tam, ImGui::GetItemRectMin(), con_alfa(color_texto()), texto);
+    texto_barra(f, tam, ImGui::GetItemRectMin(), con_alfa(color_texto()), texto);
     return pulsada;
 }
 
@@ -182,7 +174,7 @@ void logo_y_nombre(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
     anotar_control(app, "nombre", nombre);
     for (char c : nombre) {
         const std::string_view letra(&c, 1);
-        texto_en(f, TAM_NOMBRE, p, con_alfa(color_texto()), letra);
+        texto_barra(f, TAM_NOMBRE, p, con_alfa(color_texto()), letra);
         p.x += f->CalcTextSizeA(TAM_NOMBRE, FLT_MAX, 0.0f, &c, &c + 1).x + ESPACIADO_NOMBRE;
     }
 }
@@ -349,7 +341,7 @@ void estado_ejecucion(Aplicacion& app, Fila& fila, const DisposicionBarra& d, co
         ayuda_emergente(p.texto);
     } else {
         dl->AddCircleFilled(ImVec2(a.x + 18.0f, cy), 4.0f, con_alfa(color));
-        texto_en(f, 14.0f, ImVec2(a.x + 30.0f, cy - t.y / 2.0f), con_alfa(color_texto()), p.texto);
+        texto_barra(f, 14.0f, ImVec2(a.x + 30.0f, cy - t.y / 2.0f), con_alfa(color_texto()), p.texto);
     }
 }
 
@@ -391,7 +383,7 @@ bool etiqueta_pulsable(const char* id, std::string_view texto, ImU32 color, bool
     const ImVec2 a = entero(ImGui::GetCursorScreenPos());
     const bool pulsada = ImGui::InvisibleButton(id, t);
     const bool sobre = ImGui::IsItemHovered();
-    texto_en(f, TAM_ESTADO, a, con_alfa(color), texto);
+    texto_barra(f, TAM_ESTADO, a, con_alfa(color), texto);
     if (sobre) {
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         if (subrayar_al_pasar)
@@ -405,7 +397,7 @@ void etiqueta_estado(std::string_view texto, ImU32 color) {
     ImFont* f = fuente(Familia::Proporcional, TAM_ESTADO);
     const ImVec2 a = ImGui::GetCursorScreenPos();
     ImGui::Dummy(medir(f, TAM_ESTADO, texto));
-    texto_en(f, TAM_ESTADO, a, con_alfa(color), texto);
+    texto_barra(f, TAM_ESTADO, a, con_alfa(color), texto);
 }
 
 void linea_autor(ImVec2 a, ImVec2 tam) {
@@ -414,7 +406,7 @@ void linea_autor(ImVec2 a, ImVec2 tam) {
     const ImVec2 t = medir(f, TAM_ESTADO, linea);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect(a, suma(a, tam));
-    texto_en(f, TAM_ESTADO, ImVec2(a.x + (tam.x - t.x) / 2.0f, a.y + (tam.y - t.y) / 2.0f),
+    texto_barra(f, TAM_ESTADO, ImVec2(a.x + (tam.x - t.x) / 2.0f, a.y + (tam.y - t.y) / 2.0f),
              con_alfa(color_texto_tenue()), linea);
     dl->PopClipRect();
 }
@@ -482,7 +474,7 @@ Interaccion boton_icono_relleno(const char* icono, std::string_view ayuda, bool 
     const ImU32 glifo_c = activo ? color_superficie() : color_texto();
     dl->AddRectFilled(a, b, con_alfa(relleno_c), 4.0f);
     dl->AddRect(a, b, con_alfa(trazo), 4.0f, 0, 1.0f);
-    texto_en(f, TAM_ICONO_BARRA, ImVec2(a.x + (tam.x - t.x) / 2.0f, a.y + (tam.y - t.y) / 2.0f), con_alfa(glifo_c),
+    texto_barra(f, TAM_ICONO_BARRA, ImVec2(a.x + (tam.x - t.x) / 2.0f, a.y + (tam.y - t.y) / 2.0f), con_alfa(glifo_c),
              glifo);
     if (r.sobre) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return r;
@@ -514,12 +506,12 @@ Interaccion boton_icono_texto(std::string_view texto, const char* icono, float a
     const bool play = std::string_view(icono) == ICONO_EJECUTAR;
     ImFont* fi = fuente(play ? Familia::Iconos : Familia::IconosRelleno, TAM_ICONO_BARRA);
     const ImVec2 ti = medir(fi, TAM_ICONO_BARRA, icono);
-    texto_en(fi, TAM_ICONO_BARRA,
+    texto_barra(fi, TAM_ICONO_BARRA,
              ImVec2(c0.x + (LADO_BOTON_BARRA - ti.x) / 2.0f, a.y + (LADO_BOTON_BARRA - ti.y) / 2.0f), BLANCO, icono);
     ImFont* ft = fuente(Familia::Proporcional, 14.5f);
     const ImVec2 tt = medir(ft, 14.5f, texto);
     const ImU32 color_letra = (!habilitado && tema_oscuro()) ? rgb(0x9ba7a0) : BLANCO;
-    texto_en(ft, 14.5f, ImVec2(a.x + 14.0f, a.y + (LADO_BOTON_BARRA - tt.y) / 2.0f), color_letra, texto);
+    texto_barra(ft, 14.5f, ImVec2(a.x + 14.0f, a.y + (LADO_BOTON_BARRA - tt.y) / 2.0f), color_letra, texto);
     if (r.sobre && habilitado) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return r;
 }

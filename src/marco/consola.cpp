@@ -106,7 +106,7 @@ void brillo(Aplicacion& app, ImDrawList* dl, ImVec2 a, ImVec2 b) {
 // Where everything of one row goes, relative to the row's top-left corner
 // in a list `w` wide. Measuring and drawing share it, so a row is exactly
 // as high as it was measured.
-struct DisposicionFila {
+struct DisposicionLinea {
     ImVec2 pos;  // the bubble or card
     ImVec2 tam;
     float alto = 0;  // the row's height in the list
@@ -122,8 +122,8 @@ struct DisposicionFila {
     std::vector<Texto> textos;
 };
 
-DisposicionFila::Texto txt(std::string texto, Familia f, float tam, ImU32 color, ImVec2 pos = {}, float envoltura = 0) {
-    DisposicionFila::Texto t;
+DisposicionLinea::Texto txt(std::string texto, Familia f, float tam, ImU32 color, ImVec2 pos = {}, float envoltura = 0) {
+    DisposicionLinea::Texto t;
     t.texto = std::move(texto);
     t.familia = f;
     t.tam = tam;
@@ -133,9 +133,9 @@ DisposicionFila::Texto txt(std::string texto, Familia f, float tam, ImU32 color,
     return t;
 }
 
-DisposicionFila disponer_columna(float w, float margen_y, bool derecha, std::vector<DisposicionFila::Texto> textos,
+DisposicionLinea disponer_columna(float w, float margen_y, bool derecha, std::vector<DisposicionLinea::Texto> textos,
                                  float ancho_max) {
-    DisposicionFila d;
+    DisposicionLinea d;
     float y = margen_y;
     float ancho = 0.0f;
     for (std::size_t k = 0; k < textos.size(); ++k) {
@@ -153,8 +153,8 @@ DisposicionFila disponer_columna(float w, float margen_y, bool derecha, std::vec
     return d;
 }
 
-DisposicionFila disponer_linea(const LineaConsola& l, float w, const Programa& programa) {
-    using T = DisposicionFila::Texto;
+DisposicionLinea disponer_linea(const LineaConsola& l, float w, const Programa& programa) {
+    using T = DisposicionLinea::Texto;
     const float interior = std::max(1.0f, std::min(0.88f * w, w - 22.0f));
     switch (l.tipo) {
         case TipoLinea::Salida:
@@ -175,8 +175,8 @@ DisposicionFila disponer_linea(const LineaConsola& l, float w, const Programa& p
             return disponer_columna(w, 7.0f, true, std::move(t), interior);
         }
         case TipoLinea::Nota: {
-            DisposicionFila d;
-            DisposicionFila::Texto t = txt(rellenar("{}  {}", {ICONO_HECHO, l.texto}), Familia::Proporcional, 12.5f, VERDE);
+            DisposicionLinea d;
+            DisposicionLinea::Texto t = txt(rellenar("{}  {}", {ICONO_HECHO, l.texto}), Familia::Proporcional, 12.5f, VERDE);
             const ImVec2 s = medir(t.familia, t.tam, t.texto, w);
             t.envoltura = w;
             t.pos = ImVec2(0.0f, 0.0f);
@@ -187,7 +187,7 @@ DisposicionFila disponer_linea(const LineaConsola& l, float w, const Programa& p
             return d;
         }
         case TipoLinea::Error: {
-            DisposicionFila d;
+            DisposicionLinea d;
             const ImVec2 icono = medir(Familia::Iconos, 16.0f, ICONO_ADVERTENCIA);
             const float x = 11.0f + icono.x + 8.0f;
             const float columna = std::max(1.0f, w - 22.0f - icono.x - 8.0f);
@@ -209,7 +209,7 @@ DisposicionFila disponer_linea(const LineaConsola& l, float w, const Programa& p
     return {};
 }
 
-DisposicionFila disponer_pendiente(const SolicitudEntrada& s, float w) {
+DisposicionLinea disponer_pendiente(const SolicitudEntrada& s, float w) {
     const float interior = std::max(1.0f, std::min(0.88f * w, w - 22.0f));
     return disponer_columna(w, 7.0f, true,
                             {txt(cabecera_pendiente(s), Familia::Proporcional, 11.0f, IM_COL32(0xfd, 0xe6, 0x8a, 204)),
@@ -217,7 +217,7 @@ DisposicionFila disponer_pendiente(const SolicitudEntrada& s, float w) {
                             interior);
 }
 
-void pintar_textos(ImDrawList* dl, const DisposicionFila& d, ImVec2 origen) {
+void pintar_textos(ImDrawList* dl, const DisposicionLinea& d, ImVec2 origen) {
     for (const auto& t : d.textos) {
         texto_en(dl, t.familia, t.tam, ImVec2(origen.x + t.pos.x, origen.y + t.pos.y), t.color, t.texto,
                  t.envoltura);
@@ -267,7 +267,7 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
             },
             [&](std::size_t i) { return disponer_linea(s.consola[i], w, app.programa_actual).alto; });
 
-        std::optional<DisposicionFila> pendiente;
+        std::optional<DisposicionLinea> pendiente;
         float total = altos.total();
         if (s.solicitud) {
             pendiente = disponer_pendiente(*s.solicitud, w);
@@ -282,7 +282,7 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         auto dibujar = [&](std::size_t i) {
             const LineaConsola& l = s.consola[i];
-            const DisposicionFila d = disponer_linea(l, w, app.programa_actual);
+            const DisposicionLinea d = disponer_linea(l, w, app.programa_actual);
             const ImVec2 a(origen.x + d.pos.x, origen.y + altos.arriba(i) + d.pos.y);
             const ImVec2 b(a.x + d.tam.x, a.y + d.tam.y);
             pintar_fondo(dl, l.tipo, a, b);

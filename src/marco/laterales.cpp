@@ -9,6 +9,7 @@
 
 #include <imgui_internal.h>
 
+#include "estilo/trazo.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
@@ -40,14 +41,6 @@ constexpr float TAM_ICONO_RIEL = 18.0f;
 constexpr float TAM_CHINCHETA_RIEL = 16.0f;
 constexpr float TAM_CHINCHETA_CABECERA = 15.0f;
 constexpr float SEPARACION_RIEL = 14.0f;
-
-ImVec2 suma(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
-ImU32 con_alfa(ImU32 c) { return ImGui::GetColorU32(a_vec4(c)); }
-
-ImVec2 medir(ImFont* f, float tamano, std::string_view t) {
-    const ImVec2 m = f->CalcTextSizeA(tamano, FLT_MAX, 0.0f, t.data(), t.data() + t.size());
-    return ImVec2(std::ceil(m.x), std::ceil(m.y));
-}
 
 // A glyph button with no frame, at least `minimo` square, the glyph centred.
 bool chincheta(const char* id, Familia familia, float tamano, ImU32 color, float minimo, std::string_view ayuda) {

@@ -132,7 +132,7 @@ void anotar(DibujoMenu& d, Tipo tipo, std::string texto, std::string atajo, ImVe
     d.dibujados.push_back({tipo, std::move(texto), std::move(atajo), min, max, color});
 }
 
-void texto_en(Familia familia, float tamano, ImVec2 pos, ImU32 color, std::string_view t) {
+void texto_menu(Familia familia, float tamano, ImVec2 pos, ImU32 color, std::string_view t) {
     dibujar_texto(ImGui::GetWindowDrawList(), fuente(familia, tamano), tamano, pos, color, t);
 }
 
@@ -149,7 +149,7 @@ bool celda_insertar(DibujoMenu& d, const ElementoMenu& e) {
     const ImVec2 icono(a.x + 6.0f, medio - TAM_ICONO_BLOQUE.y / 2.0f);
     dibujar_icono_bloque(dl, icono, e.tipo_paleta);
     const float x = icono.x + TAM_ICONO_BLOQUE.x + ImGui::GetStyle().ItemSpacing.x;
-    texto_en(Familia::Proporcional, TAM_CELDA, ImVec2(x, medio - TAM_CELDA / 2.0f), color_texto(), e.texto);
+    texto_menu(Familia::Proporcional, TAM_CELDA, ImVec2(x, medio - TAM_CELDA / 2.0f), color_texto(), e.texto);
     anotar(d, Tipo::Celda, "Insertar " + e.texto, "", a, b, color_texto());
     return pulsado;
 }
@@ -236,14 +236,14 @@ bool fila_menu(DibujoMenu& d, float& maximo, float ancho, const char* icono, std
     const ImU32 color = destructivo ? color_error() : color_texto();
     const float medio = (a.y + b.y) / 2.0f;
     if (icono != nullptr) {
-        texto_en(Familia::Iconos, TAM_ICONO_FILA, ImVec2(a.x + 10.0f, medio - TAM_ICONO_FILA / 2.0f), color, icono);
+        texto_menu(Familia::Iconos, TAM_ICONO_FILA, ImVec2(a.x + 10.0f, medio - TAM_ICONO_FILA / 2.0f), color, icono);
     }
     dl->PushClipRect(a, b, true);
-    texto_en(Familia::Proporcional, TAM_ETIQUETA_FILA, ImVec2(a.x + 34.0f, medio - TAM_ETIQUETA_FILA / 2.0f), color,
+    texto_menu(Familia::Proporcional, TAM_ETIQUETA_FILA, ImVec2(a.x + 34.0f, medio - TAM_ETIQUETA_FILA / 2.0f), color,
              mostrada);
     if (!texto_corto.empty()) {
         const float w = ancho_texto(texto_corto, TAM_ATAJO_FILA);
-        texto_en(Familia::Proporcional, TAM_ATAJO_FILA, ImVec2(b.x - 10.0f - w, medio - TAM_ATAJO_FILA / 2.0f),
+        texto_menu(Familia::Proporcional, TAM_ATAJO_FILA, ImVec2(b.x - 10.0f - w, medio - TAM_ATAJO_FILA / 2.0f),
                  color_texto_tenue(), texto_corto);
     }
     dl->PopClipRect();
