@@ -2,15 +2,16 @@
 file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/capas.txt _capas REGEX "^[a-z]")
 set(TOLVANI_CAPAS ${_capas} CACHE INTERNAL "Module order, bottom to top")
 
-# tolvani_modulo(NAME FUENTES files... DEPENDE mod... LIBS targets...)
+# tolvani_modulo(NAME [LOTE n] FUENTES files... DEPENDE mod... LIBS targets...)
 # One static library per module folder. DEPENDE lists the modules whose
 # headers it includes, every one of them below it; the layering test keeps
 # the includes and this order in step. A module's sources are compiled as
 # one unit (see TOLVANI_UNIDAD below), so names local to one of its files
 # are distinct within the module; a file that cannot share a unit says so
-# with SKIP_UNITY_BUILD_INCLUSION.
+# with SKIP_UNITY_BUILD_INCLUSION. LOTE n: units of n files, for a module so
+# large that one unit would be the last job of the build, alone on one core.
 function(tolvani_modulo nombre)
-  cmake_parse_arguments(A "" "" "FUENTES;DEPENDE;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "LOTE" "FUENTES;DEPENDE;LIBS" ${ARGN})
   list(FIND TOLVANI_CAPAS ${nombre} _mi_capa)
   if(_mi_capa LESS 0)
     message(FATAL_ERROR "El módulo ${nombre} no está en cmake/capas.txt")
@@ -26,6 +27,9 @@ function(tolvani_modulo nombre)
   endforeach()
   target_link_libraries(tolvani_${nombre} PUBLIC ${A_LIBS})
   _tolvani_unidad(tolvani_${nombre})
+  if(A_LOTE)
+    set_target_properties(tolvani_${nombre} PROPERTIES UNITY_BUILD_BATCH_SIZE ${A_LOTE})
+  endif()
 endfunction()
 
 # Test sources are most of the build: GoogleTest's macros and the JSON
