@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
 # Installs (only) what this machine lacks to build, test and run Tolvani.
 # Idempotent: when everything is present it changes nothing.
+# --solo-ventana: only what building and running the window needs (the first
+# command of the README); the tests' compilers, servers and tools come with
+# the second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+SOLO_VENTANA=0
+[ "${1:-}" = "--solo-ventana" ] && SOLO_VENTANA=1
+
 PAQUETES=(
-  build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-14-dev lld
-  libgtest-dev googletest
+  build-essential cmake ninja-build pkg-config git lld
   nlohmann-json3-dev libicu-dev libexpat1-dev
   libimgui-dev libglfw3-dev libstb-dev libgl-dev
   libcurl4-openssl-dev openssl
-  libsodium-dev libsecret-1-dev gnome-keyring dbus dbus-daemon libsecret-tools
+  libsodium-dev libsecret-1-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb x11-utils xdotool imagemagick
   zenity
-  python3 python3-jsonschema
-  locales
 )
+if [ "$SOLO_VENTANA" = 0 ]; then
+  PAQUETES+=(
+    clang libclang-rt-14-dev
+    libgtest-dev googletest
+    gnome-keyring dbus dbus-daemon libsecret-tools
+    xvfb x11-utils xdotool imagemagick
+    python3 python3-jsonschema
+    locales
+  )
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
@@ -39,18 +50,22 @@ if [ "${#faltan[@]}" -gt 0 ]; then
   $SUDO apt-get install -y -q --no-install-recommends "${faltan[@]}"
 fi
 
-# The tests check that numbers and letter case do not follow the process
-# locale; they need a comma-decimal locale and the Turkish one to prove it.
-presentes="$(locale -a 2>/dev/null || true)"
-for l in de_DE tr_TR; do
-  if ! grep -qix "${l}\.utf-\?8" <<<"$presentes"; then
-    echo "Generando el locale $l.UTF-8"
-    $SUDO localedef -i "$l" -c -f UTF-8 "$l.UTF-8" || echo "Aviso: no se pudo generar $l.UTF-8"
-  fi
-done
-
-# npm assets (icon fonts, protocol test client), pinned by the lock files.
-for dir in recursos/npm tests/e2e; do
+# npm assets (icon fonts; the protocol test client for the tests), pinned by
+# the lock files.
+DIRECTORIOS_NPM=(recursos/npm)
+if [ "$SOLO_VENTANA" = 0 ]; then
+  DIRECTORIOS_NPM+=(tests/e2e)
+  # The tests check that numbers and letter case do not follow the process
+  # locale; they need a comma-decimal locale and the Turkish one to prove it.
+  presentes="$(locale -a 2>/dev/null || true)"
+  for l in de_DE tr_TR; do
+    if ! grep -qix "${l}\.utf-\?8" <<<"$presentes"; then
+      echo "Generando el locale $l.UTF-8"
+      $SUDO localedef -i "$l" -c -f UTF-8 "$l.UTF-8" || echo "Aviso: no se pudo generar $l.UTF-8"
+    fi
+  done
+fi
+for dir in "${DIRECTORIOS_NPM[@]}"; do
   if [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" ]; then
     (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   fi

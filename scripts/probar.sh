@@ -30,7 +30,7 @@ etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers;
 # The three trees configure at once: each mostly waits on its compiler checks.
 # GCC: line tables are enough for a failing test's backtrace here, and the
 # benchmarks are only checked to build (unoptimised, no debug information).
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_WERROR=ON \
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_WERROR=ON -DTOLVANI_TESTS=ON -DTOLVANI_BENCH=ON \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
       "-DTOLVANI_OPT_BENCH=-O0;-g0" >"$REGISTROS/conf_gcc.txt" 2>&1 &
 PID_GCC=$!
