@@ -58,19 +58,17 @@ private:
     std::unique_ptr<T> p_;
 };
 
-// Where an evaluator last found a variable node's variable: the scope it
-// looked in, a tag of that scope and the place it found. Each tree belongs to
-// one evaluator, which checks scope and tag before trusting the place; a
-// copied tree starts without it.
+// Where an evaluator found a variable node's variable: the table of names it
+// looked the name up in and the slot that the name has there. Each tree
+// belongs to one evaluator, which checks the table before trusting the slot;
+// a copied tree starts without it.
 struct EnlaceVariable {
-    const void* ambito = nullptr;
-    std::uint64_t marca = 0;
-    void* lugar = nullptr;
+    const void* tabla = nullptr;
+    std::uint32_t ranura = 0;
     EnlaceVariable() = default;
     EnlaceVariable(const EnlaceVariable&) {}
     EnlaceVariable& operator=(const EnlaceVariable&) {
-        ambito = nullptr;
-        lugar = nullptr;
+        tabla = nullptr;
         return *this;
     }
 };
@@ -105,7 +103,7 @@ struct Expresion {
     };
     struct Var {
         std::string nombre;  // as written
-        std::string clave;   // lower-cased: how frames key their variables
+        std::string clave;   // lower-cased: how a function's table of variables knows it
         mutable EnlaceVariable enlace;
     };
     struct Indice {

@@ -160,17 +160,18 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x
     Ambito& ambito = it.pila.back();
     // Every name is checked before any is added: a failing block leaves the
     // frame as its pause saw it.
-    const auto& claves = declarados.claves;
-    for (std::size_t k = 0; k < claves.size(); ++k) {
+    const auto& ranuras = declarados.ranuras;
+    for (std::size_t k = 0; k < ranuras.size(); ++k) {
         const std::string& nombre = (*nombres)[k];
         if (declarados.de_funcion[k]) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
-        if (ambito.variables.count(claves[k]) || std::find(claves.begin(), claves.begin() + k, claves[k]) != claves.begin() + k)
+        if (variable_en(ambito, ranuras[k]) ||
+            std::find(ranuras.begin(), ranuras.begin() + k, ranuras[k]) != ranuras.begin() + k)
             return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
     }
-    for (std::size_t k = 0; k < claves.size(); ++k) {
+    for (std::size_t k = 0; k < ranuras.size(); ++k) {
         Contenido c = d.isArray ? Contenido(Arreglo::nuevo(static_cast<std::size_t>(n))) : Contenido(SinValor{});
-        ambito.variables.emplace(claves[k], Variable{(*nombres)[k], std::move(c), d.isArray, d.varType, {}});
-        ambito.orden.push_back(claves[k]);
+        ambito.ranuras[ranuras[k]].emplace(Variable{(*nombres)[k], std::move(c), d.isArray, d.varType, {}});
+        ambito.orden.push_back(ranuras[k]);
     }
     RegistroTraza r;
     r.bloque = &b.id;
@@ -288,11 +289,10 @@ ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const BloqueListo& x, c
 ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const BloqueListo& x, const bloque::Para& p) {
     const Bloque& b = *x.bloque;
     PROBAR(pausar_en(it, x));
-    auto bv = buscar_variable(it, p.variable);
-    if (!bv.ok()) return fallar(std::move(bv).error());
-    // Frames only grow while the loop runs and map nodes never move, so the
-    // pointer stays valid across the body.
-    Variable* var = bv.valor();
+    // A frame's slots never move while it lives, so the pointer stays valid
+    // across the body.
+    Variable* var = variable_en(it.pila.back(), x.ranura);
+    if (!var) return fallar(mensaje("La variable '{}' no ha sido declarada", {p.variable}));
     if ((var->tipo != TipoDato::Integer && var->tipo != TipoDato::Real) || var->es_arreglo)
         return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {p.variable}));
     auto desde = evaluar_numero_arbol(it, *x.arboles[0], p.from);
@@ -378,16 +378,47 @@ ResultadoEjecucion<Hecho> ejecutar_lista(Interprete& it, const std::vector<Bloqu
     return Hecho{};
 }
 
-// Resolves a list of blocks: each text that a run of its block parses,
-// parsed now (its failure kept for when the block runs), and each pause
-// point numbered.
-void preparar_lista(Interprete& it, const std::vector<Bloque>& bloques, std::vector<BloqueListo>& lista) {
+// Gives every variable node of a tree its slot in `tabla` (numbering the
+// names it meets), so that its runs in the function's frames find their
+// variables without a lookup.
+void numerar_nodos(TablaVariables& tabla, const Expresion& e) {
+    std::visit(
+        [&](const auto& n) {
+            using N = std::decay_t<decltype(n)>;
+            if constexpr (std::is_same_v<N, Expresion::Var>) {
+                n.enlace.tabla = &tabla;
+                n.enlace.ranura = tabla.numerar(n.clave);
+            } else if constexpr (std::is_same_v<N, Expresion::Indice>) {
+                numerar_nodos(tabla, *n.base);
+                numerar_nodos(tabla, *n.posicion);
+            } else if constexpr (std::is_same_v<N, Expresion::Llamada>) {
+                for (const Expresion& a : n.argumentos) numerar_nodos(tabla, a);
+            } else if constexpr (std::is_same_v<N, Expresion::Unaria>) {
+                numerar_nodos(tabla, *n.operando);
+            } else if constexpr (std::is_same_v<N, Expresion::Binaria>) {
+                numerar_nodos(tabla, *n.izquierda);
+                numerar_nodos(tabla, *n.derecha);
+            }
+        },
+        e.nodo);
+}
+
+// Resolves a list of blocks of one function: each text that a run of its
+// block parses, parsed now (its failure kept for when the block runs) with
+// its variables numbered in the function's table, and each pause point
+// numbered.
+void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Bloque>& bloques,
+                    std::vector<BloqueListo>& lista) {
     lista.reserve(bloques.size());
     for (const Bloque& b : bloques) {
         BloqueListo& x = lista.emplace_back();
         x.bloque = &b;
         x.punto = punto_de_pausa(it, b.id);
-        auto arbol = [&](const std::string& texto) { return &arbol_del_programa(it, texto); };
+        auto arbol = [&](const std::string& texto) {
+            const auto* a = &arbol_del_programa(it, texto);
+            if (a->ok()) numerar_nodos(tabla, ***a);
+            return a;
+        };
         std::visit(
             [&](const auto& k) {
                 using K = std::decay_t<decltype(k)>;
@@ -397,7 +428,7 @@ void preparar_lista(Interprete& it, const std::vector<Bloque>& bloques, std::vec
                     nd->nombres = nombres_en_cache(it, k.names);
                     std::string lista;
                     for (const std::string& nombre : *nd->nombres) {
-                        nd->claves.push_back(minusculas(nombre));
+                        nd->ranuras.push_back(tabla.numerar(minusculas(nombre)));
                         nd->de_funcion.push_back(indice_funcion(it, nombre) ? 1 : 0);
                         if (!lista.empty()) lista += ", ";
                         lista += nombre;
@@ -418,14 +449,18 @@ void preparar_lista(Interprete& it, const std::vector<Bloque>& bloques, std::vec
                     x.arboles[0] = arbol(k.from);
                     x.arboles[1] = arbol(k.to);
                     x.arboles[2] = arbol(recortar(k.step).empty() ? PASO_UNO : k.step);
+                    // Looked up as written, untrimmed, like any name given by text.
+                    x.ranura = tabla.numerar(minusculas(k.variable));
                 } else if constexpr (std::is_same_v<K, bloque::Llamar>) {
                     x.funcion = indice_funcion(it, k.name);
                     x.argumentos = &argumentos_en_cache(it, k.args);
+                    if (x.argumentos->ok())
+                        for (const Expresion& a : ***x.argumentos) numerar_nodos(tabla, a);
                 }
             },
             b.tipo);
         std::size_t r = 0;
-        for (const auto& [rama_, hijos] : listas_hijas(b)) preparar_lista(it, *hijos, x.ramas[r++]);
+        for (const auto& [rama_, hijos] : listas_hijas(b)) preparar_lista(it, tabla, *hijos, x.ramas[r++]);
     }
 }
 
@@ -439,7 +474,12 @@ const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion) {
         cuerpo = std::make_unique<CuerpoListo>();
         cuerpo->inicio = punto_de_pausa(it, inicio_de(it, funcion));
         cuerpo->fin = punto_de_pausa(it, fin_de(it, funcion));
-        preparar_lista(it, it.programa.functions[funcion].body, cuerpo->bloques);
+        const Funcion& f = it.programa.functions[funcion];
+        TablaVariables& tabla = tabla_variables(it, funcion);
+        cuerpo->variables = &tabla;
+        for (const Param& p : f.params) cuerpo->parametros.push_back(tabla.numerar(minusculas(p.name)));
+        if (f.returnType != TipoRetorno::None) cuerpo->resultado = tabla.numerar(minusculas(f.returnVar));
+        preparar_lista(it, tabla, f.body, cuerpo->bloques);
     }
     return *cuerpo;
 }

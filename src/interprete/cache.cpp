@@ -1,5 +1,7 @@
 #include "interprete/cache.hpp"
 
+#include <algorithm>
+
 #include "texto/lista.hpp"
 #include "interprete/interno.hpp"
 #include "texto/texto.hpp"
@@ -35,6 +37,13 @@ const std::string& fin_de(Interprete& it, std::size_t i) {
     auto& c = cache_de(it);
     llenar_terminales(it, c);
     return c.fines[i];
+}
+
+TablaVariables& tabla_variables(Interprete& it, std::size_t i) {
+    auto& tablas = cache_de(it).tablas;
+    if (tablas.size() <= i) tablas.resize(std::max(i + 1, it.programa.functions.size()));
+    if (!tablas[i]) tablas[i] = std::make_unique<TablaVariables>();
+    return *tablas[i];
 }
 
 namespace {

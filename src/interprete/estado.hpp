@@ -65,9 +65,18 @@ struct Variable {
     mutable std::optional<std::string> texto;
 };
 
+// The lower-cased variable names of one function, each with its slot in the
+// frames of its calls; defined by the interpreter.
+struct TablaVariables;
+
 struct Ambito {
-    std::vector<std::string> orden;                        // lower-cased names, creation order
-    std::unordered_map<std::string, Variable> variables;  // by lower-cased name
+    // The frame's variables by slot of its function's table: every name that
+    // the function uses has one, empty until the name is declared in this call.
+    // Sized when the frame is made and never resized by a run, so a variable
+    // stays in place while its frame lives.
+    std::vector<std::optional<Variable>> ranuras;
+    std::vector<std::uint32_t> orden;  // slots in creation order (a repeated parameter stands twice)
+    const TablaVariables* tabla = nullptr;
     std::uint64_t llamada = 0;
     std::size_t funcion = 0;  // index into Interprete::programa.functions
 };

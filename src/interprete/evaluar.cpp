@@ -421,12 +421,13 @@ double siguiente_aleatorio(std::uint64_t& estado) {
 Variable* buscar_en_marco(Interprete& it, const Expresion::Var& v) {
     if (it.pila.empty()) return nullptr;
     Ambito& marco = it.pila.back();
-    auto p = marco.variables.find(v.clave);
-    if (p == marco.variables.end()) return nullptr;
-    v.enlace.ambito = &marco;
-    v.enlace.marca = marco.llamada;
-    v.enlace.lugar = &p->second;
-    return &p->second;
+    if (!marco.tabla) return nullptr;
+    // A name the function never uses has no slot: it cannot be declared here.
+    const std::uint32_t ranura = marco.tabla->ranura(v.clave);
+    if (ranura == TablaVariables::NINGUNA) return nullptr;
+    v.enlace.tabla = marco.tabla;
+    v.enlace.ranura = ranura;
+    return variable_en(marco, ranura);
 }
 
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, const Expresion::Var& v) {
@@ -435,12 +436,21 @@ ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, const Expresion::V
 }
 
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre) {
-    if (!it.pila.empty()) {
-        auto& vars = it.pila.back().variables;
-        auto p = vars.find(minusculas(nombre));
-        if (p != vars.end()) return &p->second;
+    if (!it.pila.empty() && it.pila.back().tabla) {
+        Ambito& marco = it.pila.back();
+        if (Variable* var = variable_en(marco, marco.tabla->ranura(minusculas(nombre)))) return var;
     }
     return falla_con("La variable '{}' no ha sido declarada", {nombre});
+}
+
+Variable& declarar_en_marco(Interprete& it, Variable var) {
+    Ambito& marco = it.pila.back();
+    TablaVariables& tabla = tabla_variables(it, marco.funcion);
+    marco.tabla = &tabla;
+    const std::uint32_t ranura = tabla.numerar(minusculas(var.nombre));
+    if (marco.ranuras.size() < tabla.size()) marco.ranuras.resize(tabla.size());
+    if (!marco.ranuras[ranura]) marco.orden.push_back(ranura);
+    return marco.ranuras[ranura].emplace(std::move(var));
 }
 
 ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,

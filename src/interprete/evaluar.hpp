@@ -20,22 +20,33 @@ ResultadoEjecucion<Valor> evaluar_expresion(Interprete& it, const Expresion& e);
 bool evaluar_en_valor(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f);
 
 // The variable `nombre` (compared after Unicode lower-casing) of the running
-// frame; never null on success. The pointer stays valid while the frame lives.
+// frame, found through its function's table of names; never null on success.
+// The pointer stays valid while the frame lives.
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, std::string_view nombre);
-// The same for a variable node of one of the run's trees; the node remembers
-// the variable it found for as long as the frame lives.
-// Inline: the node's remembered place is checked on every read.
+// The same for a variable node of one of the run's trees, or null when it is
+// not declared; the node keeps its slot in the table of the function that it
+// was last read in.
+// Inline: the node's slot is checked on every read.
 Variable* buscar_en_marco(Interprete& it, const Expresion::Var& v);
 inline Variable* variable_del_marco(Interprete& it, const Expresion::Var& v) {
-    // A frame is told apart by its place and its call number (never reused
-    // within a run); its variables never move or go while it lives.
+    // The trees of a function's blocks have their slots from the moment its
+    // body is resolved; other trees (conditions typed at a pause) find theirs
+    // by name the first time.
     if (!it.pila.empty()) {
-        const Ambito& marco = it.pila.back();
-        if (v.enlace.ambito == &marco && v.enlace.marca == marco.llamada) return static_cast<Variable*>(v.enlace.lugar);
+        Ambito& marco = it.pila.back();
+        if (v.enlace.tabla == marco.tabla && v.enlace.ranura < marco.ranuras.size()) {
+            auto& r = marco.ranuras[v.enlace.ranura];
+            return r ? &*r : nullptr;
+        }
     }
     return buscar_en_marco(it, v);
 }
 ResultadoEjecucion<Variable*> buscar_variable(Interprete& it, const Expresion::Var& v);
+
+// Declares `var` in the running frame of a run driven by hand, with no
+// blocks (tests, fuzzing): its name gets a slot in the function's table if it
+// had none. Replaces a variable of the same name.
+Variable& declarar_en_marco(Interprete& it, Variable var);
 
 // A position from 0 to tamano - 1; `nombre` is shown in the messages.
 ResultadoEjecucion<std::size_t> evaluar_indice(Interprete& it, const Expresion& posicion, std::size_t tamano,

@@ -42,10 +42,38 @@ struct IgualTexto {
 };
 template <class V> using MapaTexto = std::unordered_map<std::string, V, HashTexto, IgualTexto>;
 
+// The lower-cased variable names that one function uses (its parameters,
+// its result, the names its blocks declare, read or write), each numbered
+// with its slot in the frames of its calls when the body is resolved. A name
+// without a slot is one the function can never declare.
+struct TablaVariables {
+    static constexpr std::uint32_t NINGUNA = 0xFFFFFFFFu;
+    MapaTexto<std::uint32_t> ranuras;
+
+    std::uint32_t size() const { return static_cast<std::uint32_t>(ranuras.size()); }
+    std::uint32_t ranura(std::string_view clave) const {
+        auto e = ranuras.find(clave);
+        return e == ranuras.end() ? NINGUNA : e->second;
+    }
+    // The slot of `clave`, numbered now when it has none.
+    std::uint32_t numerar(std::string_view clave) {
+        auto e = ranuras.find(clave);
+        if (e == ranuras.end()) e = ranuras.emplace(std::string(clave), size()).first;
+        return e->second;
+    }
+};
+
+// The variable in `ranura` of a frame, or null when it is not declared there.
+inline Variable* variable_en(Ambito& marco, std::uint32_t ranura) {
+    if (ranura >= marco.ranuras.size()) return nullptr;
+    auto& r = marco.ranuras[ranura];
+    return r ? &*r : nullptr;
+}
+
 // The names of a Declarar block as its runs use them.
 struct NombresDeclarados {
     std::shared_ptr<const std::vector<std::string>> nombres;  // trimmed, as written
-    std::vector<std::string> claves;                           // lower-cased
+    std::vector<std::uint32_t> ranuras;                        // their slots
     std::vector<std::uint8_t> de_funcion;                      // the name is a function's
     std::string linea;  // the trace line of a declaration of plain variables
 };
@@ -64,12 +92,17 @@ struct BloqueListo {
     // Llamar: the function called, by index, and the trees of its arguments.
     std::optional<std::size_t> funcion;
     const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>* argumentos = nullptr;
+    std::uint32_t ranura = 0;  // Para: the control variable's slot
 };
 
-// A function's body so resolved, with the pause points of its terminals.
+// A function's body so resolved, with the pause points of its terminals and
+// the slots of its variables.
 struct CuerpoListo {
     std::vector<BloqueListo> bloques;
     std::uint32_t inicio = 0, fin = 0;
+    const TablaVariables* variables = nullptr;  // the function's, complete once resolved
+    std::vector<std::uint32_t> parametros;  // the slot of each parameter
+    std::uint32_t resultado = TablaVariables::NINGUNA;  // of the returned variable
 };
 
 struct CacheInterprete {
@@ -120,6 +153,8 @@ struct CacheInterprete {
 
     // Bodies of the functions called so far, by index.
     std::vector<std::unique_ptr<CuerpoListo>> cuerpos;
+    // Tables of variable names, by function index; made with the body.
+    std::vector<std::unique_ptr<TablaVariables>> tablas;
 
     // Pause points by the address of their id (block ids of the program copy
     // and the terminal ids below), numbered densely; built on the first
@@ -191,6 +226,9 @@ inline CacheInterprete& cache_de(Interprete& it) { return it.cache ? *it.cache :
 // The ids "{id}:start" and "{id}:end" of function i, kept for the whole run.
 const std::string& inicio_de(Interprete& it, std::size_t i);
 const std::string& fin_de(Interprete& it, std::size_t i);
+
+// The table of variable names of function i, kept for the whole run.
+TablaVariables& tabla_variables(Interprete& it, std::size_t i);
 
 // Quoted texts of an array's elements (built once, then kept up to date).
 const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a);

@@ -207,11 +207,11 @@ void llenar_vista(Interprete& it, const Variable& var, VariableVista& v) {
 
 void llenar_variables(Interprete& it, const Ambito& ambito, std::vector<VariableVista>& vista) {
     std::size_t n = 0;
-    for (const auto& clave : ambito.orden) {
-        auto e = ambito.variables.find(clave);
-        if (e == ambito.variables.end()) continue;
+    for (const std::uint32_t ranura : ambito.orden) {
+        const auto& var = ambito.ranuras[ranura];
+        if (!var) continue;
         if (n == vista.size()) vista.emplace_back();
-        llenar_vista(it, e->second, vista[n]);
+        llenar_vista(it, *var, vista[n]);
         ++n;
     }
     vista.erase(vista.begin() + static_cast<std::ptrdiff_t>(n), vista.end());
@@ -688,10 +688,13 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     // The program never changes during a run, so the function is used in
     // place rather than copied for every call.
     const Funcion& f = it.programa.functions[funcion];
+    const CuerpoListo& cuerpo = cuerpo_listo(it, funcion);
     it.llamadas += 1;
     Ambito ambito;
     ambito.llamada = it.llamadas;
     ambito.funcion = funcion;
+    ambito.tabla = cuerpo.variables;
+    ambito.ranuras.resize(cuerpo.variables->size());
     for (std::size_t k = 0; k < f.params.size(); ++k) {
         const Param& p = f.params[k];
         Contenido arg = k < argumentos.size() ? std::move(argumentos[k]) : Contenido(SinValor{});
@@ -702,14 +705,14 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
             if (const auto* t = std::get_if<Cadena>(&std::get<Valor>(arg)))
                 if (auto falla = reservar_memoria(it, 2 * t->size())) return fallar(std::move(*falla));
         }
-        std::string clave = minusculas(p.name);
-        ambito.orden.push_back(clave);
-        ambito.variables.insert_or_assign(std::move(clave), Variable{p.name, std::move(arg), p.isArray, p.type, {}});
+        // A repeated parameter name replaces the earlier variable.
+        const std::uint32_t ranura = cuerpo.parametros[k];
+        ambito.orden.push_back(ranura);
+        ambito.ranuras[ranura] = Variable{p.name, std::move(arg), p.isArray, p.type, {}};
     }
     it.pila.push_back(std::move(ambito));
     const std::string* llamador = it.bloque_actual;
 
-    const CuerpoListo& cuerpo = cuerpo_listo(it, funcion);
     if (auto r = pausar_en_punto(it, inicio_de(it, funcion), cuerpo.inicio); !r.ok()) return fallar(std::move(r).error());
     if (auto r = ejecutar_cuerpo(it, cuerpo); !r.ok()) return fallar(std::move(r).error());
     const std::string& fin = fin_de(it, funcion);
@@ -717,9 +720,9 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
 
     Contenido resultado = SinValor{};
     if (f.returnType != TipoRetorno::None) {
-        auto v = buscar_variable(it, f.returnVar);
-        if (!v.ok()) return fallar(std::move(v).error());
-        const Variable& var = *v.valor();
+        const Variable* v = variable_en(it.pila.back(), cuerpo.resultado);
+        if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {f.returnVar}));
+        const Variable& var = *v;
         if (std::holds_alternative<SinValor>(var.contenido))
             return fallar(mensaje("La función '{}' termina sin asignar valor a '{}'", {f.name, f.returnVar}));
         resultado = clonar_contenido(var.contenido);

@@ -29,7 +29,9 @@ std::size_t memoria_retenida(Interprete& it) {
     std::size_t total = c.memoria_salida + bytes_trazas_retenidas(it);
     std::unordered_set<const void*> arreglos;  // shared by reference: counted once
     for (const Ambito& a : it.pila) {
-        for (const auto& [clave, v] : a.variables) {
+        for (const auto& ranura : a.ranuras) {
+            if (!ranura) continue;
+            const Variable& v = *ranura;
             if (v.texto) total += v.texto->size();
             if (const auto* valor = std::get_if<Valor>(&v.contenido)) {
                 total += bytes_de(*valor);

@@ -30,8 +30,7 @@ Interprete& interprete() {
             v.es_arreglo = std::holds_alternative<Arreglo>(c);
             v.contenido = std::move(c);
             v.tipo = tipo;
-            r->pila.back().orden.push_back(nombre);
-            r->pila.back().variables[nombre] = std::move(v);
+            declarar_en_marco(*r, std::move(v));
         };
         declarar("s", Valor("hola"), TipoDato::String);
         declarar("x", Valor(std::int64_t{3}), TipoDato::Integer);

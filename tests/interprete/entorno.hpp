@@ -25,16 +25,15 @@ public:
     }
 
     void declarar(const std::string& nombre, Contenido c, TipoDato tipo = TipoDato::Integer) {
-        Ambito& a = it.pila.back();
-        std::string clave = minusculas(nombre);
-        a.orden.push_back(clave);
         Variable v;
         v.nombre = nombre;
         v.es_arreglo = std::holds_alternative<Arreglo>(c);
         v.contenido = std::move(c);
         v.tipo = tipo;
-        a.variables[clave] = std::move(v);
+        declarar_en_marco(it, std::move(v));
     }
+
+    Variable& variable(std::string_view nombre) { return *buscar_variable(it, nombre).valor(); }
 
     void funcion(const std::string& nombre, TipoRetorno r) {
         Funcion f;

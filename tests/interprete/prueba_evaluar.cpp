@@ -111,7 +111,7 @@ TEST(Evaluar, VariablesEIndices) {
     e.declarar("a", Arreglo::nuevo(5));
     e.declarar("Contador", SinValor{});
     e.declarar("x", Valor(std::int64_t{3}));
-    std::get<Arreglo>(e.it.pila.back().variables["a"].contenido).fijar(2, Valor(std::int64_t{42}));
+    std::get<Arreglo>(e.variable("a").contenido).fijar(2, Valor(std::int64_t{42}));
     comprobar(e, {
         {"s[0]", "Cadena h"},
         {"ñ[1]", "Cadena ñ"},
@@ -164,7 +164,7 @@ TEST(Evaluar, EnterosEnLosLimitesDelCaminoCorto) {
     e.declarar("s", Valor("ab"), TipoDato::String);
     e.declarar("sin", SinValor{});
     e.declarar("a", Arreglo::nuevo(5));
-    std::get<Arreglo>(e.it.pila.back().variables["a"].contenido).fijar(4, Valor(std::int64_t{7}));
+    std::get<Arreglo>(e.variable("a").contenido).fijar(4, Valor(std::int64_t{7}));
     comprobar(e, {
         {"g + g", "Entero 4503599627370494"},
         {"h + h", "Entero 4503599627370496"},
