@@ -102,25 +102,8 @@ sondear() {
 # Shots of window $1 until two in a row, a moment apart, are the same (in
 # region $3, W×H+X+Y, when given: an animation may run elsewhere): the
 # frames that input brings have been drawn. The last shot goes to $2 (its
-# format by its extension). Up to about 30 s on a busy machine; returns 1
+# format by its extension). Up to 30 s on a busy machine; returns non-zero
 # if the window never settled (the last shot is kept all the same).
 esperar_quieta() {
-  local previa=$TMP/quieta-previa.ppm actual=$TMP/quieta.ppm r=1
-  "$FOTO" tomar "$1" "$previa" 2>/dev/null
-  for _ in $(seq 60); do
-    sleep 0.3
-    "$FOTO" tomar "$1" "$actual" 2>/dev/null
-    if [ -n "${3:-}" ]; then
-      [ "$("$FOTO" diferencia "$previa" "$actual" "$3" 2>/dev/null)" = 0 ] && { r=0; break; }
-    elif cmp -s "$previa" "$actual"; then
-      r=0
-      break
-    fi
-    mv "$actual" "$previa"
-  done
-  case $2 in
-    *.ppm) mv "$actual" "$2" ;;
-    *) "$FOTO" convertir "$actual" "$2" ;;
-  esac
-  return $r
+  "$FOTO" quieta "$1" "$2" ${3:+"$3"}
 }

@@ -10,11 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <iostream>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
@@ -30,6 +26,7 @@
 #include "app/puertos_falsos.hpp"
 #include "dialogos/reglas.hpp"
 #include "estilo/fuentes.hpp"
+#include "estilo/pedidos.hpp"
 #include "estilo/recursos.hpp"
 #include "estilo/tema.hpp"
 #include "marco/ventana_marco.hpp"
@@ -80,40 +77,6 @@ const char* abrir(Aplicacion& app, const std::string& cual) {
     }
     return nullptr;
 }
-
-// The dialog names read on the input, one a line, by a thread of their own
-// that wakes the window's loop for each.
-class Pedidos {
-public:
-    void empezar() {
-        std::thread([this] {
-            std::string linea;
-            while (std::getline(std::cin, linea)) {
-                std::lock_guard<std::mutex> l(m_);
-                if (cerrado_) return;
-                cola_.push_back(linea);
-                glfwPostEmptyEvent();
-            }
-        }).detach();
-    }
-    std::optional<std::string> siguiente() {
-        std::lock_guard<std::mutex> l(m_);
-        if (cola_.empty()) return std::nullopt;
-        std::string r = cola_.front();
-        cola_.pop_front();
-        return r;
-    }
-    // No more wake-ups: GLFW is about to end.
-    void cerrar() {
-        std::lock_guard<std::mutex> l(m_);
-        cerrado_ = true;
-    }
-
-private:
-    std::mutex m_;
-    std::deque<std::string> cola_;
-    bool cerrado_ = false;
-};
 
 // One dialog on a fresh editor and a fresh ImGui context that shares the
 // font atlas; the context's backends live as long as it does.
