@@ -11,6 +11,7 @@
 //                                             the window never settled
 //   foto_ventana pixeles VENTANA X Y [X Y]... the colours of pixels of the window
 //   foto_ventana pixel ARCHIVO X Y [X Y]...   the colours of pixels of a picture
+//   foto_ventana fila ARCHIVO Y               the colours of row Y, one a line
 //   foto_ventana medidas ARCHIVO              "ancho alto"
 //   foto_ventana diferencia A B [ZONA]        how many pixels differ (in ZONA)
 //   foto_ventana convertir A B [ZONA]         A again as B (cut to ZONA)
@@ -336,6 +337,14 @@ int main(int argc, char** argv) {
         std::printf("\n");
     } else if (orden == "pixel" && argc >= 5) {
         imprimir_pixeles(leer(argv[2]), argc, argv, 3);
+    } else if (orden == "fila" && argc == 4) {
+        const Imagen im = leer(argv[2]);
+        const int y = std::atoi(argv[3]);
+        if (y < 0 || y >= im.alto) fallar("fila fuera de la imagen");
+        for (int x = 0; x < im.ancho; ++x) {
+            imprimir(im.en(x, y), true);
+            std::printf("\n");
+        }
     } else if (orden == "medidas" && argc == 3) {
         const Imagen im = leer(argv[2]);
         std::printf("%d %d\n", im.ancho, im.alto);
@@ -348,7 +357,7 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr,
                      "uso: foto_ventana tomar VENTANA ARCHIVO | quieta VENTANA ARCHIVO [ZONA] |\n"
-                     "     pixeles VENTANA X Y... | pixel ARCHIVO X Y... | medidas ARCHIVO |\n"
+                     "     pixeles VENTANA X Y... | pixel ARCHIVO X Y... | fila ARCHIVO Y | medidas ARCHIVO |\n"
                      "     diferencia A B [ZONA] | convertir A B [ZONA]\n");
         return 2;
     }
