@@ -37,19 +37,20 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
   xdotool mousemove 1301 800
   # One start for the four menus: the first named on the command line, each
   # next one written to the showcase, which starts its editor over for it
-  # and prints "listo" again.
+  # and prints "listo" again; its output is read as it comes, through a pipe.
   mkdir -p "$TMP/config"
-  rm -f "$TMP/pedidos" && mkfifo "$TMP/pedidos"
-  XDG_CONFIG_HOME="$TMP/config" "$VITRINA" insertar "${extra[@]}" <"$TMP/pedidos" >"$TMP/app.out" 2>&1 &
+  rm -f "$TMP/pedidos" "$TMP/salida" && mkfifo "$TMP/pedidos" "$TMP/salida"
+  XDG_CONFIG_HOME="$TMP/config" "$VITRINA" insertar "${extra[@]}" <"$TMP/pedidos" >"$TMP/salida" 2>"$TMP/err" &
   APID=$!
-  exec 3>"$TMP/pedidos"
+  exec 3>"$TMP/pedidos" 4<"$TMP/salida"
   WID=$(ventana_de "$APID" Tolvani)
-  if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
-  n=0
+  if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/err"; fallos=$((fallos + 1)); continue; fi
+  primero=1
   for menu in insertar bloque archivo ejemplos; do
-    [ "$n" -gt 0 ] && echo "$menu" >&3
-    n=$((n + 1))
-    for _ in $(seq 300); do [ "$(grep -c listo "$TMP/app.out")" -ge "$n" ] && break; sleep 0.1; done
+    [ -n "$primero" ] || echo "$menu" >&3
+    primero=""
+    # A busy machine gets 30 s.
+    while read -r -t 30 -u 4 linea; do [ "$linea" = listo ] && break; done
     png="$SALIDA/menu-$menu-$tema.png"
     rm -f "$png"
     # The showcase draws frame after frame; the width of a long row
@@ -58,7 +59,7 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
     echo "captura: $png"
     comprobar "$tema $menu relleno del menú" "$("$FOTO" pixel "$png" $((X[$menu] + 3)) $((Y[$menu] + 20)))" "$superficie"
   done
-  exec 3>&-
+  exec 3>&- 4<&-
   kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""
 done
 [ "$fallos" -eq 0 ] || { echo "$fallos fallo(s)"; exit 1; }

@@ -28,19 +28,20 @@ arrancar_xvfb 1280x800x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
 # The dialogs of one look are shown one after another by one start of the
 # sample: the first named on its command line, each next one written to it
-# (it reads them on its input), on a fresh editor each time.
+# (it reads them on its input), on a fresh editor each time. Its output is
+# read as it comes, through a pipe: no polling.
 empezar() {
   local tema=$1
   mkdir -p "$TMP/config-$tema"
-  rm -f "$TMP/pedidos" && mkfifo "$TMP/pedidos"
-  XDG_CONFIG_HOME="$TMP/config-$tema" "$MUESTRA" ninguno "$tema" <"$TMP/pedidos" >"$TMP/out" 2>&1 &
+  rm -f "$TMP/pedidos" "$TMP/salida" && mkfifo "$TMP/pedidos" "$TMP/salida"
+  XDG_CONFIG_HOME="$TMP/config-$tema" "$MUESTRA" ninguno "$tema" <"$TMP/pedidos" >"$TMP/salida" 2>"$TMP/err" &
   APID=$!
-  exec 3>"$TMP/pedidos"
+  exec 3>"$TMP/pedidos" 4<"$TMP/salida"
   WID=""
   MOSTRADOS=0
 }
 terminar() {
-  exec 3>&-
+  exec 3>&- 4<&-
   kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""
 }
 
@@ -48,25 +49,25 @@ terminar() {
 # picture in $SALIDA/$1-$2.png and the dialog's rectangle in RECT ("x y w h",
 # or empty).
 capturar() {
-  local dialogo=$1 tema=$2
+  local dialogo=$1 tema=$2 linea visto=""
   rm -f "$SALIDA/$dialogo-$tema.png"
   [ "$MOSTRADOS" -gt 0 ] && echo "$dialogo" >&3
   MOSTRADOS=$((MOSTRADOS + 1))
-  # The sample prints "ventana ..." with each dialog's ninth frame.
-  for _ in $(seq 300); do
-    [ -n "$WID" ] || WID=$(xdotool search --pid "$APID" --name 'Tolvani dialogos' 2>/dev/null | head -1 || true)
-    [ -n "$WID" ] && [ "$(grep -c '^ventana' "$TMP/out")" -ge "$MOSTRADOS" ] && break
-    sleep 0.1
+  RECT=""
+  # The sample prints "ventana ..." with each dialog's ninth frame; a busy
+  # machine gets 30 s.
+  while read -r -t 30 -u 4 linea; do
+    if [[ $linea == ventana* ]]; then visto=1; RECT=${linea#ventana }; break; fi
   done
-  RECT=$(grep '^ventana' "$TMP/out" | sed -n "${MOSTRADOS}p" | cut -d' ' -f2-)
   [ "$RECT" = "ninguna" ] && RECT=""
-  if [ -n "$WID" ] && [ "$(grep -c '^ventana' "$TMP/out")" -ge "$MOSTRADOS" ]; then
+  [ -n "$visto" ] && [ -z "$WID" ] && WID=$(ventana_de "$APID" 'Tolvani dialogos')
+  if [ -n "$visto" ] && [ -n "$WID" ]; then
     # Only the dialog need stand still.
     local zona="540x700+0+0"  # with no dialog, the side away from the console
     [ -n "$RECT" ] && zona=$(awk '{print $3 "x" $4 "+" $1 "+" $2}' <<<"$RECT")
     esperar_quieta "$WID" "$SALIDA/$dialogo-$tema.png" "$zona" || echo "aviso: la ventana no se asentó"
   else
-    falla "$dialogo $tema: la ventana no apareció: $(head -c 300 "$TMP/out")"
+    falla "$dialogo $tema: la ventana no apareció: $(head -c 300 "$TMP/err")"
   fi
 }
 

@@ -21,7 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <stb_image.h>
-#include <stb_image_write.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -207,12 +208,50 @@ Imagen leer(const std::string& ruta) {
     return im;
 }
 
+// A PNG of 8-bit RGB rows, unfiltered, compressed lightly: pictures for
+// people to look at, where quick beats small.
+void escribir_png(const Imagen& im, const std::string& ruta) {
+    const std::size_t fila = static_cast<std::size_t>(im.ancho) * 3;
+    std::vector<unsigned char> crudo((fila + 1) * static_cast<std::size_t>(im.alto));
+    for (int y = 0; y < im.alto; ++y) {
+        unsigned char* o = &crudo[(fila + 1) * static_cast<std::size_t>(y)];
+        o[0] = 0;  // filter: none
+        std::memcpy(o + 1, im.en(0, y), fila);
+    }
+    uLongf n = compressBound(static_cast<uLong>(crudo.size()));
+    std::vector<unsigned char> comprimido(n);
+    if (compress2(comprimido.data(), &n, crudo.data(), static_cast<uLong>(crudo.size()), 1) != Z_OK)
+        fallar("no se pudo comprimir " + ruta);
+    FILE* f = std::fopen(ruta.c_str(), "wb");
+    if (f == nullptr) fallar("no se pudo escribir " + ruta);
+    bool bien = std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, f) == 8;
+    auto trozo = [&](const char* tipo, const unsigned char* datos, std::size_t largo) {
+        const unsigned char cabeza[8] = {static_cast<unsigned char>(largo >> 24), static_cast<unsigned char>(largo >> 16),
+                                         static_cast<unsigned char>(largo >> 8),  static_cast<unsigned char>(largo),
+                                         static_cast<unsigned char>(tipo[0]),     static_cast<unsigned char>(tipo[1]),
+                                         static_cast<unsigned char>(tipo[2]),     static_cast<unsigned char>(tipo[3])};
+        uLong crc = crc32(0, cabeza + 4, 4);
+        if (largo > 0) crc = crc32(crc, datos, static_cast<uInt>(largo));
+        const unsigned char cola[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
+                                       static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
+        bien = bien && std::fwrite(cabeza, 1, 8, f) == 8 && (largo == 0 || std::fwrite(datos, 1, largo, f) == largo) &&
+               std::fwrite(cola, 1, 4, f) == 4;
+    };
+    const auto a = static_cast<unsigned>(im.ancho), h = static_cast<unsigned>(im.alto);
+    const unsigned char ihdr[13] = {static_cast<unsigned char>(a >> 24), static_cast<unsigned char>(a >> 16),
+                                    static_cast<unsigned char>(a >> 8),  static_cast<unsigned char>(a),
+                                    static_cast<unsigned char>(h >> 24), static_cast<unsigned char>(h >> 16),
+                                    static_cast<unsigned char>(h >> 8),  static_cast<unsigned char>(h),
+                                    8, 2, 0, 0, 0};  // 8 bits, RGB, deflate, no filter set, no interlace
+    trozo("IHDR", ihdr, sizeof ihdr);
+    trozo("IDAT", comprimido.data(), n);
+    trozo("IEND", nullptr, 0);
+    if (std::fclose(f) != 0 || !bien) fallar("no se pudo escribir " + ruta);
+}
+
 void escribir(const Imagen& im, const std::string& ruta) {
     if (termina_en(ruta, ".png")) {
-        // Pictures for people to look at: quick beats small.
-        stbi_write_png_compression_level = 2;
-        if (stbi_write_png(ruta.c_str(), im.ancho, im.alto, 3, im.rgb.get(), im.ancho * 3) == 0)
-            fallar("no se pudo escribir " + ruta);
+        escribir_png(im, ruta);
         return;
     }
     if (!termina_en(ruta, ".ppm")) fallar("formato desconocido: " + ruta);
