@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 TOLVANI=${1:-build/src/main/tolvani}
 SALIDA=${2:-build/capturas}
-for p in Xvfb xdotool import convert identify; do
+for p in Xvfb xdotool; do
   command -v "$p" >/dev/null || { echo "falta $p: capturas omitidas"; exit 77; }
 done
 [ -x "$TOLVANI" ] || { echo "No existe $TOLVANI" >&2; exit 1; }
@@ -21,56 +21,59 @@ fallos=0
 
 arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: | tr 'A-Z' 'a-z'; }
 # The first x on row y whose colour is exactly the given hex (lower case, no #).
 primer_x() {
-  convert "$1" -crop "x1+0+$2" +repage txt:- | awk -v c="#$3" 'tolower($3) == c { sub(/,.*/, "", $1); print $1; exit }'
+  "$FOTO" fila "$1" "$2" | awk -v c="$3" '$1 == c { print NR - 1; exit }'
 }
 comprobar() {  # name, got, expected
   if [ "$2" = "$3" ]; then echo "bien: $1 = $2"; else echo "FALLA: $1 = $2, se esperaba $3"; fallos=$((fallos + 1)); fi
 }
 
 for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals them among tests
+  config="$TMP/config-$tema"
+  mkdir -p "$config/tolvani"
+  oscuro=false
+  [ "$tema" = oscuro ] && oscuro=true
+  printf '{\n  "fijo_izq": false,\n  "fijo_der": false,\n  "oscuro": %s\n}' "$oscuro" >"$config/tolvani/ajustes.json"
+  if [ "$tema" = oscuro ]; then barra=0a0e0b; else barra=f2f3f2; fi
+  # One start for both sizes: the window made smaller once the first is taken.
+  XDG_CONFIG_HOME="$config" "$TOLVANI" >"$TMP/app.out" 2>&1 &
+  APID=$!
+  WID=$(ventana_de "$APID" Tolvani)
+  if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
+  xdotool windowmove "$WID" 0 0
   for tam in 1440x900 1100x700; do
     ancho=${tam%x*}
     alto=${tam#*x}
-    config="$TMP/config-$tema-$tam"
-    mkdir -p "$config/tolvani"
-    oscuro=false
-    [ "$tema" = oscuro ] && oscuro=true
-    printf '{\n  "fijo_izq": false,\n  "fijo_der": false,\n  "oscuro": %s\n}' "$oscuro" >"$config/tolvani/ajustes.json"
-    XDG_CONFIG_HOME="$config" "$TOLVANI" >"$TMP/app.out" 2>&1 &
-    APID=$!
-    WID=$(ventana_de "$APID" Tolvani)
-    if [ -z "$WID" ]; then echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; fallos=$((fallos + 1)); continue; fi
-    xdotool windowmove "$WID" 0 0 windowsize "$WID" "$ancho" "$alto"
-    if [ "$tema" = oscuro ]; then barra=0a0e0b; else barra=f2f3f2; fi
+    xdotool windowsize --sync "$WID" "$ancho" "$alto"
     png="$SALIDA/barras-$tema-$tam.png"
+    rm -f "$png"
     # The pointer on the canvas, away from the rails, brings a frame; software
-    # OpenGL on a busy machine may need a few before the bars show.
+    # OpenGL on a busy machine may need a few before the bars show at this
+    # size (the status bar at the window's bottom).
     for i in $(seq 40); do
       xdotool mousemove $((ancho / 2 + i % 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
       sleep 0.3
-      import -window "$WID" "$png"
-      [ "$(pixel "$png" 6 6)" = "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))" ] \
-        && [ "$(identify -format %w "$png")" = "$ancho" ] && break
+      "$FOTO" tomar "$WID" "$TMP/barras.ppm" 2>/dev/null || continue
+      [ "$("$FOTO" medidas "$TMP/barras.ppm") $("$FOTO" pixel "$TMP/barras.ppm" 6 6 6 $((alto - 4)))" = "$ancho $alto $barra $barra" ] && break
     done
     # The frames that the last moves bring.
     esperar_quieta "$WID" "$png" || echo "aviso: la ventana no se asentó"
     echo "captura: $png"
 
-    comprobar "$tema $tam barra superior" "$(pixel "$png" 6 6)" "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))"
-    comprobar "$tema $tam barra de estado" "$(pixel "$png" 6 $((alto - 4)))" "srgb($((16#${barra:0:2})),$((16#${barra:2:2})),$((16#${barra:4:2})))"
+    read -r arriba abajo < <("$FOTO" pixel "$png" 6 6 6 $((alto - 4)))
+    comprobar "$tema $tam barra superior" "$arriba" "$barra"
+    comprobar "$tema $tam barra de estado" "$abajo" "$barra"
     # The toolbar's row is 40 high from y 12; its buttons are centred on y 32.
     x=$(primer_x "$png" 32 16a34a)
     if [ -n "$x" ]; then
       echo "bien: $tema $tam cuadro verde del botón Ejecutar desde x = $x"
-      comprobar "$tema $tam cuadro verde 34 de ancho" "$(pixel "$png" $((x + 33)) 24)" "srgb(22,163,74)"
+      comprobar "$tema $tam cuadro verde 34 de ancho" "$("$FOTO" pixel "$png" $((x + 33)) 24)" "16a34a"
     else
       echo "FALLA: $tema $tam sin el cuadro verde #16a34a"; fallos=$((fallos + 1))
     fi
-    kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""
   done
+  kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""
 done
 [ "$fallos" -eq 0 ] || { echo "$fallos fallo(s)"; exit 1; }
 echo "todo bien"

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 TOLVANI=${1:-build/src/main/tolvani}
 SALIDA=${2:-build/capturas}
-for p in Xvfb xdotool import convert identify; do
+for p in Xvfb xdotool; do
   command -v "$p" >/dev/null || { echo "falta $p: capturas omitidas"; exit 77; }
 done
 [ -x "$TOLVANI" ] || { echo "No existe $TOLVANI" >&2; exit 1; }
@@ -22,8 +22,7 @@ fallos=0
 # Tall enough for the whole palette below three functions.
 arrancar_xvfb 1600x1200x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info: | tr 'A-Z' 'a-z'; }
-srgb() { echo "srgb($((16#${1:0:2})),$((16#${1:2:2})),$((16#${1:4:2})))"; }
+pixel() { "$FOTO" pixel "$1" "$2" "$3"; }
 comprobar() {  # name, got, expected
   if [ "$2" = "$3" ]; then echo "bien: $1 = $2"; else echo "FALLA: $1 = $2, se esperaba $3"; fallos=$((fallos + 1)); fi
 }
@@ -49,23 +48,23 @@ for tema in ${TOLVANI_TEMAS:-claro oscuro}; do  # one theme when the suite deals
   for i in $(seq 40); do
     xdotool mousemove $((ancho / 2 + i % 2)) $((alto / 2)) mousemove $((ancho / 2 + 2)) $((alto / 2 + 2))
     sleep 0.3
-    import -window "$WID" "$png"
-    [ "$(pixel "$png" 24 600)" = "$(srgb $tarjeta)" ] && [ "$(identify -format %w "$png")" = "$ancho" ] && break
+    "$FOTO" tomar "$WID" "$TMP/panel.ppm" 2>/dev/null || continue
+    [ "$(pixel "$TMP/panel.ppm" 24 600)" = "$tarjeta" ] && [ "$("$FOTO" medidas "$TMP/panel.ppm")" = "$ancho $alto" ] && break
   done
   # The frames that the last moves bring.
   esperar_quieta "$WID" "$png" || echo "aviso: la ventana no se asentó"
-  convert "$png" -crop "268x$((alto - 58 - 30))+0+58" +repage "$SALIDA/izquierdo-$tema-panel.png"
+  "$FOTO" convertir "$png" "$SALIDA/izquierdo-$tema-panel.png" "268x$((alto - 58 - 30))+0+58"
   echo "captura: $png y $SALIDA/izquierdo-$tema-panel.png"
   # The pointer on the second function's row: its delete button shows.
   xdotool mousemove 140 265 mousemove 141 266
   sleep 0.3
-  esperar_quieta "$WID" "$TMP/fila.png" || echo "aviso: la ventana no se asentó"
-  convert "$TMP/fila.png" -crop "268x300+0+58" +repage "$SALIDA/izquierdo-$tema-fila.png"
+  esperar_quieta "$WID" "$TMP/fila.ppm" || echo "aviso: la ventana no se asentó"
+  "$FOTO" convertir "$TMP/fila.ppm" "$SALIDA/izquierdo-$tema-fila.png" "268x300+0+58"
   echo "captura: $SALIDA/izquierdo-$tema-fila.png"
 
   # The side's fill left of the card (margin 16), the card inside it.
-  comprobar "$tema lado" "$(pixel "$png" 8 600)" "$(srgb $lado)"
-  comprobar "$tema tarjeta" "$(pixel "$png" 24 600)" "$(srgb $tarjeta)"
+  comprobar "$tema lado" "$(pixel "$png" 8 600)" "$lado"
+  comprobar "$tema tarjeta" "$(pixel "$png" 24 600)" "$tarjeta"
   kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""
 done
 [ "$fallos" -eq 0 ] || { echo "$fallos fallo(s)"; exit 1; }

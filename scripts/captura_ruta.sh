@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 TOLVANI=${1:?uso: captura_ruta.sh <ruta de tolvani> [carpeta de salida]}
 SALIDA=${2:-build/capturas}
-for p in Xvfb xdotool xprop import convert; do
+for p in Xvfb xdotool xprop; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
 mkdir -p "$SALIDA"

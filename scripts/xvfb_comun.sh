@@ -2,12 +2,18 @@
 # the script's own, the windows it opens, the showcase programs' screenshots.
 #
 # -noreset: by default the server resets whenever its last client leaves
-# (each window the scripts close, each xdotool or import call), and a
+# (each window the scripts close, each xdotool call or screenshot), and a
 # window opened during that reset fails with "Failed to open display", more
 # often the busier the machine.
 #
 # Sourcing it makes the script's scratch folder TMP and a trap that, on exit,
 # closes the window last opened (APID) and the server (XPID) and removes TMP.
+#
+# Screenshots and pixel probes go through FOTO, tests/estilo/foto_ventana
+# (each ImageMagick call costs a few tenths of a second of start-up): the
+# suite names it in FOTO_VENTANA, a script run by hand finds it in build/.
+FOTO=${FOTO_VENTANA:-$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../build/tests/estilo/foto_ventana}
+[ -x "$FOTO" ] || { echo "FALLA: no existe $FOTO (compile el objetivo foto_ventana)" >&2; exit 1; }
 TMP=$(mktemp -d)
 XPID=""
 APID=""
@@ -83,7 +89,7 @@ sondear() {
     read -r x y que claro oscuro <<<"$s"
     esperado=$claro
     [ "$tema" = oscuro ] && esperado=$oscuro
-    leido=$(convert "$png" -format "%[hex:p{$x,$y}]" info: | tr 'A-F' 'a-f')
+    leido=$("$FOTO" pixel "$png" "$x" "$y")
     if [ "$leido" = "$esperado" ]; then
       echo "  bien: $que ($x, $y) #$leido"
     else
@@ -96,27 +102,8 @@ sondear() {
 # Shots of window $1 until two in a row, a moment apart, are the same (in
 # region $3, W×H+X+Y, when given: an animation may run elsewhere): the
 # frames that input brings have been drawn. The last shot goes to $2 (its
-# format by its extension). Up to about 30 s on a busy machine; returns 1
+# format by its extension). Up to 30 s on a busy machine; returns non-zero
 # if the window never settled (the last shot is kept all the same).
 esperar_quieta() {
-  local previa=$TMP/quieta-previa.ppm actual=$TMP/quieta.ppm r=1
-  import -window "$1" -depth 8 "$previa" 2>/dev/null
-  # Each shot costs the processor more than the wait between two: on a
-  # machine busy with the suite the waits are what leaves room for the rest.
-  for _ in $(seq 60); do
-    sleep 0.3
-    import -window "$1" -depth 8 "$actual" 2>/dev/null
-    if [ -n "${3:-}" ]; then
-      [ "$(compare -metric AE "$previa[$3]" "$actual[$3]" null: 2>&1)" = 0 ] && { r=0; break; }
-    elif cmp -s "$previa" "$actual"; then
-      r=0
-      break
-    fi
-    mv "$actual" "$previa"
-  done
-  case $2 in
-    *.ppm) mv "$actual" "$2" ;;
-    *) convert "$actual" "$2" ;;
-  esac
-  return $r
+  "$FOTO" quieta "$1" "$2" ${3:+"$3"}
 }

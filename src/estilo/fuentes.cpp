@@ -1,5 +1,6 @@
 #include "estilo/fuentes.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,9 @@ namespace {
 constexpr const char* SIMBOLOS =
     "–—‘’‚“”„†•…‰‹›←↑→↓↵⇐⇒⇧−≠≤≥⌘⌥⌫⚙✓✔✕✗�π";
 
-// The font files' bytes while the atlas is made. ImGui copies a face's
-// bytes for each font added, so these go once the fonts are in.
+// The font files' bytes while the atlas is made; every font added at any
+// size points at the one copy here (see configuracion), and they go once
+// the atlas is built.
 struct Caras {
     std::vector<char> regular, negrita, simbolos, simbolos_negrita, cursiva, mono;
 };
@@ -63,10 +65,13 @@ std::optional<std::filesystem::path> primero_existente(std::initializer_list<con
 ImFontConfig configuracion(float tamano, bool mezclar, float espaciado = 0.0f) {
     ImFontConfig c;
     c.GlyphExtraSpacing.x = espaciado;
-    // Not the atlas's to free (the embedded icons are static). ImGui 1.86
-    // then keeps a copy per font added; the window frees them once the
-    // atlas is uploaded.
-    c.FontDataOwnedByAtlas = false;
+    // ImGui 1.86 copies a face's bytes for every font added that the atlas
+    // does not own: dozens of copies of each face, much of start-up on a
+    // fresh process. Marked as the atlas's, the font points at the bytes
+    // as given; instalar_fuentes takes them back as soon as the atlas is
+    // built, before anything could free them (they are not the atlas's:
+    // the faces read here, the static embedded icons).
+    c.FontDataOwnedByAtlas = true;
     c.SizePixels = tamano;
     c.MergeMode = mezclar;
     c.OversampleH = 2;
@@ -206,6 +211,19 @@ InformeFuentes instalar_fuentes(ImGuiIO& io, const ArchivosFuentes& archivos) {
     // half the texture would be empty).
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     atlas.Build();
+    // The glyphs are baked: the faces' bytes are read no more, and they are
+    // ours to free, not the atlas's. (ImGui's own default face, when the
+    // system has none, is the atlas's and stays so.)
+    const void* propias[] = {caras.regular.data(),  caras.negrita.data(),
+                             caras.simbolos.data(), caras.simbolos_negrita.data(),
+                             caras.cursiva.data(),  caras.mono.data(),
+                             recursos::iconos_regular().data(), recursos::iconos_relleno().data()};
+    for (ImFontConfig& c : atlas.ConfigData) {
+        if (c.FontData != nullptr && std::find(std::begin(propias), std::end(propias), c.FontData) != std::end(propias)) {
+            c.FontData = nullptr;
+            c.FontDataOwnedByAtlas = false;
+        }
+    }
     io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
     return informe;
 }

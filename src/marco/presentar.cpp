@@ -77,7 +77,7 @@ void asentar_atlas(ImFontAtlas& atlas) {
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(antes));
     }
     atlas.ClearTexData();
-    // ImGui keeps a copy of a face's file for every size it was added at.
+    // What the atlas was built from: the settings of every font added.
     atlas.ClearInputData();
 #ifdef __GLIBC__
     malloc_trim(0);

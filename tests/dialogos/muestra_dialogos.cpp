@@ -2,7 +2,10 @@
 // screenshots of scripts/capturas_dialogos.sh. Usage:
 //   muestra_dialogos <ninguno|bloque|funcion|confirmar|punto|ayuda|ayuda-final> <claro|oscuro>
 // Once the dialog has settled it prints "ventana x y ancho alto" (the dialog
-// window's rectangle) and keeps drawing until it is closed or killed.
+// window's rectangle) and keeps drawing until it is closed or killed. Each
+// line read on its input names another dialog, shown the same way on a new
+// editor and a new ImGui context in the same window: the script photographs
+// every dialog of a theme with one start (the font atlas, built once).
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include "app/puertos_falsos.hpp"
 #include "dialogos/reglas.hpp"
 #include "estilo/fuentes.hpp"
+#include "estilo/pedidos.hpp"
 #include "estilo/recursos.hpp"
 #include "estilo/tema.hpp"
 #include "marco/ventana_marco.hpp"
@@ -74,6 +78,67 @@ const char* abrir(Aplicacion& app, const std::string& cual) {
     return nullptr;
 }
 
+// One dialog on a fresh editor and a fresh ImGui context that shares the
+// font atlas; the context's backends live as long as it does.
+class Escena {
+public:
+    Escena(GLFWwindow* ventana, ImFontAtlas& atlas, bool oscuro, void* textura_logo, const std::string& cual)
+        : cual_(cual) {
+        ctx_ = ImGui::CreateContext(&atlas);
+        ImGui::SetCurrentContext(ctx_);
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
+        ImGui_ImplGlfw_InitForOpenGL(ventana, true);
+        ImGui_ImplOpenGL3_Init("#version 130");
+        Puertos puertos = falsos_.puertos();
+        puertos.reloj = std::make_shared<RelojSistema>();
+        app_ = Aplicacion::crear(puertos);
+        app_->ajustes.oscuro = oscuro;
+        aplicar_tema(ctx_, oscuro);
+        app_->textura_logo = textura_logo;
+        id_ = abrir(*app_, cual_);
+        app_->sucio = false;
+    }
+    ~Escena() {
+        app_.reset();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext(ctx_);
+    }
+    Escena(const Escena&) = delete;
+    Escena& operator=(const Escena&) = delete;
+
+    // One frame's content, between NewFrame and Render.
+    void dibujar() {
+        actualizar(*app_, EntradaMarco{});
+        // "ayuda-final": the help scrolled to its about block.
+        if (cual_ == "ayuda-final") {
+            for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+                if (w->ParentWindow != nullptr && std::strcmp(w->ParentWindow->Name, "ayuda") == 0)
+                    ImGui::SetScrollY(w, w->ScrollMax.y);
+        }
+    }
+    // "ventana x y ancho alto", or "ventana ninguna".
+    void informar() const {
+        if (ImGuiWindow* d = id_ != nullptr ? ImGui::FindWindowByName(id_) : nullptr) {
+            std::printf("ventana %d %d %d %d\n", static_cast<int>(d->Pos.x), static_cast<int>(d->Pos.y),
+                        static_cast<int>(d->Size.x), static_cast<int>(d->Size.y));
+        } else {
+            std::printf("ventana ninguna\n");
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::string cual_;
+    ImGuiContext* ctx_ = nullptr;
+    PuertosFalsos falsos_;
+    std::unique_ptr<Aplicacion> app_;
+    const char* id_ = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,7 +146,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: muestra_dialogos <ninguno|bloque|funcion|confirmar|punto|ayuda> <claro|oscuro>\n");
         return 2;
     }
-    const std::string cual = argv[1];
     const bool oscuro = std::strcmp(argv[2], "oscuro") == 0;
     if (glfwInit() != GLFW_TRUE) {
         std::fprintf(stderr, "Error: sin pantalla\n");
@@ -94,21 +158,12 @@ int main(int argc, char** argv) {
     }
     glfwMakeContextCurrent(ventana);
     glfwSwapInterval(0);
-    ImGuiContext* ctx = ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(ventana, true);
-    ImGui_ImplOpenGL3_Init("#version 130");
-
-    PuertosFalsos falsos;
-    Puertos puertos = falsos.puertos();
-    puertos.reloj = std::make_shared<RelojSistema>();
     {
-        std::unique_ptr<Aplicacion> app = Aplicacion::crear(puertos);
-        app->ajustes.oscuro = oscuro;
-        instalar_fuentes(io);
-        aplicar_tema(ctx, oscuro);
+        // The atlas outlives every scene's context.
+        ImFontAtlas atlas;
+        ImGuiContext* ctx = ImGui::CreateContext(&atlas);
+        instalar_fuentes(ImGui::GetIO());
+        ImGui::DestroyContext(ctx);
 
         int w = 0, h = 0, canales = 0;
         const auto png = recursos::logo_png();
@@ -122,30 +177,32 @@ int main(int argc, char** argv) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pix);
             stbi_image_free(pix);
-            app->textura_logo = reinterpret_cast<void*>(static_cast<std::uintptr_t>(textura));
         }
+        void* logo = textura != 0 ? reinterpret_cast<void*>(static_cast<std::uintptr_t>(textura)) : nullptr;
 
-        const char* id = abrir(*app, cual);
-        app->sucio = false;
+        Pedidos pedidos;
+        pedidos.empezar();
+        auto escena = std::make_unique<Escena>(ventana, atlas, oscuro, logo, argv[1]);
         bool informado = false;
         for (int marco = 0; glfwWindowShouldClose(ventana) == GLFW_FALSE; ++marco) {
-            // Once reported, a frame a second: drawing flat out would only
-            // take the processor from the tests running beside it.
+            // Once reported, a frame a second or when a line comes: drawing
+            // flat out would only take the processor from the tests running
+            // beside it.
             if (informado) {
                 glfwWaitEventsTimeout(1.0);
             } else {
                 glfwPollEvents();
             }
+            if (auto otro = pedidos.siguiente()) {
+                escena.reset();
+                escena = std::make_unique<Escena>(ventana, atlas, oscuro, logo, *otro);
+                informado = false;
+                marco = 0;
+            }
             ImGui_ImplOpenGL3_NewFrame();
             ImGui_ImplGlfw_NewFrame();
             ImGui::NewFrame();
-            actualizar(*app, EntradaMarco{});
-            // "ayuda-final": the help scrolled to its about block.
-            if (cual == "ayuda-final") {
-                for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
-                    if (w->ParentWindow != nullptr && std::strcmp(w->ParentWindow->Name, "ayuda") == 0)
-                        ImGui::SetScrollY(w, w->ScrollMax.y);
-            }
+            escena->dibujar();
             ImGui::Render();
             int fw = 0, fh = 0;
             glfwGetFramebufferSize(ventana, &fw, &fh);
@@ -157,21 +214,14 @@ int main(int argc, char** argv) {
             glfwSwapBuffers(ventana);
             if (!informado && marco == 8) {
                 informado = true;
-                if (ImGuiWindow* d = id != nullptr ? ImGui::FindWindowByName(id) : nullptr) {
-                    std::printf("ventana %d %d %d %d\n", static_cast<int>(d->Pos.x), static_cast<int>(d->Pos.y),
-                                static_cast<int>(d->Size.x), static_cast<int>(d->Size.y));
-                } else {
-                    std::printf("ventana ninguna\n");
-                }
-                std::fflush(stdout);
+                escena->informar();
             }
             if (!informado) std::this_thread::sleep_for(std::chrono::milliseconds(15));
         }
+        pedidos.cerrar();
+        escena.reset();
         if (textura != 0) glDeleteTextures(1, &textura);
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
     glfwDestroyWindow(ventana);
     glfwTerminate();
     return 0;

@@ -1,6 +1,9 @@
 // The window of the showcase programs that the screenshot scripts drive: the
 // editor's whole frame in a real 1440 × 900 GLFW window, on fake ports with
-// the system clock, in the chosen theme.
+// the system clock, in the chosen theme. A showcase may start over on the
+// same window (de_nuevo): a new editor and a new ImGui context that shares
+// the font atlas, built once, so that a script photographs several scenes
+// with one start.
 #pragma once
 
 #include <chrono>
@@ -18,6 +21,7 @@
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "estilo/fuentes.hpp"
+#include "estilo/pedidos.hpp"
 #include "estilo/tema.hpp"
 
 namespace tolvani {
@@ -32,22 +36,25 @@ public:
             glfwTerminate();
             return nullptr;
         }
-        std::unique_ptr<Vitrina> v(new Vitrina(ventana));
-        Puertos puertos = v->falsos.puertos();
-        puertos.reloj = std::make_shared<RelojSistema>();
-        v->app = Aplicacion::crear(puertos);
-        v->app->ajustes.oscuro = oscuro;
-        aplicar_tema(v->ctx_, oscuro);
+        std::unique_ptr<Vitrina> v(new Vitrina(ventana, oscuro));
+        v->empezar();
         return v;
     }
 
     ~Vitrina() {
-        app.reset();
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplGlfw_Shutdown();
-        ImGui::DestroyContext(ctx_);
+        pedidos.cerrar();
+        terminar();
         glfwDestroyWindow(ventana_);
         glfwTerminate();
+    }
+
+    // A new editor on new fake ports and a new ImGui context, as if the
+    // program had started again (but for the fonts).
+    void de_nuevo() {
+        terminar();
+        falsos = PuertosFalsos{};
+        empezar();
+        quieta_ = false;
     }
 
     bool abierta() const { return glfwWindowShouldClose(ventana_) == GLFW_FALSE; }
@@ -87,21 +94,46 @@ public:
 
     PuertosFalsos falsos;
     std::unique_ptr<Aplicacion> app;
+    // Lines read on the input, once pedidos.empezar() is called.
+    Pedidos pedidos;
 
 private:
-    explicit Vitrina(GLFWwindow* ventana) : ventana_(ventana) {
+    Vitrina(GLFWwindow* ventana, bool oscuro) : ventana_(ventana), oscuro_(oscuro) {
         glfwMakeContextCurrent(ventana_);
         glfwSwapInterval(1);
-        ctx_ = ImGui::CreateContext();
+        ImGuiContext* ctx = ImGui::CreateContext(&atlas_);
+        instalar_fuentes(ImGui::GetIO());
+        ImGui::DestroyContext(ctx);
+    }
+
+    void empezar() {
+        ctx_ = ImGui::CreateContext(&atlas_);
+        ImGui::SetCurrentContext(ctx_);
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.LogFilename = nullptr;
+        io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
         ImGui_ImplGlfw_InitForOpenGL(ventana_, true);
         ImGui_ImplOpenGL3_Init("#version 130");
-        instalar_fuentes(io);
+        Puertos puertos = falsos.puertos();
+        puertos.reloj = std::make_shared<RelojSistema>();
+        app = Aplicacion::crear(puertos);
+        app->ajustes.oscuro = oscuro_;
+        aplicar_tema(ctx_, oscuro_);
+    }
+
+    void terminar() {
+        app.reset();
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplGlfw_Shutdown();
+        ImGui::DestroyContext(ctx_);
+        ctx_ = nullptr;
     }
 
     GLFWwindow* ventana_;
+    bool oscuro_;
+    // Every context's fonts; it outlives them.
+    ImFontAtlas atlas_;
     ImGuiContext* ctx_ = nullptr;
     bool quieta_ = false;
 };

@@ -18,8 +18,10 @@ TEST(Evaluar, CadenasAcotadas) {
     e.declarar("u", Valor(std::string(20u << 20, 'a') + "ß"), TipoDato::String);
     EXPECT_EQ(e.eval("len(upper(u))"), "Entero 20971522");
     // Each ΐ (2 bytes) upper-cases to three characters (6 bytes).
-    std::string largo;
-    for (int i = 0; i < (12 << 20); ++i) largo += "\u0390";
+    // 12 Mi of them, made by doubling and cut at a whole character.
+    std::string largo = "\u0390";
+    while (largo.size() < (24u << 20)) largo += largo;
+    largo.resize(24u << 20);
     e.declarar("v", Valor(std::move(largo)), TipoDato::String);
     EXPECT_EQ(e.eval("upper(v)"), msg);
 }

@@ -15,7 +15,7 @@ TOLVANI=${1:?uso: entrada_xvfb.sh <ruta de tolvani> [parte...]}
 PARTES=" ${*:2} "
 [ "$PARTES" = "  " ] && PARTES=" 1 2 "
 parte() { [[ "$PARTES" == *" $1 "* ]]; }
-for p in Xvfb xdotool import convert compare; do
+for p in Xvfb xdotool; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
 AQUI=$(dirname "$(readlink -f "$0")")
@@ -37,11 +37,11 @@ foto() {
   despertar
   esperar_quieta "$WID" "$TMP/$1.ppm" || echo "aviso: la ventana no se asentó"
   # GUARDAR=folder keeps every shot, to look at.
-  [ -z "${GUARDAR:-}" ] || convert "$TMP/$1.ppm" "$GUARDAR/$1.png"
+  [ -z "${GUARDAR:-}" ] || "$FOTO" convertir "$TMP/$1.ppm" "$GUARDAR/$1.png"
 }
 # How many pixels differ between two shots inside W×H+X+Y.
 diferencia() {
-  compare -metric AE "$TMP/$1.ppm[$3]" "$TMP/$2.ppm[$3]" null: 2>&1 | cut -d' ' -f1
+  "$FOTO" diferencia "$TMP/$1.ppm" "$TMP/$2.ppm" "$3"
 }
 # Shot $2 differs from shot $1 in region $3 by more than a caret's blink.
 cambio() { [ "$(diferencia "$1" "$2" "$3")" -gt 400 ]; }
@@ -53,9 +53,9 @@ hasta() {
   local i
   for i in $(seq 60); do
     despertar
-    import -window "$WID" -depth 8 "$TMP/$3.ppm"
+    "$FOTO" tomar "$WID" "$TMP/$3.ppm"
     if "$1" "$2" "$3" "$4"; then
-      [ -z "${GUARDAR:-}" ] || convert "$TMP/$3.ppm" "$GUARDAR/$3.png"
+      [ -z "${GUARDAR:-}" ] || "$FOTO" convertir "$TMP/$3.ppm" "$GUARDAR/$3.png"
       return 0
     fi
     sleep 0.3
@@ -86,8 +86,9 @@ esperar_dibujo() {
   local i
   for i in $(seq 100); do
     despertar
-    import -window "$WID" -depth 8 "$TMP/dibujo.ppm"
-    [ "$(convert "$TMP/dibujo.ppm" -format "%w %h %[hex:p{6,$(($2 - 4))}]" info:)" = "$1 $2 F2F3F2" ] && return 0
+    "$FOTO" tomar "$WID" "$TMP/dibujo.ppm" 2>/dev/null || { sleep 0.3; continue; }
+    [ "$("$FOTO" medidas "$TMP/dibujo.ppm")" = "$1 $2" ] &&
+      [ "$("$FOTO" pixel "$TMP/dibujo.ppm" 6 $(($2 - 4)))" = f2f3f2 ] && return 0
     sleep 0.3
   done
   return 1

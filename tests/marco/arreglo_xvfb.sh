@@ -10,7 +10,7 @@
 set -uo pipefail
 
 TOLVANI=${1:?uso: arreglo_xvfb.sh <ruta de tolvani>}
-for p in Xvfb xdotool import convert; do
+for p in Xvfb xdotool; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
 AQUI=$(dirname "$(readlink -f "$0")")
@@ -30,15 +30,14 @@ xdotool mousemove 700 450 mousemove 702 452
 sleep 2
 
 # A few pixels where the right panel is, and the canvas in the wide view.
-# Only that part of the screen is grabbed, so that the probe itself is quick.
+# Only those pixels are read, so that the probe itself is quick.
 muestra() {
-  import -window root -crop 260x300+1150+140 +repage "$TMP/m.png" 2>/dev/null
-  convert "$TMP/m.png" -format '%[pixel:p{150,20}] %[pixel:p{50,160}] %[pixel:p{230,280}]' info:
+  "$FOTO" pixeles root 1300 160 1200 300 1380 420 2>/dev/null
 }
 LIMITE=6.0
 # Presses F and waits up to LIMITE for the screen to change; prints the wait.
 responde() {
-  local antes t0 ahora
+  local antes t0 ahora ahora_se_ve
   antes=$(muestra)
   t0=$(date +%s.%N)
   xdotool key f
@@ -46,7 +45,7 @@ responde() {
     ahora=$(date +%s.%N)
     # The screenshot taken after `ahora` shows the screen as it was then
     # or later: a change seen there came within (its end − t0).
-    if [ "$(muestra)" != "$antes" ]; then
+    if ahora_se_ve=$(muestra) && [ "$ahora_se_ve" != "$antes" ]; then
       ahora=$(date +%s.%N)
       awk -v a="$t0" -v b="$ahora" 'BEGIN {printf "%.2f s", b - a}'
       awk -v a="$t0" -v b="$ahora" -v l="$LIMITE" 'BEGIN {exit !(b - a <= l)}'
@@ -78,10 +77,9 @@ xdotool mousemove 1340 158 click 1
 sleep 1
 xdotool mousemove 700 450
 sleep 1
-import -window root "$TMP/s.png" 2>/dev/null
 # The first chips' fill, left of their texts.
-chips=$(convert "$TMP/s.png" -format '%[pixel:p{1073,181}] %[pixel:p{1073,204}]' info:)
-if [ "$chips" = "srgb(242,243,242) srgb(242,243,242)" ]; then
+chips=$("$FOTO" pixeles root 1073 181 1073 204)
+if [ "$chips" = "f2f3f2 f2f3f2" ]; then
   echo "bien: arreglo desplegado"
 else
   echo "FALLA: el arreglo no se desplegó ($chips)"

@@ -5,7 +5,7 @@
 set -uo pipefail
 
 TOLVANI=${1:?uso: ventana_xvfb.sh <ruta de tolvani>}
-for p in Xvfb xprop xwininfo xdotool import convert; do
+for p in Xvfb xprop xwininfo xdotool; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
 
@@ -43,18 +43,17 @@ arrancar() {
 }
 parar() { kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""; }
 
-# The colour of one pixel of the screen, after moves that draw frames: as
-# soon as it is $3, else once the window has drawn it (not black) the same
-# in two reads; a busy machine gets about 15 s for its first frames.
+# The colour of one pixel of the screen (hex), after moves that draw frames:
+# as soon as it is $3, else once the window has drawn it (not black) the
+# same in two reads; a busy machine gets about 15 s for its first frames.
 pixel() {
   local c previo=""
   for _ in $(seq 30); do
     xdotool mousemove 700 450 mousemove 702 452
     sleep 0.3
-    import -window root "$TMP/shot.png"
-    c=$(convert "$TMP/shot.png" -format "%[pixel:p{$1,$2}]" info:)
+    c=$("$FOTO" pixeles root "$1" "$2")
     [ "$c" = "$3" ] && break
-    [ "$c" != "srgb(0,0,0)" ] && [ "$c" = "$previo" ] && break
+    [ "$c" != "000000" ] && [ "$c" = "$previo" ] && break
     previo=$c
   done
   echo "$c"
@@ -78,10 +77,10 @@ if arrancar "$TMP/claro"; then
   icono=$(xprop -id "$WID" -notype 32c _NET_WM_ICON)
   [[ "$icono" == "_NET_WM_ICON = 256, 256, "* ]] \
     && bien "icono de 256 × 256" || falla "sin icono"
-  c=$(pixel $((x0 + 700)) $((y0 + 6)) "srgb(242,243,242)")  # above the toolbar's controls
-  [ "$c" = "srgb(242,243,242)" ] && bien "barra superior clara $c" || falla "barra superior clara: $c"
-  c=$(pixel $((x0 + 1300)) $((y0 + 830)) "srgb(3,6,4)")
-  [ "$c" = "srgb(3,6,4)" ] && bien "consola minimizada $c" || falla "consola minimizada: $c"
+  c=$(pixel $((x0 + 700)) $((y0 + 6)) f2f3f2)  # above the toolbar's controls
+  [ "$c" = f2f3f2 ] && bien "barra superior clara $c" || falla "barra superior clara: $c"
+  c=$(pixel $((x0 + 1300)) $((y0 + 830)) 030604)
+  [ "$c" = 030604 ] && bien "consola minimizada $c" || falla "consola minimizada: $c"
 
   # 3. Idle with no timers (console minimised): no frame, so (almost) no
   # processor time.
@@ -113,10 +112,10 @@ if arrancar "$TMP/oscuro"; then
   geo=$(xwininfo -id "$WID")
   x0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left X: *//p')
   y0=$(echo "$geo" | sed -n 's/^ *Absolute upper-left Y: *//p')
-  c=$(pixel $((x0 + 700)) $((y0 + 6)) "srgb(10,14,11)")  # above the toolbar's controls
-  [ "$c" = "srgb(10,14,11)" ] && bien "barra superior oscura $c" || falla "barra superior oscura: $c"
-  c=$(pixel $((x0 + 1060)) $((y0 + 800)) "srgb(3,6,4)")
-  [ "$c" = "srgb(3,6,4)" ] && bien "consola en el tema oscuro $c" || falla "consola en el tema oscuro: $c"
+  c=$(pixel $((x0 + 700)) $((y0 + 6)) 0a0e0b)  # above the toolbar's controls
+  [ "$c" = 0a0e0b ] && bien "barra superior oscura $c" || falla "barra superior oscura: $c"
+  c=$(pixel $((x0 + 1060)) $((y0 + 800)) 030604)
+  [ "$c" = 030604 ] && bien "consola en el tema oscuro $c" || falla "consola en el tema oscuro: $c"
   parar
 else
   falla "la ventana oscura no apareció"

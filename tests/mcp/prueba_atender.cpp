@@ -47,8 +47,9 @@ protected:
     };
 
     // Feeds `entrada` (raw bytes) to the loop.
-    Sesion servir(const std::string& entrada) {
-        std::istringstream in(entrada);
+    // Taken by value and moved into the stream: some inputs are 64 MiB.
+    Sesion servir(std::string entrada) {
+        std::istringstream in(std::move(entrada));
         std::ostringstream out, err;
         Sesion s;
         auto codigo = ejecutar_linea_de_comandos({"--mcp"}, in, out, err);
@@ -206,16 +207,19 @@ TEST_F(ServidorMcp, LineaDemasiadoLargaRecibeMenos32600SinLeerseEntera) {
     const std::string esperada = invalida("la línea supera el máximo de " +
                                           std::to_string(MAX_BYTES_LINEA_MCP) + " bytes");
     std::string larga = "{\"id\":1,\"method\":\"ping\",\"x\":\"";
+    larga.reserve(MAX_BYTES_LINEA_MCP + 64);
     larga.append(MAX_BYTES_LINEA_MCP + 10 - larga.size(), 'a');
-    Sesion s = servir(larga + "\"}\n{\"id\":2,\"method\":\"ping\"}\n");
+    larga += "\"}\n{\"id\":2,\"method\":\"ping\"}\n";
+    Sesion s = servir(std::move(larga));
     ASSERT_EQ(s.lineas.size(), 2u);
     EXPECT_EQ(s.lineas[0], esperada);
     EXPECT_EQ(s.lineas[1], R"({"id":2,"jsonrpc":"2.0","result":{}})");
     // Exactly at the bound (and with a carriage return after it) the line is read.
     std::string justa = "{\"id\":3,\"method\":\"ping\",\"x\":\"";
+    justa.reserve(MAX_BYTES_LINEA_MCP + 64);
     justa.append(MAX_BYTES_LINEA_MCP - 2 - justa.size(), 'a');
-    justa += "\"}";
-    s = servir(justa + "\r\n");
+    justa += "\"}\r\n";
+    s = servir(std::move(justa));
     EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"id":3,"jsonrpc":"2.0","result":{}})"});
 }
 

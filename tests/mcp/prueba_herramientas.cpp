@@ -172,7 +172,7 @@ TEST_F(Herramientas, GuardarRechazaUnDocumentoQueNoSePodriaLeer) {
     json hoja = json::array();
     for (int i = 0; i < 70000; ++i) hoja.push_back({{"id", "c" + std::to_string(i)}, {"type", "comment"}, {"text", ""}});
     for (int n = 0; n < 58; ++n)
-        hoja = json::array({{{"id", "w" + std::to_string(n)}, {"type", "while"}, {"cond", "falso"}, {"body", hoja}}});
+        hoja = json::array({{{"id", "w" + std::to_string(n)}, {"type", "while"}, {"cond", "falso"}, {"body", std::move(hoja)}}});
     const json programa = {{"format", "tolvani"}, {"version", 1}, {"title", "Enorme"},
                            {"functions", json::array({{{"id", "fmain001"}, {"name", "Main"}, {"body", hoja}}})}};
     p.escribir("grande.tolvani", HOLA);

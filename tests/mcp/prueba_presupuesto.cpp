@@ -103,8 +103,12 @@ protected:
 
 TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
     // A smaller budget than the real 1 GiB keeps the test quick; the
-    // bounds scale with it.
-    constexpr std::size_t MEMORIA = std::size_t{256} << 20;
+    // bounds scale with it. The text doubles, so a run stops at the same
+    // length for any budget between two powers of two: 192 MiB takes about
+    // a quarter of the time of 256 MiB, with the same room under the memory
+    // bound (the peak measured about 470 of 768 MiB, against 730 of
+    // 1 024 MiB).
+    constexpr std::size_t MEMORIA = std::size_t{192} << 20;
     fijar_presupuesto_memoria(MEMORIA);
     const std::string linea = llamada(1, "tolvani_probar_casos", {{"programa", json::parse(VORAZ)}, {"casos", casos(6)}});
     ASSERT_LT(linea.size(), 1200u);  // about 1 KB
