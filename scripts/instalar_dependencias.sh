@@ -24,7 +24,7 @@ if [ "$SOLO_VENTANA" = 0 ]; then
     clang libclang-rt-14-dev
     libgtest-dev googletest
     gnome-keyring dbus dbus-daemon libsecret-tools
-    xvfb x11-utils xdotool imagemagick
+    xvfb x11-utils xdotool imagemagick libx11-dev zlib1g-dev
     python3 python3-jsonschema
     locales
   )
