@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -204,6 +205,36 @@ enum class TipoTraza : std::uint8_t {
     Declaracion = 0, Asignacion = 1, Lectura = 2, Escritura = 3, Decision = 4, Llamada = 5
 };
 
+// One trace line as the step leaves it: the block (or function) whose texts
+// it quotes and the few values they need. Its text is put together only when
+// someone reads it, so the lines nobody looks at are never written out. The
+// texts it quotes are those of the run's program copy: it is read while that
+// copy lives (the controller keeps it, see hilo_ejecucion).
+struct RegistroTraza {
+    enum class Forma : std::uint8_t { Texto, Asignar, Leer, Escribir, Si, Mientras, Hacer, Para, Llamar, Retornar };
+    Forma forma = Forma::Texto;
+    TipoTraza tipo = TipoTraza::Declaracion;
+    std::int8_t rama = -1;  // decisions: 1 when the yes / repeat / continue branch was taken
+    // When set, `valor` is still to be written from `dato` (quoted, except
+    // for Para's control variable).
+    bool pendiente = false;
+    const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
+    const std::string* bloque = nullptr;  // id of the block, while the interpreter runs
+    std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
+    Valor dato;
+    double fin = 0;  // Para: the end value, written into the line's text
+};
+
+// Writes `valor` from `dato` if still pending.
+void preparar_registro(RegistroTraza& r);
+// The line's text (of any record, prepared or not), appended to `destino`
+// or on its own, and its length; the step's result when it has one (of a
+// prepared record).
+void escribir_registro(const RegistroTraza& r, std::string& destino);
+std::string texto_registro(const RegistroTraza& r);
+std::size_t largo_registro(const RegistroTraza& r);
+std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
+
 // ---------------------------------------------------------------------------
 // Messages
 
@@ -245,12 +276,9 @@ struct Salida {
     std::uint32_t pasadas = 0;
 };
 struct Traza {
-    std::string texto;  // shown only: it holds the user's own expressions
+    RegistroTraza registro;  // shown only: it quotes the user's own expressions
     std::string bloque;
-    std::string funcion;  // name of the running function
-    TipoTraza tipo = TipoTraza::Declaracion;
-    std::optional<std::string> resultado;  // the step's result, when it has one
-    std::optional<bool> rama;              // decisions: the yes / repeat / continue branch was taken
+    const std::string* funcion = nullptr;  // name of the running function (of the program copy), if any
     std::uint32_t pasadas = 0;             // as in Salida
 };
 struct Fin {};
@@ -275,10 +303,9 @@ struct Resumen {
 // when it takes this event.
 struct Trazas {
     struct Linea {
-        std::string texto;
+        RegistroTraza registro;
         std::string bloque;
-        std::string funcion;  // name of the running function
-        TipoTraza tipo = TipoTraza::Declaracion;
+        const std::string* funcion = nullptr;  // as in Traza
         std::int64_t paso = 0;
     };
     struct Ultimo {  // the last result of one block
@@ -307,9 +334,15 @@ struct BorrarCacheInterprete {
 
 // The state of one run, owned by the interpreter thread alone.
 struct Interprete {
+    Interprete() = default;
+    explicit Interprete(std::shared_ptr<Programa> p) : copia(std::move(p)) {}
+
     Emisor<Evento> eventos;
     Receptor<Comando> comandos;
-    Programa programa;
+    // The program copy, which nothing changes while the run lasts; shared
+    // with a controller that keeps the trace records quoting its texts.
+    std::shared_ptr<Programa> copia = std::make_shared<Programa>();
+    Programa& programa = *copia;
     std::deque<Ambito> pila;  // first call first; references stay valid across calls
     // Id of the block at the last pause: a text of the program copy or a
     // terminal id, which live as long as the run.

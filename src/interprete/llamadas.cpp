@@ -69,20 +69,32 @@ struct Partes {
     }
 };
 
-// `hasta` holds the end value's text of a Para line while its pieces are read.
-Partes partes_de(const RegistroTraza& r, std::string& hasta) {
+// The text of a pending record's value.
+std::string texto_dato(const RegistroTraza& r) {
+    return r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+}
+
+// `hasta` holds the end value's text of a Para line while its pieces are
+// read, and `propio` the value's text of a record still pending (unless
+// `sin_dato`: then its place is left empty).
+Partes partes_de(const RegistroTraza& r, std::string& hasta, std::string& propio, bool sin_dato = false) {
     using F = RegistroTraza::Forma;
     Partes x;
-    const std::string_view res = resultado_registro(r).value_or(std::string_view());
+    const std::string_view res = r.forma == F::Asignar || r.forma == F::Leer || r.forma == F::Escribir
+                                     ? std::string_view()
+                                     : resultado_registro(r).value_or(std::string_view());
+    std::string_view valor = r.valor;
+    if (r.pendiente && !sin_dato) valor = propio = texto_dato(r);
+    else if (r.pendiente) valor = std::string_view();
     switch (r.forma) {
-        case F::Texto: x << r.valor; break;
+        case F::Texto: x << valor; break;
         case F::Asignar: {
             const auto* a = static_cast<const bloque::Asignar*>(r.origen);
-            x << a->target << " ← " << a->expr << SEPARADOR << r.valor;
+            x << a->target << " ← " << a->expr << SEPARADOR << valor;
             break;
         }
-        case F::Leer: x << "Leer " << static_cast<const bloque::Entrada*>(r.origen)->target << SEPARADOR << r.valor; break;
-        case F::Escribir: x << "Escribir " << static_cast<const bloque::Salida*>(r.origen)->expr << SEPARADOR << r.valor; break;
+        case F::Leer: x << "Leer " << static_cast<const bloque::Entrada*>(r.origen)->target << SEPARADOR << valor; break;
+        case F::Escribir: x << "Escribir " << static_cast<const bloque::Salida*>(r.origen)->expr << SEPARADOR << valor; break;
         case F::Si: x << "¿" << static_cast<const bloque::Si*>(r.origen)->cond << "?" << SEPARADOR << res; break;
         case F::Mientras: x << "Mientras " << static_cast<const bloque::Mientras*>(r.origen)->cond << SEPARADOR << res; break;
         case F::Hacer:
@@ -90,7 +102,7 @@ Partes partes_de(const RegistroTraza& r, std::string& hasta) {
             break;
         case F::Para:
             hasta = real_a_texto_compacto(r.fin);
-            x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << r.valor << " (hasta "
+            x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << valor << " (hasta "
               << hasta << ")" << SEPARADOR << res;
             break;
         case F::Llamar: {
@@ -98,7 +110,7 @@ Partes partes_de(const RegistroTraza& r, std::string& hasta) {
             x << "Llamar " << l->name << "(" << l->args << ")";
             break;
         }
-        case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << r.valor; break;
+        case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << valor; break;
     }
     return x;
 }
@@ -154,28 +166,32 @@ std::size_t largo_valor(const Valor& v, bool citado) {
 
 void preparar_registro(RegistroTraza& r) {
     if (!r.pendiente) return;
-    r.valor = r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+    r.valor = texto_dato(r);
     r.pendiente = false;
 }
 
 std::size_t largo_registro(const RegistroTraza& r) {
-    std::string hasta;
-    const Partes x = partes_de(r, hasta);
+    std::string hasta, propio;
+    const Partes x = partes_de(r, hasta, propio, true);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
-    // A pending value is not among the pieces yet (its place is empty).
+    // A pending value is not among the pieces (its place is empty).
     if (r.pendiente) n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
     return n;
 }
 
-std::string texto_registro(const RegistroTraza& r) {
-    std::string hasta;
-    const Partes x = partes_de(r, hasta);
-    std::size_t n = 0;
+void escribir_registro(const RegistroTraza& r, std::string& destino) {
+    std::string hasta, propio;
+    const Partes x = partes_de(r, hasta, propio);
+    std::size_t n = destino.size();
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
+    destino.reserve(n);
+    for (std::size_t k = 0; k < x.n; ++k) destino += x.p[k];
+}
+
+std::string texto_registro(const RegistroTraza& r) {
     std::string t;
-    t.reserve(n);
-    for (std::size_t k = 0; k < x.n; ++k) t += x.p[k];
+    escribir_registro(r, t);
     return t;
 }
 
@@ -344,16 +360,14 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
         e.lineas.reserve(t.cuantas);
         for (std::size_t k = 0; k < t.cuantas; ++k) {
             auto& ranura = t.anillo[(t.inicio + k) % t.anillo.size()];
-            preparar_registro(ranura.registro);
-            e.lineas.push_back(evento::Trazas::Linea{
-                texto_registro(ranura.registro), *ranura.registro.bloque,
-                ranura.con_funcion ? it.programa.functions[ranura.funcion].name : std::string(), ranura.registro.tipo,
-                static_cast<std::int64_t>(ranura.paso) - contadas});
-            anotar_traza(it, e.lineas.back().texto.size());
-            // The line's text is all that is kept of it: the record's value
-            // and quoted text go now, not when the place is next written, so
-            // a batch of long texts holds them once and not three times.
-            soltar_textos(ranura.registro);
+            anotar_traza(it, largo_registro(ranura.registro));
+            // The record goes whole, its value with it: the controller
+            // writes the line's text when someone reads it.
+            auto& linea = e.lineas.emplace_back();
+            linea.bloque = *ranura.registro.bloque;
+            linea.funcion = ranura.con_funcion ? &it.programa.functions[ranura.funcion].name : nullptr;
+            linea.paso = static_cast<std::int64_t>(ranura.paso) - contadas;
+            linea.registro = std::move(ranura.registro);
         }
         e.resultados.reserve(t.tocados.size());
         for (std::uint32_t n : t.tocados) {
@@ -479,17 +493,14 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
     auto& t = c.traza_lote;
     if (!t.activa) {
         anotar_traza(it, largo_registro(r));
-        preparar_registro(r);
-        std::string funcion;
-        if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
-        std::optional<std::string> resultado;
-        if (auto x = resultado_registro(r)) resultado.emplace(*x);
-        std::optional<bool> rama;
-        if (r.rama >= 0) rama = r.rama == 1;
         // Published with the next pause (or whatever stops the run next), so a
         // step costs the controller one hand-off.
-        it.eventos.enviar_despues(evento::Traza{texto_registro(r), *r.bloque, std::move(funcion), r.tipo,
-                                                std::move(resultado), rama, tomar_pendientes(it)});
+        evento::Traza e;
+        e.bloque = *r.bloque;
+        if (!it.pila.empty()) e.funcion = &it.programa.functions[it.pila.back().funcion].name;
+        e.pasadas = tomar_pendientes(it);
+        e.registro = std::move(r);
+        it.eventos.enviar_despues(std::move(e));
         return;
     }
     // Inside a batch: the line joins the last ones kept, and a result
@@ -786,7 +797,12 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
         llamada += textos[k];
     }
     llamada += ")";
-    it.eventos.enviar(evento::Traza{rellenar("Ejecutar sólo {}", {llamada}), inicio, f.name, TipoTraza::Llamada, {}, {}, 0});
+    evento::Traza solo;
+    solo.registro.tipo = TipoTraza::Llamada;
+    solo.registro.valor = rellenar("Ejecutar sólo {}", {llamada});
+    solo.bloque = inicio;
+    solo.funcion = &f.name;
+    it.eventos.enviar(std::move(solo));
     auto r = llamar_funcion(it, i, std::move(argumentos));
     if (!r.ok()) return fallar(std::move(r).error());
     std::string linea;
@@ -819,10 +835,15 @@ ResultadoEjecucion<Hecho> correr(Interprete& it, const std::optional<std::string
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
                     std::optional<std::string> funcion, std::uint64_t semilla) {
-    Interprete it;
+    hilo_ejecucion(std::move(eventos), std::move(comandos), std::make_shared<Programa>(std::move(programa)),
+                   std::move(funcion), semilla);
+}
+
+void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<Programa> programa,
+                    std::optional<std::string> funcion, std::uint64_t semilla) {
+    Interprete it(std::move(programa));
     it.eventos = std::move(eventos);
     it.comandos = std::move(comandos);
-    it.programa = std::move(programa);
     it.estado_aleatorio = semilla | 1u;
     std::optional<FalloEjecucion> fallo;
     try {

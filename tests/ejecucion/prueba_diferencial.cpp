@@ -378,7 +378,7 @@ TEST(Diferencial, ResultadoYRamaNoSeLeenDelTexto) {
     EXPECT_TRUE(s.ramas.at(c));
     EXPECT_EQ(s.resultados.at(c).texto, "Verdadero");
     EXPECT_EQ(s.resultados.at(a).texto, "\"p⇒q\"");
-    EXPECT_EQ(s.traza[1].texto, "s ← \"p⇒q\"  ⇒  \"p⇒q\"");
+    EXPECT_EQ(s.traza[1].texto(), "s ← \"p⇒q\"  ⇒  \"p⇒q\"");
 }
 
 // The controller lets go while the interpreter still has a large credit: the
