@@ -90,54 +90,48 @@ void HiloInterprete::unir() {
 
 EntradaTraza::EntradaTraza(std::string funcion, std::string texto, std::string bloque, std::uint64_t paso_,
                            TipoTraza tipo_)
-    : paso(paso_), tipo(tipo_), bloque_(std::move(bloque)),
-      funcion_propia_(std::make_shared<const std::string>(std::move(funcion))) {
+    : paso(paso_), tipo(tipo_),
+      propios_(std::make_shared<const Propios>(Propios{std::move(funcion), std::move(bloque)})) {
     registro_.tipo = tipo_;
     registro_.valor = std::move(texto);
+    registro_.bloque = &propios_->bloque;
+    funcion_ = &propios_->funcion;
 }
 
-EntradaTraza::EntradaTraza(RegistroTraza registro, std::string bloque, const std::string* funcion, std::uint64_t paso_)
-    : paso(paso_), tipo(registro.tipo), registro_(std::move(registro)), bloque_(std::move(bloque)), funcion_(funcion) {
-    // The interpreter's pointer to the id may not outlive it; the id is ours.
-    registro_.bloque = nullptr;
-}
+EntradaTraza::EntradaTraza(RegistroTraza registro, const std::string* funcion, std::uint64_t paso_)
+    : paso(paso_), tipo(registro.tipo), registro_(std::move(registro)), funcion_(funcion) {}
 
 const std::string& EntradaTraza::texto() const {
-    if (!escrito_) {
-        texto_.clear();
-        escribir_registro(registro_, texto_);
-        escrito_ = true;
-    }
-    return texto_;
+    if (!texto_) texto_ = std::make_shared<const std::string>(texto_registro(registro_));
+    return *texto_;
 }
 
 void EntradaTraza::escribir_texto(std::string& destino) const {
-    if (escrito_) destino += texto_;
+    if (texto_) destino += *texto_;
     else escribir_registro(registro_, destino);
 }
 
 const std::string& EntradaTraza::funcion() const {
     static const std::string ninguna;
-    if (funcion_) return *funcion_;
-    return funcion_propia_ ? *funcion_propia_ : ninguna;
+    return funcion_ ? *funcion_ : ninguna;
 }
 
 void EntradaTraza::soltar() {
+    static const auto vacio = std::make_shared<const std::string>();
     std::string().swap(registro_.valor);
     registro_.dato = Valor();
-    std::string().swap(texto_);
-    escrito_ = true;  // an empty text from now on
+    texto_ = vacio;  // an empty text from now on
 }
 
 bool EntradaTraza::operator==(const EntradaTraza& o) const {
-    return paso == o.paso && tipo == o.tipo && bloque_ == o.bloque_ && funcion() == o.funcion() &&
+    return paso == o.paso && tipo == o.tipo && bloque() == o.bloque() && funcion() == o.funcion() &&
            texto() == o.texto();
 }
 
-void TrazaSesion::poner(EntradaTraza&& e) {
+template <class... A> void TrazaSesion::poner(A&&... a) {
     const std::size_t i = (inicio_ + n_) % MAX_TRAZA;
-    if (i == anillo_.size()) anillo_.push_back(std::move(e));
-    else anillo_[i] = std::move(e);
+    if (i == anillo_.size()) anillo_.emplace_back(std::forward<A>(a)...);
+    else anillo_[i] = EntradaTraza(std::forward<A>(a)...);
     if (n_ < MAX_TRAZA) ++n_;
     else inicio_ = (inicio_ + 1) % MAX_TRAZA;
 }
@@ -153,7 +147,7 @@ void TrazaSesion::push_back(EntradaTraza e) {
     poner(std::move(e));
 }
 
-void TrazaSesion::agregar_varias(std::uint64_t total, std::vector<EntradaTraza>& ultimas) {
+void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::uint64_t pasos) {
     // The size the rule leaves after all `total` appends; the entries it
     // keeps are the newest, among the given ones or older.
     std::size_t logico = n_;
@@ -164,7 +158,17 @@ void TrazaSesion::agregar_varias(std::uint64_t total, std::vector<EntradaTraza>&
         total -= n;
     }
     const std::size_t desde = ultimas.size() > logico ? ultimas.size() - logico : 0;
-    for (std::size_t k = desde; k < ultimas.size(); ++k) poner(std::move(ultimas[k]));
+    // The ring takes its places at once (growing at least twofold), rather
+    // than moving its entries again as it grows.
+    if (anillo_.size() < MAX_TRAZA) {
+        const std::size_t quiere = std::min(MAX_TRAZA, anillo_.size() + (ultimas.size() - desde));
+        if (quiere > anillo_.capacity()) anillo_.reserve(std::min(MAX_TRAZA, std::max(quiere, 2 * anillo_.capacity())));
+    }
+    for (std::size_t k = desde; k < ultimas.size(); ++k) {
+        auto& l = ultimas[k];
+        poner(std::move(l.registro), l.funcion,
+              static_cast<std::uint64_t>(static_cast<std::int64_t>(pasos) + l.paso));
+    }
     dejar(logico);
 }
 
@@ -328,12 +332,13 @@ void aplicar_traza(Sesion& s, evento::Traza&& t) {
     // it); the whole line waits for a reader.
     preparar_registro(r);
     if (auto resultado = resultado_registro(r)) {
-        if (r.rama >= 0) s.ramas[t.bloque] = r.rama == 1;
-        auto& x = s.resultados[t.bloque];
+        const std::string bloque = id_registro(r);
+        if (r.rama >= 0) s.ramas[bloque] = r.rama == 1;
+        auto& x = s.resultados[bloque];
         x.paso = s.pasos;
         x.texto.assign(*resultado);
     }
-    s.traza.push_back(EntradaTraza(std::move(r), std::move(t.bloque), t.funcion, s.pasos));
+    s.traza.push_back(EntradaTraza(std::move(r), t.funcion, s.pasos));
 }
 
 }  // namespace
@@ -419,12 +424,7 @@ void procesar_eventos(Sesion& s) {
                     r.paso = static_cast<std::uint64_t>(ahora + u.paso);
                     r.texto = std::move(u.texto);
                 }
-                std::vector<EntradaTraza> lineas;
-                lineas.reserve(t.lineas.size());
-                for (auto& l : t.lineas)
-                    lineas.emplace_back(std::move(l.registro), std::move(l.bloque), l.funcion,
-                                        static_cast<std::uint64_t>(ahora + l.paso));
-                s.traza.agregar_varias(t.total, lineas);
+                s.traza.agregar_lote(t.total, t.lineas, s.pasos);
                 break;
             }
             default:  // RespuestaEvaluacion nobody waits for

@@ -55,11 +55,11 @@ public:
     EntradaTraza(std::string funcion, std::string texto, std::string bloque, std::uint64_t paso, TipoTraza tipo);
     // A step's record; `funcion`, the name of the function that ran it, is a
     // text of the run's program copy (none: an empty name).
-    EntradaTraza(RegistroTraza registro, std::string bloque, const std::string* funcion, std::uint64_t paso);
+    EntradaTraza(RegistroTraza registro, const std::string* funcion, std::uint64_t paso);
 
     const std::string& texto() const;  // what the step did
     const std::string& funcion() const;  // name of the function that ran the step
-    const std::string& bloque() const { return bloque_; }
+    std::string bloque() const { return id_registro(registro_); }
     // Appends the text to `destino`, without keeping it.
     void escribir_texto(std::string& destino) const;
     // Lets go of the record's values and of the text kept: the text reads
@@ -70,12 +70,13 @@ public:
     bool operator==(const EntradaTraza& o) const;
 
 private:
+    struct Propios {  // texts given whole
+        std::string funcion, bloque;
+    };
     RegistroTraza registro_;
-    std::string bloque_;
     const std::string* funcion_ = nullptr;
-    std::shared_ptr<const std::string> funcion_propia_;  // a name given as text
-    mutable std::string texto_;
-    mutable bool escrito_ = false;
+    std::shared_ptr<const Propios> propios_;
+    mutable std::shared_ptr<const std::string> texto_;  // once read
 };
 
 // The run's trace: at most MAX_TRAZA entries, oldest first, held in a ring so
@@ -126,9 +127,10 @@ public:
     // Appends under the run's rule: when the trace holds MAX_TRAZA entries
     // already, its oldest 1000 go first.
     void push_back(EntradaTraza e);
-    // The same for `total` entries of which only the last ones, `ultimas`
-    // (as many as the rule could keep), are given, oldest first.
-    void agregar_varias(std::uint64_t total, std::vector<EntradaTraza>& ultimas);
+    // The same for the `total` lines of a batch of which only the last ones
+    // (as many as the rule could keep) are given, their steps counted from
+    // `pasos`; the records move into the trace.
+    void agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::uint64_t pasos);
     void clear();
     // Keeps `textos` (the program copy whose texts the records quote) for as
     // long as this trace, or a copy of it, lives.
@@ -137,8 +139,9 @@ public:
     bool operator==(const TrazaSesion& o) const;
 
 private:
-    // Puts `e` after the newest entry, over the oldest when the ring is full.
-    void poner(EntradaTraza&& e);
+    // Puts an entry made of `a` after the newest one, over the oldest when
+    // the ring is full.
+    template <class... A> void poner(A&&... a);
     // Keeps only the newest `n` entries.
     void dejar(std::size_t n);
 

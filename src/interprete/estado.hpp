@@ -218,8 +218,11 @@ struct RegistroTraza {
     // When set, `valor` is still to be written from `dato` (quoted, except
     // for Para's control variable).
     bool pendiente = false;
+    // 1 or 2 once the line is handed over: `bloque` is the id of the function
+    // whose start or end terminal the line belongs to.
+    std::uint8_t terminal = 0;
     const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
-    const std::string* bloque = nullptr;  // id of the block, while the interpreter runs
+    const std::string* bloque = nullptr;  // id of the block
     std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
     Valor dato;
     double fin = 0;  // Para: the end value, written into the line's text
@@ -234,6 +237,8 @@ void escribir_registro(const RegistroTraza& r, std::string& destino);
 std::string texto_registro(const RegistroTraza& r);
 std::size_t largo_registro(const RegistroTraza& r);
 std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
+// The id of the line's block (or terminal).
+std::string id_registro(const RegistroTraza& r);
 
 // ---------------------------------------------------------------------------
 // Messages
@@ -275,9 +280,11 @@ struct Salida {
     // Pauses passed without waiting (inside an Avanzar) since the previous event.
     std::uint32_t pasadas = 0;
 };
+// A trace line. Its record quotes the program copy's texts only: its block
+// is a block's id or a function's (with `terminal` set), never a text of the
+// interpreter's own.
 struct Traza {
     RegistroTraza registro;  // shown only: it quotes the user's own expressions
-    std::string bloque;
     const std::string* funcion = nullptr;  // name of the running function (of the program copy), if any
     std::uint32_t pasadas = 0;             // as in Salida
 };
@@ -302,10 +309,9 @@ struct Resumen {
 // (ahead of its Resumen). Steps are given relative to the controller's count
 // when it takes this event.
 struct Trazas {
-    struct Linea {
+    struct Linea {  // as in Traza
         RegistroTraza registro;
-        std::string bloque;
-        const std::string* funcion = nullptr;  // as in Traza
+        const std::string* funcion = nullptr;
         std::int64_t paso = 0;
     };
     struct Ultimo {  // the last result of one block

@@ -189,6 +189,12 @@ void escribir_registro(const RegistroTraza& r, std::string& destino) {
     for (std::size_t k = 0; k < x.n; ++k) destino += x.p[k];
 }
 
+std::string id_registro(const RegistroTraza& r) {
+    if (!r.bloque) return std::string();
+    if (r.terminal == 0) return *r.bloque;
+    return *r.bloque + (r.terminal == 1 ? ":start" : ":end");
+}
+
 std::string texto_registro(const RegistroTraza& r) {
     std::string t;
     escribir_registro(r, t);
@@ -364,7 +370,6 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
             // The record goes whole, its value with it: the controller
             // writes the line's text when someone reads it.
             auto& linea = e.lineas.emplace_back();
-            linea.bloque = *ranura.registro.bloque;
             linea.funcion = ranura.con_funcion ? &it.programa.functions[ranura.funcion].name : nullptr;
             linea.paso = static_cast<std::int64_t>(ranura.paso) - contadas;
             linea.registro = std::move(ranura.registro);
@@ -481,6 +486,7 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
     d.origen = r.origen;
     d.bloque = r.bloque;
     d.pendiente = r.pendiente;
+    d.terminal = r.terminal;
     if (!r.valor.empty() || !d.valor.empty()) d.valor.swap(r.valor);
     d.fin = r.fin;
     if (!r.pendiente) return;
@@ -490,13 +496,18 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
 
 void enviar_traza(Interprete& it, RegistroTraza&& r) {
     CacheInterprete& c = cache_de(it);
+    if (r.forma == RegistroTraza::Forma::Retornar) {
+        // The end terminal's id is the run's own text: the line names the
+        // function's id instead, which the program copy holds.
+        r.bloque = &static_cast<const Funcion*>(r.origen)->id;
+        r.terminal = 2;
+    }
     auto& t = c.traza_lote;
     if (!t.activa) {
         anotar_traza(it, largo_registro(r));
         // Published with the next pause (or whatever stops the run next), so a
         // step costs the controller one hand-off.
         evento::Traza e;
-        e.bloque = *r.bloque;
         if (!it.pila.empty()) e.funcion = &it.programa.functions[it.pila.back().funcion].name;
         e.pasadas = tomar_pendientes(it);
         e.registro = std::move(r);
@@ -800,7 +811,8 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
     evento::Traza solo;
     solo.registro.tipo = TipoTraza::Llamada;
     solo.registro.valor = rellenar("Ejecutar sólo {}", {llamada});
-    solo.bloque = inicio;
+    solo.registro.bloque = &f.id;
+    solo.registro.terminal = 1;
     solo.funcion = &f.name;
     it.eventos.enviar(std::move(solo));
     auto r = llamar_funcion(it, i, std::move(argumentos));
