@@ -147,7 +147,8 @@ void TrazaSesion::push_back(EntradaTraza e) {
     poner(std::move(e));
 }
 
-void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::uint64_t pasos) {
+void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::size_t inicio,
+                               std::uint64_t pasos) {
     // The size the rule leaves after all `total` appends; the entries it
     // keeps are the newest, among the given ones or older.
     std::size_t logico = n_;
@@ -165,7 +166,7 @@ void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<evento::Trazas::
         if (quiere > anillo_.capacity()) anillo_.reserve(std::min(MAX_TRAZA, std::max(quiere, 2 * anillo_.capacity())));
     }
     for (std::size_t k = desde; k < ultimas.size(); ++k) {
-        auto& l = ultimas[k];
+        auto& l = ultimas[(inicio + k) % ultimas.size()];
         poner(std::move(l.registro), l.funcion,
               static_cast<std::uint64_t>(static_cast<std::int64_t>(pasos) + l.paso));
     }
@@ -424,7 +425,7 @@ void procesar_eventos(Sesion& s) {
                     r.paso = static_cast<std::uint64_t>(ahora + u.paso);
                     r.texto = std::move(u.texto);
                 }
-                s.traza.agregar_lote(t.total, t.lineas, s.pasos);
+                s.traza.agregar_lote(t.total, t.lineas, t.inicio, s.pasos);
                 break;
             }
             default:  // RespuestaEvaluacion nobody waits for

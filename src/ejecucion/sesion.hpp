@@ -60,8 +60,9 @@ public:
     const std::string& texto() const;  // what the step did
     const std::string& funcion() const;  // name of the function that ran the step
     std::string bloque() const { return id_registro(registro_); }
-    // Appends the text to `destino`, without keeping it.
+    // Appends the text to `destino`, without keeping it; its length.
     void escribir_texto(std::string& destino) const;
+    std::size_t largo_texto() const { return texto_ ? texto_->size() : largo_registro(registro_); }
     // Lets go of the record's values and of the text kept: the text reads
     // empty from then on (for a reader that took it already).
     void soltar();
@@ -128,9 +129,11 @@ public:
     // already, its oldest 1000 go first.
     void push_back(EntradaTraza e);
     // The same for the `total` lines of a batch of which only the last ones
-    // (as many as the rule could keep) are given, their steps counted from
-    // `pasos`; the records move into the trace.
-    void agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::uint64_t pasos);
+    // (as many as the rule could keep) are given, in a ring whose oldest is
+    // at `inicio`, their steps counted from `pasos`; the records move into
+    // the trace.
+    void agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::size_t inicio,
+                      std::uint64_t pasos);
     void clear();
     // Keeps `textos` (the program copy whose texts the records quote) for as
     // long as this trace, or a copy of it, lives.

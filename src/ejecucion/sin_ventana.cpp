@@ -38,9 +38,7 @@ std::string texto_traza(std::uint64_t paso, const std::string& funcion, const st
 }
 
 std::string texto_traza(const EntradaTraza& e) {
-    // Most texts are short: the room for one is enough, and a longer one
-    // grows the line once.
-    std::string linea = cabeza_traza(e.paso, e.funcion(), 48);
+    std::string linea = cabeza_traza(e.paso, e.funcion(), e.largo_texto());
     e.escribir_texto(linea);
     return linea;
 }

@@ -321,7 +321,10 @@ struct Trazas {
         std::int64_t paso = 0;
     };
     std::uint64_t total = 0;   // lines the batch made
-    std::vector<Linea> lineas;  // the last of them, at most as many as a trace keeps
+    // The last of them, at most as many as a trace keeps, in a ring whose
+    // oldest line is at `inicio`.
+    std::vector<Linea> lineas;
+    std::size_t inicio = 0;
     std::vector<Ultimo> resultados;
 };
 }  // namespace evento

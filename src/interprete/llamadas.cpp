@@ -363,17 +363,17 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
         const auto contadas = static_cast<std::int64_t>(t.pasadas - c.lote.pendientes);
         evento::Trazas e;
         e.total = t.total;
-        e.lineas.reserve(t.cuantas);
+        // The ring goes whole, each record with its value: the controller
+        // writes a line's text when someone reads it.
+        t.anillo.resize(t.cuantas);  // it holds no other places (see below)
         for (std::size_t k = 0; k < t.cuantas; ++k) {
-            auto& ranura = t.anillo[(t.inicio + k) % t.anillo.size()];
-            anotar_traza(it, largo_registro(ranura.registro));
-            // The record goes whole, its value with it: the controller
-            // writes the line's text when someone reads it.
-            auto& linea = e.lineas.emplace_back();
-            linea.funcion = ranura.con_funcion ? &it.programa.functions[ranura.funcion].name : nullptr;
-            linea.paso = static_cast<std::int64_t>(ranura.paso) - contadas;
-            linea.registro = std::move(ranura.registro);
+            auto& linea = t.anillo[(t.inicio + k) % t.cuantas];
+            anotar_traza(it, largo_registro(linea.registro));
+            linea.paso -= contadas;
         }
+        e.lineas = std::move(t.anillo);
+        e.inicio = t.inicio;
+        t.anillo = {};
         e.resultados.reserve(t.tocados.size());
         for (std::uint32_t n : t.tocados) {
             auto& u = t.ultimos[n];
@@ -528,9 +528,8 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
         ranura = &t.anillo[t.inicio];
         if (++t.inicio == CAPACIDAD) t.inicio = 0;
     }
-    ranura->paso = t.pasadas;
-    ranura->con_funcion = !it.pila.empty();
-    if (ranura->con_funcion) ranura->funcion = it.pila.back().funcion;
+    ranura->paso = static_cast<std::int64_t>(t.pasadas);
+    ranura->funcion = it.pila.empty() ? nullptr : &it.programa.functions[it.pila.back().funcion].name;
     if (tiene_resultado(r)) {
         // Usually the step's own pause is the last one passed.
         const std::uint32_t n = c.lote.ultima < c.puntos.ids.size() && c.puntos.ids[c.lote.ultima] == r.bloque
