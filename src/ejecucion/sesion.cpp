@@ -88,46 +88,6 @@ void HiloInterprete::unir() {
 // ---------------------------------------------------------------------------
 // The trace
 
-EntradaTraza::EntradaTraza(std::string funcion, std::string texto, std::string bloque, std::uint64_t paso_,
-                           TipoTraza tipo_)
-    : paso(paso_), tipo(tipo_),
-      propios_(std::make_shared<const Propios>(Propios{std::move(funcion), std::move(bloque)})) {
-    registro_.tipo = tipo_;
-    registro_.valor = std::move(texto);
-    registro_.bloque = &propios_->bloque;
-    funcion_ = &propios_->funcion;
-}
-
-EntradaTraza::EntradaTraza(RegistroTraza registro, const std::string* funcion, std::uint64_t paso_)
-    : paso(paso_), tipo(registro.tipo), registro_(std::move(registro)), funcion_(funcion) {}
-
-const std::string& EntradaTraza::texto() const {
-    if (!texto_) texto_ = std::make_shared<const std::string>(texto_registro(registro_));
-    return *texto_;
-}
-
-void EntradaTraza::escribir_texto(std::string& destino) const {
-    if (texto_) destino += *texto_;
-    else escribir_registro(registro_, destino);
-}
-
-const std::string& EntradaTraza::funcion() const {
-    static const std::string ninguna;
-    return funcion_ ? *funcion_ : ninguna;
-}
-
-void EntradaTraza::soltar() {
-    static const auto vacio = std::make_shared<const std::string>();
-    std::string().swap(registro_.valor);
-    registro_.dato = Valor();
-    texto_ = vacio;  // an empty text from now on
-}
-
-bool EntradaTraza::operator==(const EntradaTraza& o) const {
-    return paso == o.paso && tipo == o.tipo && bloque() == o.bloque() && funcion() == o.funcion() &&
-           texto() == o.texto();
-}
-
 template <class... A> void TrazaSesion::poner(A&&... a) {
     const std::size_t i = (inicio_ + n_) % MAX_TRAZA;
     if (i == anillo_.size()) anillo_.emplace_back(std::forward<A>(a)...);
@@ -147,7 +107,7 @@ void TrazaSesion::push_back(EntradaTraza e) {
     poner(std::move(e));
 }
 
-void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::size_t inicio,
+void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<EntradaTraza>& ultimas, std::size_t inicio,
                                std::uint64_t pasos) {
     // The size the rule leaves after all `total` appends; the entries it
     // keeps are the newest, among the given ones or older.
@@ -159,6 +119,15 @@ void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<evento::Trazas::
         total -= n;
     }
     const std::size_t desde = ultimas.size() > logico ? ultimas.size() - logico : 0;
+    if (ultimas.size() - desde == logico && (ultimas.size() == MAX_TRAZA || inicio == 0)) {
+        // The batch's lines are all the trace keeps: their ring becomes the
+        // trace's (its places follow the same turns: full, or from 0).
+        for (std::size_t k = desde; k < ultimas.size(); ++k) ultimas[(inicio + k) % ultimas.size()].paso += pasos;
+        anillo_ = std::move(ultimas);
+        inicio_ = logico == 0 ? 0 : (inicio + desde) % anillo_.size();
+        n_ = logico;
+        return;
+    }
     // The ring takes its places at once (growing at least twofold), rather
     // than moving its entries again as it grows.
     if (anillo_.size() < MAX_TRAZA) {
@@ -167,8 +136,8 @@ void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<evento::Trazas::
     }
     for (std::size_t k = desde; k < ultimas.size(); ++k) {
         auto& l = ultimas[(inicio + k) % ultimas.size()];
-        poner(std::move(l.registro), l.funcion,
-              static_cast<std::uint64_t>(static_cast<std::int64_t>(pasos) + l.paso));
+        l.paso += pasos;  // modulo 2^64: the batch counts from `pasos`
+        poner(std::move(l));
     }
     dejar(logico);
 }

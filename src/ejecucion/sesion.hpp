@@ -14,6 +14,7 @@
 
 #include "interprete/canal.hpp"
 #include "interprete/estado.hpp"
+#include "interprete/memoria.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -40,45 +41,7 @@ struct LineaConsola {
 };
 
 inline constexpr std::size_t MAX_TRAZA = 5000;
-
-// One entry of the run's trace: the step's record as the interpreter left it
-// (the texts it quotes and the few values they need), whose text is written
-// the first time someone reads it. Read it through the trace that holds it:
-// that trace keeps alive the program copy whose texts a record quotes.
-class EntradaTraza {
-public:
-    std::uint64_t paso = 0;  // the Sesion's step count when the entry arrived
-    TipoTraza tipo = TipoTraza::Declaracion;
-
-    EntradaTraza() = default;
-    // An entry whose texts are given whole.
-    EntradaTraza(std::string funcion, std::string texto, std::string bloque, std::uint64_t paso, TipoTraza tipo);
-    // A step's record; `funcion`, the name of the function that ran it, is a
-    // text of the run's program copy (none: an empty name).
-    EntradaTraza(RegistroTraza registro, const std::string* funcion, std::uint64_t paso);
-
-    const std::string& texto() const;  // what the step did
-    const std::string& funcion() const;  // name of the function that ran the step
-    std::string bloque() const { return id_registro(registro_); }
-    // Appends the text to `destino`, without keeping it; its length.
-    void escribir_texto(std::string& destino) const;
-    std::size_t largo_texto() const { return texto_ ? texto_->size() : largo_registro(registro_); }
-    // Lets go of the record's values and of the text kept: the text reads
-    // empty from then on (for a reader that took it already).
-    void soltar();
-
-    // What a reader sees: texts, block, step and kind.
-    bool operator==(const EntradaTraza& o) const;
-
-private:
-    struct Propios {  // texts given whole
-        std::string funcion, bloque;
-    };
-    RegistroTraza registro_;
-    const std::string* funcion_ = nullptr;
-    std::shared_ptr<const Propios> propios_;
-    mutable std::shared_ptr<const std::string> texto_;  // once read
-};
+static_assert(MAX_TRAZA == TRAZAS_RETENIDAS, "a batch hands over as many trace lines as the trace keeps");
 
 // The run's trace: at most MAX_TRAZA entries, oldest first, held in a ring so
 // that dropping the oldest thousand moves nothing. Read it like a vector.
@@ -130,9 +93,9 @@ public:
     void push_back(EntradaTraza e);
     // The same for the `total` lines of a batch of which only the last ones
     // (as many as the rule could keep) are given, in a ring whose oldest is
-    // at `inicio`, their steps counted from `pasos`; the records move into
-    // the trace.
-    void agregar_lote(std::uint64_t total, std::vector<evento::Trazas::Linea>& ultimas, std::size_t inicio,
+    // at `inicio`, their steps counted from `pasos`; they move into the
+    // trace, the ring itself when they are all the trace keeps.
+    void agregar_lote(std::uint64_t total, std::vector<EntradaTraza>& ultimas, std::size_t inicio,
                       std::uint64_t pasos);
     void clear();
     // Keeps `textos` (the program copy whose texts the records quote) for as

@@ -240,6 +240,49 @@ std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
 // The id of the line's block (or terminal).
 std::string id_registro(const RegistroTraza& r);
 
+// One entry of a run's trace: the step's record as the interpreter left it
+// (the texts it quotes and the few values they need), whose text is written
+// the first time someone reads it. The controller's trace keeps alive the
+// program copy whose texts a record quotes: read an entry through it.
+class EntradaTraza {
+public:
+    // The Sesion's step count when the entry arrived (inside a batch, the
+    // interpreter's count until it hands the entry over).
+    std::uint64_t paso = 0;
+    TipoTraza tipo = TipoTraza::Declaracion;
+    // What the interpreter writes: the record and the name of the function
+    // that ran the step, a text of the program copy (none: an empty name).
+    RegistroTraza registro;
+    const std::string* nombre = nullptr;
+
+    EntradaTraza() = default;
+    // An entry whose texts are given whole.
+    EntradaTraza(std::string funcion, std::string texto, std::string bloque, std::uint64_t paso, TipoTraza tipo);
+    // A step's record; `funcion`, the name of the function that ran it, is a
+    // text of the run's program copy (none: an empty name).
+    EntradaTraza(RegistroTraza registro, const std::string* funcion, std::uint64_t paso);
+
+    const std::string& texto() const;  // what the step did
+    const std::string& funcion() const;  // name of the function that ran the step
+    std::string bloque() const { return id_registro(registro); }
+    // Appends the text to `destino`, without keeping it; its length.
+    void escribir_texto(std::string& destino) const;
+    std::size_t largo_texto() const { return texto_ ? texto_->size() : largo_registro(registro); }
+    // Lets go of the record's values and of the text kept: the text reads
+    // empty from then on (for a reader that took it already).
+    void soltar();
+
+    // What a reader sees: texts, block, step and kind.
+    bool operator==(const EntradaTraza& o) const;
+
+private:
+    struct Propios {  // texts given whole
+        std::string funcion, bloque;
+    };
+    std::shared_ptr<const Propios> propios_;
+    mutable std::shared_ptr<const std::string> texto_;  // once read
+};
+
 // ---------------------------------------------------------------------------
 // Messages
 
@@ -309,11 +352,9 @@ struct Resumen {
 // (ahead of its Resumen). Steps are given relative to the controller's count
 // when it takes this event.
 struct Trazas {
-    struct Linea {  // as in Traza
-        RegistroTraza registro;
-        const std::string* funcion = nullptr;
-        std::int64_t paso = 0;
-    };
+    // Its entry's record as in Traza; its `paso` counts from the
+    // controller's step count when it takes this event (modulo 2^64).
+    using Linea = EntradaTraza;
     struct Ultimo {  // the last result of one block
         std::string bloque;
         std::string texto;

@@ -156,7 +156,7 @@ struct CacheInterprete {
         bool activa = false;
         std::uint64_t pasadas = 0;  // pauses passed since the batch began
         std::uint64_t total = 0;    // lines made since then
-        // A line as the controller takes it; its `paso` is `pasadas` when
+        // A line as the controller keeps it; its `paso` is `pasadas` when
         // the line was made until the batch ends. The ring itself goes to
         // the controller then.
         using Ranura = evento::Trazas::Linea;

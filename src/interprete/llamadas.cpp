@@ -360,7 +360,7 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
     if (t.total > 0 || !t.tocados.empty()) {
         // The steps the controller has been told of so far: the lines' steps
         // are given from there.
-        const auto contadas = static_cast<std::int64_t>(t.pasadas - c.lote.pendientes);
+        const std::uint64_t contadas = t.pasadas - c.lote.pendientes;
         evento::Trazas e;
         e.total = t.total;
         // The ring goes whole, each record with its value: the controller
@@ -369,7 +369,8 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
         for (std::size_t k = 0; k < t.cuantas; ++k) {
             auto& linea = t.anillo[(t.inicio + k) % t.cuantas];
             anotar_traza(it, largo_registro(linea.registro));
-            linea.paso -= contadas;
+            linea.tipo = linea.registro.tipo;
+            linea.paso -= contadas;  // modulo 2^64, as the event says
         }
         e.lineas = std::move(t.anillo);
         e.inicio = t.inicio;
@@ -382,7 +383,7 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
             e.resultados.push_back(evento::Trazas::Ultimo{
                 *c.puntos.ids[n], std::string(texto),
                 u.registro.rama < 0 ? std::nullopt : std::optional<bool>(u.registro.rama == 1),
-                static_cast<std::int64_t>(u.paso) - contadas});
+                static_cast<std::int64_t>(u.paso - contadas)});
             soltar_textos(u.registro);
             t.con_resultado[n] = false;
         }
@@ -528,8 +529,8 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
         ranura = &t.anillo[t.inicio];
         if (++t.inicio == CAPACIDAD) t.inicio = 0;
     }
-    ranura->paso = static_cast<std::int64_t>(t.pasadas);
-    ranura->funcion = it.pila.empty() ? nullptr : &it.programa.functions[it.pila.back().funcion].name;
+    ranura->paso = t.pasadas;
+    ranura->nombre = it.pila.empty() ? nullptr : &it.programa.functions[it.pila.back().funcion].name;
     if (tiene_resultado(r)) {
         // Usually the step's own pause is the last one passed.
         const std::uint32_t n = c.lote.ultima < c.puntos.ids.size() && c.puntos.ids[c.lote.ultima] == r.bloque
