@@ -218,8 +218,8 @@ struct RegistroTraza {
     // When set, `valor` is still to be written from `dato` (quoted, except
     // for Para's control variable).
     bool pendiente = false;
-    // 1 or 2 once the line is handed over: `bloque` is the id of the function
-    // whose start or end terminal the line belongs to.
+    // 1 or 2: `bloque` is the id of the function whose start or end terminal
+    // the line belongs to (set as the line is recorded).
     std::uint8_t terminal = 0;
     const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
     const std::string* bloque = nullptr;  // id of the block
