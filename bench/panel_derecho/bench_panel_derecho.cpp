@@ -85,14 +85,11 @@ int main() {
     {
         Sesion s;
         for (std::uint64_t i = 1; i <= MAX_TRAZA; ++i) {
-            EntradaTraza e;
-            e.funcion = i % 2 ? "Main" : "Fibonacci";
-            e.texto = "total ← " + std::to_string(i) +
-                      (i % 5 == 0 ? " · una asignación con un texto bastante más largo que la fila" : "");
-            e.bloque = "b";
-            e.paso = i;
-            e.tipo = static_cast<TipoTraza>(i % 6);
-            s.traza.push_back(std::move(e));
+            s.traza.push_back(EntradaTraza(
+                i % 2 ? "Main" : "Fibonacci",
+                "total ← " + std::to_string(i) +
+                    (i % 5 == 0 ? " · una asignación con un texto bastante más largo que la fila" : ""),
+                "b", i, static_cast<TipoTraza>(i % 6)));
         }
         app->sesion = std::move(s);
         app->pestana = Pestana::Traza;

@@ -217,7 +217,7 @@ json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::s
         // event: it is joined first, so that they are gone before the report
         // copies the run's texts, however late that thread gets the CPU.
         sesion.cerrar();
-        const std::string ultimo = sesion.traza.empty() ? std::string() : sesion.traza.back().bloque;
+        const std::string ultimo = sesion.traza.empty() ? std::string() : sesion.traza.back().bloque();
         reporte = reporte_de_sesion(std::move(sesion), usadas);
         if (agotado) {
             reporte["estado"] = "error";

@@ -24,7 +24,7 @@ constexpr std::size_t PILA_HILO = 256u << 20;  // 268,435,456 bytes
 struct ContextoHilo {
     Emisor<Evento> eventos;
     Receptor<Comando> comandos;
-    Programa programa;
+    std::shared_ptr<Programa> programa;
     std::optional<std::string> funcion;
     std::uint64_t semilla;
 };
@@ -59,7 +59,8 @@ HiloInterprete& HiloInterprete::operator=(HiloInterprete&& o) noexcept {
 }
 
 int HiloInterprete::iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
-                            Programa programa, std::optional<std::string> funcion, std::uint64_t semilla) {
+                            std::shared_ptr<Programa> programa, std::optional<std::string> funcion,
+                            std::uint64_t semilla) {
     auto contexto = std::make_unique<ContextoHilo>(
         ContextoHilo{std::move(eventos), std::move(comandos), std::move(programa), std::move(funcion), semilla});
     pthread_attr_t atributos;
@@ -82,6 +83,76 @@ void HiloInterprete::unir() {
     if (!activo_) return;
     activo_ = false;
     pthread_join(static_cast<pthread_t>(hilo_), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The trace
+
+template <class... A> void TrazaSesion::poner(A&&... a) {
+    const std::size_t i = (inicio_ + n_) % MAX_TRAZA;
+    if (i == anillo_.size()) anillo_.emplace_back(std::forward<A>(a)...);
+    else anillo_[i] = EntradaTraza(std::forward<A>(a)...);
+    if (n_ < MAX_TRAZA) ++n_;
+    else inicio_ = (inicio_ + 1) % MAX_TRAZA;
+}
+
+void TrazaSesion::dejar(std::size_t n) {
+    if (n >= n_) return;
+    inicio_ = (inicio_ + (n_ - n)) % MAX_TRAZA;
+    n_ = n;
+}
+
+void TrazaSesion::push_back(EntradaTraza e) {
+    if (n_ >= MAX_TRAZA) dejar(n_ - 1000);
+    poner(std::move(e));
+}
+
+void TrazaSesion::agregar_lote(std::uint64_t total, std::vector<EntradaTraza>& ultimas, std::size_t inicio,
+                               std::uint64_t pasos) {
+    // The size the rule leaves after all `total` appends; the entries it
+    // keeps are the newest, among the given ones or older.
+    std::size_t logico = n_;
+    while (total > 0) {
+        if (logico >= MAX_TRAZA) logico -= 1000;
+        const std::uint64_t n = std::min<std::uint64_t>(total, MAX_TRAZA - logico);
+        logico += static_cast<std::size_t>(n);
+        total -= n;
+    }
+    const std::size_t desde = ultimas.size() > logico ? ultimas.size() - logico : 0;
+    if (ultimas.size() - desde == logico && (ultimas.size() == MAX_TRAZA || inicio == 0)) {
+        // The batch's lines are all the trace keeps: their ring becomes the
+        // trace's (its places follow the same turns: full, or from 0).
+        for (std::size_t k = desde; k < ultimas.size(); ++k) ultimas[(inicio + k) % ultimas.size()].paso += pasos;
+        anillo_ = std::move(ultimas);
+        inicio_ = logico == 0 ? 0 : (inicio + desde) % anillo_.size();
+        n_ = logico;
+        return;
+    }
+    // The ring takes its places at once (growing at least twofold), rather
+    // than moving its entries again as it grows.
+    if (anillo_.size() < MAX_TRAZA) {
+        const std::size_t quiere = std::min(MAX_TRAZA, anillo_.size() + (ultimas.size() - desde));
+        if (quiere > anillo_.capacity()) anillo_.reserve(std::min(MAX_TRAZA, std::max(quiere, 2 * anillo_.capacity())));
+    }
+    for (std::size_t k = desde; k < ultimas.size(); ++k) {
+        auto& l = ultimas[(inicio + k) % ultimas.size()];
+        l.paso += pasos;  // modulo 2^64: the batch counts from `pasos`
+        poner(std::move(l));
+    }
+    dejar(logico);
+}
+
+void TrazaSesion::clear() {
+    anillo_.clear();
+    inicio_ = 0;
+    n_ = 0;
+}
+
+bool TrazaSesion::operator==(const TrazaSesion& o) const {
+    if (n_ != o.n_) return false;
+    for (std::size_t i = 0; i < n_; ++i)
+        if (!((*this)[i] == o[i])) return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -126,8 +197,12 @@ Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<st
     auto [emisor_comandos, receptor_comandos] = crear_canal<Comando>();
     auto [emisor_eventos, receptor_eventos] = crear_canal<Evento>();
     Sesion s;
+    // The interpreter's copy of the program stays with the trace too: its
+    // records quote the copy's texts, written out only when read.
+    auto copia = std::make_shared<Programa>(clonar_programa(programa));
+    s.traza.conservar(copia);
     const int rc = HiloInterprete::iniciar(s.hilo, std::move(emisor_eventos), std::move(receptor_comandos),
-                                           clonar_programa(programa), funcion, semilla);
+                                           std::move(copia), funcion, semilla);
     s.comandos = std::move(emisor_comandos);
     s.eventos = std::move(receptor_eventos);
     s.programa = std::move(programa);
@@ -220,64 +295,25 @@ std::optional<std::string> funcion_de(const Programa& p, const std::string& bloq
     return std::nullopt;
 }
 
-// The trace as the pump sees it: entries are appended as they come, and the
-// trim rule (at 5000, drop the oldest 1000) is followed on the size alone;
-// the entries it drops are taken out in one move now and then and at the end
-// of the pump, so a long batch does not shift the whole trace every 1000.
-struct TrazaEnCurso {
-    Sesion& s;
-    std::size_t logico;  // the size under the trim rule; always a suffix of s.traza
-    static constexpr std::size_t HOLGURA = 4 * MAX_TRAZA;
-
-    explicit TrazaEnCurso(Sesion& ses) : s(ses), logico(ses.traza.size()) {}
-    ~TrazaEnCurso() { recortar(); }
-    void recortar() {
-        if (s.traza.size() > logico)
-            s.traza.erase(s.traza.begin(), s.traza.begin() + static_cast<std::ptrdiff_t>(s.traza.size() - logico));
-    }
-    void agregar(EntradaTraza e) {
-        if (logico >= MAX_TRAZA) logico -= 1000;
-        logico += 1;
-        s.traza.push_back(std::move(e));
-        if (s.traza.size() >= HOLGURA) recortar();
-    }
-    // `total` entries of which only the last `ultimas` are given: the rule
-    // is followed for all of them, and those it keeps are all among the given
-    // ones or older.
-    void agregar_varias(std::uint64_t total, std::vector<evento::Trazas::Linea>&& ultimas, std::uint64_t pasos) {
-        while (total > 0) {
-            if (logico >= MAX_TRAZA) logico -= 1000;
-            const std::uint64_t n = std::min<std::uint64_t>(total, MAX_TRAZA - logico);
-            logico += static_cast<std::size_t>(n);
-            total -= n;
-        }
-        if (ultimas.size() >= logico) s.traza.clear();
-        const std::size_t desde = ultimas.size() > logico ? ultimas.size() - logico : 0;
-        for (std::size_t k = desde; k < ultimas.size(); ++k) {
-            auto& l = ultimas[k];
-            s.traza.push_back(EntradaTraza{std::move(l.funcion), std::move(l.texto), std::move(l.bloque),
-                                           static_cast<std::uint64_t>(static_cast<std::int64_t>(pasos) + l.paso),
-                                           l.tipo});
-        }
-        if (s.traza.size() >= HOLGURA) recortar();
-    }
-};
-
-void aplicar_traza(Sesion& s, TrazaEnCurso& traza, evento::Traza&& t) {
+void aplicar_traza(Sesion& s, evento::Traza&& t) {
     s.pasos += t.pasadas;
-    if (t.resultado) {
-        if (t.rama) s.ramas[t.bloque] = *t.rama;
-        auto& r = s.resultados[t.bloque];
-        r.paso = s.pasos;
-        r.texto = std::move(*t.resultado);
+    RegistroTraza& r = t.registro;
+    // The step's result is kept with its block at once (the diagram shows
+    // it); the whole line waits for a reader.
+    preparar_registro(r);
+    if (auto resultado = resultado_registro(r)) {
+        const std::string bloque = id_registro(r);
+        if (r.rama >= 0) s.ramas[bloque] = r.rama == 1;
+        auto& x = s.resultados[bloque];
+        x.paso = s.pasos;
+        x.texto.assign(*resultado);
     }
-    traza.agregar(EntradaTraza{std::move(t.funcion), std::move(t.texto), std::move(t.bloque), s.pasos, t.tipo});
+    s.traza.push_back(EntradaTraza(std::move(r), t.funcion, s.pasos));
 }
 
 }  // namespace
 
 void procesar_eventos(Sesion& s) {
-    TrazaEnCurso traza(s);
     for (;;) {
         auto e = s.eventos.recibir();
         if (!e) {
@@ -322,7 +358,7 @@ void procesar_eventos(Sesion& s) {
                 break;
             }
             case 3:  // Traza
-                aplicar_traza(s, traza, std::move(std::get<evento::Traza>(*e)));
+                aplicar_traza(s, std::move(std::get<evento::Traza>(*e)));
                 break;
             case 4:  // Fin
                 s.estado = EstadoSesion::Finalizado;
@@ -358,7 +394,7 @@ void procesar_eventos(Sesion& s) {
                     r.paso = static_cast<std::uint64_t>(ahora + u.paso);
                     r.texto = std::move(u.texto);
                 }
-                traza.agregar_varias(t.total, std::move(t.lineas), s.pasos);
+                s.traza.agregar_lote(t.total, t.lineas, t.inicio, s.pasos);
                 break;
             }
             default:  // RespuestaEvaluacion nobody waits for

@@ -2,7 +2,10 @@
 // answers its input requests, recording console, trace, counts and variables.
 #pragma once
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +14,7 @@
 
 #include "interprete/canal.hpp"
 #include "interprete/estado.hpp"
+#include "interprete/memoria.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -36,13 +40,81 @@ struct LineaConsola {
     bool operator==(const LineaConsola&) const = default;
 };
 
-struct EntradaTraza {
-    std::string funcion;  // name of the function that ran the step
-    std::string texto;
-    std::string bloque;
-    std::uint64_t paso = 0;
-    TipoTraza tipo = TipoTraza::Declaracion;
-    bool operator==(const EntradaTraza&) const = default;
+inline constexpr std::size_t MAX_TRAZA = 5000;
+static_assert(MAX_TRAZA == TRAZAS_RETENIDAS, "a batch hands over as many trace lines as the trace keeps");
+
+// The run's trace: at most MAX_TRAZA entries, oldest first, held in a ring so
+// that dropping the oldest thousand moves nothing. Read it like a vector.
+class TrazaSesion {
+public:
+    template <class E, class T> class Iterador {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = EntradaTraza;
+        using difference_type = std::ptrdiff_t;
+        using pointer = E*;
+        using reference = E&;
+        Iterador() = default;
+        Iterador(T* t, std::size_t i) : t_(t), i_(i) {}
+        reference operator*() const { return (*t_)[i_]; }
+        pointer operator->() const { return &(*t_)[i_]; }
+        reference operator[](difference_type d) const { return (*t_)[static_cast<std::size_t>(static_cast<difference_type>(i_) + d)]; }
+        Iterador& operator++() { ++i_; return *this; }
+        Iterador operator++(int) { auto c = *this; ++i_; return c; }
+        Iterador& operator--() { --i_; return *this; }
+        Iterador operator--(int) { auto c = *this; --i_; return c; }
+        Iterador& operator+=(difference_type d) { i_ = static_cast<std::size_t>(static_cast<difference_type>(i_) + d); return *this; }
+        Iterador& operator-=(difference_type d) { return *this += -d; }
+        Iterador operator+(difference_type d) const { auto c = *this; return c += d; }
+        Iterador operator-(difference_type d) const { auto c = *this; return c -= d; }
+        difference_type operator-(const Iterador& o) const { return static_cast<difference_type>(i_) - static_cast<difference_type>(o.i_); }
+        bool operator==(const Iterador& o) const { return i_ == o.i_; }
+        auto operator<=>(const Iterador& o) const { return i_ <=> o.i_; }
+    private:
+        T* t_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    using iterator = Iterador<EntradaTraza, TrazaSesion>;
+    using const_iterator = Iterador<const EntradaTraza, const TrazaSesion>;
+
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+    const EntradaTraza& operator[](std::size_t i) const { return anillo_[(inicio_ + i) % MAX_TRAZA]; }
+    EntradaTraza& operator[](std::size_t i) { return anillo_[(inicio_ + i) % MAX_TRAZA]; }
+    const EntradaTraza& front() const { return (*this)[0]; }
+    const EntradaTraza& back() const { return (*this)[n_ - 1]; }
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, n_}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, n_}; }
+
+    // Appends under the run's rule: when the trace holds MAX_TRAZA entries
+    // already, its oldest 1000 go first.
+    void push_back(EntradaTraza e);
+    // The same for the `total` lines of a batch of which only the last ones
+    // (as many as the rule could keep) are given, in a ring whose oldest is
+    // at `inicio`, their steps counted from `pasos`; they move into the
+    // trace, the ring itself when they are all the trace keeps.
+    void agregar_lote(std::uint64_t total, std::vector<EntradaTraza>& ultimas, std::size_t inicio,
+                      std::uint64_t pasos);
+    void clear();
+    // Keeps `textos` (the program copy whose texts the records quote) for as
+    // long as this trace, or a copy of it, lives.
+    void conservar(std::shared_ptr<const void> textos) { textos_ = std::move(textos); }
+
+    bool operator==(const TrazaSesion& o) const;
+
+private:
+    // Puts an entry made of `a` after the newest one, over the oldest when
+    // the ring is full.
+    template <class... A> void poner(A&&... a);
+    // Keeps only the newest `n` entries.
+    void dejar(std::size_t n);
+
+    std::vector<EntradaTraza> anillo_;  // grows to MAX_TRAZA places, then turns
+    std::size_t inicio_ = 0;           // place of the oldest entry
+    std::size_t n_ = 0;
+    std::shared_ptr<const void> textos_;
 };
 
 struct PosicionSesion {
@@ -76,8 +148,9 @@ public:
     // Starts hilo_ejecucion on a thread named "interprete" with a 256 MiB
     // stack into `h`. Returns 0, or the system's error number when the thread
     // cannot be created (the channel ends are then closed).
-    static int iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
-                       std::optional<std::string> funcion, std::uint64_t semilla);
+    static int iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
+                       std::shared_ptr<Programa> programa, std::optional<std::string> funcion,
+                       std::uint64_t semilla);
     void unir();
     bool activo() const { return activo_; }
 
@@ -94,7 +167,7 @@ struct Sesion {
     Programa programa;
     std::vector<std::string> entradas;
     std::vector<LineaConsola> consola;
-    std::vector<EntradaTraza> traza;  // at most MAX_TRAZA entries
+    TrazaSesion traza;  // at most MAX_TRAZA entries
     PilaVista pila_actual;    // variables at the current pause
     PilaVista pila_anterior;  // and at the one before
     std::optional<std::string> funcion_inicial;
@@ -120,7 +193,6 @@ struct Sesion {
 };
 
 inline constexpr std::uint64_t LIMITE_PASOS = 1000000;
-inline constexpr std::size_t MAX_TRAZA = 5000;
 
 Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion = std::nullopt);
 void avanzar_sesion(Sesion& s);

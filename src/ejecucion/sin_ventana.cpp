@@ -10,20 +10,36 @@
 
 namespace tolvani {
 
-std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto) {
+namespace {
+
+// The line up to the entry's text, with room for `resto` bytes more.
+std::string cabeza_traza(std::uint64_t paso, const std::string& funcion, std::size_t resto) {
     char buf[24];
     auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, paso);
     const std::string_view numero(buf, static_cast<std::size_t>(fin - buf));
     const std::string_view punto = " · ";
     const std::size_t ceros = numero.size() < 3 ? 3 - numero.size() : 0;
     std::string linea;
-    linea.reserve(ceros + numero.size() + 1 + funcion.size() + punto.size() + texto.size());
+    linea.reserve(ceros + numero.size() + 1 + funcion.size() + punto.size() + resto);
     linea.append(ceros, '0');
     linea += numero;
     linea += ' ';
     linea += funcion;
     linea += punto;
+    return linea;
+}
+
+}  // namespace
+
+std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto) {
+    std::string linea = cabeza_traza(paso, funcion, texto.size());
     linea += texto;
+    return linea;
+}
+
+std::string texto_traza(const EntradaTraza& e) {
+    std::string linea = cabeza_traza(e.paso, e.funcion(), e.largo_texto());
+    e.escribir_texto(linea);
     return linea;
 }
 
@@ -87,8 +103,8 @@ nlohmann::json reporte(S& sesion, std::size_t usadas) {
     }
     nlohmann::json traza = nlohmann::json::array();
     for (auto& e : sesion.traza) {
-        traza.push_back(texto_traza(e.paso, e.funcion, e.texto));
-        if constexpr (Soltar) std::string().swap(e.texto);
+        traza.push_back(texto_traza(e));
+        if constexpr (Soltar) e.soltar();
     }
 
     nlohmann::json variables = nlohmann::json::array();

@@ -32,5 +32,8 @@ nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas);
 
 // "{:03} {} · {}": the step zero-padded to at least three digits.
 std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto);
+// The same for a trace entry, whose text is written straight into the line.
+class EntradaTraza;
+std::string texto_traza(const EntradaTraza& e);
 
 }  // namespace tolvani

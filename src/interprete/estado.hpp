@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -213,6 +214,84 @@ enum class TipoTraza : std::uint8_t {
     Declaracion = 0, Asignacion = 1, Lectura = 2, Escritura = 3, Decision = 4, Llamada = 5
 };
 
+// One trace line as the step leaves it: the block (or function) whose texts
+// it quotes and the few values they need. Its text is put together only when
+// someone reads it, so the lines nobody looks at are never written out. The
+// texts it quotes are those of the run's program copy: it is read while that
+// copy lives (the controller keeps it, see hilo_ejecucion).
+struct RegistroTraza {
+    enum class Forma : std::uint8_t { Texto, Asignar, Leer, Escribir, Si, Mientras, Hacer, Para, Llamar, Retornar };
+    Forma forma = Forma::Texto;
+    TipoTraza tipo = TipoTraza::Declaracion;
+    std::int8_t rama = -1;  // decisions: 1 when the yes / repeat / continue branch was taken
+    // When set, `valor` is still to be written from `dato` (quoted, except
+    // for Para's control variable).
+    bool pendiente = false;
+    // 1 or 2: `bloque` is the id of the function whose start or end terminal
+    // the line belongs to (set as the line is recorded).
+    std::uint8_t terminal = 0;
+    const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
+    const std::string* bloque = nullptr;  // id of the block
+    std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
+    Valor dato;
+    double fin = 0;  // Para: the end value, written into the line's text
+};
+
+// Writes `valor` from `dato` if still pending.
+void preparar_registro(RegistroTraza& r);
+// The line's text (of any record, prepared or not), appended to `destino`
+// or on its own, and its length; the step's result when it has one (of a
+// prepared record).
+void escribir_registro(const RegistroTraza& r, std::string& destino);
+std::string texto_registro(const RegistroTraza& r);
+std::size_t largo_registro(const RegistroTraza& r);
+std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
+// The id of the line's block (or terminal).
+std::string id_registro(const RegistroTraza& r);
+
+// One entry of a run's trace: the step's record as the interpreter left it
+// (the texts it quotes and the few values they need), whose text is written
+// the first time someone reads it. The controller's trace keeps alive the
+// program copy whose texts a record quotes: read an entry through it.
+class EntradaTraza {
+public:
+    // The Sesion's step count when the entry arrived (inside a batch, the
+    // interpreter's count until it hands the entry over).
+    std::uint64_t paso = 0;
+    TipoTraza tipo = TipoTraza::Declaracion;
+    // What the interpreter writes: the record and the name of the function
+    // that ran the step, a text of the program copy (none: an empty name).
+    RegistroTraza registro;
+    const std::string* nombre = nullptr;
+
+    EntradaTraza() = default;
+    // An entry whose texts are given whole.
+    EntradaTraza(std::string funcion, std::string texto, std::string bloque, std::uint64_t paso, TipoTraza tipo);
+    // A step's record; `funcion`, the name of the function that ran it, is a
+    // text of the run's program copy (none: an empty name).
+    EntradaTraza(RegistroTraza registro, const std::string* funcion, std::uint64_t paso);
+
+    const std::string& texto() const;  // what the step did
+    const std::string& funcion() const;  // name of the function that ran the step
+    std::string bloque() const { return id_registro(registro); }
+    // Appends the text to `destino`, without keeping it; its length.
+    void escribir_texto(std::string& destino) const;
+    std::size_t largo_texto() const { return texto_ ? texto_->size() : largo_registro(registro); }
+    // Lets go of the record's values and of the text kept: the text reads
+    // empty from then on (for a reader that took it already).
+    void soltar();
+
+    // What a reader sees: texts, block, step and kind.
+    bool operator==(const EntradaTraza& o) const;
+
+private:
+    struct Propios {  // texts given whole
+        std::string funcion, bloque;
+    };
+    std::shared_ptr<const Propios> propios_;
+    mutable std::shared_ptr<const std::string> texto_;  // once read
+};
+
 // ---------------------------------------------------------------------------
 // Messages
 
@@ -263,13 +342,12 @@ struct Salida {
     // Pauses passed without waiting (inside an Avanzar) since the previous event.
     std::uint32_t pasadas = 0;
 };
+// A trace line. Its record quotes the program copy's texts only: its block
+// is a block's id or a function's (with `terminal` set), never a text of the
+// interpreter's own.
 struct Traza {
-    std::string texto;  // shown only: it holds the user's own expressions
-    std::string bloque;
-    std::string funcion;  // name of the running function
-    TipoTraza tipo = TipoTraza::Declaracion;
-    std::optional<std::string> resultado;  // the step's result, when it has one
-    std::optional<bool> rama;              // decisions: the yes / repeat / continue branch was taken
+    RegistroTraza registro;  // shown only: it quotes the user's own expressions
+    const std::string* funcion = nullptr;  // name of the running function (of the program copy), if any
     std::uint32_t pasadas = 0;             // as in Salida
 };
 struct Fin {};
@@ -293,13 +371,9 @@ struct Resumen {
 // (ahead of its Resumen). Steps are given relative to the controller's count
 // when it takes this event.
 struct Trazas {
-    struct Linea {
-        std::string texto;
-        std::string bloque;
-        std::string funcion;  // name of the running function
-        TipoTraza tipo = TipoTraza::Declaracion;
-        std::int64_t paso = 0;
-    };
+    // Its entry's record as in Traza; its `paso` counts from the
+    // controller's step count when it takes this event (modulo 2^64).
+    using Linea = EntradaTraza;
     struct Ultimo {  // the last result of one block
         std::string bloque;
         std::string texto;
@@ -307,7 +381,10 @@ struct Trazas {
         std::int64_t paso = 0;
     };
     std::uint64_t total = 0;   // lines the batch made
-    std::vector<Linea> lineas;  // the last of them, at most as many as a trace keeps
+    // The last of them, at most as many as a trace keeps, in a ring whose
+    // oldest line is at `inicio`.
+    std::vector<Linea> lineas;
+    std::size_t inicio = 0;
     std::vector<Ultimo> resultados;
 };
 }  // namespace evento
@@ -326,9 +403,15 @@ struct BorrarCacheInterprete {
 
 // The state of one run, owned by the interpreter thread alone.
 struct Interprete {
+    Interprete() = default;
+    explicit Interprete(std::shared_ptr<Programa> p) : copia(std::move(p)) {}
+
     Emisor<Evento> eventos;
     Receptor<Comando> comandos;
-    Programa programa;
+    // The program copy, which nothing changes while the run lasts; shared
+    // with a controller that keeps the trace records quoting its texts.
+    std::shared_ptr<Programa> copia = std::make_shared<Programa>();
+    Programa& programa = *copia;
     std::deque<Ambito> pila;  // first call first; references stay valid across calls
     // Id of the block at the last pause: a text of the program copy or a
     // terminal id, which live as long as the run.

@@ -191,12 +191,10 @@ struct CacheInterprete {
         bool activa = false;
         std::uint64_t pasadas = 0;  // pauses passed since the batch began
         std::uint64_t total = 0;    // lines made since then
-        struct Ranura {
-            RegistroTraza registro;
-            std::uint64_t paso = 0;  // `pasadas` when the line was made
-            std::size_t funcion = 0;
-            bool con_funcion = false;
-        };
+        // A line as the controller keeps it; its `paso` is `pasadas` when
+        // the line was made until the batch ends. The ring itself goes to
+        // the controller then.
+        using Ranura = evento::Trazas::Linea;
         std::vector<Ranura> anillo;
         std::size_t inicio = 0;  // the oldest line kept
         std::size_t cuantas = 0;

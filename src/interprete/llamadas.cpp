@@ -69,20 +69,32 @@ struct Partes {
     }
 };
 
-// `hasta` holds the end value's text of a Para line while its pieces are read.
-Partes partes_de(const RegistroTraza& r, std::string& hasta) {
+// The text of a pending record's value.
+std::string texto_dato(const RegistroTraza& r) {
+    return r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+}
+
+// `hasta` holds the end value's text of a Para line while its pieces are
+// read, and `propio` the value's text of a record still pending (unless
+// `sin_dato`: then its place is left empty).
+Partes partes_de(const RegistroTraza& r, std::string& hasta, std::string& propio, bool sin_dato = false) {
     using F = RegistroTraza::Forma;
     Partes x;
-    const std::string_view res = resultado_registro(r).value_or(std::string_view());
+    const std::string_view res = r.forma == F::Asignar || r.forma == F::Leer || r.forma == F::Escribir
+                                     ? std::string_view()
+                                     : resultado_registro(r).value_or(std::string_view());
+    std::string_view valor = r.valor;
+    if (r.pendiente && !sin_dato) valor = propio = texto_dato(r);
+    else if (r.pendiente) valor = std::string_view();
     switch (r.forma) {
-        case F::Texto: x << r.valor; break;
+        case F::Texto: x << valor; break;
         case F::Asignar: {
             const auto* a = static_cast<const bloque::Asignar*>(r.origen);
-            x << a->target << " ← " << a->expr << SEPARADOR << r.valor;
+            x << a->target << " ← " << a->expr << SEPARADOR << valor;
             break;
         }
-        case F::Leer: x << "Leer " << static_cast<const bloque::Entrada*>(r.origen)->target << SEPARADOR << r.valor; break;
-        case F::Escribir: x << "Escribir " << static_cast<const bloque::Salida*>(r.origen)->expr << SEPARADOR << r.valor; break;
+        case F::Leer: x << "Leer " << static_cast<const bloque::Entrada*>(r.origen)->target << SEPARADOR << valor; break;
+        case F::Escribir: x << "Escribir " << static_cast<const bloque::Salida*>(r.origen)->expr << SEPARADOR << valor; break;
         case F::Si: x << "¿" << static_cast<const bloque::Si*>(r.origen)->cond << "?" << SEPARADOR << res; break;
         case F::Mientras: x << "Mientras " << static_cast<const bloque::Mientras*>(r.origen)->cond << SEPARADOR << res; break;
         case F::Hacer:
@@ -90,7 +102,7 @@ Partes partes_de(const RegistroTraza& r, std::string& hasta) {
             break;
         case F::Para:
             hasta = real_a_texto_compacto(r.fin);
-            x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << r.valor << " (hasta "
+            x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << valor << " (hasta "
               << hasta << ")" << SEPARADOR << res;
             break;
         case F::Llamar: {
@@ -98,7 +110,7 @@ Partes partes_de(const RegistroTraza& r, std::string& hasta) {
             x << "Llamar " << l->name << "(" << l->args << ")";
             break;
         }
-        case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << r.valor; break;
+        case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << valor; break;
     }
     return x;
 }
@@ -154,28 +166,38 @@ std::size_t largo_valor(const Valor& v, bool citado) {
 
 void preparar_registro(RegistroTraza& r) {
     if (!r.pendiente) return;
-    r.valor = r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+    r.valor = texto_dato(r);
     r.pendiente = false;
 }
 
 std::size_t largo_registro(const RegistroTraza& r) {
-    std::string hasta;
-    const Partes x = partes_de(r, hasta);
+    std::string hasta, propio;
+    const Partes x = partes_de(r, hasta, propio, true);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
-    // A pending value is not among the pieces yet (its place is empty).
+    // A pending value is not among the pieces (its place is empty).
     if (r.pendiente) n += largo_valor(r.dato, r.forma != RegistroTraza::Forma::Para);
     return n;
 }
 
-std::string texto_registro(const RegistroTraza& r) {
-    std::string hasta;
-    const Partes x = partes_de(r, hasta);
-    std::size_t n = 0;
+void escribir_registro(const RegistroTraza& r, std::string& destino) {
+    std::string hasta, propio;
+    const Partes x = partes_de(r, hasta, propio);
+    std::size_t n = destino.size();
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
+    destino.reserve(n);
+    for (std::size_t k = 0; k < x.n; ++k) destino += x.p[k];
+}
+
+std::string id_registro(const RegistroTraza& r) {
+    if (!r.bloque) return std::string();
+    if (r.terminal == 0) return *r.bloque;
+    return *r.bloque + (r.terminal == 1 ? ":start" : ":end");
+}
+
+std::string texto_registro(const RegistroTraza& r) {
     std::string t;
-    t.reserve(n);
-    for (std::size_t k = 0; k < x.n; ++k) t += x.p[k];
+    escribir_registro(r, t);
     return t;
 }
 
@@ -338,23 +360,21 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
     if (t.total > 0 || !t.tocados.empty()) {
         // The steps the controller has been told of so far: the lines' steps
         // are given from there.
-        const auto contadas = static_cast<std::int64_t>(t.pasadas - c.lote.pendientes);
+        const std::uint64_t contadas = t.pasadas - c.lote.pendientes;
         evento::Trazas e;
         e.total = t.total;
-        e.lineas.reserve(t.cuantas);
+        // The ring goes whole, each record with its value: the controller
+        // writes a line's text when someone reads it.
+        t.anillo.resize(t.cuantas);  // it holds no other places (see below)
         for (std::size_t k = 0; k < t.cuantas; ++k) {
-            auto& ranura = t.anillo[(t.inicio + k) % t.anillo.size()];
-            preparar_registro(ranura.registro);
-            e.lineas.push_back(evento::Trazas::Linea{
-                texto_registro(ranura.registro), *ranura.registro.bloque,
-                ranura.con_funcion ? it.programa.functions[ranura.funcion].name : std::string(), ranura.registro.tipo,
-                static_cast<std::int64_t>(ranura.paso) - contadas});
-            anotar_traza(it, e.lineas.back().texto.size());
-            // The line's text is all that is kept of it: the record's value
-            // and quoted text go now, not when the place is next written, so
-            // a batch of long texts holds them once and not three times.
-            soltar_textos(ranura.registro);
+            auto& linea = t.anillo[(t.inicio + k) % t.cuantas];
+            anotar_traza(it, largo_registro(linea.registro));
+            linea.tipo = linea.registro.tipo;
+            linea.paso -= contadas;  // modulo 2^64, as the event says
         }
+        e.lineas = std::move(t.anillo);
+        e.inicio = t.inicio;
+        t.anillo = {};
         e.resultados.reserve(t.tocados.size());
         for (std::uint32_t n : t.tocados) {
             auto& u = t.ultimos[n];
@@ -363,7 +383,7 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
             e.resultados.push_back(evento::Trazas::Ultimo{
                 *c.puntos.ids[n], std::string(texto),
                 u.registro.rama < 0 ? std::nullopt : std::optional<bool>(u.registro.rama == 1),
-                static_cast<std::int64_t>(u.paso) - contadas});
+                static_cast<std::int64_t>(u.paso - contadas)});
             soltar_textos(u.registro);
             t.con_resultado[n] = false;
         }
@@ -467,6 +487,7 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
     d.origen = r.origen;
     d.bloque = r.bloque;
     d.pendiente = r.pendiente;
+    d.terminal = r.terminal;
     if (!r.valor.empty() || !d.valor.empty()) d.valor.swap(r.valor);
     d.fin = r.fin;
     if (!r.pendiente) return;
@@ -476,20 +497,22 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
 
 void enviar_traza(Interprete& it, RegistroTraza&& r) {
     CacheInterprete& c = cache_de(it);
+    if (r.forma == RegistroTraza::Forma::Retornar) {
+        // The end terminal's id is the run's own text: the line names the
+        // function's id instead, which the program copy holds.
+        r.bloque = &static_cast<const Funcion*>(r.origen)->id;
+        r.terminal = 2;
+    }
     auto& t = c.traza_lote;
     if (!t.activa) {
         anotar_traza(it, largo_registro(r));
-        preparar_registro(r);
-        std::string funcion;
-        if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].name;
-        std::optional<std::string> resultado;
-        if (auto x = resultado_registro(r)) resultado.emplace(*x);
-        std::optional<bool> rama;
-        if (r.rama >= 0) rama = r.rama == 1;
         // Published with the next pause (or whatever stops the run next), so a
         // step costs the controller one hand-off.
-        it.eventos.enviar_despues(evento::Traza{texto_registro(r), *r.bloque, std::move(funcion), r.tipo,
-                                                std::move(resultado), rama, tomar_pendientes(it)});
+        evento::Traza e;
+        if (!it.pila.empty()) e.funcion = &it.programa.functions[it.pila.back().funcion].name;
+        e.pasadas = tomar_pendientes(it);
+        e.registro = std::move(r);
+        it.eventos.enviar_despues(std::move(e));
         return;
     }
     // Inside a batch: the line joins the last ones kept, and a result
@@ -507,8 +530,7 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
         if (++t.inicio == CAPACIDAD) t.inicio = 0;
     }
     ranura->paso = t.pasadas;
-    ranura->con_funcion = !it.pila.empty();
-    if (ranura->con_funcion) ranura->funcion = it.pila.back().funcion;
+    ranura->nombre = it.pila.empty() ? nullptr : &it.programa.functions[it.pila.back().funcion].name;
     if (tiene_resultado(r)) {
         // Usually the step's own pause is the last one passed.
         const std::uint32_t n = c.lote.ultima < c.puntos.ids.size() && c.puntos.ids[c.lote.ultima] == r.bloque
@@ -789,7 +811,13 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
         llamada += textos[k];
     }
     llamada += ")";
-    it.eventos.enviar(evento::Traza{rellenar("Ejecutar sólo {}", {llamada}), inicio, f.name, TipoTraza::Llamada, {}, {}, 0});
+    evento::Traza solo;
+    solo.registro.tipo = TipoTraza::Llamada;
+    solo.registro.valor = rellenar("Ejecutar sólo {}", {llamada});
+    solo.registro.bloque = &f.id;
+    solo.registro.terminal = 1;
+    solo.funcion = &f.name;
+    it.eventos.enviar(std::move(solo));
     auto r = llamar_funcion(it, i, std::move(argumentos));
     if (!r.ok()) return fallar(std::move(r).error());
     std::string linea;
@@ -822,10 +850,15 @@ ResultadoEjecucion<Hecho> correr(Interprete& it, const std::optional<std::string
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
                     std::optional<std::string> funcion, std::uint64_t semilla) {
-    Interprete it;
+    hilo_ejecucion(std::move(eventos), std::move(comandos), std::make_shared<Programa>(std::move(programa)),
+                   std::move(funcion), semilla);
+}
+
+void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<Programa> programa,
+                    std::optional<std::string> funcion, std::uint64_t semilla) {
+    Interprete it(std::move(programa));
     it.eventos = std::move(eventos);
     it.comandos = std::move(comandos);
-    it.programa = std::move(programa);
     it.estado_aleatorio = semilla | 1u;
     std::optional<FalloEjecucion> fallo;
     try {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,33 +43,6 @@ std::uint32_t punto_de_pausa(Interprete& it, const std::string& id);
 ResultadoEjecucion<Valor> pedir_dato(Interprete& it, const std::string& bloque, const std::string& destino,
                                      TipoDato tipo, const std::string& mensaje);
 
-// One trace line as the step leaves it: the block (or function) whose texts
-// it quotes and the few values they need. Its texts are put together only
-// when the line is sent, so the lines a batch passes and the controller
-// would trim anyway are never written out.
-struct RegistroTraza {
-    enum class Forma : std::uint8_t { Texto, Asignar, Leer, Escribir, Si, Mientras, Hacer, Para, Llamar, Retornar };
-    Forma forma = Forma::Texto;
-    TipoTraza tipo = TipoTraza::Declaracion;
-    std::int8_t rama = -1;  // decisions: 1 when the yes / repeat / continue branch was taken
-    const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
-    const std::string* bloque = nullptr;  // id of the block; lives as long as the run
-    std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
-    // When set, `valor` is still to be written from `dato` (quoted, except
-    // for Para's control variable).
-    bool pendiente = false;
-    Valor dato;
-    double fin = 0;  // Para: the end value, written into the line's text
-};
-
-// Writes `valor` from `dato` if still pending.
-void preparar_registro(RegistroTraza& r);
-// The line's text and the step's result when it has one (of a prepared
-// record), and the text's length (of any).
-std::string texto_registro(const RegistroTraza& r);
-std::size_t largo_registro(const RegistroTraza& r);
-std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
-
 // Records a trace line for the running frame's function: sent with the next
 // event, or inside a batch kept among the last lines until the batch ends.
 void enviar_traza(Interprete& it, RegistroTraza&& r);
@@ -79,6 +53,10 @@ std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& a
 // Runs a whole program (or one function alone, by id) on the calling thread;
 // the body of the interpreter thread.
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
+                    std::optional<std::string> funcion, std::uint64_t semilla);
+// The same on a program copy that the controller keeps as well: the trace
+// records it is sent quote the copy's texts, read when the trace is.
+void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<Programa> programa,
                     std::optional<std::string> funcion, std::uint64_t semilla);
 
 }  // namespace tolvani

@@ -33,10 +33,10 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
             {s.semilla, 0, w}, s.traza.size(), 0.0f,
             [&](std::size_t i) {
                 const auto& e = s.traza[i];
-                return AltosFilas::Firma{e.paso, e.texto.size(), static_cast<std::uint8_t>(e.tipo)};
+                return AltosFilas::Firma{e.paso, e.texto().size(), static_cast<std::uint8_t>(e.tipo)};
             },
             [&](std::size_t i) {
-                return alto_fila_traza(medir(Familia::Proporcional, TAM_TEXTO, s.traza[i].texto, envoltura).y);
+                return alto_fila_traza(medir(Familia::Proporcional, TAM_TEXTO, s.traza[i].texto(), envoltura).y);
             });
         const float total = altos.total();
         const ImVec2 origen = ImGui::GetCursorScreenPos();
@@ -50,12 +50,12 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
             const ImVec2 a(origen.x, origen.y + altos.arriba(i));
             const float h = altos.alto(i);
             const ImVec2 b(a.x + w, a.y + h);
-            const std::string nombre = nombre_funcion_traza(e.funcion);
+            const std::string nombre = nombre_funcion_traza(e.funcion());
             ImGui::PushID(static_cast<int>(i));
             ImGui::SetCursorScreenPos(a);
-            if (ImGui::InvisibleButton("##fila", ImVec2(w, h))) ir = e.bloque;
+            if (ImGui::InvisibleButton("##fila", ImVec2(w, h))) ir = e.bloque();
             const bool sobre = ImGui::IsItemHovered();
-            if (nombre.size() != e.funcion.size()) ayuda_literal(e.funcion);
+            if (nombre.size() != e.funcion().size()) ayuda_literal(e.funcion());
             ImGui::PopID();
             if (sobre) dl->AddRectFilled(a, b, fondo);
             dl->AddRectFilled(a, ImVec2(a.x + 3.0f, b.y), color_barra_traza(e.tipo));
@@ -64,7 +64,7 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
                      texto_paso_traza(e.paso));
             texto_en(dl, Familia::Proporcional, TAM_DATO, ImVec2(a.x + 48.0f, a.y + 8.0f), color_texto_tenue(),
                      nombre);
-            texto_en(dl, Familia::Proporcional, TAM_TEXTO, ImVec2(a.x + 112.0f, a.y + 7.0f), color_texto(), e.texto,
+            texto_en(dl, Familia::Proporcional, TAM_TEXTO, ImVec2(a.x + 112.0f, a.y + 7.0f), color_texto(), e.texto(),
                      envoltura);
         };
         // The rows in view, and those at the end where the list is about to go.

@@ -155,6 +155,31 @@ struct Volcado {
     }
 };
 
+// About the length Volcado writes for `v` (pretty, at `nivel`): texts as
+// they are, with room for a few escapes. A run's report holds thousands of
+// texts; its whole length reserved at once spares the text its copies as it
+// grows.
+std::size_t largo_previsto(const nlohmann::json& v, int nivel) {
+    using T = nlohmann::json::value_t;
+    switch (v.type()) {
+        case T::object:
+        case T::array: {
+            const std::size_t sangria = 2 * static_cast<std::size_t>(nivel + 1) + 2;
+            std::size_t n = 4 + sangria;
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                n += sangria + largo_previsto(it.value(), nivel + 1);
+                if (v.is_object()) n += it.key().size() + 4;
+            }
+            return n;
+        }
+        case T::string: {
+            const std::size_t t = v.get_ref<const std::string&>().size();
+            return t + t / 16 + 2;
+        }
+        default: return 8;
+    }
+}
+
 }  // namespace
 
 void escribir_cadena_json(std::string& salida, std::string_view texto) {
@@ -178,6 +203,10 @@ void escribir_texto_json(std::string& salida, std::string_view texto, bool escap
 }
 
 void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonito, bool escapado) {
+    if (valor.is_structured()) {
+        const std::size_t previsto = largo_previsto(valor, 0);
+        if (salida.size() + previsto > salida.capacity()) salida.reserve(salida.size() + previsto + previsto / 8);
+    }
     Volcado{salida, bonito, escapado}.valor(valor, 0);
 }
 

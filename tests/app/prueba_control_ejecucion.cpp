@@ -362,7 +362,7 @@ TEST_F(Ejecutar, SinEjecucionElPasoAutomaticoSeApaga) {
 
 struct Foto {
     std::vector<LineaConsola> consola;
-    std::vector<EntradaTraza> traza;
+    TrazaSesion traza;
     std::map<std::string, std::uint32_t> conteo;
     PilaVista pila;
     std::vector<std::string> entradas;

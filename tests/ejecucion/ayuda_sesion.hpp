@@ -37,7 +37,7 @@ inline std::vector<std::string> lineas(const Sesion& s, TipoLinea tipo) {
 
 inline std::vector<std::string> trazas(const Sesion& s) {
     std::vector<std::string> r;
-    for (const auto& t : s.traza) r.push_back(t.texto);
+    for (const auto& t : s.traza) r.push_back(t.texto());
     return r;
 }
 

@@ -36,7 +36,19 @@ inline void comparar(const Sesion& a, const Sesion& b, bool completo) {
         }
     };
     colas(a.consola, b.consola, 8, "consola");
-    colas(a.traza, b.traza, 24, "traza");
+    // The trace's texts as a reader gets them, written when read.
+    ASSERT_EQ(a.traza.size(), b.traza.size()) << "traza";
+    auto entrada = [&](std::size_t k) {
+        const EntradaTraza &x = a.traza[k], &y = b.traza[k];
+        EXPECT_EQ(x.texto(), y.texto()) << "traza " << k;
+        EXPECT_EQ(x.funcion(), y.funcion()) << "traza " << k;
+        EXPECT_EQ(x.bloque(), y.bloque()) << "traza " << k;
+        EXPECT_EQ(x.paso, y.paso) << "traza " << k;
+        EXPECT_EQ(x.tipo, y.tipo) << "traza " << k;
+    };
+    const std::size_t desde = completo || a.traza.size() <= 24 ? 0 : a.traza.size() - 24;
+    if (desde > 0) entrada(0);
+    for (std::size_t k = desde; k < a.traza.size(); ++k) entrada(k);
 }
 
 }  // namespace tolvani::prueba

@@ -92,7 +92,49 @@ std::vector<std::string> algunas_paradas(const Programa& p) {
     return ids;
 }
 
+// The trace's texts are written when read. Single steps whose lines are read
+// as each arrives (as the pump once wrote them) against one batch whose trace
+// nobody reads until a copy of it outlives its Sesion and interpreter thread.
+void leida_tarde(const Corrida& c) {
+    SCOPED_TRACE(c.nombre + " traza leída tarde");
+    Sesion uno = iniciar_sesion(clonar_programa(c.programa), 7, c.funcion);
+    std::size_t k = 0;
+    auto leer_nuevas = [&] {
+        // A step adds a few lines at most: the last ones are read now.
+        for (std::size_t i = uno.traza.size() > 4 ? uno.traza.size() - 4 : 0; i < uno.traza.size(); ++i)
+            (void)uno.traza[i].texto();
+    };
+    leer_nuevas();
+    while (uno.pasos < c.tope) {
+        if (uno.estado == EstadoSesion::EnPausa) avanzar_sesion(uno);
+        else if (uno.estado == EstadoSesion::EsperandoEntrada && k < c.entradas.size()) enviar_entrada(uno, c.entradas[k++]);
+        else break;
+        leer_nuevas();
+    }
+    TrazaSesion tarde;
+    {
+        Sesion lote = iniciar_sesion(clonar_programa(c.programa), 7, c.funcion);
+        k = 0;
+        while (lote.pasos < c.tope) {
+            if (lote.estado == EstadoSesion::EnPausa) avanzar_sesion_hasta(lote, c.tope - lote.pasos);
+            else if (lote.estado == EstadoSesion::EsperandoEntrada && k < c.entradas.size())
+                enviar_entrada(lote, c.entradas[k++]);
+            else break;
+        }
+        ASSERT_EQ(lote.pasos, uno.pasos);
+        tarde = lote.traza;
+    }
+    ASSERT_EQ(tarde.size(), uno.traza.size());
+    for (std::size_t i = 0; i < tarde.size(); ++i) {
+        EXPECT_EQ(tarde[i].texto(), uno.traza[i].texto()) << i;
+        EXPECT_EQ(tarde[i].funcion(), uno.traza[i].funcion()) << i;
+        EXPECT_EQ(tarde[i].bloque(), uno.traza[i].bloque()) << i;
+    }
+}
+
 void todas_las_formas(const Corrida& c) {
+    leida_tarde(c);
+    if (::testing::Test::HasFailure()) return;
     for (std::uint64_t t : TAMANOS) {
         diferencial(c, t);
         if (::testing::Test::HasFailure()) return;
@@ -378,7 +420,7 @@ TEST(Diferencial, ResultadoYRamaNoSeLeenDelTexto) {
     EXPECT_TRUE(s.ramas.at(c));
     EXPECT_EQ(s.resultados.at(c).texto, "Verdadero");
     EXPECT_EQ(s.resultados.at(a).texto, "\"p⇒q\"");
-    EXPECT_EQ(s.traza[1].texto, "s ← \"p⇒q\"  ⇒  \"p⇒q\"");
+    EXPECT_EQ(s.traza[1].texto(), "s ← \"p⇒q\"  ⇒  \"p⇒q\"");
 }
 
 // The controller lets go while the interpreter still has a large credit: the

@@ -51,10 +51,10 @@ TEST(Sesion, DeclararAsignarEscribir) {
         {"Declarar Entero x", 2}, {"x ← 2+3  ⇒  5", 3}, {"Escribir x  ⇒  5", 4}};
     const TipoTraza tipos[] = {TipoTraza::Declaracion, TipoTraza::Asignacion, TipoTraza::Escritura};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(s.traza[i].texto, esperado[i].first);
+        EXPECT_EQ(s.traza[i].texto(), esperado[i].first);
         EXPECT_EQ(s.traza[i].paso, esperado[i].second);
         EXPECT_EQ(s.traza[i].tipo, tipos[i]);
-        EXPECT_EQ(s.traza[i].funcion, "Main");
+        EXPECT_EQ(s.traza[i].funcion(), "Main");
     }
     EXPECT_EQ(lineas(s, TipoLinea::Salida), std::vector<std::string>{"5"});
     const std::string asignacion = s.programa.functions[0].body[1].id;
@@ -205,7 +205,7 @@ TEST(Sesion, EntradaOpcionalDaElValorPorOmision) {
         correr(s, {c.respuesta});
         EXPECT_EQ(s.estado, EstadoSesion::Finalizado);
         ASSERT_EQ(s.traza.size(), 2u);
-        EXPECT_EQ(s.traza[1].texto, c.traza);
+        EXPECT_EQ(s.traza[1].texto(), c.traza);
     }
 }
 
@@ -359,7 +359,7 @@ TEST(Sesion, ErrorTrasLlamadaEnExpresionNombraLaFuncionDelBloque) {
     EXPECT_EQ(s.posicion->bloque, bloque);
     EXPECT_EQ(s.posicion->funcion, "fMain");
     // The callee's return came before the failure.
-    EXPECT_EQ(s.traza.back().texto, "Retornar r = 1");
+    EXPECT_EQ(s.traza.back().texto(), "Retornar r = 1");
 }
 
 TEST(Sesion, ArregloCompartidoYConversionDeParametros) {
@@ -405,9 +405,9 @@ TEST(Sesion, EjecutarSolo) {
         EXPECT_EQ(s.solicitud->error, "Este dato es requerido");
         correr(s, {"2", "3"});
         EXPECT_EQ(s.estado, EstadoSesion::Finalizado);
-        EXPECT_EQ(s.traza.front().texto, "Ejecutar sólo Suma(2, 3)");
-        EXPECT_EQ(s.traza.front().bloque, "fSuma:start");
-        EXPECT_EQ(s.traza.back().texto, "Retornar r = 5");
+        EXPECT_EQ(s.traza.front().texto(), "Ejecutar sólo Suma(2, 3)");
+        EXPECT_EQ(s.traza.front().bloque(), "fSuma:start");
+        EXPECT_EQ(s.traza.back().texto(), "Retornar r = 5");
         EXPECT_EQ(lineas(s, TipoLinea::Salida), std::vector<std::string>{"Suma(2, 3) = 5"});
     }
     {
@@ -435,7 +435,7 @@ TEST(Sesion, EjecutarSolo) {
         EXPECT_EQ(s.pasos, 1u);  // no parameters: straight to the start pause
         correr(s);
         EXPECT_EQ(lineas(s, TipoLinea::Salida), std::vector<std::string>{"Texto() = hola"});
-        EXPECT_EQ(s.traza.front().texto, "Ejecutar sólo Texto()");
+        EXPECT_EQ(s.traza.front().texto(), "Ejecutar sólo Texto()");
     }
     for (const char* id : {"desconocida", "fMain"}) {
         Sesion s = iniciar_sesion(clonar_programa(p), 1, std::string(id));
@@ -513,8 +513,8 @@ TEST(Sesion, RecorteDeLaTraza) {
     correr(s);
     // Entries: declare (1), 4999 "continúa" and one "termina": 5001 in all.
     ASSERT_EQ(s.traza.size(), 4001u);
-    EXPECT_EQ(s.traza.front().texto, "Para i = 1000 (hasta 4999)  ⇒  continúa");
-    EXPECT_EQ(s.traza.back().texto, "Para i = 5000 (hasta 4999)  ⇒  termina");
+    EXPECT_EQ(s.traza.front().texto(), "Para i = 1000 (hasta 4999)  ⇒  continúa");
+    EXPECT_EQ(s.traza.back().texto(), "Para i = 5000 (hasta 4999)  ⇒  termina");
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(Interprete, EntradaEnPausaSeIgnoraYEvaluarEnEsperaDeDatoNoResponde) {
     c.comandos.enviar(comando::Evaluar{"verdadero"});  // no reply while waiting for input
     c.comandos.enviar(comando::Continuar{});            // dropped too
     c.comandos.enviar(comando::Entrada{"5"});
-    EXPECT_EQ(c.espera<evento::Traza>().texto, "Leer x  ⇒  5");
+    EXPECT_EQ(texto_registro(c.espera<evento::Traza>().registro), "Leer x  ⇒  5");
     EXPECT_EQ(c.espera<evento::Pausa>().bloque, b3);
 }
 

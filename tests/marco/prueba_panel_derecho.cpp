@@ -394,13 +394,10 @@ TEST_F(PanelDerecho, VariablesConUnArregloEnormeSoloDibujaLoVisible) {
 // ---- Trace ----
 
 EntradaTraza entrada_traza(std::uint64_t paso, std::string bloque = "b") {
-    EntradaTraza e;
-    e.funcion = paso % 2 ? "Main" : "Factorial_recursivo";
-    e.texto = "paso " + std::to_string(paso) + (paso % 5 == 0 ? " con un texto bastante más largo que el ancho" : "");
-    e.bloque = std::move(bloque);
-    e.paso = paso;
-    e.tipo = static_cast<TipoTraza>(paso % 6);
-    return e;
+    return EntradaTraza(paso % 2 ? "Main" : "Factorial_recursivo",
+                        "paso " + std::to_string(paso) +
+                            (paso % 5 == 0 ? " con un texto bastante más largo que el ancho" : ""),
+                        std::move(bloque), paso, static_cast<TipoTraza>(paso % 6));
 }
 
 TEST_F(PanelDerecho, TrazaSigueSuFinalAunQuitandoMilEntradas) {
@@ -418,8 +415,8 @@ TEST_F(PanelDerecho, TrazaSigueSuFinalAunQuitandoMilEntradas) {
 
     // The run's own rule: the 5001st entry drops the oldest 1000.
     auto& t = app_->sesion->traza;
-    t.erase(t.begin(), t.begin() + 1000);
     t.push_back(entrada_traza(MAX_TRAZA + 1, "borrado1"));
+    ASSERT_EQ(t.size(), MAX_TRAZA - 999);
     marco();
     marco();
     EXPECT_LT(w->ScrollMax.y, antes);
