@@ -70,8 +70,12 @@ void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
     const char* s = t.data();
     const char* const fin = t.data() + t.size();
     float y = pos.y;
+    // The end of the hard line holding `s`, looked for again only once `s`
+    // reaches it: a long line wrapped into many rows would otherwise be
+    // scanned to its end once per row.
+    const char* fin_dura = s;
     while (s < fin && y <= clip_max.y) {
-        const char* fin_dura = fin_de_linea(s, fin);
+        if (s >= fin_dura) fin_dura = fin_de_linea(s, fin);
         const char* e = fin_dura;
         bool envuelta = false;
         if (envoltura > 0.0f) {

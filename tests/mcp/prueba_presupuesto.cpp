@@ -108,7 +108,10 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
     // a quarter of the time of 256 MiB, with the same room under the memory
     // bound (the peak measured about 470 of 768 MiB, against 730 of
     // 1 024 MiB).
-    constexpr std::size_t MEMORIA = std::size_t{192} << 20;
+    // Under the sanitizer the memory bound is not checked (below), so a
+    // quarter of that budget, one doubling short of 64 MiB's, still fails
+    // every case and cuts the reply, in a quarter of the time.
+    constexpr std::size_t MEMORIA = std::size_t{BAJO_ASAN ? 48 : 192} << 20;
     fijar_presupuesto_memoria(MEMORIA);
     const std::string linea = llamada(1, "tolvani_probar_casos", {{"programa", json::parse(VORAZ)}, {"casos", casos(6)}});
     ASSERT_LT(linea.size(), 1200u);  // about 1 KB
