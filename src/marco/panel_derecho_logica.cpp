@@ -259,6 +259,12 @@ float envoltura_traza(float ancho) { return std::max(ancho - 122.0f, 80.0f); }
 
 float alto_fila_traza(float alto_texto) { return std::max(alto_texto + 14.0f, ALTO_MINIMO_FILA_TRAZA); }
 
+float corrimiento_traza(float ancho_paso) {
+    constexpr float COLUMNA_PASO = 48.0f - 14.0f;
+    constexpr float HUECO = 4.0f;
+    return std::max(0.0f, std::ceil(ancho_paso + HUECO - COLUMNA_PASO));
+}
+
 ImU32 color_barra_traza(TipoTraza t) {
     switch (t) {
         case TipoTraza::Declaracion:

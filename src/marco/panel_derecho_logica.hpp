@@ -150,6 +150,10 @@ std::string texto_paso_traza(std::uint64_t paso);
 std::string nombre_funcion_traza(std::string_view nombre);
 float envoltura_traza(float ancho);
 float alto_fila_traza(float alto_texto);
+// How far the name and text columns move right so that a step number
+// `ancho_paso` wide keeps a gap before the name: 0 while it fits the step
+// column (five digits), more for the six and seven digits of a long run.
+float corrimiento_traza(float ancho_paso);
 ImU32 color_barra_traza(TipoTraza t);
 
 // ---- Reference card ----

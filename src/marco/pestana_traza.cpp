@@ -26,11 +26,16 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
     const bool visible = ImGui::BeginChild("##traza", ImGui::GetContentRegionAvail(), false);
     if (visible) {
         const float w = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-        const float envoltura = envoltura_traza(w);
+        // Steps only grow: the last one is the widest number in the list.
+        const float corrido = s.traza.empty() ? 0.0f
+                                               : corrimiento_traza(medir(Familia::Proporcional, TAM_DATO,
+                                                                         texto_paso_traza(s.traza.back().paso))
+                                                                       .x);
+        const float envoltura = envoltura_traza(w - corrido);
         const bool al_final = ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 0.5f;
         AltosFilas& altos = memoria_filas(app).traza;
         altos.sincronizar(
-            {s.semilla, 0, w}, s.traza.size(), 0.0f,
+            {s.semilla, 0, w - corrido}, s.traza.size(), 0.0f,
             [&](std::size_t i) {
                 const auto& e = s.traza[i];
                 return AltosFilas::Firma{e.paso, e.texto().size(), static_cast<std::uint8_t>(e.tipo)};
@@ -62,9 +67,10 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
             dl->AddLine(ImVec2(a.x, b.y - 0.5f), ImVec2(b.x, b.y - 0.5f), fondo, 1.0f);
             texto_en(dl, Familia::Proporcional, TAM_DATO, ImVec2(a.x + 14.0f, a.y + 8.0f), color_pista(),
                      texto_paso_traza(e.paso));
-            texto_en(dl, Familia::Proporcional, TAM_DATO, ImVec2(a.x + 48.0f, a.y + 8.0f), color_texto_tenue(),
-                     nombre);
-            texto_en(dl, Familia::Proporcional, TAM_TEXTO, ImVec2(a.x + 112.0f, a.y + 7.0f), color_texto(), e.texto(),
+            texto_en(dl, Familia::Proporcional, TAM_DATO, ImVec2(a.x + 48.0f + corrido, a.y + 8.0f),
+                     color_texto_tenue(), nombre);
+            texto_en(dl, Familia::Proporcional, TAM_TEXTO, ImVec2(a.x + 112.0f + corrido, a.y + 7.0f), color_texto(),
+                     e.texto(),
                      envoltura);
         };
         // The rows in view, and those at the end where the list is about to go.

@@ -13,6 +13,7 @@
 #include "estilo/iconos.hpp"
 #include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/trazo.hpp"
 #include "estilo/widgets.hpp"
 #include "exportar/pseudocodigo.hpp"
 #include "marco/chips_arreglo.hpp"
@@ -426,6 +427,20 @@ TEST_F(PanelDerecho, TrazaSigueSuFinalAunQuitandoMilEntradas) {
     // click still hands its id on.
     clic(ImVec2(w->Pos.x + 200.0f, w->Pos.y + w->Size.y - 10.0f));
     EXPECT_EQ(app_->bloque_seleccionado, std::optional<IdBloque>("borrado1"));
+}
+
+TEST_F(PanelDerecho, TrazaConPasosDeSieteCifrasNoTapaElNombre) {
+    // With the interface's font: up to five digits the columns stay where
+    // they always were; six and seven (a run of up to a million steps) push
+    // the name and the text right, clear of the number.
+    auto ancho = [](std::uint64_t paso) {
+        return medir(fuente(Familia::Proporcional, 11.5f), 11.5f, texto_paso_traza(paso)).x;
+    };
+    EXPECT_FLOAT_EQ(corrimiento_traza(ancho(99999)), 0.0f);
+    for (std::uint64_t paso : {159745u, 999999u, 1000000u}) {
+        SCOPED_TRACE(paso);
+        EXPECT_GE(48.0f + corrimiento_traza(ancho(paso)), 14.0f + ancho(paso) + 3.0f);
+    }
 }
 
 TEST_F(PanelDerecho, TrazaVaciaSinPasos) {

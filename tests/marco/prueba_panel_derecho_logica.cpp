@@ -376,6 +376,10 @@ TEST(Traza, PasosNombresYMedidas) {
     EXPECT_FLOAT_EQ(envoltura_traza(400), 278);
     EXPECT_FLOAT_EQ(alto_fila_traza(14.4f), 30);
     EXPECT_FLOAT_EQ(alto_fila_traza(28.8f), 42.8f);
+    // The name column moves only for a step number that would reach it.
+    EXPECT_FLOAT_EQ(corrimiento_traza(20.0f), 0.0f);
+    EXPECT_FLOAT_EQ(corrimiento_traza(30.0f), 0.0f);
+    EXPECT_FLOAT_EQ(corrimiento_traza(40.5f), 11.0f);
     EXPECT_EQ(color_barra_traza(TipoTraza::Asignacion), rgb(0x0284c7));
     EXPECT_EQ(color_barra_traza(TipoTraza::Lectura), rgb(0x16a34a));
     EXPECT_EQ(color_barra_traza(TipoTraza::Decision), rgb(0xca8a04));
