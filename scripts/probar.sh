@@ -73,7 +73,7 @@ esperar "$PID_TSAN" tsan
 etapa "tests under ASan + UBSan"
 # Fewer generated programs in the differential test: the plain build runs
 # them all, here they look for memory faults.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TOLVANI_PROGRAMAS=10 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TOLVANI_PROGRAMAS=6 \
   ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento
 
 etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the fuzzers"
