@@ -25,6 +25,7 @@
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "dialogos/reglas.hpp"
+#include "estilo/contexto_vitrina.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/pedidos.hpp"
 #include "estilo/recursos.hpp"
@@ -84,28 +85,15 @@ class Escena {
 public:
     Escena(GLFWwindow* ventana, ImFontAtlas& atlas, bool oscuro, void* textura_logo, const std::string& cual)
         : cual_(cual) {
-        ctx_ = ImGui::CreateContext(&atlas);
-        ImGui::SetCurrentContext(ctx_);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
-        ImGui_ImplGlfw_InitForOpenGL(ventana, true);
-        ImGui_ImplOpenGL3_Init("#version 130");
-        Puertos puertos = falsos_.puertos();
-        puertos.reloj = std::make_shared<RelojSistema>();
-        app_ = Aplicacion::crear(puertos);
-        app_->ajustes.oscuro = oscuro;
-        aplicar_tema(ctx_, oscuro);
+        ctx_ = prueba::abrir_contexto_vitrina(ventana, atlas);
+        app_ = prueba::editor_de_vitrina(falsos_, ctx_, oscuro);
         app_->textura_logo = textura_logo;
         id_ = abrir(*app_, cual_);
         app_->sucio = false;
     }
     ~Escena() {
         app_.reset();
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplGlfw_Shutdown();
-        ImGui::DestroyContext(ctx_);
+        prueba::cerrar_contexto_vitrina(ctx_);
     }
     Escena(const Escena&) = delete;
     Escena& operator=(const Escena&) = delete;

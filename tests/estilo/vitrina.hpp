@@ -20,6 +20,7 @@
 
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
+#include "estilo/contexto_vitrina.hpp"
 #include "estilo/fuentes.hpp"
 #include "estilo/pedidos.hpp"
 #include "estilo/tema.hpp"
@@ -107,26 +108,13 @@ private:
     }
 
     void empezar() {
-        ctx_ = ImGui::CreateContext(&atlas_);
-        ImGui::SetCurrentContext(ctx_);
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
-        ImGui_ImplGlfw_InitForOpenGL(ventana_, true);
-        ImGui_ImplOpenGL3_Init("#version 130");
-        Puertos puertos = falsos.puertos();
-        puertos.reloj = std::make_shared<RelojSistema>();
-        app = Aplicacion::crear(puertos);
-        app->ajustes.oscuro = oscuro_;
-        aplicar_tema(ctx_, oscuro_);
+        ctx_ = prueba::abrir_contexto_vitrina(ventana_, atlas_);
+        app = prueba::editor_de_vitrina(falsos, ctx_, oscuro_);
     }
 
     void terminar() {
         app.reset();
-        ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplGlfw_Shutdown();
-        ImGui::DestroyContext(ctx_);
+        prueba::cerrar_contexto_vitrina(ctx_);
         ctx_ = nullptr;
     }
 
