@@ -31,12 +31,6 @@ std::string cabeza_traza(std::uint64_t paso, const std::string& funcion, std::si
 
 }  // namespace
 
-std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto) {
-    std::string linea = cabeza_traza(paso, funcion, texto.size());
-    linea += texto;
-    return linea;
-}
-
 std::string texto_traza(const EntradaTraza& e) {
     std::string linea = cabeza_traza(e.paso, e.funcion(), e.largo_texto());
     e.escribir_texto(linea);

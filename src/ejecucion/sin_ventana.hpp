@@ -30,9 +30,8 @@ nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas);
 // those texts empty): the report does not hold them twice.
 nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas);
 
-// "{:03} {} · {}": the step zero-padded to at least three digits.
-std::string texto_traza(std::uint64_t paso, const std::string& funcion, const std::string& texto);
-// The same for a trace entry, whose text is written straight into the line.
+// "{:03} {} · {}" of a trace entry (step zero-padded to at least three
+// digits, function, text), its text written straight into the line.
 class EntradaTraza;
 std::string texto_traza(const EntradaTraza& e);
 
