@@ -19,6 +19,7 @@
 #include "estilo/fuentes.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/trazo.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "estilo/widgets.hpp"
 #include "expr/valor.hpp"
@@ -81,13 +82,10 @@ ImFont* fuente_o_defecto(Familia f, float tam) {
     return fu != nullptr ? fu : ImGui::GetFont();
 }
 
-ImVec2 medir_con(ImFont* fu, float tam, std::string_view t, float envoltura = 0.0f) {
-    const ImVec2 s = fu->CalcTextSizeA(tam, FLT_MAX, envoltura, t.data(), t.data() + t.size());
-    return ImVec2(std::ceil(s.x), std::ceil(s.y));
-}
+using tolvani::medir;  // by font, beside this by family
 
 ImVec2 medir(Familia f, float tam, std::string_view t, float envoltura = 0.0f) {
-    return medir_con(fuente_o_defecto(f, tam), tam, t, envoltura);
+    return medir(fuente_o_defecto(f, tam), tam, t, envoltura);
 }
 
 // Every text of the tab goes through here: drawn by the painter, never read
@@ -98,7 +96,7 @@ void texto_con(RegistroPestanaAgente* r, ImDrawList* dl, ImFont* fu, float tam, 
     const ImU32 c = ImGui::GetColorU32(a_vec4(col));  // fades with a disabled group
     dibujar_texto(dl, fu, tam, pos, c, t, envoltura);
     if (r != nullptr) {
-        const ImVec2 s = medir_con(fu, tam, t, envoltura);
+        const ImVec2 s = medir(fu, tam, t, envoltura);
         r->textos.push_back({std::string(t), col, fu, tam, pos, ImVec2(pos.x + s.x, pos.y + s.y)});
     }
 }
@@ -159,7 +157,7 @@ std::optional<std::string> selector_modelo(const EstadoAgente& e) {
         ImFont* fu = fuente_o_defecto(Familia::Proporcional, 13.0f);
         ImGui::PushFont(fu);
         float ancho = ANCHO_COMBO - 2.0f * ImGui::GetStyle().WindowPadding.x;
-        for (const ModeloDisponible& m : e.modelos) ancho = std::max(ancho, medir_con(fu, 13.0f, m.nombre).x);
+        for (const ModeloDisponible& m : e.modelos) ancho = std::max(ancho, medir(fu, 13.0f, m.nombre).x);
         const float alto = std::ceil(13.0f) + 6.0f;
         for (std::size_t i = 0; i < e.modelos.size(); ++i) {
             const ModeloDisponible& m = e.modelos[i];
@@ -458,7 +456,7 @@ void estado_vacio_agente(const EstadoAgente& e, float w, std::optional<std::stri
     ImFont* titulo = fuente_espaciada(Familia::Negrita, 19.0f, ESPACIADO_PREGUNTA);
     if (titulo == nullptr) titulo = ImGui::GetFont();
     texto_con(reg, dl, titulo, 19.0f, p, color_texto(), TITULO_VACIO, w);
-    ImGui::Dummy(ImVec2(w, medir_con(titulo, 19.0f, TITULO_VACIO, w).y));
+    ImGui::Dummy(ImVec2(w, medir(titulo, 19.0f, TITULO_VACIO, w).y));
     p = ImGui::GetCursorScreenPos();
     const std::string explicacion = texto_atajo(EXPLICACION_VACIO);
     texto(reg, dl, Familia::Proporcional, TAM_CUERPO, p, color_texto_tenue(), explicacion, w);
