@@ -21,7 +21,7 @@ constexpr float ALTO_LISTA = 150.0f;
 
 }  // namespace
 
-void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
+void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas) {
     texto_envuelto(INTRO_RUTA, 13.5f, color_texto_tenue());
     espacio(6.0f);
     fila_formulario(CARPETA, "");
@@ -51,7 +51,9 @@ void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& band
     }
     ImGui::EndChild();
     espacio(8.0f);
+}
 
+void pie_ruta(const DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
     BotonPie botones[] = {
         {ACEPTAR, BotonPie::Estilo::Primario, ImVec2(100.0f, 36.0f), true, &banderas.aceptar},
         {CANCELAR, BotonPie::Estilo::Plano, ImVec2(100.0f, 36.0f), true, &banderas.cancelar},
