@@ -61,7 +61,9 @@ void dialogo_punto_interrupcion(float ancho, DialogoPunto& punto, const VistaPun
 void pie_punto(const DialogoPunto& punto, const VistaPunto& vista, Banderas& banderas, const ContextoCuerpo& ctx);
 
 // The editor's own path dialog. Enter accepts from the second frame on.
-void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas);
+// The field takes the keyboard on opening, the caret at the end and, to save,
+// the file name selected.
+void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx);
 void pie_ruta(const DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx);
 
 // `logo`: the logo texture (none: its place stays empty). A clicked link

@@ -221,7 +221,7 @@ void host_ruta(Marco& m) {
     const bool primer_marco = es_primer_marco(m, Dialogo::Ruta);
     const std::string encabezado = rellenar("{} (.{})", {st.filtro.nombre, st.filtro.extension});
     const Desenlace d = mostrar_uno(m, Dialogo::Ruta, st.titulo, encabezado, b, false,
-                                    [&](float ancho) { dialogo_ruta(ancho, st, primer_marco, b); },
+                                    [&](float ancho) { dialogo_ruta(ancho, st, primer_marco, b, ctx); },
                                     [&] { pie_ruta(st, primer_marco, b, ctx); });
     if (d == Desenlace::Cerrado) return;
     app.dialogo_ruta = std::move(st);

@@ -473,6 +473,49 @@ TEST_F(Dialogos, DialogoDeRutaSinSelector) {
     EXPECT_FALSE(fs::exists(raiz_ / "docs" / "Prueba.txt"));
 }
 
+// The path field takes the keyboard with the caret at the end, whatever an
+// earlier edit of it left; on save the file name is selected, so typing
+// replaces it.
+TEST_F(Dialogos, ElCursorDeLaRutaEmpiezaAlFinal) {
+    constexpr int IZQUIERDA = 263;
+    dialogos().sin_programa = true;
+    fs::create_directories(raiz_ / "docs");
+    app().ruta_actual = raiz_ / "docs" / "prueba.tolvani";
+    struct Caso {
+        const char* nombre;
+        bool guardar;
+    };
+    for (const Caso c : {Caso{"guardar", true}, Caso{"abrir", false}, Caso{"guardar otra vez", true}}) {
+        SCOPED_TRACE(c.nombre);
+        if (c.guardar) {
+            guardar_programa(app(), true);
+        } else {
+            ejecutar_accion_pendiente(app(), accion::Abrir{});
+        }
+        ASSERT_TRUE(app().dialogo_ruta);
+        asentar(4);
+        const ItemAnotado* campo = item("dialogo-ruta/Ruta del archivo");
+        ASSERT_NE(campo, nullptr);
+        ASSERT_EQ(activo(), campo->id);
+        const ImGuiInputTextState* e = ImGui::GetInputTextState(campo->id);
+        ASSERT_NE(e, nullptr);
+        const std::string t = app().dialogo_ruta->texto;
+        const int largo = static_cast<int>(t.size());  // ASCII paths: one character a byte
+        EXPECT_EQ(e->Stb.cursor, largo) << t;
+        const int nombre = c.guardar ? static_cast<int>(t.rfind('/') + 1) : largo;
+        EXPECT_EQ(std::min(e->Stb.select_start, e->Stb.select_end), nombre) << t;
+        EXPECT_EQ(std::max(e->Stb.select_start, e->Stb.select_end), largo) << t;
+        // The caret moved away, as a student's edit leaves it, and the dialog left.
+        for (int i = 0; i < 5; ++i) {
+            tecla(IZQUIERDA);
+            marco();
+        }
+        escape();
+        ASSERT_FALSE(app().dialogo_ruta);
+        asentar(2);
+    }
+}
+
 TEST_F(Dialogos, ElFocoInicialPorTipo) {
     struct Caso {
         IndiceTipo tipo;
