@@ -128,7 +128,7 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_AlwaysAutoResize;
+                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollWithMouse;
     const bool visible = ImGui::Begin(m.id, nullptr, banderas);
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
@@ -196,7 +196,14 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
         memoria.poner_alto_pie(m.id, std::ceil(ImGui::GetCursorPosY() - antes_pie));
         ImGui::PopStyleVar();
     }
+    ImGuiWindow* ventana = ImGui::GetCurrentWindow();
     ImGui::End();
+    // ImGui sizes the window from the content of the frame before: while
+    // that still differs, the window draws again, so it never rests half
+    // grown with its footer cut.
+    const float siguiente =
+        std::min(ImGui::CalcWindowNextAutoFitSize(ventana).y, g.alto_maximo + 2.0f * MARGEN_DIALOGO.y);
+    if (std::abs(siguiente - ventana->Size.y) > 0.5f || ventana->Hidden) pedir_marco_en(0.0);
     return r;
 }
 

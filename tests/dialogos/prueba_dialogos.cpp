@@ -21,6 +21,7 @@
 #include "estilo/iconos.hpp"
 #include "estilo/imgui_sin_ventana.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
 #include "marco/plataforma_glfw.hpp"
 #include "marco/ventana_marco.hpp"
 #include "modelo/arbol.hpp"
@@ -820,6 +821,38 @@ TEST_F(Dialogos, ElDialogoQueCreceConservaSuPieALaVista) {
         app().edicion_funcion.reset();
         app().edicion_bloque.reset();
         asentar(2);
+    }
+}
+
+// The window draws only when asked: a dialog that opens or grows asks for
+// frames until its window has the size of its content, so it never rests
+// half grown with its footer cut.
+TEST_F(Dialogos, ElDialogoPideMarcosHastaAsentarse) {
+    // Frames as the window draws them: one, then more only while asked.
+    auto hasta_reposar = [&] {
+        int marcos = 0;
+        do {
+            marco();
+            ++marcos;
+        } while (tomar_marco_pedido() && marcos < 20);
+        return marcos;
+    };
+    app().edicion_funcion = DialogoFuncion{prueba::fn("fn", "doble", {}), true};
+    for (int paso = 0; paso < 3; ++paso) {
+        SCOPED_TRACE(paso);
+        EXPECT_LT(hasta_reposar(), 20);
+        const ImGuiWindow* w = ImGui::FindWindowByName("dialogo-funcion");
+        ASSERT_NE(w, nullptr);
+        const ImVec2 pos = w->Pos, tam = w->Size;
+        const ItemAnotado* crear = item("dialogo-funcion/Crear");
+        ASSERT_NE(crear, nullptr);
+        EXPECT_LE(crear->max.y, w->Pos.y + w->Size.y - 20.0f);
+        asentar(3);  // at rest it was already where it settles
+        EXPECT_EQ(w->Pos.y, pos.y);
+        EXPECT_EQ(w->Size.y, tam.y);
+        // Grows: a parameter, then a return value.
+        if (paso == 0) clic_ya("dialogo-funcion/Agregar parámetro");
+        if (paso == 1) clic_ya("dialogo-funcion/Entero");
     }
 }
 
