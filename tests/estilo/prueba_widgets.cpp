@@ -335,6 +335,8 @@ TEST(SustitutosCampo, SinSustitutosLibresNadaSePierde) {
         f.clic(0);
         for (char32_t k : c.escritos) f.escribir(k);
         EXPECT_TRUE(f.textos[0] == c.final);  // (too long to print)
+        // The field says why it refused (a note over it while it is edited).
+        EXPECT_NE(prueba::buscar_ventana_activa("##Tooltip"), nullptr);
         EXPECT_EQ(f.textos[0].find("\uFFFD"), std::string::npos);
     }
 }
