@@ -179,7 +179,7 @@ TEST(Variables, NombresConBlancosValidanYCorrenIgual) {
         EXPECT_EQ(r["estado"], "terminado") << r["error"].dump();
         std::vector<std::string> salida = r["salida"];
         // A function run alone ends with its call line.
-        if (c.funcion) salida = {salida.back()};
+        if (c.funcion && !salida.empty()) salida = {salida.back()};
         EXPECT_EQ(salida, c.salida);
     }
     // A name that is missing is named trimmed, as the expressions name it.
