@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../modelo/tipos_ausentes.hpp"
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "ejecucion/sesion.hpp"
@@ -176,6 +177,18 @@ TEST_F(Lienzo, ElMarcoValidaLaRevisionEnCurso) {
     marco();
     EXPECT_EQ(app_->cache_validacion.revision, app_->revision);
     EXPECT_EQ(app_->cache_validacion.errores.count("malo"), 1u);
+}
+
+// The programs the canvas's tests draw "every kind" with hold a block of
+// each kind of the table.
+TEST(TodosLosBloques, UnoDeCadaTipo) {
+    struct Caso {
+        const char* nombre;
+        Programa programa;
+    };
+    const Caso casos[] = {{"todos_los_bloques.tolvani", leer_fixture("todos_los_bloques.tolvani")},
+                          {"función generada", programa_con({prueba::GeneradorFuncion(2000).funcion()})}};
+    for (const Caso& c : casos) EXPECT_EQ(prueba::tipos_ausentes(c.programa), std::vector<std::string_view>{}) << c.nombre;
 }
 
 TEST_F(Lienzo, OtraFuncionSeDiagramaYSeCentraYUnIdDesconocidoMuestraLaPrimera) {
