@@ -140,7 +140,12 @@ TEST_F(Memoria, UnTextoQueCreceNoLlenaLaTraza) {
         const auto salida = lineas(s, TipoLinea::Salida);
         ASSERT_EQ(salida.size(), 1u);
         EXPECT_EQ(salida[0].size(), 40000u);
-        for (const auto& e : s.traza) EXPECT_LE(e.largo_texto(), 400u) << e.texto().substr(0, 60);
+        for (const auto& e : s.traza) {
+            // What the record holds, its unused room included.
+            const auto* dato = std::get_if<Cadena>(&e.registro.dato);
+            EXPECT_LE(e.registro.valor.capacity() + (dato ? dato->capacity() : 0), 1000u) << e.texto().substr(0, 60);
+            EXPECT_LE(e.largo_texto(), 400u) << e.texto().substr(0, 60);
+        }
     }
 }
 
