@@ -4,6 +4,8 @@
 # virtual X server: its resident set before F5, its peak while the run goes,
 # once the run has ended, and after ⇧F5 (the stop). Figures, not a test.
 # Usage: bench/texto_largo_ventana.sh <tolvani with its window> [foto_ventana]
+# CAPTURA=name also keeps name.antes.png and name.fin.png (the screen before
+# F5 and once the run has ended).
 set -uo pipefail
 TOLVANI=${1:?uso: texto_largo_ventana.sh <ruta de tolvani> [foto_ventana]}
 [ $# -ge 2 ] && export FOTO_VENTANA=$2
@@ -20,10 +22,10 @@ xdotool windowsize --sync "$WID" 1440 900 2>/dev/null || true
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 sleep 2
 # The Traza tab of the right panel.
-xdotool mousemove "${TRAZA_X:-1262}" "${TRAZA_Y:-62}" click 1
+xdotool mousemove "${TRAZA_X:-1207}" "${TRAZA_Y:-82}" click 1
 sleep 1
 xdotool mousemove 700 450
-[ -n "${CAPTURA:-}" ] && "$FOTO" captura root "$CAPTURA" >/dev/null 2>&1
+[ -n "${CAPTURA:-}" ] && "$FOTO" tomar root "$CAPTURA.antes.png" >/dev/null 2>&1
 
 rss() { awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$APID/status"; }
 cpu() { awk '{print $14 + $15}' "/proc/$APID/stat"; }
@@ -44,6 +46,7 @@ while [ "$quieto" -lt 6 ] && [ $(( $(date +%s) - t0 )) -lt 900 ]; do
   anterior=$c
 done
 final=$(rss)
+[ -n "${CAPTURA:-}" ] && "$FOTO" tomar root "$CAPTURA.fin.png" >/dev/null 2>&1
 segundos=$(( $(date +%s) - t0 ))
 xdotool key shift+F5
 sleep 3
