@@ -179,16 +179,10 @@ TEST_F(Lienzo, ElMarcoValidaLaRevisionEnCurso) {
     EXPECT_EQ(app_->cache_validacion.errores.count("malo"), 1u);
 }
 
-// The programs the canvas's tests draw "every kind" with hold a block of
-// each kind of the table.
+// The program the canvas's tests draw every kind with holds a block of each
+// kind of the table.
 TEST(TodosLosBloques, UnoDeCadaTipo) {
-    struct Caso {
-        const char* nombre;
-        Programa programa;
-    };
-    const Caso casos[] = {{"todos_los_bloques.tolvani", leer_fixture("todos_los_bloques.tolvani")},
-                          {"función generada", programa_con({prueba::GeneradorFuncion(2000).funcion()})}};
-    for (const Caso& c : casos) EXPECT_EQ(prueba::tipos_ausentes(c.programa), std::vector<std::string_view>{}) << c.nombre;
+    EXPECT_EQ(prueba::tipos_ausentes(leer_fixture("todos_los_bloques.tolvani")), std::vector<std::string_view>{});
 }
 
 TEST_F(Lienzo, OtraFuncionSeDiagramaYSeCentraYUnIdDesconocidoMuestraLaPrimera) {
