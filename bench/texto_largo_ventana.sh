@@ -5,7 +5,8 @@
 # once the run has ended, and after ⇧F5 (the stop). Figures, not a test.
 # Usage: bench/texto_largo_ventana.sh <tolvani with its window> [foto_ventana]
 # CAPTURA=name also keeps name.antes.png and name.fin.png (the screen before
-# F5 and once the run has ended).
+# F5 and once the run has ended). OSCURO=1: the dark theme; ANCHO, ALTO and
+# TRAZA_X, TRAZA_Y: another window size and where its Traza tab is.
 set -uo pipefail
 TOLVANI=${1:?uso: texto_largo_ventana.sh <ruta de tolvani> [foto_ventana]}
 [ $# -ge 2 ] && export FOTO_VENTANA=$2
@@ -13,12 +14,13 @@ AQUI=$(dirname "$(readlink -f "$0")")
 . "$AQUI/../scripts/xvfb_comun.sh"
 arrancar_xvfb 1600x1000x24 || { echo "Xvfb no arrancó"; exit 1; }
 mkdir -p "$TMP/config/tolvani"
-printf '{\n  "velocidad": 4\n}' >"$TMP/config/tolvani/ajustes.json"
+printf '{\n  "oscuro": %s,\n  "velocidad": 4\n}' "$([ -n "${OSCURO:-}" ] && echo true || echo false)" \
+  >"$TMP/config/tolvani/ajustes.json"
 XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" "$AQUI/memoria/anexar_texto.tolvani" >"$TMP/app.out" 2>&1 &
 APID=$!
 WID=$(ventana_de "$APID" 'Anexar')
 [ -n "$WID" ] || { echo "la ventana no apareció"; cat "$TMP/app.out"; exit 1; }
-xdotool windowsize --sync "$WID" 1440 900 2>/dev/null || true
+xdotool windowsize --sync "$WID" "${ANCHO:-1440}" "${ALTO:-900}" 2>/dev/null || true
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 sleep 2
 # The Traza tab of the right panel.
