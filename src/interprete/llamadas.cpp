@@ -208,8 +208,12 @@ void llenar_vista(Interprete& it, const Variable& var, VariableVista& v) {
     v.nombre = var.nombre;
     v.tipo = var.tipo;
     if (const auto* valor = std::get_if<Valor>(&var.contenido)) {
-        if (!var.texto) var.texto = valor_a_texto_citado(*valor);
+        if (!var.texto) {
+            var.texto = valor_a_texto_citado(*valor);
+            cargar_trabajo(it, var.texto->size());
+        }
         v.valor = *var.texto;
+        cargar_trabajo(it, v.valor->size());
         v.elementos = TextosElementos();
         v.es_arreglo = false;
     } else if (const auto* arreglo = std::get_if<Arreglo>(&var.contenido)) {
