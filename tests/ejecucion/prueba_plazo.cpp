@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "../interprete/entorno.hpp"
 #include "../interprete/programas.hpp"
@@ -136,6 +137,30 @@ TEST(PlazoEnUnPaso, SoltarLaSesionDetieneElPasoEnCurso) {
     }
     // Whether the step began before the run was dropped or not, it did not run whole.
     EXPECT_LE(plazo->trabajo() - antes, TRABAJO_MAXIMO + TRAMO_TRABAJO);
+}
+
+TEST(PlazoEnUnPaso, ElPlazoPorEntregaEmpiezaConCadaOrden) {
+    // The editor's bound counts from each command the interpreter takes: the
+    // quick steps before never add up to it, and the step that would walk a
+    // long text 4 096 times (a minute's work) stops at it. One second is far
+    // below that step and far above any of the others.
+    std::string id;
+    const auto por_entrega = std::chrono::milliseconds(1000);
+    auto plazo = std::make_shared<PlazoEjecucion>(mensaje_paso_largo(por_entrega),
+                                                  PlazoEjecucion::Reloj::time_point::max(), por_entrega);
+    Sesion s = iniciar_sesion(programa_largo(equilibrada("s[1048575] = 'a'", "and", 4096), id), 1, std::nullopt,
+                              plazo);
+    avanzar_sesion(s);
+    // A run left paused longer than the bound steps on: the time counts from
+    // the next command, not from the last one.
+    std::this_thread::sleep_for(por_entrega + std::chrono::milliseconds(100));
+    while (s.estado == EstadoSesion::EnPausa && !(s.posicion && s.posicion->bloque == id)) avanzar_sesion(s);
+    ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
+    avanzar_sesion(s);
+    EXPECT_EQ(s.estado, EstadoSesion::ConError);
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->mensaje, "El paso tardó más de 1 s; se detuvo la ejecución");
+    EXPECT_EQ(s.error->bloque, id);
 }
 
 }  // namespace
