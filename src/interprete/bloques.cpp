@@ -55,6 +55,7 @@ ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valo
         auto c = convertir_en(valor, v->tipo, [&] { return rellenar("'{}'", {v->nombre}); });
         if (!c.ok()) return c;
         guardar_valor(*v, valor);
+        cargar_valor(it, valor);  // a copy of its text
         return Hecho{};
     }
     if (const auto* ind = destino.como<Expresion::Indice>()) {
@@ -80,6 +81,7 @@ ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valo
         if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
         arreglo.fijar(i, valor);
         elemento_cambiado(it, arreglo, i, valor);
+        cargar_valor(it, valor);
         return Hecho{};
     }
     return fallar(FalloEjecucion(MSG_DESTINO));

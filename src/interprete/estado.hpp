@@ -16,6 +16,7 @@
 
 #include "expr/valor.hpp"
 #include "interprete/canal.hpp"
+#include "interprete/plazo.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -460,6 +461,14 @@ struct Interprete {
     std::uint64_t llamadas = 0;
     std::uint64_t estado_aleatorio = 1;
     bool en_condicion = false;
+
+    // The run's time bound (none: nothing stops it on time) and the work
+    // charged to it: the bound is looked at once `credito_trabajo` units
+    // (see cargar_trabajo) are spent.
+    std::shared_ptr<PlazoEjecucion> plazo;
+    std::int64_t credito_trabajo = TRAMO_TRABAJO;
+    std::uint64_t trabajo = 0;  // units charged before the last look
+    PlazoEjecucion::Reloj::time_point fin_entrega = PlazoEjecucion::Reloj::time_point::max();
 
     std::unique_ptr<CacheInterprete, BorrarCacheInterprete> cache;
 };

@@ -230,8 +230,12 @@ void llenar_vista(Interprete& it, const Variable& var, VariableVista& v) {
     v.nombre = var.nombre;
     v.tipo = var.tipo;
     if (const auto* valor = std::get_if<Valor>(&var.contenido)) {
-        if (!var.texto) var.texto = valor_a_texto_citado(*valor);
+        if (!var.texto) {
+            var.texto = valor_a_texto_citado(*valor);
+            cargar_trabajo(it, var.texto->size());
+        }
         v.valor = *var.texto;
+        cargar_trabajo(it, v.valor->size());
         v.elementos = TextosElementos();
         v.es_arreglo = false;
     } else if (const auto* arreglo = std::get_if<Arreglo>(&var.contenido)) {
@@ -627,6 +631,9 @@ std::uint32_t punto_de_pausa(Interprete& it, const std::string& id) {
 }
 
 ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto) {
+    // Charged before the pause is taken: a bound passed in the step just
+    // run names that step's block.
+    cargar_trabajo(it, TRABAJO_PAUSA);
     it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
@@ -645,6 +652,7 @@ ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id,
     for (;;) {
         auto cmd = it.comandos.recibir();
         if (!cmd) return fallar(FalloEjecucion::detenido());
+        nueva_entrega(it);
         if (std::holds_alternative<comando::Continuar>(*cmd)) {
             it.bloque_actual = &id;
             return Hecho{};
@@ -676,6 +684,7 @@ ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& blo
         while (!respuesta) {
             auto c = it.comandos.recibir();
             if (!c) return fallar(FalloEjecucion::detenido());
+            nueva_entrega(it);
             if (auto* e = std::get_if<comando::Entrada>(&*c)) respuesta = std::move(e->texto);
             // Continuar and Evaluar are dropped while an answer is awaited.
         }
@@ -897,22 +906,45 @@ ResultadoEjecucion<Hecho> correr(Interprete& it, const std::optional<std::string
 
 }  // namespace
 
+void revisar_plazo(Interprete& it) {
+    it.trabajo += static_cast<std::uint64_t>(TRAMO_TRABAJO - it.credito_trabajo);
+    it.credito_trabajo = TRAMO_TRABAJO;
+    if (!it.plazo) return;
+    it.plazo->anotar_trabajo(it.trabajo);
+    if (it.plazo->cancelado()) throw PlazoVencido{};
+    const auto ahora = PlazoEjecucion::Reloj::now();
+    if (ahora >= it.plazo->fin() || ahora >= it.fin_entrega) throw PlazoVencido{};
+}
+
+void nueva_entrega(Interprete& it) {
+    if (it.plazo && it.plazo->por_entrega().count() > 0)
+        it.fin_entrega = PlazoEjecucion::Reloj::now() + it.plazo->por_entrega();
+}
+
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
-                    std::optional<std::string> funcion, std::uint64_t semilla) {
+                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
     hilo_ejecucion(std::move(eventos), std::move(comandos), std::make_shared<Programa>(std::move(programa)),
-                   std::move(funcion), semilla);
+                   std::move(funcion), semilla, std::move(plazo));
 }
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<Programa> programa,
-                    std::optional<std::string> funcion, std::uint64_t semilla) {
+                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
     Interprete it(std::move(programa));
     it.eventos = std::move(eventos);
     it.comandos = std::move(comandos);
     it.estado_aleatorio = semilla | 1u;
+    it.plazo = std::move(plazo);
+    nueva_entrega(it);
     std::optional<FalloEjecucion> fallo;
     try {
         auto r = correr(it, funcion);
         if (!r.ok()) fallo = std::move(r).error();
+    } catch (const PlazoVencido&) {
+        // Whatever the step was doing is dropped as after any failure; the
+        // controller learns why from the bound.
+        it.plazo->anotar_trabajo(it.trabajo);
+        it.plazo->marcar_agotado();
+        fallo = FalloEjecucion(it.plazo->mensaje());
     } catch (const std::bad_alloc&) {
         fallo = FalloEjecucion(MSG_SIN_MEMORIA);
     } catch (const std::length_error&) {
