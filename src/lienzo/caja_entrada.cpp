@@ -296,10 +296,13 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     const std::optional<CajaEntradaVisible> v = caja_entrada_visible(app, m.area);
     if (!v) return;
     const SolicitudEntrada s = *v->solicitud;
-    // Appearing, the field takes the keyboard unless something else has it.
-    if (caja_aparece()) app.enfocar_entrada = true;
-    const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s));
     const bool puede_tomar_teclado = !otra_capa_en_uso(app);
+    // Appearing, the field takes the keyboard unless something else has it;
+    // and in every frame that nothing holds the keyboard (a click on the
+    // canvas, a closed list or dialog let it go), or answers typed then
+    // would be lost and a student without a mouse could not get back.
+    if (caja_aparece() || (puede_tomar_teclado && !ImGui::GetIO().WantTextInput)) app.enfocar_entrada = true;
+    const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s));
 
     // Its own window over the canvas, placed every frame: 340 wide at any
     // zoom, as tall as its content, always inside the canvas.
