@@ -632,7 +632,10 @@ TEST_F(CabeceraEntrada, ElCampoRecuperaElTecladoCuandoNadieLoTiene) {
     ASSERT_TRUE(ImGui::GetIO().WantTextInput);
     const RectP a = area();
     clic({a.x1 - 12, a.y1 - 12});  // the canvas's empty corner
+    // Not while the click may still become a double click (0.3 s of frames).
     marcos(2);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    marcos(24);
     EXPECT_TRUE(ImGui::GetIO().WantTextInput);
     escribir("5");
     EXPECT_EQ(app_->texto_entrada, "5");

@@ -153,7 +153,7 @@ TEST_F(VistaMarco, LaCajaRecuperaElTecladoYLasTeclasQueNoEscribenActuan) {
     // are not lost).
     const RectP a = lienzo();
     clic_en(ImVec2{a.x0 + 15, a.y1 - 15});
-    marcos(4);
+    marcos(24);  // once the click can no longer become a double click
     EXPECT_TRUE(caja_entrada_tiene_teclado());
     // A click on the field takes it again.
     const ImGuiWindow* w = caja();
