@@ -91,9 +91,8 @@ EntradaMarco CapturaGlfw::tomar() {
     const auto abajo = [&](int a, int b) {
         return glfwGetKey(ventana_, a) == GLFW_PRESS || glfwGetKey(ventana_, b) == GLFW_PRESS;
     };
-    e.ctrl = abajo(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
-    e.shift = abajo(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
-    e.alt = abajo(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+    e.poner_modificadores(abajo(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL),
+                          abajo(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT), abajo(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
     return e;
 }
 
