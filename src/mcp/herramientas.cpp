@@ -543,45 +543,54 @@ SalidaHerramienta listar(const fs::path& raiz, const json& args) {
         std::vector<fs::path> rutas;
         const bool completo = listar_programas(carpeta, rutas, 0, raiz);
         json diagramas = json::array();
+        std::optional<std::string> nota;
+        const std::string sin_tiempo = rellenar("Listado incompleto: {}", {minusculas(mensaje_tiempo_agotado(pr.tiempo()))});
         // A file reached again through a link is read once: its entry's
         // fields are kept by device and inode.
         std::map<std::pair<dev_t, ino_t>, json> leidos;
-        bool a_tiempo = true;
+        std::size_t tamano = 2;
         for (const fs::path& ruta : rutas) {
             if (pr.vencido()) {
-                a_tiempo = false;
+                nota = sin_tiempo;
                 break;
             }
-            const std::string rel = relativa(raiz, ruta);
+            json entrada;
             std::string error;
             // A link to a file is read where it leads, while that is inside.
             Descriptor fd = abrir_archivo_proyecto(raiz, ruta, error, /*seguir_enlace_final=*/true);
             struct stat st {};
             if (!fd || ::fstat(fd.get(), &st) != 0) {
-                diagramas.push_back({{"error", fd ? texto_errno(errno) : error}, {"ruta", rel}});
-                continue;
-            }
-            const std::pair<dev_t, ino_t> clave{st.st_dev, st.st_ino};
-            auto hallado = leidos.find(clave);
-            if (hallado == leidos.end()) {
-                json campos = entrada_de_listado(fd.get(), pr);
-                fd = Descriptor();
-                if (pr.vencido()) {
-                    a_tiempo = false;
-                    break;
+                entrada = {{"error", fd ? texto_errno(errno) : error}};
+            } else {
+                const std::pair<dev_t, ino_t> clave{st.st_dev, st.st_ino};
+                auto hallado = leidos.find(clave);
+                if (hallado == leidos.end()) {
+                    json campos = entrada_de_listado(fd.get(), pr);
+                    if (pr.vencido()) {
+                        nota = sin_tiempo;
+                        break;
+                    }
+                    hallado = leidos.emplace(clave, std::move(campos)).first;
                 }
-                hallado = leidos.emplace(clave, std::move(campos)).first;
+                entrada = hallado->second;
             }
-            json entrada = hallado->second;
-            entrada["ruta"] = rel;
+            entrada["ruta"] = relativa(raiz, ruta);
+            const std::size_t t = tamano_json(entrada) + 1;
+            if (tamano + t > pr.resultados()) {
+                nota = rellenar("Listado incompleto: la respuesta llegó a su máximo de {} bytes",
+                                {std::to_string(pr.resultados())});
+                break;
+            }
+            tamano += t;
             diagramas.push_back(std::move(entrada));
         }
+        pr.gastar_resultados(tamano);
+        pr.cargar(tamano);
+        if (!nota && !completo)
+            nota = rellenar("Listado incompleto: se revisaron {} entradas, el máximo",
+                            {std::to_string(MAX_ENTRADAS_LISTADO)});
         json resultado = {{"diagramas", std::move(diagramas)}};
-        if (!a_tiempo)
-            resultado["nota"] = rellenar("Listado incompleto: {}", {minusculas(mensaje_tiempo_agotado(pr.tiempo()))});
-        else if (!completo)
-            resultado["nota"] = rellenar("Listado incompleto: se revisaron {} entradas, el máximo",
-                                         {std::to_string(MAX_ENTRADAS_LISTADO)});
+        if (nota) resultado["nota"] = std::move(*nota);
         return exito(std::move(resultado));
     });
 }

@@ -325,6 +325,20 @@ TEST_F(Carga, ListarSeDetieneAlAgotarseElTiempoConUnaNota) {
         "nota": "Listado incompleto: se agotó el tiempo de 1 s de esta solicitud"})"));
 }
 
+TEST_F(Carga, ListarSeDetieneDondeLaRespuestaLlegaASuMaximo) {
+    // Each entry takes about 70 bytes: two fit in 200.
+    for (const char* nombre : {"a", "b", "c", "d", "e"}) p.escribir(std::string(nombre) + ".tolvani", comentarios(3));
+    PresupuestoEjecuciones pr;
+    pr.gastar_resultados(MAX_RESULTADOS - 200);
+    AmbitoPresupuesto a(pr);
+    SalidaHerramienta s = llamar("tolvani_listar", json::object());
+    ASSERT_FALSE(s.fallo()) << *s.error;
+    EXPECT_EQ(s.valor, json::parse(R"({"diagramas": [
+        {"funciones": 1, "ruta": "a.tolvani", "titulo": "Notas", "valido": true},
+        {"funciones": 1, "ruta": "b.tolvani", "titulo": "Notas", "valido": true}],
+        "nota": "Listado incompleto: la respuesta llegó a su máximo de 200 bytes"})"));
+}
+
 TEST_F(Carga, ListarDaElErrorDeUnArchivoQueNoCabeYSigue) {
     p.escribir("a.tolvani", comentarios(3000));
     p.escribir("b.tolvani", comentarios(3));
