@@ -200,9 +200,16 @@ ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos, 
         if (p != argumentos.end() && !p->is_null()) {
             std::optional<json> leido;
             const json* valor = &*p;
+            const std::size_t antes = cota.usada();
             if (p->is_string()) {
+                // A program given as text is charged while its value is held.
                 std::string error;
-                leido = leer_json(p->get_ref<const std::string&>(), &error);
+                try {
+                    leido = leer_json(p->get_ref<const std::string&>(), &error, cota);
+                } catch (const CotaAgotada& e) {
+                    r.error = e.mensaje();
+                    return r;
+                }
                 if (!leido) {
                     r.error = rellenar("'programa' no es JSON: {}", {error});
                     return r;
@@ -217,6 +224,7 @@ ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos, 
             }
             std::string texto = texto_de_argumento(*valor);
             leido.reset();
+            cota.soltar(cota.usada() - antes);
             return leer_programa(texto, cota);
         }
         auto ru = argumentos.find("ruta");

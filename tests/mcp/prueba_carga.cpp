@@ -119,7 +119,7 @@ TEST(CotaDeLectura, FuncionesYParametrosTambienSeCargan) {
 TEST_F(Carga, CadaHerramientaQueCargaUnProgramaRespetaLaMemoriaYElTiempoDeLaSolicitud) {
     p.escribir("notas.tolvani", comentarios(3000));
     const json por_ruta = {{"ruta", "notas.tolvani"}};
-    const json en_linea = {{"programa", comentarios(3000)}};
+    const json en_linea = {{"programa", json::parse(comentarios(3000))}};
     constexpr std::size_t MEMORIA = std::size_t{256} << 10;  // the tree takes about 1 MB
     const std::string sin_memoria =
         "El programa es demasiado grande: pasaría de los 262144 bytes de memoria de esta solicitud";
@@ -130,6 +130,7 @@ TEST_F(Carga, CadaHerramientaQueCargaUnProgramaRespetaLaMemoriaYElTiempoDeLaSoli
     const Caso casos[] = {
         {"tolvani_validar", por_ruta},
         {"tolvani_validar", en_linea},
+        {"tolvani_validar", {{"programa", comentarios(3000)}}},  // as a text
         {"tolvani_ejecutar", por_ruta},
         {"tolvani_probar_casos", {{"programa", en_linea["programa"]}, {"casos", json::array({json::object()})}}},
         {"tolvani_guardar", {{"programa", en_linea["programa"]}, {"ruta", "copia"}}},
