@@ -57,10 +57,37 @@ esperar "$PID_TSAN_CONF" conf_tsan
 PRUEBAS_TSAN=(tests/interprete/prueba_interprete tests/ejecucion/prueba_sesion tests/ejecucion/prueba_diferencial
               tests/agente/prueba_agente)
 
+# Usage: omitidas JUNIT: lists what a ctest run skipped (ctest's own skips,
+# and GoogleTest cases skipped inside a test that runs many), with the
+# reason each printed, so a skip shows at the end of its stage instead of
+# passing as success.
+omitidas() {
+  python3 - "$1" <<'FIN'
+import re, sys, xml.etree.ElementTree as ET
+lineas = []
+for caso in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    salida = [l.strip() for l in (caso.findtext("system-out") or "").splitlines()]
+    nombre = caso.get("name")
+    if caso.get("status") not in ("skipped", "disabled", "notrun"):
+        dentro = [m.group(1) for m in map(re.compile(r"\[  SKIPPED \] (\d+) tests?[.,]").match, salida) if m]
+        if not dentro:
+            continue
+        nombre += f" ({dentro[0]} of its cases)"
+    # GoogleTest prints "file:line: Skipped" and then the reason; a script
+    # that exits 77 says why on its last line.
+    motivos = [salida[i + 1] for i, l in enumerate(salida[:-1]) if l.endswith(": Skipped")]
+    if not motivos:
+        motivos = [l for l in salida if l][-1:] or [caso.get("status")]
+    lineas.append(f"   skipped: {nombre}: {'; '.join(motivos)}")
+print("\n".join(lineas) if lineas else "   skipped: none")
+FIN
+}
+
 etapa "build (GCC)"
 cmake --build build -j "$JOBS"
 etapa "tests"
-ctest --test-dir build -j "$JOBS" --timeout 300
+ctest --test-dir build -j "$JOBS" --timeout 300 --output-junit "$REGISTROS/gcc.xml"
+omitidas "$REGISTROS/gcc.xml"
 
 etapa "build (clang: ASan + UBSan with the fuzzers, and ThreadSanitizer beside it)"
 # The small tree's jobs fill the cores the large one's last units leave idle.
@@ -74,7 +101,8 @@ etapa "tests under ASan + UBSan"
 # Fewer generated programs in the differential test: the plain build runs
 # them all, here they look for memory faults.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TOLVANI_PROGRAMAS=6 \
-  ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento
+  ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento --output-junit "$REGISTROS/asan.xml"
+omitidas "$REGISTROS/asan.xml"
 
 etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the fuzzers"
 pids=()
