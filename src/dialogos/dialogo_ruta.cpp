@@ -13,8 +13,6 @@ namespace tolvani {
 
 namespace {
 
-using namespace textos;
-
 // Rows of the list: enough for a student's folder, few enough to draw at once.
 constexpr std::size_t MAX_FILAS = 200;
 constexpr float ALTO_LISTA = 150.0f;
@@ -22,6 +20,7 @@ constexpr float ALTO_LISTA = 150.0f;
 }  // namespace
 
 void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
+    using namespace textos;
     texto_envuelto(INTRO_RUTA, 13.5f, color_texto_tenue());
     espacio(6.0f);
     fila_formulario(CARPETA, "");
