@@ -86,18 +86,9 @@ void editar_funcion(Aplicacion& app, const IdBloque& id) {
 }
 
 std::string cortar_nombre(std::string_view nombre, float ancho, const MedidaTexto& medir_texto, bool* cortado) {
-    std::vector<char32_t> t = a_escalares(nombre);
-    std::string s(nombre);
-    bool corto = false;
-    while (medir_texto(s) > ancho && t.size() >= 4) {
-        t.resize(t.size() - 2);
-        while (!t.empty() && t.back() == U'…') t.pop_back();
-        t.push_back(U'…');
-        s.clear();
-        for (char32_t c : t) agregar_utf8(s, c);
-        corto = true;
-    }
-    if (cortado != nullptr) *cortado = corto;
+    // At least two characters stay before the "…".
+    std::string s = elidir(nombre, ancho, medir_texto, 2);
+    if (cortado != nullptr) *cortado = s.size() != nombre.size();
     return s;
 }
 

@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 
 #include <memory>
+#include <vector>
 
 namespace tolvani {
 
@@ -77,6 +78,30 @@ std::string acortar_caracteres(std::string_view t, std::size_t maximo) {
     std::string r(t.substr(0, corte));
     r += ELIPSIS;
     return r;
+}
+
+std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir,
+                   std::size_t minimo) {
+    if (medir(texto) <= ancho) return std::string(texto);
+    // A longer beginning never measures less, so the longest one that fits
+    // with the ellipsis is found by halving over the character boundaries.
+    std::vector<std::size_t> cortes{0};
+    for (std::size_t pos = 0; pos < texto.size();) {
+        (void)siguiente_escalar(texto, pos);
+        cortes.push_back(pos);
+    }
+    const auto con_elipsis = [&](std::size_t i) {
+        std::string r(texto.substr(0, cortes[i]));
+        r += ELIPSIS;
+        return r;
+    };
+    if (cortes.size() - 1 <= minimo + 1) return std::string(texto);
+    std::size_t cabe = minimo, no_cabe = cortes.size() - 1;  // the whole text does not fit
+    while (cabe + 1 < no_cabe) {
+        const std::size_t medio = (cabe + no_cabe) / 2;
+        (medir(con_elipsis(medio)) <= ancho ? cabe : no_cabe) = medio;
+    }
+    return con_elipsis(cabe);
 }
 
 std::size_t contar_escalares(std::string_view s) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,6 +25,13 @@ inline constexpr std::string_view ELIPSIS = "\u2026";
 // and ELIPSIS (empty for 0). Reads no further than the cut, so a huge text
 // costs no more than a short one.
 std::string acortar_caracteres(std::string_view t, std::size_t maximo);
+// `texto` whole when it fits in `ancho` as `medir` measures it; else its
+// longest beginning that fits followed by ELIPSIS, cut between characters
+// and keeping at least `minimo` of them even where they do not fit (just
+// ELIPSIS for 0). A text of at most `minimo` + 1 characters stays whole:
+// its cut would be no shorter.
+std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir,
+                   std::size_t minimo = 0);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool es_utf8_valido(std::string_view s);
 

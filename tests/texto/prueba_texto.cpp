@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
+#include <string_view>
 
 #include "texto/texto.hpp"
 
@@ -54,6 +56,35 @@ TEST(Texto, RellenarPlantillas) {
     EXPECT_EQ(rellenar("No se pudo escribir: {}", {"x"}), "No se pudo escribir: x");
     EXPECT_EQ(rellenar("{} y {}", {"{}", "b"}), "{} y b");
     EXPECT_EQ(rellenar("{} {}", {"solo"}), "solo {}");
+}
+
+// One shortening for every place that cuts a text to a width: the longest
+// beginning that fits with "…", whole characters, never below the minimum.
+TEST(Texto, ElidirAUnAncho) {
+    const auto diez = [](std::string_view t) { return 10.0f * static_cast<float>(contar_escalares(t)); };
+    struct Caso {
+        const char* texto;
+        float ancho;
+        std::size_t minimo;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"Suma", 40, 0, "Suma"},                // fits exactly
+        {"abcdefghij", 60, 0, "abcde…"},       // the longest cut that fits
+        {"áéíóúñüÁÉÍ", 50, 0, "áéíó…"},       // whole characters, never half a sequence
+        {"abcdefghij", 0, 0, "…"},              // nothing fits
+        {"abcdefghij", 0, 2, "ab…"},            // the minimum stays even where it does not fit
+        {"abcdefghij", 35, 2, "ab…"},
+        {"abcdefghij", 45, 2, "abc…"},
+        {"abc", 0, 2, "abc"},                   // a cut would be no shorter
+        {"abcdefg", 0, 5, "abcde…"},
+        {"abcdef", 0, 5, "abcdef"},
+    };
+    for (const Caso& c : casos) {
+        const std::string r = elidir(c.texto, c.ancho, diez, c.minimo);
+        EXPECT_EQ(r, c.esperado) << c.texto << " en " << c.ancho << ", mínimo " << c.minimo;
+        EXPECT_TRUE(es_utf8_valido(r)) << c.texto;
+    }
 }
 
 TEST(Texto, NoDependeDelLocaleDelProceso) {
