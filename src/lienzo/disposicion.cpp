@@ -12,7 +12,7 @@ namespace tolvani {
 
 namespace {
 
-// A value shortened below this many characters says nothing: it moves on.
+// A value of this many characters or fewer is never shortened.
 constexpr std::size_t MINIMO_VALOR = 6;
 
 bool es_poligono_vertical(FormaCaja f) { return f == FormaCaja::Decision || f == FormaCaja::Preparacion; }
@@ -237,7 +237,7 @@ void poner_valor(Espacio& e, const Caja& k, const ValorSuperpuesto& v) {
         std::string t = elidir(
             v.texto, disponible,
             [&](std::string_view s) { return e.medidor.medir(FamiliaLienzo::Proporcional, tam, s).x; },
-            MINIMO_VALOR - 1);
+            4, MINIMO_VALOR);
         const Punto mt = t.size() == v.texto.size() ? m : e.medidor.medir(FamiliaLienzo::Proporcional, tam, t);
         const RectP rect = crecer(RectP{c.x, c.y, c.x + mt.x, c.y + mt.y}, px, py);
         if (!e.libre(rect)) continue;

@@ -86,8 +86,8 @@ void editar_funcion(Aplicacion& app, const IdBloque& id) {
 }
 
 std::string cortar_nombre(std::string_view nombre, float ancho, const MedidaTexto& medir_texto, bool* cortado) {
-    // At least two characters stay before the "…".
-    std::string s = elidir(nombre, ancho, medir_texto, 2);
+    // Two characters off at a time while it has 4 or more.
+    std::string s = elidir(nombre, ancho, medir_texto, 2, 3);
     if (cortado != nullptr) *cortado = s.size() != nombre.size();
     return s;
 }

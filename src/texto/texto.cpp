@@ -81,22 +81,35 @@ std::string acortar_caracteres(std::string_view t, std::size_t maximo) {
 }
 
 std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir,
-                   std::size_t minimo) {
+                   std::size_t paso, std::size_t minimo) {
     if (medir(texto) <= ancho) return std::string(texto);
-    // A longer beginning never measures less, so the longest one that fits
-    // with the ellipsis is found by halving over the character boundaries.
-    std::vector<std::size_t> cortes{0};
+    std::vector<std::size_t> cortes{0};  // where each character ends
     for (std::size_t pos = 0; pos < texto.size();) {
         (void)siguiente_escalar(texto, pos);
         cortes.push_back(pos);
+    }
+    const std::size_t n = cortes.size() - 1;
+    if (n <= minimo) return std::string(texto);
+    if (paso > 1) {
+        std::string t(texto);
+        for (std::size_t cuenta = n; cuenta > minimo && medir(t) > ancho;) {
+            std::size_t fin = 0;
+            for (std::size_t i = 0; i + paso < cuenta; ++i) (void)siguiente_escalar(t, fin);
+            std::string_view corte(t.data(), fin);
+            while (corte.ends_with(ELIPSIS)) corte.remove_suffix(ELIPSIS.size());
+            t = std::string(corte) + std::string(ELIPSIS);
+            cuenta = contar_escalares(t);
+        }
+        return t;
     }
     const auto con_elipsis = [&](std::size_t i) {
         std::string r(texto.substr(0, cortes[i]));
         r += ELIPSIS;
         return r;
     };
-    if (cortes.size() - 1 <= minimo + 1) return std::string(texto);
-    std::size_t cabe = minimo, no_cabe = cortes.size() - 1;  // the whole text does not fit
+    // A longer beginning never measures less, so the longest one that fits
+    // with the ellipsis is found by halving over the character boundaries.
+    std::size_t cabe = minimo > 0 ? minimo - 1 : 0, no_cabe = n;  // the whole text does not fit
     while (cabe + 1 < no_cabe) {
         const std::size_t medio = (cabe + no_cabe) / 2;
         (medir(con_elipsis(medio)) <= ancho ? cabe : no_cabe) = medio;
