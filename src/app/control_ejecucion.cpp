@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ejecucion/presupuesto.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
@@ -174,7 +175,9 @@ bool iniciar_ejecucion(Aplicacion& app) {
     }
 
     const std::uint64_t semilla = semilla_de(app.puertos.reloj_pared->ahora());
-    app.sesion = iniciar_sesion(clonar_programa(p), semilla, app.correr_desde);
+    // Each hand-over is bounded, so that one long step cannot keep the window
+    // from drawing for more than a few seconds.
+    app.sesion = iniciar_sesion(clonar_programa(p), semilla, app.correr_desde, plazo_editor());
     app.ultimo_seguido.reset();
     if (app.correr_desde) app.funcion_visible = *app.correr_desde;
     return true;
@@ -184,7 +187,7 @@ void paso_atras(Aplicacion& app) {
     app.corriendo = false;
     if (!app.sesion || app.sesion->pasos < 2) return;
     const Sesion& vieja = *app.sesion;
-    Sesion nueva = iniciar_sesion(clonar_programa(vieja.programa), vieja.semilla, vieja.funcion_inicial);
+    Sesion nueva = iniciar_sesion(clonar_programa(vieja.programa), vieja.semilla, vieja.funcion_inicial, plazo_editor());
     const std::uint64_t meta = vieja.pasos - 1;
     std::size_t siguiente = 0;
     while (nueva.pasos < meta) {

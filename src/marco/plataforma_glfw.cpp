@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "estilo/campo_unicode.hpp"
 
 extern char** environ;
 
@@ -33,6 +36,13 @@ CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     // The window system may have lost what the window showed.
     glfwSetWindowRefreshCallback(v, [](GLFWwindow* w) { perdida(w); });
     glfwSetWindowIconifyCallback(v, [](GLFWwindow* w, int) { perdida(w); });
+}
+
+void CapturaGlfw::caracteres_por_sustitutos() { glfwSetCharCallback(ventana_, &CapturaGlfw::caracter); }
+
+void CapturaGlfw::caracter(GLFWwindow* v, unsigned int c) {
+    actividad(v);
+    agregar_caracter(ImGui::GetIO(), c);
 }
 
 CapturaGlfw::~CapturaGlfw() { glfwSetWindowUserPointer(ventana_, nullptr); }

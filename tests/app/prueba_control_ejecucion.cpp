@@ -7,6 +7,7 @@
 #include "entorno.hpp"
 #include "ejecucion/comparar_sesion.hpp"
 #include "ejecucion/generador.hpp"
+#include "ejecucion/presupuesto.hpp"
 #include "expr/analizador.hpp"
 #include "interprete/programas.hpp"
 #include "modelo/arbol.hpp"
@@ -685,6 +686,41 @@ TEST_F(Ejecutar, AvanzarLoteParaComoLosPasosSueltos) {
     Sesion c = iniciar_sesion(clonar_programa(p), 99);
     avanzar_lote(c, 10, nullptr);
     EXPECT_EQ(c.pasos, 11u);
+}
+
+// ---- One long step ----
+
+// The editor's runs, and the runs that stepping back replays, are bounded
+// per hand-over: a step that keeps the interpreter past the bound ends the
+// run at that step's block with the bound's message, and the window draws
+// again. The bound is cancelled here instead of waited for.
+TEST_F(Ejecutar, UnPasoLargoTerminaLaCorridaEnSuBloque) {
+    std::string termino = "len(upper(s)) > 0";
+    for (int i = 0; i < 10; ++i) termino = "(" + termino + ") and (" + termino + ")";  // 1 024 terms
+    cargar(programa({declarar("s", TipoDato::String), declarar("i"), declarar("ok", TipoDato::Boolean),
+                     asignar("s", "'a'"), para("i", "1", "20", "", {asignar("s", "s & s")}), asignar("ok", termino)}));
+    const std::string id = app().programa_actual.functions[0].body.back().id;
+    dar_paso(app());
+    ASSERT_TRUE(app().sesion && app().sesion->plazo);
+    EXPECT_EQ(sesion().plazo->por_entrega(), TIEMPO_PASO_EDITOR);
+    EXPECT_EQ(sesion().plazo->mensaje(), "El paso tardó más de 5 s; se detuvo la ejecución");
+    while (sesion().estado == EstadoSesion::EnPausa && sesion().posicion->bloque != id) dar_paso(app());
+    ASSERT_EQ(sesion().estado, EstadoSesion::EnPausa);
+    paso_atras(app());  // the replayed run carries the same bound
+    ASSERT_TRUE(sesion().plazo);
+    EXPECT_EQ(sesion().plazo->por_entrega(), TIEMPO_PASO_EDITOR);
+    dar_paso(app());
+    ASSERT_EQ(sesion().posicion->bloque, id);
+    const std::uint64_t pasos = sesion().pasos;
+    sesion().plazo->cancelar();
+    dar_paso(app());
+    EXPECT_EQ(sesion().estado, EstadoSesion::ConError);
+    EXPECT_EQ(sesion().pasos, pasos);
+    ASSERT_TRUE(sesion().error);
+    EXPECT_EQ(sesion().error->bloque, id);
+    EXPECT_EQ(sesion().error->mensaje, "El paso tardó más de 5 s; se detuvo la ejecución");
+    EXPECT_EQ(sesion().consola.back().tipo, TipoLinea::Error);
+    EXPECT_EQ(sesion().consola.back().bloque, id);
 }
 
 }  // namespace
