@@ -56,8 +56,7 @@ function(tolvani_opciones_de_prueba destino)
   target_include_directories(${destino} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${destino} PRIVATE
     TOLVANI_DIR_PRUEBAS="${PROJECT_SOURCE_DIR}/tests"
-    TOLVANI_DIR_FUENTE="${PROJECT_SOURCE_DIR}"
-    TOLVANI_DIR_SHARED="${PROJECT_SOURCE_DIR}/../shared")
+    TOLVANI_DIR_FUENTE="${PROJECT_SOURCE_DIR}")
   # GCC 12 reports moves of long strings as out of bounds or overflowing (known false
   # positives, gone in GCC 13) wherever its inlining happens to line up, and
   # the shared header moves that around; the modules keep the warnings.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Second command of the README: builds and runs every test, in a normal
 # build and again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# then the threaded tests under ThreadSanitizer and the fuzzers briefly.
-# Warnings are errors in these builds.
+# then the threaded tests under ThreadSanitizer and the fuzzers briefly,
+# while each source file is checked once more on its own. Warnings are errors in
+# these builds; each test stage ends with the list of what it skipped.
 #
 # The builds run one after the other: a build beside the window tests, even
 # at the lowest priority, slows them more than it gains (the cores' sibling
@@ -26,8 +27,8 @@ esperar() {
   fi
 }
 
-etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers; clang with ThreadSanitizer"
-# The three trees configure at once: each mostly waits on its compiler checks.
+etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers; clang with ThreadSanitizer; GCC file by file"
+# The four trees configure at once: each mostly waits on its compiler checks.
 # GCC: line tables are enough for a failing test's backtrace here, and the
 # benchmarks are only checked to build (unoptimised, no debug information).
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_WERROR=ON -DTOLVANI_TESTS=ON -DTOLVANI_BENCH=ON \
@@ -51,16 +52,79 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_TS
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DTOLVANI_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$REGISTROS/conf_tsan.txt" 2>&1 &
 PID_TSAN_CONF=$!
+# Each source file of src/ on its own: a unit of many files hides a file
+# that uses what only another file of its unit includes. Configured only, for
+# its compile commands; the files are then checked (parsed, not compiled).
+cmake -S . -B build-archivos -G Ninja -DTOLVANI_UNIDAD=OFF -DTOLVANI_TESTS=OFF -DTOLVANI_BENCH=OFF \
+      -DTOLVANI_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$REGISTROS/conf_archivos.txt" 2>&1 &
+PID_ARCHIVOS_CONF=$!
 esperar "$PID_GCC" conf_gcc
 esperar "$PID_ASAN" conf_asan
 esperar "$PID_TSAN_CONF" conf_tsan
+esperar "$PID_ARCHIVOS_CONF" conf_archivos
 PRUEBAS_TSAN=(tests/interprete/prueba_interprete tests/ejecucion/prueba_sesion tests/ejecucion/prueba_diferencial
               tests/agente/prueba_agente)
+
+# Usage: omitidas JUNIT: lists what a ctest run skipped (ctest's own skips,
+# and GoogleTest cases skipped inside a test that runs many), with the
+# reason each printed, so a skip shows at the end of its stage instead of
+# passing as success.
+omitidas() {
+  python3 - "$1" <<'FIN'
+import re, sys, xml.etree.ElementTree as ET
+lineas = []
+for caso in ET.parse(sys.argv[1]).getroot().iter("testcase"):
+    salida = [l.strip() for l in (caso.findtext("system-out") or "").splitlines()]
+    nombre = caso.get("name")
+    if caso.get("status") not in ("skipped", "disabled", "notrun"):
+        dentro = [m.group(1) for m in map(re.compile(r"\[  SKIPPED \] (\d+) tests?[.,]").match, salida) if m]
+        if not dentro:
+            continue
+        nombre += f" ({dentro[0]} of its cases)"
+    # GoogleTest prints "file:line: Skipped" and then the reason; a script
+    # that exits 77 says why on its last line.
+    motivos = [salida[i + 1] for i, l in enumerate(salida[:-1]) if l.endswith(": Skipped")]
+    if not motivos:
+        motivos = [l for l in salida if l][-1:] or [caso.get("status")]
+    lineas.append(f"   skipped: {nombre}: {'; '.join(motivos)}")
+print("\n".join(lineas) if lineas else "   skipped: none")
+FIN
+}
+
+# Usage: por_archivo JOBS: every source file of src/ alone, with its own
+# compile command and -fsyntax-only; fails showing the compiler's words.
+por_archivo() {
+  python3 - build-archivos/compile_commands.json "$PWD/src" "$1" <<'FIN'
+import json, os, shlex, subprocess, sys
+from concurrent.futures import ThreadPoolExecutor
+# Off the core of the one-CPU differential that runs beside it.
+if len(os.sched_getaffinity(0)) > 1:
+    os.sched_setaffinity(0, os.sched_getaffinity(0) - {0})
+fuentes = os.path.realpath(sys.argv[2]) + os.sep
+entradas = [e for e in json.load(open(sys.argv[1])) if os.path.realpath(e["file"]).startswith(fuentes)]
+def revisar(e):
+    a, orden, i = shlex.split(e["command"]), [], 0
+    while i < len(a):
+        if a[i] in ("-o", "-MT", "-MF"):
+            i += 2
+            continue
+        if a[i] not in ("-c", "-MD"):
+            orden.append(a[i])
+        i += 1
+    p = subprocess.run(orden + ["-fsyntax-only"], cwd=e["directory"], capture_output=True, text=True)
+    return p.returncode, p.stdout + p.stderr
+fallos = [s for rc, s in ThreadPoolExecutor(int(sys.argv[3])).map(revisar, entradas) if rc != 0]
+print("".join(fallos), file=sys.stderr)
+print(f"{len(entradas)} files, each on its own: {len(fallos)} failed")
+sys.exit(1 if fallos or not entradas else 0)
+FIN
+}
 
 etapa "build (GCC)"
 cmake --build build -j "$JOBS"
 etapa "tests"
-ctest --test-dir build -j "$JOBS" --timeout 300
+ctest --test-dir build -j "$JOBS" --timeout 300 --output-junit "$REGISTROS/gcc.xml"
+omitidas "$REGISTROS/gcc.xml"
 
 etapa "build (clang: ASan + UBSan with the fuzzers, and ThreadSanitizer beside it)"
 # The small tree's jobs fill the cores the large one's last units leave idle.
@@ -74,9 +138,10 @@ etapa "tests under ASan + UBSan"
 # Fewer generated programs in the differential test: the plain build runs
 # them all, here they look for memory faults.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TOLVANI_PROGRAMAS=6 \
-  ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento
+  ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento --output-junit "$REGISTROS/asan.xml"
+omitidas "$REGISTROS/asan.xml"
 
-etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the fuzzers"
+etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the fuzzers, the sources file by file"
 pids=()
 nombres=()
 lanzar() {
@@ -97,6 +162,7 @@ for p in "${PRUEBAS_TSAN[@]}"; do
     "build-tsan/$p" --gtest_brief=1 "--gtest_filter=$filtro"
 done
 lanzar fuzzers env TOLVANI_DIR_FUZZ=build-asan bash scripts/fuzz.sh "${TOLVANI_FUZZ_SEGUNDOS:-10}"
+lanzar archivo_por_archivo por_archivo "$JOBS"
 for i in "${!pids[@]}"; do
   esperar "${pids[$i]}" "${nombres[$i]}"
   echo "   ${nombres[$i]}: $(tail -n 1 "$REGISTROS/${nombres[$i]}.txt")"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "diagrama/tema.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -63,21 +62,21 @@ std::string recortar_texto(std::string texto) { return acortar_caracteres(texto,
 
 std::uint8_t grupo_color(IndiceTipo t) { return fila_tipo(t).grupo_color; }
 
-Color color_bloque(std::uint8_t grupo) {
+Color color_bloque(std::uint8_t grupo, Tema tema) {
     switch (grupo) {
         case 0: return {0x16, 0xa3, 0x4a, 255};
         case 1: return {0x02, 0x84, 0xc7, 255};
         case 2: return {0xca, 0x8a, 0x04, 255};
         case 3: return {0xea, 0x58, 0x0c, 255};
         case 4: return {0xdb, 0x27, 0x77, 255};
-        case 5: return tema_oscuro() ? Color{0x26, 0x30, 0x2a, 255} : Color{0x00, 0x00, 0x00, 255};
+        case 5: return tema == Tema::Oscuro ? Color{0x26, 0x30, 0x2a, 255} : Color{0x00, 0x00, 0x00, 255};
         default: return {0x5c, 0x66, 0x60, 255};
     }
 }
 
-Color color_relleno(std::uint8_t grupo, float x) {
-    Color c = color_bloque(grupo);
-    if (tema_oscuro()) {
+Color color_relleno(std::uint8_t grupo, float x, Tema tema) {
+    Color c = color_bloque(grupo, tema);
+    if (tema == Tema::Oscuro) {
         // Toward the dark background; full colour from x = 1/2.4 on.
         const float k = std::min(2.4f * x, 1.0f);
         auto mezcla = [k](float base, std::uint8_t v) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diagrama/tema.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -30,12 +31,11 @@ inline constexpr std::uint8_t GRUPO_TERMINAL = 5;
 
 std::uint8_t grupo_color(IndiceTipo t);
 
-// The group's colour; only the terminals' group follows the theme flag.
-Color color_bloque(std::uint8_t grupo);
+// The group's colour in look `tema`; only the terminals' group differs.
+Color color_bloque(std::uint8_t grupo, Tema tema);
 
-// Fill tinted toward the background by `intensidad` (0..1) in the calling
-// thread's theme.
-Color color_relleno(std::uint8_t grupo, float intensidad);
+// Fill tinted toward look `tema`'s background by `intensidad` (0..1).
+Color color_relleno(std::uint8_t grupo, float intensidad, Tema tema);
 
 // "#rrggbb", lower-case.
 std::string color_hex(Color c);

@@ -77,7 +77,7 @@ void escribir_caja(std::string& out, const Caja& c) {
         relleno = borde = "#000000";
         letra = "#ffffff";
     } else {
-        const Color base = color_bloque(c.grupo);
+        const Color base = color_bloque(c.grupo, Tema::Claro);
         borde = color_hex(base);
         relleno = c.forma == FormaCaja::Anotacion ? "#ffffff" : color_hex(tinte_claro(base));
         letra = (c.vacio || c.forma == FormaCaja::Anotacion) ? "#5c6660" : "#0a0d0b";

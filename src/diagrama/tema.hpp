@@ -1,13 +1,14 @@
-// The theme flag the block colours read: one per thread, so the windowless
-// callers (protocol tools, command line) always draw in the light theme while
-// the editor's interface thread follows the user's choice.
+// The look a drawing is made in, passed as a value to whatever picks
+// colours: the windowless core (the SVG image, the command line, the
+// protocol tools) draws in the light look; the editor passes its setting.
 #pragma once
+
+#include <cstdint>
 
 namespace tolvani {
 
-// True for the dark theme; false on a thread that never set it.
-bool tema_oscuro();
-// Sets the calling thread's flag (the editor's aplicar_tema calls this).
-void fijar_tema_oscuro(bool oscuro);
+enum class Tema : std::uint8_t { Claro, Oscuro };
+
+constexpr Tema tema_de(bool oscuro) { return oscuro ? Tema::Oscuro : Tema::Claro; }
 
 }  // namespace tolvani

@@ -15,9 +15,8 @@ namespace tolvani {
 
 namespace {
 
-using namespace textos;
-
 void campos_declarar(bloque::Declarar& d, const VistaBloque& v) {
+    using namespace textos;
     fila_formulario(NOMBRES, PISTA_NOMBRES);
     campo_dialogo(NOMBRES, d.names, v.primer_marco);
     fila_formulario(TIPO, "");
@@ -30,6 +29,7 @@ void campos_declarar(bloque::Declarar& d, const VistaBloque& v) {
 }
 
 void campos_asignar(bloque::Asignar& a, const VistaBloque& v) {
+    using namespace textos;
     fila_formulario(VARIABLE, PISTA_VARIABLE);
     campo_dialogo(VARIABLE, a.target, v.primer_marco);
     fila_formulario(EXPRESION, PISTA_EXPRESION_ASIGNAR);
@@ -37,6 +37,7 @@ void campos_asignar(bloque::Asignar& a, const VistaBloque& v) {
 }
 
 void campos_entrada(bloque::Entrada& e, const VistaBloque& v) {
+    using namespace textos;
     fila_formulario(VARIABLE_DESTINO, PISTA_DESTINO);
     campo_dialogo(VARIABLE_DESTINO, e.target, v.primer_marco);
     // botones_nombre_destino: every name, and a click replaces the target.
@@ -48,17 +49,20 @@ void campos_entrada(bloque::Entrada& e, const VistaBloque& v) {
 }
 
 void campos_salida(bloque::Salida& s, const VistaBloque& v) {
+    using namespace textos;
     fila_formulario(EXPRESION, PISTA_EXPRESION_SALIDA);
     campo_expresion(EXPRESION, s.expr, v.nombres, v.primer_marco);
     casilla(SALTO_LINEA, s.newline);
 }
 
 void campo_condicion(std::string& cond, const VistaBloque& v) {
+    using namespace textos;
     fila_formulario(CONDICION, PISTA_CONDICION);
     campo_expresion(CONDICION, cond, v.nombres, v.primer_marco);
 }
 
 void campos_para(bloque::Para& p, const VistaBloque& v) {
+    using namespace textos;
     fila_formulario(VARIABLE_CONTROL, PISTA_VARIABLE_CONTROL);
     campo_dialogo(VARIABLE_CONTROL, p.variable, v.primer_marco);
     // Three equal columns; a blank step means 1.
@@ -81,6 +85,7 @@ void campos_para(bloque::Para& p, const VistaBloque& v) {
 }
 
 void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo& ctx) {
+    using namespace textos;
     fila_formulario(FUNCION, "");
     if (!v.llamables.empty()) {
         // filas_funcion_llamar: the names are drawn by us, never as labels.
@@ -137,14 +142,15 @@ struct CamposDelTipo {
     void operator()(bloque::Para& k) const { campos_para(k, v); }
     void operator()(bloque::Llamar& k) const { campos_llamar(k, v, ctx); }
     void operator()(bloque::Comentario& k) const {
-        fila_formulario(TEXTO, "");
-        campo_dialogo(TEXTO, k.text, v.primer_marco);
+        fila_formulario(textos::TEXTO, "");
+        campo_dialogo(textos::TEXTO, k.text, v.primer_marco);
     }
 };
 
 }  // namespace
 
 void dialogo_bloque(float, Bloque& copia, const VistaBloque& v, const ContextoCuerpo& ctx) {
+    using namespace textos;
     texto_envuelto(descripcion_tipo(v.tipo), 13.5f, color_texto_tenue());
     anotar_texto("descripcion", descripcion_tipo(v.tipo), color_texto_tenue());
     espacio(6.0f);
@@ -153,6 +159,7 @@ void dialogo_bloque(float, Bloque& copia, const VistaBloque& v, const ContextoCu
 }
 
 void pie_bloque(const VistaBloque& v, bool& aceptar, const ContextoCuerpo& ctx) {
+    using namespace textos;
     // pie_dialogo_bloque: "Cancelar" goes through the per-id memory.
     bool cancelar = false;
     BotonPie botones[] = {

@@ -16,9 +16,8 @@ namespace tolvani {
 
 namespace {
 
-using namespace textos;
-
 void campo_nombre_funcion(std::string& nombre, bool es_main) {
+    using namespace textos;
     ImGui::BeginDisabled(es_main);
     campo_dialogo(NOMBRE_FUNCION, nombre, false);
     ImGui::EndDisabled();
@@ -26,6 +25,7 @@ void campo_nombre_funcion(std::string& nombre, bool es_main) {
 
 // One parameter row; true when its remove button was clicked.
 bool fila_parametro(Param& p, std::size_t i) {
+    using namespace textos;
     ImGui::PushID(static_cast<int>(i));
     const std::string sufijo = "#" + entero_a_texto(static_cast<std::int64_t>(i));
     // campo_nombre_parametro: 130 wide, in the body's own window so Tab walks
@@ -50,6 +50,7 @@ bool fila_parametro(Param& p, std::size_t i) {
 }  // namespace
 
 void dialogo_funcion(float, Funcion& copia, const VistaFuncion& v) {
+    using namespace textos;
     texto_envuelto(INTRO_FUNCION, 13.5f, color_texto_tenue());
     espacio(6.0f);
     fila_formulario(NOMBRE, "");
@@ -81,6 +82,7 @@ void dialogo_funcion(float, Funcion& copia, const VistaFuncion& v) {
 }
 
 void pie_funcion(const VistaFuncion& v, Banderas& banderas) {
+    using namespace textos;
     BotonPie botones[] = {
         {v.nuevo ? CREAR : ACEPTAR, BotonPie::Estilo::Primario, ImVec2(96.0f, 36.0f), !v.error, &banderas.aceptar},
         {CANCELAR, BotonPie::Estilo::Plano, ImVec2(96.0f, 36.0f), true, &banderas.cancelar},

@@ -10,10 +10,9 @@ namespace tolvani {
 
 namespace {
 
-using namespace textos;
-
 // campo_condicion_paro: faded and not editable while the switch is off.
 void campo_condicion_paro(DialogoPunto& punto, const VistaPunto& v) {
+    using namespace textos;
     ImGui::BeginDisabled(!punto.pausar);
     fila_formulario(PAUSAR_SOLO_SI, PISTA_PAUSAR_SOLO_SI);
     campo_expresion(CONDICION_PARO, punto.condicion, v.nombres, v.primer_marco);
@@ -24,6 +23,7 @@ void campo_condicion_paro(DialogoPunto& punto, const VistaPunto& v) {
 }  // namespace
 
 void dialogo_punto_interrupcion(float, DialogoPunto& punto, const VistaPunto& v) {
+    using namespace textos;
     texto_envuelto(INTRO_PUNTO, 13.5f, color_texto_tenue());
     espacio(6.0f);
     tarjeta(punto.pausar, PAUSAR, punto.pausar ? PAUSAR_SI : PAUSAR_NO);
@@ -33,6 +33,7 @@ void dialogo_punto_interrupcion(float, DialogoPunto& punto, const VistaPunto& v)
 }
 
 void pie_punto(const DialogoPunto& punto, const VistaPunto& v, Banderas& banderas, const ContextoCuerpo& ctx) {
+    using namespace textos;
     const bool aceptable = punto_aceptable(punto.pausar, v.mensaje);
     BotonPie botones[] = {
         {ACEPTAR, BotonPie::Estilo::Primario, ImVec2(96.0f, 36.0f), aceptable, &banderas.aceptar},

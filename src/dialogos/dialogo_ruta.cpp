@@ -14,8 +14,6 @@ namespace tolvani {
 
 namespace {
 
-using namespace textos;
-
 // Rows of the list: enough for a student's folder, few enough to draw at once.
 constexpr std::size_t MAX_FILAS = 200;
 constexpr float ALTO_LISTA = 150.0f;
@@ -45,6 +43,7 @@ void cursor_al_final(ImGuiID campo, bool nombre) {
 }  // namespace
 
 void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
+    using namespace textos;
     texto_envuelto(INTRO_RUTA, 13.5f, color_texto_tenue());
     espacio(6.0f);
     fila_formulario(CARPETA, "");
@@ -82,6 +81,7 @@ void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& band
 }
 
 void pie_ruta(const DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
+    using namespace textos;
     BotonPie botones[] = {
         {ACEPTAR, BotonPie::Estilo::Primario, ImVec2(100.0f, 36.0f), true, &banderas.aceptar},
         {CANCELAR, BotonPie::Estilo::Plano, ImVec2(100.0f, 36.0f), true, &banderas.cancelar},

@@ -37,6 +37,16 @@ std::string texto_traza(const EntradaTraza& e) {
     return linea;
 }
 
+const char* texto_tipo_linea(TipoLinea t) {
+    switch (t) {
+        case TipoLinea::Salida: return "salida";
+        case TipoLinea::Entrada: return "entrada";
+        case TipoLinea::Nota: return "sistema";
+        case TipoLinea::Error: break;
+    }
+    return "error";
+}
+
 namespace {
 
 const char* texto_estado(EstadoSesion e) {
@@ -49,15 +59,6 @@ const char* texto_estado(EstadoSesion e) {
     return "error";
 }
 
-const char* texto_tipo_linea(TipoLinea t) {
-    switch (t) {
-        case TipoLinea::Salida: return "salida";
-        case TipoLinea::Entrada: return "entrada";
-        case TipoLinea::Nota: return "sistema";
-        case TipoLinea::Error: break;
-    }
-    return "error";
-}
 
 nlohmann::json texto_o_nulo(const std::optional<std::string>& t) {
     return t ? nlohmann::json(*t) : nlohmann::json(nullptr);

@@ -30,6 +30,11 @@ nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas);
 // those texts empty): the report does not hold them twice.
 nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas);
 
+// The word for a console line's kind in a run report and the tools' console
+// text: "salida", "entrada", "sistema" or "error".
+enum class TipoLinea : std::uint8_t;
+const char* texto_tipo_linea(TipoLinea t);
+
 // "{:03} {} · {}" of a trace entry (step zero-padded to at least three
 // digits, function, text), its text written straight into the line.
 class EntradaTraza;

@@ -1,7 +1,7 @@
-// The dark and light looks of the interface. One flag per thread (kept by the
-// diagram module, which the block colours read too) says which one is in
-// force; every colour is asked for through a role that reads it at the
-// moment of drawing, so the program's own drawing and ImGui's widgets agree.
+// The dark and light looks of the interface. The look is a value (Tema):
+// every colour role takes it, and by default reads the look the interface
+// last applied (aplicar_tema), so the program's own drawing and ImGui's
+// widgets agree. Windowless drawing never reads it: it is passed its look.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +12,26 @@
 
 namespace tolvani {
 
-// Colour roles shared by the whole interface; each returns the dark member
-// of its pair while the calling thread's flag is set, else the light one.
-ImU32 color_fondo();        // panels; background of text fields
-ImU32 color_superficie();   // windows, dialogs, popups, buttons
-ImU32 color_borde();        // borders and separators
-ImU32 color_texto();        // text without a colour of its own
-ImU32 color_texto_tenue();  // captions, badges
-ImU32 color_pista();        // hints of empty fields, minor notes
-ImU32 color_realce();       // hovered menu row, pressed button
-ImU32 color_seleccion();    // selected text
-ImU32 color_lienzo();       // canvas and code background
-ImU32 color_aviso();        // information notice and drag label
-ImU32 color_error();        // error texts, error notice
+// The look the interface applied last (aplicar_tema) on the calling
+// thread; light before any.
+Tema tema_interfaz();
+// Sets it without touching ImGui's style (aplicar_tema calls this; tests
+// that draw in one look without a style set it directly).
+void fijar_tema_interfaz(Tema tema);
+
+// Colour roles shared by the whole interface: the member of each pair for
+// look `t`.
+ImU32 color_fondo(Tema t = tema_interfaz());        // panels; background of text fields
+ImU32 color_superficie(Tema t = tema_interfaz());   // windows, dialogs, popups, buttons
+ImU32 color_borde(Tema t = tema_interfaz());        // borders and separators
+ImU32 color_texto(Tema t = tema_interfaz());        // text without a colour of its own
+ImU32 color_texto_tenue(Tema t = tema_interfaz());  // captions, badges
+ImU32 color_pista(Tema t = tema_interfaz());        // hints of empty fields, minor notes
+ImU32 color_realce(Tema t = tema_interfaz());       // hovered menu row, pressed button
+ImU32 color_seleccion(Tema t = tema_interfaz());    // selected text
+ImU32 color_lienzo(Tema t = tema_interfaz());       // canvas and code background
+ImU32 color_aviso(Tema t = tema_interfaz());        // information notice and drag label
+ImU32 color_error(Tema t = tema_interfaz());        // error texts, error notice
 
 // The accent, the same in both looks.
 inline constexpr ImU32 ACENTO = IM_COL32(0x16, 0xa3, 0x4a, 0xff);
@@ -33,9 +40,11 @@ inline constexpr ImU32 BLANCO = IM_COL32(0xff, 0xff, 0xff, 0xff);
 // set none.
 inline const ImVec2 RELLENO_VENTANA{8.0f, 8.0f};
 
-// A dark/light pair picked by the calling thread's flag (for the pairs other
-// modules define next to their own drawing).
-inline ImU32 por_tema(ImU32 oscuro, ImU32 claro) { return tema_oscuro() ? oscuro : claro; }
+// A dark/light pair picked by look `t` (for the pairs other modules define
+// next to their own drawing).
+inline ImU32 por_tema(ImU32 oscuro, ImU32 claro, Tema t = tema_interfaz()) {
+    return t == Tema::Oscuro ? oscuro : claro;
+}
 
 // "#rrggbb" (alpha 255) as an ImU32.
 constexpr ImU32 rgb(std::uint32_t hex) {
@@ -52,16 +61,16 @@ ImU32 recto_de_premultiplicado(int r, int g, int b, int a);
 // and clamped, then read back as straight alpha.
 ImU32 con_opacidad(ImU32 c, float o);
 
-// Opacity of the black shadows under windows and popups in the current
-// look (ImGui draws none itself; our window frames draw them).
-std::uint8_t alfa_sombra();
+// Opacity of the black shadows under windows and popups in look `t`
+// (ImGui draws none itself; our window frames draw them).
+std::uint8_t alfa_sombra(Tema t = tema_interfaz());
 
 // Shadow geometry shared by windows and popups.
 inline constexpr float SOMBRA_DESPLAZAMIENTO_Y = 4.0f;
 inline constexpr float SOMBRA_DIFUMINADO = 16.0f;
 
-// Makes `oscuro` the look of the interface: sets the calling thread's flag
-// and rebuilds ImGui's style of `ctx` (the current context when null).
+// Makes `oscuro` the look of the interface: sets tema_interfaz and
+// rebuilds ImGui's style of `ctx` (the current context when null).
 void aplicar_tema(ImGuiContext* ctx, bool oscuro);
 
 // Rewrites `estilo` in place for that look. Called by aplicar_tema.
@@ -71,7 +80,7 @@ void estilo_tema(bool oscuro, ImGuiStyle& estilo);
 // and the frame read them.
 inline constexpr double RETRASO_AYUDA = 0.35;   // seconds before a hover text
 inline constexpr float GROSOR_CURSOR_TEXTO = 2.0f;
-ImU32 color_cursor_texto();  // #4ade80 on dark, color_texto on light
+ImU32 color_cursor_texto(Tema t = tema_interfaz());  // #4ade80 on dark, color_texto on light
 inline constexpr float GROSOR_BORDE_SELECCION = 1.5f;
 
 }  // namespace tolvani

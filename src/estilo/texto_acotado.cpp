@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "texto/texto.hpp"
 
@@ -106,28 +105,6 @@ void texto_sin_formato(std::string_view t) {
     }
     const std::string r = texto_para_trazo(t);
     ImGui::TextUnformatted(r.data(), r.data() + r.size());
-}
-
-std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir) {
-    if (medir(texto) <= ancho) return std::string(texto);
-    // A longer beginning never measures less, so the longest one that fits
-    // with the ellipsis is found by halving over the character boundaries.
-    std::vector<std::size_t> cortes{0};
-    for (std::size_t pos = 0; pos < texto.size();) {
-        (void)siguiente_escalar(texto, pos);
-        cortes.push_back(pos);
-    }
-    const auto con_elipsis = [&](std::size_t i) {
-        std::string r(texto.substr(0, cortes[i]));
-        r += ELIPSIS;
-        return r;
-    };
-    std::size_t cabe = 0, no_cabe = cortes.size() - 1;  // the whole text does not fit
-    while (cabe + 1 < no_cabe) {
-        const std::size_t medio = (cabe + no_cabe) / 2;
-        (medir(con_elipsis(medio)) <= ancho ? cabe : no_cabe) = medio;
-    }
-    return con_elipsis(cabe);
 }
 
 }  // namespace tolvani

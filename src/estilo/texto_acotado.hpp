@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,11 +30,6 @@ std::string texto_para_trazo(std::string_view t, std::size_t max = MAX_BYTES_TRA
 // at that width), bounded as above.
 void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, std::string_view t,
                    float envoltura = 0.0f);
-
-// `texto` whole when it fits in `ancho` as `medir` measures it; else its
-// longest beginning, cut between characters, followed by ELIPSIS (just
-// ELIPSIS when nothing fits).
-std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir);
 
 // As ImGui::TextUnformatted, bounded: a long text shows its start and "…".
 void texto_sin_formato(std::string_view t);

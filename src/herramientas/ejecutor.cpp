@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ejecucion/presupuesto.hpp"
+#include "ejecucion/sin_ventana.hpp"
 #include "ejecucion/sesion.hpp"
 #include "interprete/memoria.hpp"
 #include "texto/lista.hpp"
@@ -305,16 +306,6 @@ ResultadoAccion set_program_info(const json& args, Programa& p) {
 
 // ---- run_program ---------------------------------------------------------------
 
-const char* palabra_linea(TipoLinea t) {
-    switch (t) {
-        case TipoLinea::Salida: return "salida";
-        case TipoLinea::Entrada: return "entrada";
-        case TipoLinea::Nota: return "sistema";
-        case TipoLinea::Error: break;
-    }
-    return "error";
-}
-
 ResultadoAccion run_program(const json& args, const Programa& p, PresupuestoEjecuciones* turno) {
     const ErroresValidacion errores = validar_programa(p);
     if (!errores.empty())
@@ -368,7 +359,7 @@ ResultadoAccion run_program(const json& args, const Programa& p, PresupuestoEjec
                 consola = acotar_texto(std::move(consola), MAX_RESULTADO_AGENTE);
                 break;
             }
-            consola += rellenar("[{}] {}", {palabra_linea(l.tipo),
+            consola += rellenar("[{}] {}", {texto_tipo_linea(l.tipo),
                                             std::string_view(l.texto).substr(0, MAX_RESULTADO_AGENTE)});
         }
         if (s.consola.empty()) consola = "(vacía)";

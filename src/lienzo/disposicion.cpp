@@ -12,7 +12,7 @@ namespace tolvani {
 
 namespace {
 
-// A value shortened below this many characters says nothing: it moves on.
+// A value of this many characters or fewer is never shortened.
 constexpr std::size_t MINIMO_VALOR = 6;
 
 bool es_poligono_vertical(FormaCaja f) { return f == FormaCaja::Decision || f == FormaCaja::Preparacion; }
@@ -202,14 +202,6 @@ void poner_conteo(Espacio& e, const Caja& k, std::uint32_t n) {
     e.poner(std::move(s));
 }
 
-// `t` without a final "…", cut to its first `n` characters, and "…".
-std::string primeros(std::string_view t, std::size_t n) {
-    while (t.ends_with(ELIPSIS)) t.remove_suffix(ELIPSIS.size());
-    std::size_t pos = 0;
-    for (std::size_t i = 0; i < n && pos < t.size(); ++i) (void)siguiente_escalar(t, pos);
-    return std::string(t.substr(0, pos)) + std::string(ELIPSIS);
-}
-
 // How far right of `x` a row [y0, y1] is free of what is already placed.
 float libre_hasta(const Espacio& e, float x, float y0, float y1) {
     float fin = FLT_MAX;
@@ -242,13 +234,11 @@ void poner_valor(Espacio& e, const Caja& k, const ValorSuperpuesto& v) {
         const float borde = std::max(e.ctx.area.x1 - c.x - 22 * z, 60.0f);
         const float hueco = libre_hasta(e, c.x - px, c.y - py, c.y + m.y + py) - HOLGURA_SUPERPUESTOS - px - c.x;
         const float disponible = std::min(borde, hueco);
-        std::string t = v.texto;
-        Punto mt = m;
-        // Four characters off at a time (the "…" counting as one).
-        for (std::size_t n = contar_escalares(t); mt.x > disponible && n > MINIMO_VALOR; n = contar_escalares(t)) {
-            t = primeros(t, n - 4);
-            mt = e.medidor.medir(FamiliaLienzo::Proporcional, tam, t);
-        }
+        std::string t = elidir(
+            v.texto, disponible,
+            [&](std::string_view s) { return e.medidor.medir(FamiliaLienzo::Proporcional, tam, s).x; },
+            4, MINIMO_VALOR);
+        const Punto mt = t.size() == v.texto.size() ? m : e.medidor.medir(FamiliaLienzo::Proporcional, tam, t);
         const RectP rect = crecer(RectP{c.x, c.y, c.x + mt.x, c.y + mt.y}, px, py);
         if (!e.libre(rect)) continue;
         Superpuesto s;

@@ -27,10 +27,10 @@ ColorP color_p(ImU32 c) {
 }
 
 void fondo_y_reticula(ImDrawList* dl, const RectP& a, float zoom, Punto2 desplazamiento,
-                      Aplicacion::TexturaReticula& textura) {
+                      Aplicacion::TexturaReticula& textura, Tema tema) {
     const Reticula r = reticula(zoom, desplazamiento);
-    const ImU32 fondo = color_lienzo();
-    const ColorP puntos = color_puntos_reticula();
+    const ImU32 fondo = color_lienzo(tema);
+    const ColorP puntos = color_puntos_reticula(tema);
     if (textura.subir) {
         // One opaque quad paints the background and the whole grid: the
         // software renderer pays per dot, and per layer over the canvas.
@@ -161,7 +161,8 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     // 8. Pointer editing, first half.
     edicion_puntero_inicio(app, m);
     // 9. Background and dot grid.
-    fondo_y_reticula(m.dibujo, m.area, app.zoom, app.desplazamiento, app.textura_reticula);
+    const Tema tema = tema_interfaz();
+    fondo_y_reticula(m.dibujo, m.area, app.zoom, app.desplazamiento, app.textura_reticula, tema);
     // 10. Run overlays.
     reunir_superposiciones(app, m);
     // 11. The diagram.
@@ -178,6 +179,7 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     ctx.bloque_actual = actual.id;
     ctx.estado_actual = actual.estado;
     ctx.zoom = app.zoom;
+    ctx.tema = tema;
     ctx.puntero_en_lienzo = m.puntero_en_lienzo;
     ctx.arrastrando = app.arrastre.has_value();
     ctx.indice = &indice_de(app);

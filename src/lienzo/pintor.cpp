@@ -6,7 +6,6 @@
 #include <string>
 
 #include "diagrama/colores.hpp"
-#include "diagrama/tema.hpp"
 #include "estilo/tema.hpp"
 #include "lienzo/disposicion.hpp"
 #include "texto/texto.hpp"
@@ -144,8 +143,8 @@ struct Estilo {
 Estilo estilo_caja(const Pintura& q, const Caja& k, bool actual, bool sobre, bool con_error) {
     const ColoresDiagrama& c = q.col;
     Estilo e;
-    e.relleno = relleno_caja(k, sobre);
-    e.borde = de_color(color_bloque(k.grupo));
+    e.relleno = relleno_caja(k, sobre, q.ctx.tema);
+    e.borde = de_color(color_bloque(k.grupo, q.ctx.tema));
     const bool nota = k.forma == FormaCaja::Anotacion;
     if (actual) {
         switch (q.ctx.estado_actual) {
@@ -353,31 +352,31 @@ float radio_entero(float r) {
     return std::min(std::trunc(r), 255.0f);
 }
 
-ColoresDiagrama colores_diagrama() {
-    const bool o = tema_oscuro();
+ColoresDiagrama colores_diagrama(Tema t) {
+    const bool o = t == Tema::Oscuro;
     ColoresDiagrama c;
     c.linea = o ? hex(0x5b6760) : hex(0x8d9792);
     c.flecha = o ? hex(0x8f9a94) : hex(0x6b7570);
-    c.texto = de_rol(color_texto());
-    c.tenue = de_rol(color_texto_tenue());
-    c.inverso = de_rol(color_superficie());
-    c.rojo = de_rol(color_error());
+    c.texto = de_rol(color_texto(t));
+    c.tenue = de_rol(color_texto_tenue(t));
+    c.inverso = de_rol(color_superficie(t));
+    c.rojo = de_rol(color_error(t));
     c.verde = de_rol(ACENTO);
     c.ambar = o ? hex(0xf59e0b) : hex(0xa16207);
-    c.tinte_verde = de_rol(color_seleccion());
+    c.tinte_verde = de_rol(color_seleccion(t));
     c.tinte_ambar = o ? hex(0x3a2a08) : hex(0xfef3c7);
     c.tinte_rojo = o ? hex(0x3b1313) : hex(0xfee2e2);
-    c.borde_asa = de_rol(color_borde());
+    c.borde_asa = de_rol(color_borde(t));
     c.etiqueta_tomada = o ? hex(0x86efac) : hex(0x0b5d29);
     return c;
 }
 
-ColorP relleno_caja(const Caja& c, bool sobre) {
-    if (c.forma == FormaCaja::Anotacion) return de_rol(color_superficie());
+ColorP relleno_caja(const Caja& c, bool sobre, Tema t) {
+    if (c.forma == FormaCaja::Anotacion) return de_rol(color_superficie(t));
     if (c.grupo == GRUPO_TERMINAL) {
-        return tema_oscuro() ? (sobre ? hex(0x333f38) : hex(0x26302a)) : (sobre ? hex(0x1c221e) : hex(0x000000));
+        return t == Tema::Oscuro ? (sobre ? hex(0x333f38) : hex(0x26302a)) : (sobre ? hex(0x1c221e) : hex(0x000000));
     }
-    return de_color(color_relleno(c.grupo, sobre ? 0.13f : 0.06f));
+    return de_color(color_relleno(c.grupo, sobre ? 0.13f : 0.06f, t));
 }
 
 namespace {
@@ -430,7 +429,7 @@ IndiceDiagrama indexar(const DiagramaFuncion& d) {
 void pintar_diagrama(Pintor& p, const DiagramaFuncion& d, const ContextoPintura& ctx) {
     const float z = ctx.zoom;
     const DisposicionSuperpuesta disp = disponer_superposiciones(p, d, ctx);
-    Pintura q{p, ctx, colores_diagrama(), Mapa{ctx.origen, z}, crecer(ctx.area, MARGEN_AREA), z,
+    Pintura q{p, ctx, colores_diagrama(ctx.tema), Mapa{ctx.origen, z}, crecer(ctx.area, MARGEN_AREA), z,
               std::clamp(z, 0.6f, 1.4f), &disp};
     pasada_trazos(q, d);
     por_tramos(q, d.cajas.size(), tramos_de(q, &IndiceDiagrama::cajas), MARGEN_CAJA,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "diagrama/diagrama.hpp"
+#include "diagrama/tema.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -124,6 +125,7 @@ struct ContextoPintura {
     bool arrastrando = false;
     // Of the diagram being painted, or absent (then every item is looked at).
     const IndiceDiagrama* indice = nullptr;
+    Tema tema = Tema::Claro;  // the look it is painted in
 };
 
 // Level-of-detail thresholds (strict: drawn only above them).
@@ -138,15 +140,14 @@ inline constexpr float MARGEN_VALOR = 200.0f;
 
 void pintar_diagrama(Pintor& p, const DiagramaFuncion& d, const ContextoPintura& ctx);
 
-// The colours of the diagram that are not block colours, for the theme in
-// force on the calling thread.
+// The colours of the diagram that are not block colours, in look `t`.
 struct ColoresDiagrama {
     ColorP linea, flecha, texto, tenue, inverso, rojo, verde, ambar, tinte_verde, tinte_ambar, tinte_rojo,
         borde_asa, etiqueta_tomada;
 };
-ColoresDiagrama colores_diagrama();
+ColoresDiagrama colores_diagrama(Tema t);
 
-// Fill of a box at rest or hovered (no run state), in the calling thread's theme.
-ColorP relleno_caja(const Caja& c, bool sobre);
+// Fill of a box at rest or hovered (no run state), in look `t`.
+ColorP relleno_caja(const Caja& c, bool sobre, Tema t);
 
 }  // namespace tolvani

@@ -176,7 +176,7 @@ Reticula reticula(float zoom, Punto2 d) {
     return r;
 }
 
-ColorP color_puntos_reticula() { return tema_oscuro() ? ColorP{14, 14, 14, 14} : ColorP{1, 1, 1, 24}; }
+ColorP color_puntos_reticula(Tema t) { return t == Tema::Oscuro ? ColorP{14, 14, 14, 14} : ColorP{1, 1, 1, 24}; }
 
 bool consola_flotante_visible(const Aplicacion& app) {
     return app.vista_amplia || (!app.ajustes.fijo_der && !app.panel_abierto_der && app.sesion.has_value());

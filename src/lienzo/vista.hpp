@@ -101,8 +101,8 @@ struct Reticula {
     float ox = 0, oy = 0;
 };
 Reticula reticula(float zoom, Punto2 desplazamiento);
-// The dots' colours (premultiplied) of the theme in force.
-ColorP color_puntos_reticula();
+// The dots' colours (premultiplied) in look `t`.
+ColorP color_puntos_reticula(Tema t);
 
 // Whether the floating console shows, and its rectangle in `area`.
 bool consola_flotante_visible(const Aplicacion& app);

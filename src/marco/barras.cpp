@@ -510,7 +510,7 @@ Interaccion boton_icono_texto(std::string_view texto, const char* icono, float a
              ImVec2(c0.x + (LADO_BOTON_BARRA - ti.x) / 2.0f, a.y + (LADO_BOTON_BARRA - ti.y) / 2.0f), BLANCO, icono);
     ImFont* ft = fuente(Familia::Proporcional, 14.5f);
     const ImVec2 tt = medir(ft, 14.5f, texto);
-    const ImU32 color_letra = (!habilitado && tema_oscuro()) ? rgb(0x9ba7a0) : BLANCO;
+    const ImU32 color_letra = (!habilitado && tema_interfaz() == Tema::Oscuro) ? rgb(0x9ba7a0) : BLANCO;
     texto_barra(ft, 14.5f, ImVec2(a.x + 14.0f, a.y + (LADO_BOTON_BARRA - tt.y) / 2.0f), color_letra, texto);
     if (r.sobre && habilitado) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     return r;

@@ -23,12 +23,6 @@ float ancho_chip(const MedidorChips& medir, std::string_view texto) {
     return std::ceil(medir(texto)) + 2.0f * RELLENO_CHIP_X;
 }
 
-std::size_t escalares(std::string_view s) {
-    std::size_t n = 0;
-    for (std::size_t p = 0; p < s.size(); ++n) siguiente_escalar(s, p);
-    return n;
-}
-
 }  // namespace
 
 bool ChipsArreglo::al_dia(Texto& t, std::size_t i, const std::optional<std::string>& e, const MedidorChips& medir,
@@ -42,16 +36,7 @@ bool ChipsArreglo::al_dia(Texto& t, std::size_t i, const std::optional<std::stri
     if (t.ancho > maximo) {
         // The longest cut (whole characters and "…") that fits the cell.
         t.completo = t.texto;
-        std::size_t bajo = 1, alto = escalares(t.completo);
-        while (bajo + 1 < alto) {
-            const std::size_t medio = (bajo + alto) / 2;
-            if (ancho_chip(medir, acortar_caracteres(t.completo, medio)) <= maximo) {
-                bajo = medio;
-            } else {
-                alto = medio;
-            }
-        }
-        t.texto = acortar_caracteres(t.completo, bajo);
+        t.texto = elidir(t.completo, maximo, [&](std::string_view s) { return ancho_chip(medir, s); });
         t.ancho = std::min(maximo, ancho_chip(medir, t.texto));
         t.cortado = true;
     }

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "diagrama/colores.hpp"
+#include "estilo/tema.hpp"
 #include "lienzo/pintor_imgui.hpp"
 
 namespace tolvani {
@@ -16,13 +17,13 @@ ColorP a_color(Color c) { return {c.r, c.g, c.b, c.a}; }
 
 }  // namespace
 
-void pintar_icono_bloque(Pintor& p, Punto o, ImVec2 tam, IndiceTipo tipo) {
+void pintar_icono_bloque(Pintor& p, Punto o, ImVec2 tam, IndiceTipo tipo, Tema tema) {
     const float ex = tam.x / 30.0f;
     const float ey = tam.y / 20.0f;
     const auto q = [&](float x, float y) { return Punto{o.x + x * ex, o.y + y * ey}; };
     const std::uint8_t grupo = grupo_color(tipo);
-    const ColorP s = a_color(color_bloque(grupo));
-    const ColorP f = a_color(color_relleno(grupo, 0.1f));
+    const ColorP s = a_color(color_bloque(grupo, tema));
+    const ColorP f = a_color(color_relleno(grupo, 0.1f, tema));
     const ColorP nada{0, 0, 0, 0};
 
     const auto rectangulo = [&] {
@@ -98,7 +99,7 @@ void pintar_icono_bloque(Pintor& p, Punto o, ImVec2 tam, IndiceTipo tipo) {
 
 void dibujar_icono_bloque(ImDrawList* dl, ImVec2 origen, IndiceTipo tipo) {
     PintorImGui p(dl);
-    pintar_icono_bloque(p, Punto{origen.x, origen.y}, TAM_ICONO_BLOQUE, tipo);
+    pintar_icono_bloque(p, Punto{origen.x, origen.y}, TAM_ICONO_BLOQUE, tipo, tema_interfaz());
 }
 
 void icono_bloque(IndiceTipo tipo) {

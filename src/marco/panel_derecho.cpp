@@ -67,8 +67,6 @@ void etiqueta_acento(std::string_view texto) {
 
 namespace {
 
-using namespace derecho;
-
 // The tab bar: our own tabs, not ImGui's, so that their sizes, colours,
 // underline and busy mark are exactly ours.
 void pestanas_derecha(Aplicacion& app) {
@@ -81,7 +79,7 @@ void pestanas_derecha(Aplicacion& app) {
         const DatosPestana& d = PESTANAS[k];
         if (k > 0) ImGui::SameLine(0.0f, 2.0f);
         const bool con_marca = d.pestana == Pestana::Agente && muestra_marca_ocupado(ocupado, actual);
-        const ImVec2 etiqueta = medir(Familia::Proporcional, 13.0f, d.etiqueta);
+        const ImVec2 etiqueta = derecho::medir(Familia::Proporcional, 13.0f, d.etiqueta);
         const float ancho = ancho_pestana(d.pestana, etiqueta.x, con_marca);
         const ImVec2 a = ImGui::GetCursorScreenPos();
         const std::string id = rellenar("##Pestaña {}", {d.etiqueta});
@@ -93,12 +91,13 @@ void pestanas_derecha(Aplicacion& app) {
         const ImU32 col = (es_actual || sobre) ? color_texto() : color_texto_tenue();
         if (d.pestana == Pestana::Agente) {
             // Our own avatar for the assistant, a glyph of the icon font.
-            const ImVec2 ic = medir(Familia::Iconos, LADO_ICONO_AGENTE, ICONO_AGENTE);
-            texto_en(dl, Familia::Iconos, LADO_ICONO_AGENTE,
-                     ImVec2(a.x + 6.0f + (LADO_ICONO_AGENTE - ic.x) / 2.0f, cy - ic.y / 2.0f), col, ICONO_AGENTE);
+            const ImVec2 ic = derecho::medir(Familia::Iconos, LADO_ICONO_AGENTE, ICONO_AGENTE);
+            derecho::texto_en(dl, Familia::Iconos, LADO_ICONO_AGENTE,
+                              ImVec2(a.x + 6.0f + (LADO_ICONO_AGENTE - ic.x) / 2.0f, cy - ic.y / 2.0f), col,
+                              ICONO_AGENTE);
         }
-        texto_en(dl, Familia::Proporcional, 13.0f, ImVec2(a.x + sangria_etiqueta(d.pestana), cy - etiqueta.y / 2.0f),
-                 col, d.etiqueta);
+        derecho::texto_en(dl, Familia::Proporcional, 13.0f,
+                          ImVec2(a.x + sangria_etiqueta(d.pestana), cy - etiqueta.y / 2.0f), col, d.etiqueta);
         if (con_marca) {
             const MarcaOcupado m = marca_ocupado(t);
             dl->AddCircleFilled(ImVec2(b.x - 9.0f, cy), m.radio, m.color, 16);
@@ -128,12 +127,12 @@ void panel_derecho(Aplicacion& app) {
     switch (app.pestana) {
         case Pestana::Variables:
             if (!app.sesion) {
-                estado_vacio("Sin ejecución activa",
-                             "Presione Paso (F10) o Ejecutar (F5) para ver cómo cambian las variables.");
+                derecho::estado_vacio("Sin ejecución activa",
+                                      "Presione Paso (F10) o Ejecutar (F5) para ver cómo cambian las variables.");
             } else if (app.sesion->pila_actual.empty()) {
-                estado_vacio("Sin variables", "El programa terminó o aún no declara variables.");
+                derecho::estado_vacio("Sin variables", "El programa terminó o aún no declara variables.");
             } else {
-                cuerpo_variables(app);
+                derecho::cuerpo_variables(app);
             }
             break;
         case Pestana::Agente:
@@ -141,16 +140,16 @@ void panel_derecho(Aplicacion& app) {
             break;
         case Pestana::Traza:
             if (!app.sesion || app.sesion->traza.empty()) {
-                estado_vacio("Traza vacía", "Cada paso ejecutado se registra aquí con su resultado.");
+                derecho::estado_vacio("Traza vacía", "Cada paso ejecutado se registra aquí con su resultado.");
             } else {
-                ir = cuerpo_traza(app);
+                ir = derecho::cuerpo_traza(app);
             }
             break;
         case Pestana::Codigo:
-            cuerpo_codigo(app);
+            derecho::cuerpo_codigo(app);
             break;
         case Pestana::Referencia:
-            cuerpo_referencia();
+            derecho::cuerpo_referencia();
             break;
     }
     ImGui::PopStyleVar();
@@ -178,9 +177,9 @@ void marco_panel_derecho(Aplicacion& app) {
     ImGui::EndChild();
 
     ImGui::SetCursorPosY(y0 + r.tarjeta + SEPARACION_TARJETA_CONSOLA);
-    consola(app, r.consola);
+    derecho::consola(app, r.consola);
 }
 
-void panel_consola(Aplicacion& app) { consola(app, ImGui::GetContentRegionAvail().y); }
+void panel_consola(Aplicacion& app) { derecho::consola(app, ImGui::GetContentRegionAvail().y); }
 
 }  // namespace tolvani

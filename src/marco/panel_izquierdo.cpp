@@ -23,10 +23,6 @@
 
 namespace tolvani {
 
-using derecho::etiqueta_acento;
-using derecho::medir;
-using derecho::texto_en;
-
 // ---- Logic ----
 
 bool es_clic(float distancia_max_cuadrada, float umbral) { return distancia_max_cuadrada < umbral * umbral; }
@@ -90,18 +86,9 @@ void editar_funcion(Aplicacion& app, const IdBloque& id) {
 }
 
 std::string cortar_nombre(std::string_view nombre, float ancho, const MedidaTexto& medir_texto, bool* cortado) {
-    std::vector<char32_t> t = a_escalares(nombre);
-    std::string s(nombre);
-    bool corto = false;
-    while (medir_texto(s) > ancho && t.size() >= 4) {
-        t.resize(t.size() - 2);
-        while (!t.empty() && t.back() == U'…') t.pop_back();
-        t.push_back(U'…');
-        s.clear();
-        for (char32_t c : t) agregar_utf8(s, c);
-        corto = true;
-    }
-    if (cortado != nullptr) *cortado = corto;
+    // Two characters off at a time while it has 4 or more.
+    std::string s = elidir(nombre, ancho, medir_texto, 2, 3);
+    if (cortado != nullptr) *cortado = s.size() != nombre.size();
     return s;
 }
 
@@ -155,9 +142,9 @@ void espacio_separador() {
 void etiqueta_en_fila(std::string_view texto, float alto, float ancho_derecha) {
     const ImVec2 a = ImGui::GetCursorPos();
     const float ancho = ImGui::GetContentRegionAvail().x;
-    const ImVec2 t = medir(Familia::Proporcional, 13.0f, texto);
+    const ImVec2 t = derecho::medir(Familia::Proporcional, 13.0f, texto);
     ImGui::SetCursorPos(ImVec2(a.x, a.y + std::floor((alto - t.y) / 2.0f)));
-    etiqueta_acento(texto);
+    derecho::etiqueta_acento(texto);
     ImGui::SetCursorPos(ImVec2(a.x + ancho - ancho_derecha, a.y));
 }
 
@@ -220,7 +207,7 @@ void lista_funciones(Aplicacion& app) {
         const bool sobre = ventana_sobre && libre && ImGui::IsMouseHoveringRect(a, b);
         const DisposicionFila d =
             disponer_fila(fila, ancho, sobre, en_curso == fila.id,
-                          [&](std::string_view t) { return medir(familia, 14.0f, t).x; });
+                          [&](std::string_view t) { return derecho::medir(familia, 14.0f, t).x; });
 
         // Background first: the delete glyph goes over it.
         if (visible) {
@@ -239,9 +226,9 @@ void lista_funciones(Aplicacion& app) {
             ImGui::PopID();
             sobre_borrar = ImGui::IsItemHovered();
             anotar_control(app, "Eliminar función " + fila.nombre, ICONO_BASURA);
-            const ImVec2 t = medir(Familia::Iconos, 14.0f, ICONO_BASURA);
-            texto_en(dl, Familia::Iconos, 14.0f, ImVec2(centro.x - t.x / 2.0f, centro.y - t.y / 2.0f),
-                     col(sobre_borrar ? color_error() : color_texto_tenue()), ICONO_BASURA);
+            const ImVec2 t = derecho::medir(Familia::Iconos, 14.0f, ICONO_BASURA);
+            derecho::texto_en(dl, Familia::Iconos, 14.0f, ImVec2(centro.x - t.x / 2.0f, centro.y - t.y / 2.0f),
+                              col(sobre_borrar ? color_error() : color_texto_tenue()), ICONO_BASURA);
             if (sobre_borrar) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
         }
         ImGui::SetCursorScreenPos(a);
@@ -251,15 +238,15 @@ void lista_funciones(Aplicacion& app) {
         if (d.cortado) ayuda_literal(fila.nombre);
         ImGui::PopID();
 
-        const ImVec2 tn = medir(familia, 14.0f, d.nombre);
-        texto_en(dl, familia, 14.0f, ImVec2(a.x + 10.0f, a.y + (ALTO_FILA_FUNCION - tn.y) / 2.0f),
-                 col(color_texto()), d.nombre);
+        const ImVec2 tn = derecho::medir(familia, 14.0f, d.nombre);
+        derecho::texto_en(dl, familia, 14.0f, ImVec2(a.x + 10.0f, a.y + (ALTO_FILA_FUNCION - tn.y) / 2.0f),
+                          col(color_texto()), d.nombre);
         if (d.punto) dl->AddCircleFilled(ImVec2(a.x + *d.punto, a.y + ALTO_FILA_FUNCION / 2.0f), 3.5f, col(ACENTO));
         if (d.etiqueta) {
-            const ImVec2 te = medir(Familia::Proporcional, TAM_PEQUENO, *d.etiqueta);
-            texto_en(dl, Familia::Proporcional, TAM_PEQUENO,
-                     ImVec2(a.x + d.fin_etiqueta - te.x, a.y + (ALTO_FILA_FUNCION - te.y) / 2.0f),
-                     col(color_texto_tenue()), *d.etiqueta);
+            const ImVec2 te = derecho::medir(Familia::Proporcional, TAM_PEQUENO, *d.etiqueta);
+            derecho::texto_en(dl, Familia::Proporcional, TAM_PEQUENO,
+                              ImVec2(a.x + d.fin_etiqueta - te.x, a.y + (ALTO_FILA_FUNCION - te.y) / 2.0f),
+                              col(color_texto_tenue()), *d.etiqueta);
         }
         if (sobre_fila) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
 
@@ -294,10 +281,10 @@ void paleta_bloques(Aplicacion& app) {
         ImGui::SetCursorScreenPos(ImVec2(a.x + 10.0f, a.y + 14.0f));
         icono_bloque(e.tipo);
         const float x = a.x + 10.0f + 30.0f + 6.0f;
-        const ImVec2 tn = medir(Familia::Negrita, 14.0f, nombre);
-        texto_en(dl, Familia::Negrita, 14.0f, ImVec2(x, a.y + 7.0f), col(color_texto()), nombre);
-        texto_en(dl, Familia::Proporcional, 12.0f, ImVec2(x, a.y + 7.0f + tn.y), col(color_texto_tenue()),
-                 e.pista_paleta);
+        const ImVec2 tn = derecho::medir(Familia::Negrita, 14.0f, nombre);
+        derecho::texto_en(dl, Familia::Negrita, 14.0f, ImVec2(x, a.y + 7.0f), col(color_texto()), nombre);
+        derecho::texto_en(dl, Familia::Proporcional, 12.0f, ImVec2(x, a.y + 7.0f + tn.y), col(color_texto_tenue()),
+                          e.pista_paleta);
         ImGui::SetCursorScreenPos(a);
         ImGui::Dummy(ImVec2(ancho, 48.0f));
 
@@ -313,12 +300,12 @@ void paleta_bloques(Aplicacion& app) {
     espacio(6.0f);
     const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
     const ImVec2 a = ImGui::GetCursorScreenPos();
-    const ImVec2 t = medir(Familia::Proporcional, 12.0f, PISTA_PALETA, ancho);
+    const ImVec2 t = derecho::medir(Familia::Proporcional, 12.0f, PISTA_PALETA, ancho);
     // Whole or not at all: a hint cut at the panel's bottom reads as a fault.
     if (t.y > ImGui::GetContentRegionAvail().y) return;
     ImGui::Dummy(ImVec2(ancho, t.y));
     anotar_control(app, "pista_paleta", PISTA_PALETA);
-    texto_en(dl, Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), PISTA_PALETA, ancho);
+    derecho::texto_en(dl, Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), PISTA_PALETA, ancho);
 }
 
 constexpr ImGuiWindowFlags AREA = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
@@ -333,9 +320,10 @@ void panel_izquierdo(Aplicacion& app) {
     {
         const std::string leyenda = leyenda_archivo(app);
         const ImVec2 a = ImGui::GetCursorScreenPos();
-        ImGui::Dummy(medir(Familia::Proporcional, 12.0f, leyenda));
+        ImGui::Dummy(derecho::medir(Familia::Proporcional, 12.0f, leyenda));
         anotar_control(app, "leyenda_archivo", leyenda);
-        texto_en(ImGui::GetWindowDrawList(), Familia::Proporcional, 12.0f, a, col(color_texto_tenue()), leyenda);
+        derecho::texto_en(ImGui::GetWindowDrawList(), Familia::Proporcional, 12.0f, a, col(color_texto_tenue()),
+                          leyenda);
     }
     espacio_separador();
     cabecera_funciones(app);
@@ -349,7 +337,7 @@ void panel_izquierdo(Aplicacion& app) {
     anotar_control(app, "area_funciones", "");
 
     espacio_separador();
-    etiqueta_acento("Bloques");
+    derecho::etiqueta_acento("Bloques");
     espacio(4.0f);
     if (ImGui::BeginChild("##paleta", ImVec2(ancho, 0.0f), false, AREA)) paleta_bloques(app);
     ImGui::EndChild();

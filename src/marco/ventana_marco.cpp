@@ -223,7 +223,7 @@ ImVec2 posicion_menu(const MenuAbierto& m, ImVec2 tamano_menu, ImVec2 pantalla) 
 
 void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     // 1. Theme: a change of the setting takes effect here, on the next frame.
-    if (tema_oscuro() != app.ajustes.oscuro) aplicar_tema(ImGui::GetCurrentContext(), app.ajustes.oscuro);
+    if (tema_interfaz() != tema_de(app.ajustes.oscuro)) aplicar_tema(ImGui::GetCurrentContext(), app.ajustes.oscuro);
 
     // 2-3. The model list, then the assistant's events (tool calls run here).
     aplicar_lista_modelos(app);

@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 
 #include <memory>
+#include <vector>
 
 namespace tolvani {
 
@@ -79,6 +80,43 @@ std::string acortar_caracteres(std::string_view t, std::size_t maximo) {
     std::string r(t.substr(0, corte));
     r += ELIPSIS;
     return r;
+}
+
+std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir,
+                   std::size_t paso, std::size_t minimo) {
+    if (medir(texto) <= ancho) return std::string(texto);
+    std::vector<std::size_t> cortes{0};  // where each character ends
+    for (std::size_t pos = 0; pos < texto.size();) {
+        (void)siguiente_escalar(texto, pos);
+        cortes.push_back(pos);
+    }
+    const std::size_t n = cortes.size() - 1;
+    if (n <= minimo) return std::string(texto);
+    if (paso > 1) {
+        std::string t(texto);
+        for (std::size_t cuenta = n; cuenta > minimo && medir(t) > ancho;) {
+            std::size_t fin = 0;
+            for (std::size_t i = 0; i + paso < cuenta; ++i) (void)siguiente_escalar(t, fin);
+            std::string_view corte(t.data(), fin);
+            while (corte.ends_with(ELIPSIS)) corte.remove_suffix(ELIPSIS.size());
+            t = std::string(corte) + std::string(ELIPSIS);
+            cuenta = contar_escalares(t);
+        }
+        return t;
+    }
+    const auto con_elipsis = [&](std::size_t i) {
+        std::string r(texto.substr(0, cortes[i]));
+        r += ELIPSIS;
+        return r;
+    };
+    // A longer beginning never measures less, so the longest one that fits
+    // with the ellipsis is found by halving over the character boundaries.
+    std::size_t cabe = minimo > 0 ? minimo - 1 : 0, no_cabe = n;  // the whole text does not fit
+    while (cabe + 1 < no_cabe) {
+        const std::size_t medio = (cabe + no_cabe) / 2;
+        (medir(con_elipsis(medio)) <= ancho ? cabe : no_cabe) = medio;
+    }
+    return con_elipsis(cabe);
 }
 
 std::size_t contar_escalares(std::string_view s) {

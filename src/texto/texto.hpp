@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -24,6 +25,16 @@ inline constexpr std::string_view ELIPSIS = "\u2026";
 // and ELIPSIS (empty for 0). Reads no further than the cut, so a huge text
 // costs no more than a short one.
 std::string acortar_caracteres(std::string_view t, std::size_t maximo);
+// `texto` shortened to `ancho` as `medir` measures it, cut between
+// characters and ended with ELIPSIS; whole when it fits or has at most
+// `minimo` characters. With `paso` 1: its longest beginning that fits with
+// ELIPSIS, never fewer than `minimo` characters in all (ELIPSIS alone for
+// 1). With a larger `paso`, cut after cut while still too wide and longer
+// than `minimo`: the first n − `paso` of its n characters (an ELIPSIS
+// already added counts as one), any ELIPSIS left at their end dropped, and
+// ELIPSIS appended.
+std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir,
+                   std::size_t paso = 1, std::size_t minimo = 1);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool es_utf8_valido(std::string_view s);
 

@@ -2,6 +2,7 @@
 // key form's submit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "agente/modelos.hpp"
@@ -137,7 +138,8 @@ TEST_F(Modelos, SoloLaPrimeraPagina) {
     servidor.guion("/v1/models", {{200, json({{"data", datos}, {"has_more", true}, {"last_id", "claude-99"}}).dump()}});
     pedir_modelos(*app, LLAVE);
     ASSERT_TRUE(sin_pendiente());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Once the fetch's thread has ended, no request for a next page can follow.
+    ASSERT_TRUE(esperar_hilos(std::chrono::seconds(5)));
     EXPECT_EQ(servidor.cuantas(), 1u);
     EXPECT_EQ(app->estado_agente.modelos.size(), 100u);
     EXPECT_EQ(app->estado_agente.modelo, "claude-0");

@@ -2,10 +2,13 @@
 // interface side with their edit bookkeeping, stop and cancel.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "agente/bucle.hpp"
 #include "agente/detener_agente.hpp"
+#include "app/plataforma.hpp"
 #include "arnes.hpp"
 #include "herramientas/contexto.hpp"
 #include "herramientas/ejecutor.hpp"
@@ -346,14 +349,25 @@ TEST_F(Turno, BorrarLaFuncionVisibleMuestraLaPrimera) {
               0u);
 }
 
+// Counts the turn thread's wakes of the interface: one after each event it publishes.
+std::atomic<int> g_despertares{0};
+
 TEST_F(Turno, DetenerConUnaLlamadaEnCola) {
     servidor.guion("/v1/messages", {{200, respuesta_herramienta("a", "set_program_info", {{"title", "Nunca"}})},
                                     {200, respuesta_texto("otra")}});
     const Programa antes = clonar_programa(app->programa_actual);
+    g_despertares = 0;
+    fijar_despertador([] { ++g_despertares; });
+    struct Quitar {
+        ~Quitar() { fijar_despertador(nullptr); }
+    } quitar;
     enviar_mensaje_agente(*app, "cambia");
-    ASSERT_TRUE(servidor.esperar(1));
-    // The call reaches the channel right after the reply; no frame takes it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // "Pensando…", "Aplicando cambios…", then the call: it waits in the
+    // channel once the third wake came; no frame takes it.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_despertares < 3 && std::chrono::steady_clock::now() < limite)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(g_despertares, 3);
     detener_agente(*app);
     EXPECT_FALSE(app->estado_agente.ocupado);
     EXPECT_FALSE(app->estado_agente.receptor_turno);

@@ -18,11 +18,6 @@ std::string repetir(std::string_view s, int n) {
     return r;
 }
 
-// Leaves the calling thread in the light theme whatever the test did.
-struct TemaClaro {
-    ~TemaClaro() { fijar_tema_oscuro(false); }
-};
-
 }  // namespace
 
 TEST(TextoBloque, LeyendaDeCadaTipo) {
@@ -92,19 +87,16 @@ TEST(Colores, GruposPorTipo) {
 }
 
 TEST(Colores, ColorDeCadaGrupo) {
-    TemaClaro guardia;
     const char* claros[] = {"#16a34a", "#0284c7", "#ca8a04", "#ea580c", "#db2777", "#000000", "#5c6660"};
     for (std::uint8_t g = 0; g < 7; ++g) {
-        EXPECT_EQ(color_hex(color_bloque(g)), claros[g]) << int(g);
-        EXPECT_EQ(color_bloque(g).a, 255);
+        EXPECT_EQ(color_hex(color_bloque(g, Tema::Claro)), claros[g]) << int(g);
+        EXPECT_EQ(color_bloque(g, Tema::Claro).a, 255);
     }
-    fijar_tema_oscuro(true);
-    EXPECT_EQ(color_hex(color_bloque(5)), "#26302a");
-    EXPECT_EQ(color_hex(color_bloque(0)), "#16a34a");  // only the terminals follow the theme
+    EXPECT_EQ(color_hex(color_bloque(5, Tema::Oscuro)), "#26302a");
+    EXPECT_EQ(color_hex(color_bloque(0, Tema::Oscuro)), "#16a34a");  // only the terminals follow the theme
 }
 
 TEST(Colores, RellenoClaroYOscuro) {
-    TemaClaro guardia;
     struct Caso {
         bool oscuro;
         std::uint8_t grupo;
@@ -123,26 +115,22 @@ TEST(Colores, RellenoClaroYOscuro) {
         {true, 5, 1.0f, {0x26, 0x30, 0x2a, 255}},
     };
     for (const auto& c : casos) {
-        fijar_tema_oscuro(c.oscuro);
-        Color r = color_relleno(c.grupo, c.x);
+        Color r = color_relleno(c.grupo, c.x, tema_de(c.oscuro));
         EXPECT_EQ(r, c.esperado) << c.oscuro << " " << int(c.grupo) << " " << c.x << " -> " << int(r.r)
                                  << "," << int(r.g) << "," << int(r.b);
     }
 }
 
-TEST(Tema, CadaHiloTieneSuBandera) {
-    TemaClaro guardia;
-    EXPECT_FALSE(tema_oscuro());
-    fijar_tema_oscuro(true);
-    bool otro_oscuro = true;
-    std::string otro_color;
+// The look is a value: no state of the calling thread takes part, so a
+// windowless thread gets the colours of the look it names.
+TEST(Tema, CadaHiloRecibeElTemaQuePide) {
+    std::string oscuro, claro;
     std::thread t([&] {
-        otro_oscuro = tema_oscuro();
-        otro_color = color_hex(color_bloque(5));
+        oscuro = color_hex(color_bloque(5, Tema::Oscuro));
+        claro = color_hex(color_relleno(5, 1.0f, Tema::Claro));
     });
     t.join();
-    EXPECT_FALSE(otro_oscuro);
-    EXPECT_EQ(otro_color, "#000000");
-    EXPECT_TRUE(tema_oscuro());
-    EXPECT_EQ(color_hex(color_bloque(5)), "#26302a");
+    EXPECT_EQ(oscuro, "#26302a");
+    EXPECT_EQ(claro, "#000000");
+    EXPECT_EQ(color_hex(color_bloque(5, Tema::Claro)), "#000000");
 }

@@ -6,7 +6,6 @@
 
 #include "ayuda.hpp"
 #include "diagrama/svg.hpp"
-#include "diagrama/tema.hpp"
 
 using namespace tolvani;
 using namespace tolvani::prueba;
@@ -40,10 +39,6 @@ std::string svg_de(std::vector<Bloque> cuerpo, std::string_view titulo = "Main")
 }
 
 bool contiene(const std::string& s, std::string_view parte) { return s.find(parte) != std::string::npos; }
-
-struct VuelveAlTemaClaro {
-    ~VuelveAlTemaClaro() { fijar_tema_oscuro(false); }
-};
 
 }  // namespace
 
@@ -112,14 +107,12 @@ TEST(Svg, FormasConSusNumeros) {
     }
 }
 
-TEST(Svg, ColoresFijosAunqueElEditorUseElTemaOscuro) {
-    VuelveAlTemaClaro guardia;
-    const std::string claro = svg_de({blq("b", bloque::Entrada{"x", "", true})});
-    fijar_tema_oscuro(true);
-    const std::string oscuro = svg_de({blq("b", bloque::Entrada{"x", "", true})});
-    EXPECT_EQ(oscuro, claro);
-    EXPECT_TRUE(contiene(oscuro, R"(fill="#f1f9f4" stroke="#16a34a")"));
-    EXPECT_FALSE(contiene(oscuro, "#26302a"));
+// The image takes no look: it is always in the light one, whatever the editor shows.
+TEST(Svg, ColoresFijosDelTemaClaro) {
+    const std::string svg = svg_de({blq("b", bloque::Entrada{"x", "", true})});
+    EXPECT_TRUE(contiene(svg, R"(fill="#f1f9f4" stroke="#16a34a")"));
+    EXPECT_TRUE(contiene(svg, R"(fill="#000000")"));  // the terminals
+    EXPECT_FALSE(contiene(svg, "#26302a"));
 }
 
 TEST(Svg, EtiquetasYUniones) {

@@ -48,14 +48,14 @@ protected:
         app().funcion_visible = "main";
         app().sucio = false;
         app().respaldo_pendiente.reset();
-        fijar_tema_oscuro(false);
+        fijar_tema_interfaz(Tema::Claro);
         aplicar_tema(imgui_.ctx(), false);
         items_anotados() = {};
         items_anotados().activo = true;
     }
     void TearDown() override {
         items_anotados() = {};
-        fijar_tema_oscuro(false);
+        fijar_tema_interfaz(Tema::Claro);
         prueba::EntornoApp::TearDown();
     }
 

@@ -14,12 +14,12 @@ class EntornoImGui : public EntornoApp {
 protected:
     void SetUp() override {
         EntornoApp::SetUp();
-        fijar_tema_oscuro(false);
+        fijar_tema_interfaz(Tema::Claro);
         crear_app();
     }
     void TearDown() override {
         EntornoApp::TearDown();
-        fijar_tema_oscuro(false);
+        fijar_tema_interfaz(Tema::Claro);
     }
 
     // A fresh editor state, and ImGui in its theme.

@@ -8,15 +8,17 @@
 namespace tolvani {
 namespace {
 
-class Tema : public ::testing::Test {
+constexpr auto OSCURO = Tema::Oscuro, CLARO = Tema::Claro;
+
+class TemaInterfaz : public ::testing::Test {
 protected:
-    void TearDown() override { fijar_tema_oscuro(false); }
+    void TearDown() override { fijar_tema_interfaz(CLARO); }
 };
 
-TEST_F(Tema, CadaRolDaSuParOscuroYClaro) {
+TEST_F(TemaInterfaz, CadaRolDaSuParOscuroYClaro) {
     struct Caso {
         const char* nombre;
-        ImU32 (*rol)();
+        ImU32 (*rol)(Tema);
         std::uint32_t oscuro, claro;
     };
     const Caso casos[] = {
@@ -33,20 +35,25 @@ TEST_F(Tema, CadaRolDaSuParOscuroYClaro) {
         {"error", color_error, 0xef4444, 0xb91c1c},
     };
     for (const auto& c : casos) {
-        fijar_tema_oscuro(true);
-        EXPECT_EQ(c.rol(), rgb(c.oscuro)) << c.nombre;
-        fijar_tema_oscuro(false);
-        EXPECT_EQ(c.rol(), rgb(c.claro)) << c.nombre;
+        EXPECT_EQ(c.rol(OSCURO), rgb(c.oscuro)) << c.nombre;
+        EXPECT_EQ(c.rol(CLARO), rgb(c.claro)) << c.nombre;
     }
+    // Without a look given, the interface's.
+    fijar_tema_interfaz(OSCURO);
+    EXPECT_EQ(color_texto(), rgb(0xe6ece8));
+    EXPECT_EQ(por_tema(1, 2), 1u);
+    fijar_tema_interfaz(CLARO);
+    EXPECT_EQ(color_texto(), rgb(0x0a0d0b));
+    EXPECT_EQ(por_tema(1, 2), 2u);
     EXPECT_EQ(ACENTO, rgb(0x16a34a));
     EXPECT_EQ(rgb(0x16a34a), IM_COL32(0x16, 0xa3, 0x4a, 255));
 }
 
-TEST_F(Tema, AplicarTemaFijaLaBanderaYReconstruyeElEstilo) {
+TEST_F(TemaInterfaz, AplicarTemaFijaLaBanderaYReconstruyeElEstilo) {
     prueba::ImGuiSinVentana imgui(prueba::ImGuiSinVentana::Atlas::PropioSinFuentes);
     for (bool oscuro : {true, false, true}) {
         aplicar_tema(imgui.ctx(), oscuro);
-        EXPECT_EQ(tema_oscuro(), oscuro);
+        EXPECT_EQ(tema_interfaz(), tema_de(oscuro));
         const ImGuiStyle& s = ImGui::GetStyle();
         // Text without a colour of its own, windows, panels' text fields.
         EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), rgb(oscuro ? 0xe6ece8 : 0x0a0d0b));
@@ -60,10 +67,10 @@ TEST_F(Tema, AplicarTemaFijaLaBanderaYReconstruyeElEstilo) {
     }
 }
 
-TEST_F(Tema, EstiloTemaNoCambiaLaBanderaYFijaLasMedidas) {
+TEST_F(TemaInterfaz, EstiloTemaNoCambiaLaBanderaYFijaLasMedidas) {
     ImGuiStyle s;
     estilo_tema(true, s);
-    EXPECT_FALSE(tema_oscuro());
+    EXPECT_EQ(tema_interfaz(), CLARO);
     // The shadow belongs to the look in force, not to the style last built.
     EXPECT_EQ(alfa_sombra(), 35);
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[ImGuiCol_Text]), rgb(0xe6ece8));
@@ -77,8 +84,8 @@ TEST_F(Tema, EstiloTemaNoCambiaLaBanderaYFijaLasMedidas) {
     EXPECT_FLOAT_EQ(s.WindowBorderSize, 1.0f);
 }
 
-TEST_F(Tema, OtroHiloVeElTemaClaro) {
-    fijar_tema_oscuro(true);
+TEST_F(TemaInterfaz, OtroHiloVeElTemaClaro) {
+    fijar_tema_interfaz(OSCURO);
     ImU32 visto = 0;
     std::thread([&] { visto = color_texto(); }).join();
     EXPECT_EQ(visto, rgb(0x0a0d0b));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -40,10 +42,16 @@ TEST(Canal, ExtremoMovidoNoCierraNada) {
 }
 
 TEST(Canal, CierreDespiertaAlReceptorDormido) {
-    auto [tx, rx] = crear_canal<int>();
+    auto estado = std::make_shared<detalle_canal::Estado<int>>();
+    Emisor<int> tx(estado);
+    Receptor<int> rx(estado);
     std::optional<int> recibido = 1;
-    std::thread t([&, &rx = rx] { recibido = rx.recibir(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it park
+    std::thread t([&] { recibido = rx.recibir(); });
+    // Closed only once the receiver has parked (a generous bound: a run
+    // that never parks fails below instead of hanging here).
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!estado->dormido.load() && std::chrono::steady_clock::now() < limite) std::this_thread::yield();
+    EXPECT_TRUE(estado->dormido.load());
     tx.cerrar();
     t.join();
     EXPECT_EQ(recibido, std::nullopt);

@@ -21,11 +21,6 @@ using prueba::Llamada;
 using prueba::Op;
 using prueba::PintorGrabador;
 
-struct Tema {
-    explicit Tema(bool oscuro) { fijar_tema_oscuro(oscuro); }
-    ~Tema() { fijar_tema_oscuro(false); }
-};
-
 Caja caja(std::string id, FormaCaja forma, std::uint8_t grupo, float x0 = 100, float y0 = 100, float x1 = 200,
           float y1 = 140) {
     Caja c;
@@ -44,10 +39,11 @@ void agregar(DiagramaFuncion& d, T t) {
     d.trazos.emplace_back(std::in_place_type<T>, std::move(t));
 }
 
-ContextoPintura contexto(float zoom = 1.0f) {
+ContextoPintura contexto(float zoom = 1.0f, Tema tema = Tema::Claro) {
     ContextoPintura c;
     c.area = {0, 0, 1000, 800};
     c.zoom = zoom;
+    c.tema = tema;
     return c;
 }
 
@@ -90,10 +86,9 @@ TEST(Pintor, RellenosPorGrupoEnReposoYBajoElPunteroEnLosDosTemas) {
     };
     for (const Fila& f : filas) {
         for (bool oscuro : {true, false}) {
-            Tema t(oscuro);
             SCOPED_TRACE(testing::Message() << "forma " << int(f.forma) << (oscuro ? " oscuro" : " claro"));
             const DiagramaFuncion d = con({caja("b", f.forma, f.grupo)});
-            ContextoPintura c = contexto();
+            ContextoPintura c = contexto(1.0f, tema_de(oscuro));
             EXPECT_EQ(hexp(relleno(pintar(d, c))), oscuro ? f.oscuro : f.claro);
             if (f.oscuro_sobre == nullptr) continue;
             c.bajo_puntero = "b";
@@ -104,9 +99,8 @@ TEST(Pintor, RellenosPorGrupoEnReposoYBajoElPunteroEnLosDosTemas) {
 
 TEST(Pintor, TerminalesConLeyendaBlancaSalvoSiSonElBloqueActual) {
     for (bool oscuro : {true, false}) {
-        Tema t(oscuro);
         const DiagramaFuncion d = con({caja("f:start", FormaCaja::Terminal, 5)});
-        ContextoPintura c = contexto();
+        ContextoPintura c = contexto(1.0f, tema_de(oscuro));
         auto p = pintar(d, c);
         EXPECT_EQ(hexp(p.texto_igual("x ← 1")->color), "#ffffff");
         // A pill: the radius is half the height.
@@ -167,9 +161,8 @@ TEST(Pintor, EstadosDeEjecucionErroresYNotas) {
     const std::unordered_map<IdBloque, std::string> errores{{"b", "falta la expresión"}};
     for (const Fila& f : filas) {
         for (bool oscuro : {true, false}) {
-            Tema t(oscuro);
             SCOPED_TRACE(testing::Message() << f.caso << (oscuro ? " oscuro" : " claro"));
-            ContextoPintura c = contexto();
+            ContextoPintura c = contexto(1.0f, tema_de(oscuro));
             if (f.actual) {
                 c.bloque_actual = "b";
                 c.estado_actual = f.estado;
@@ -580,13 +573,12 @@ TEST(Pintor, AsasEnSusCuatroEstilos) {
 }
 
 TEST(Pintor, ConectoresFlechasYUniones) {
-    Tema t(true);
     DiagramaFuncion d;
     agregar(d, trazo::Linea{{{10, 10}, {10, 50}, {60, 50}}});
     agregar(d, trazo::FlechaAbajo{{10, 50}});
     agregar(d, trazo::FlechaDerecha{{60, 50}});
     agregar(d, trazo::Union{{10, 30}});
-    ContextoPintura c = contexto(2.0f);
+    ContextoPintura c = contexto(2.0f, Tema::Oscuro);
     c.origen = {5, 5};
     const auto p = pintar(d, c);
     ASSERT_EQ(p.llamadas.size(), 4u);

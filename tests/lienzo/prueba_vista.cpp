@@ -129,10 +129,8 @@ TEST(Reticula, TileConUnPuntoDeRadioUnoEnPantalla) {
 }
 
 TEST(Reticula, ColoresPremultiplicadosLleganComoAlfaRecto) {
-    fijar_tema_oscuro(true);
-    EXPECT_EQ(a_imgui(color_puntos_reticula()), IM_COL32(255, 255, 255, 14));
-    fijar_tema_oscuro(false);
-    EXPECT_EQ(a_imgui(color_puntos_reticula()), IM_COL32(11, 11, 11, 24));
+    EXPECT_EQ(a_imgui(color_puntos_reticula(Tema::Oscuro)), IM_COL32(255, 255, 255, 14));
+    EXPECT_EQ(a_imgui(color_puntos_reticula(Tema::Claro)), IM_COL32(11, 11, 11, 24));
     EXPECT_EQ(a_imgui(ColorP{0, 0, 0, 0}), IM_COL32(0, 0, 0, 0));
     EXPECT_EQ(a_imgui(hex(0x16a34a)), IM_COL32(0x16, 0xa3, 0x4a, 255));
 }

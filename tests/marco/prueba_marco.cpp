@@ -111,14 +111,14 @@ TEST_F(Marco, UnAvisoNuevoReemplazaAlAnteriorYCuentaDesdeElSuyo) {
 
 TEST_F(Marco, ElCambioDeTemaSeAplicaEnElMarcoSiguiente) {
     marco();
-    EXPECT_FALSE(tema_oscuro());
+    EXPECT_EQ(tema_interfaz(), Tema::Claro);
     imgui_.marco([&] {
         actualizar(*app_, {});
         app_->ajustes.oscuro = true;  // the menu's theme action, during a frame
     });
-    EXPECT_FALSE(tema_oscuro());
+    EXPECT_EQ(tema_interfaz(), Tema::Claro);
     marco();
-    EXPECT_TRUE(tema_oscuro());
+    EXPECT_EQ(tema_interfaz(), Tema::Oscuro);
     EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(ImGui::GetStyle().Colors[ImGuiCol_Text]), rgb(0xe6ece8));
     // The bar drew its content (the panel itself adds no fill: the frame is
     // cleared to its colour).

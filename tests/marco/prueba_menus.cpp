@@ -271,7 +271,7 @@ TEST_F(Menus, ElAtajoSeMuestraConLosNombresDeTeclas) {
 TEST_F(Menus, ElTemaSeCambiaYSeGuardaEnSeguida) {
     app_->ajustes.oscuro = true;
     marco();
-    ASSERT_TRUE(tema_oscuro());
+    ASSERT_EQ(tema_interfaz(), Tema::Oscuro);
     abrir(menu::Archivo{{300, 120}});
     ASSERT_FALSE(elementos_dibujados(*app_).empty());
     EXPECT_EQ(elementos_dibujados(*app_).back().texto, "Menú Tema claro");  // no recent files: the last row
@@ -282,7 +282,7 @@ TEST_F(Menus, ElTemaSeCambiaYSeGuardaEnSeguida) {
     const std::string ajustes = prueba::leer_archivo(ajustes_json());
     EXPECT_NE(ajustes.find("\"oscuro\": false"), std::string::npos) << ajustes;
     marco();
-    EXPECT_FALSE(tema_oscuro());
+    EXPECT_EQ(tema_interfaz(), Tema::Claro);
     abrir(menu::Archivo{{300, 120}});
     EXPECT_EQ(elementos_dibujados(*app_).back().texto, "Menú Tema oscuro");
 }
@@ -598,7 +598,7 @@ TEST(IconoBloque, CadaTipoDibujaSuSimbolo) {
     const int esperado[] = {4, 2, 4, 4, 1, 2, 1, 2, 4, 0};
     for (std::uint8_t k = 0; k < 10; ++k) {
         PintorContador p;
-        pintar_icono_bloque(p, {0, 0}, TAM_ICONO_BLOQUE, ORDEN_PALETA[k]);
+        pintar_icono_bloque(p, {0, 0}, TAM_ICONO_BLOQUE, ORDEN_PALETA[k], Tema::Claro);
         EXPECT_EQ(p.trazos, esperado[k]) << int(k);
         EXPECT_EQ(p.discontinuas, k == 9 ? 1 : 0) << int(k);
     }

@@ -140,7 +140,6 @@ TEST(PanelIzquierdo, ConfirmacionDeBorrado) {
 // ---- The block kind's symbol ----
 
 TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
-    fijar_tema_oscuro(false);
     const RectP area{100, 50, 130, 70};
     struct Caso {
         IndiceTipo tipo;
@@ -161,11 +160,12 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
     };
     for (const Caso& c : casos) {
         PintorGrabador p;
-        pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), c.tipo);
+        pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), c.tipo,
+                            Tema::Claro);
         const char* nombre = nombre_tipo_bloque(c.tipo);
         std::multiset<Op> ops;
-        const Color s = color_bloque(c.grupo);
-        const Color f = color_relleno(c.grupo, 0.1f);
+        const Color s = color_bloque(c.grupo, Tema::Claro);
+        const Color f = color_relleno(c.grupo, 0.1f, Tema::Claro);
         for (const auto& l : p.llamadas) {
             ops.insert(l.op);
             // Everything inside the 30 × 20 area.
@@ -197,7 +197,8 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
 
     // The comment: an open sheet outline with dashes of 3 and gaps of 2.
     PintorGrabador p;
-    pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), IndiceTipo::Comentario);
+    pintar_icono_bloque(p, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), IndiceTipo::Comentario,
+                        Tema::Claro);
     const auto d = p.de(Op::Discontinua);
     ASSERT_EQ(d.size(), 1u);
     EXPECT_FALSE(d[0]->cerrada);
@@ -210,7 +211,7 @@ TEST(IconoBloque, DiezSimbolosEnSuRejilla) {
     // The input arrow points down to (15, 14), the output arrow up to (15, 6).
     for (auto [tipo, punta] : {std::pair{IndiceTipo::Entrada, 64.0f}, std::pair{IndiceTipo::Salida, 56.0f}}) {
         PintorGrabador q;
-        pintar_icono_bloque(q, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), tipo);
+        pintar_icono_bloque(q, Punto{area.x0, area.y0}, ImVec2(area.x1 - area.x0, area.y1 - area.y0), tipo, Tema::Claro);
         const auto lineas = q.de(Op::Linea);
         ASSERT_EQ(lineas.size(), 3u);
         EXPECT_EQ(lineas[0]->puntos[1], (Punto{115, punta}));
@@ -532,8 +533,8 @@ TEST_F(Panel, CadaTipoDeLaPaletaAlDiagrama) {
         EXPECT_EQ(celda.accion, (AccionDiferida{accion_menu::InsertarBloque{u, fila.tipo}}));
 
         PintorGrabador p;
-        pintar_icono_bloque(p, Punto{0, 0}, TAM_ICONO_BLOQUE, fila.tipo);
-        const Color c = color_bloque(fila.grupo_color);
+        pintar_icono_bloque(p, Punto{0, 0}, TAM_ICONO_BLOQUE, fila.tipo, Tema::Claro);
+        const Color c = color_bloque(fila.grupo_color, Tema::Claro);
         const ColorP trazo{c.r, c.g, c.b, 255};
         EXPECT_TRUE(std::any_of(p.llamadas.begin(), p.llamadas.end(),
                                 [&](const auto& l) { return l.color == trazo || l.borde == trazo; }));

@@ -1,6 +1,6 @@
 // Opens the editor's real window (GLFW, OpenGL, the whole frame) on an
-// example paused in a run, with the right panel on a chosen tab, so that
-// scripts/captura_panel_derecho.sh can take screenshots of it under Xvfb.
+// example paused in a run, with the right panel on a chosen tab, to be
+// looked at or photographed under Xvfb (scripts/xvfb_comun.sh).
 // Usage: vitrina_panel_derecho PESTAÑA(0-4) [--min] [--oscuro] [--esperando | --error]
 //   --esperando: the run waits for a value (the console's pending card);
 //   --error: a run that wrote a line and failed (output bubble, error card).

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "mcp/herramientas.hpp"
@@ -479,27 +480,46 @@ TEST_F(Herramientas, AbrirArchivoQueNoExiste) {
     EXPECT_EQ(mal("tolvani_abrir", {{"ruta", "../proj2"}}), fuera_de("../proj2"));
 }
 
+// Whether `listo` holds within `limite`, asked every 10 ms.
+bool hasta(const std::function<bool()>& listo, std::chrono::seconds limite = std::chrono::seconds(30)) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    while (!listo()) {
+        if (std::chrono::steady_clock::now() > fin) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 TEST_F(Herramientas, AbrirIniciaElProgramaYNoDejaZombi) {
     SinSustituto restaurar;
-    // A stand-in for the editor that leaves a mark beside the file it is given.
+    // A stand-in for the editor that leaves a mark beside the file it is
+    // given. It stays open, as the editor would, until the test lets it go
+    // (or 30 s pass): an answer that waited for it would find the mark made.
     const fs::path marca = p.base() / "editor.sh";
-    // It lingers a moment, as the editor would stay open: the answer must not wait for it.
-    std::ofstream(marca) << "#!/bin/sh\nsleep 1\necho \"$1\" > \"$1.abierto\"\necho salida\n";
+    std::ofstream(marca) << "#!/bin/sh\n"
+                            "i=0\n"
+                            "while [ ! -e \"$1.sigue\" ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i + 1)); done\n"
+                            "echo \"$1\" > \"$1.abierto\"\n"
+                            "echo salida\n";
     fs::permissions(marca, fs::perms::owner_all);
     fijar_ejecutable_abrir(marca);
     p.escribir("d/hola.tolvani", HOLA);
+    const fs::path abierto = raiz() / "d/hola.tolvani.abierto";
 
-    const auto antes = std::chrono::steady_clock::now();
     json r = bien("tolvani_abrir", {{"ruta", "d/hola.tolvani"}});
-    EXPECT_LT(std::chrono::steady_clock::now() - antes, std::chrono::milliseconds(900));
     EXPECT_EQ(r, json::parse(R"({"abierto": "d/hola.tolvani"})"));
+    EXPECT_FALSE(fs::exists(abierto)) << "the answer waited for the editor";
 
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_EQ(ProyectoTemporal::leer(raiz() / "d/hola.tolvani.abierto"), (raiz() / "d/hola.tolvani").string() + "\n");
-    // The child was reaped by the server itself: nothing is left to wait for.
-    errno = 0;
-    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
-    EXPECT_EQ(errno, ECHILD);
+    p.escribir("d/hola.tolvani.sigue", "");
+    const std::string esperado = (raiz() / "d/hola.tolvani").string() + "\n";
+    EXPECT_TRUE(hasta([&] { return fs::exists(abierto) && ProyectoTemporal::leer(abierto) == esperado; }));
+    // The child is reaped by the server itself: asked without reaping
+    // (WNOWAIT), this process soon has no child left, not even a zombie.
+    EXPECT_TRUE(hasta([] {
+        siginfo_t info{};
+        errno = 0;
+        return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+    }));
 
     fijar_ejecutable_abrir(p.base() / "no-existe");
     EXPECT_EQ(mal("tolvani_abrir", {{"ruta", "d"}}), "No se pudo abrir Tolvani: No such file or directory");

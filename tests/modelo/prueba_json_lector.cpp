@@ -226,12 +226,14 @@ TEST(EscritorJson, EscapaComoElVolcadoGenerico) {
     EXPECT_EQ(volcar_json(json{{"a", json::array()}}, true), "{\n  \"a\": []\n}");
 }
 
-// JSONTestSuite: y_ must parse, n_ must be refused, i_ must not crash.
+// JSONTestSuite (tests/datos/jsontestsuite, MIT): y_ must parse, n_ must be
+// refused, i_ must not crash. The corpus is part of the repository, so its
+// absence is a failure, never a skip.
 TEST(LeerJson, JsonTestSuite) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(TOLVANI_DIR_SHARED) / "testdata" / "jsontestsuite";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no hay corpus en " << dir;
-    int vistos = 0;
+    const fs::path dir = fs::path(TOLVANI_DIR_PRUEBAS) / "datos" / "jsontestsuite";
+    ASSERT_TRUE(fs::is_directory(dir)) << "no hay corpus en " << dir;
+    int vistos = 0, aceptados = 0, rechazados = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
         std::string nombre = e.path().filename().string();
         if (e.path().extension() != ".json") continue;
@@ -243,11 +245,16 @@ TEST(LeerJson, JsonTestSuite) {
         auto v = leer_json(texto, &error);
         if (nombre.starts_with("y_")) {
             EXPECT_TRUE(v.has_value()) << nombre << ": " << error;
+            ++aceptados;
         } else if (nombre.starts_with("n_")) {
             EXPECT_FALSE(v.has_value()) << nombre;
             EXPECT_NE(error.find(" at line "), std::string::npos) << nombre;
+            ++rechazados;
         }
         ++vistos;
     }
-    EXPECT_GT(vistos, 0);
+    // Both kinds present: a corpus cut down to one kind proves little.
+    EXPECT_GT(aceptados, 0);
+    EXPECT_GT(rechazados, 0);
+    EXPECT_GT(vistos, aceptados + rechazados);
 }

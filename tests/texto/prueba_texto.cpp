@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <string>
+#include <string_view>
 
 #include "texto/texto.hpp"
 
@@ -80,6 +82,42 @@ TEST(Texto, RellenarPlantillas) {
     EXPECT_EQ(rellenar("No se pudo escribir: {}", {"x"}), "No se pudo escribir: x");
     EXPECT_EQ(rellenar("{} y {}", {"{}", "b"}), "{} y b");
     EXPECT_EQ(rellenar("{} {}", {"solo"}), "solo {}");
+}
+
+// One shortening for every place that cuts a text to a width: whole
+// characters and "…", the longest cut that fits (paso 1) or cut after cut a
+// few characters at a time, never below the minimum.
+TEST(Texto, ElidirAUnAncho) {
+    const auto diez = [](std::string_view t) { return 10.0f * static_cast<float>(contar_escalares(t)); };
+    struct Caso {
+        const char* texto;
+        float ancho;
+        std::size_t paso, minimo;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"Suma", 40, 1, 1, "Suma"},                 // fits exactly
+        {"abcdefghij", 60, 1, 1, "abcde…"},        // the longest cut that fits
+        {"áéíóúñüÁÉÍ", 50, 1, 1, "áéíó…"},        // whole characters, never half a sequence
+        {"abcdefghij", 0, 1, 1, "…"},               // nothing fits
+        {"a", 0, 1, 1, "a"},                         // a cut would be no shorter
+        {"abcdefghij", 0, 1, 3, "ab…"},             // the minimum stays even where it does not fit
+        {"abcdefghij", 45, 1, 3, "abc…"},
+        // Two at a time while 4 or more: the added "…" counts as one.
+        {"abcdefghij", 60, 2, 3, "abcde…"},
+        {"abcd", 0, 2, 3, "ab…"},
+        {"abc", 0, 2, 3, "abc"},
+        // Four at a time while more than 6: 26, 23, 20, 17, 14, 11, 8 characters.
+        {"abcdefghijklmnopqrstuvwxyz", 100, 4, 6, "abcdefg…"},
+        {"1234567", 0, 4, 6, "123…"},
+        {"123456", 0, 4, 6, "123456"},
+        {"abcdefg…xyzw", 80, 4, 6, "abcdefg…"},  // a "…" left at the cut's end goes
+    };
+    for (const Caso& c : casos) {
+        const std::string r = elidir(c.texto, c.ancho, diez, c.paso, c.minimo);
+        EXPECT_EQ(r, c.esperado) << c.texto << " en " << c.ancho << ", paso " << c.paso << ", mínimo " << c.minimo;
+        EXPECT_TRUE(es_utf8_valido(r)) << c.texto;
+    }
 }
 
 TEST(Texto, NoDependeDelLocaleDelProceso) {
