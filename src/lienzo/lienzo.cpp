@@ -63,9 +63,6 @@ MemoriaLienzo& memoria_lienzo(Aplicacion& app) {
     return *app.memoria_lienzo;
 }
 
-namespace {
-
-// The run index of the cached layout, rebuilt when the layout is.
 const IndiceDiagrama& indice_de(Aplicacion& app) {
     MemoriaLienzo& m = memoria_lienzo(app);
     auto& huella = m.huella;
@@ -84,6 +81,8 @@ const IndiceDiagrama& indice_de(Aplicacion& app) {
     }
     return indice;
 }
+
+namespace {
 
 void consola_flotante(Aplicacion& app, const RectP& area, DibujoConsola dibujar) {
     if (!consola_flotante_visible(app)) return;

@@ -255,10 +255,20 @@ std::size_t AltosFilas::sincronizar(Clave clave, std::size_t n, float separacion
     return medidas;
 }
 
-// The row heights of the console and the Traza tab, held by the editor's state.
+// The pseudocode of the Código tab and its size in the tab's font, made
+// again only when the program changes.
+struct TextoCodigo {
+    std::uint64_t revision = 0;
+    std::string texto;
+    float ancho = 0, alto = 0;
+};
+
+// What the right panel keeps between frames, held by the editor's state: the
+// row heights of the console and the Traza tab, the Código tab's text.
 struct MemoriaFilas {
     AltosFilas consola;
     AltosFilas traza;
+    TextoCodigo codigo;
 };
 
 }  // namespace tolvani
