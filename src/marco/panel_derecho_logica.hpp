@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -263,11 +264,18 @@ struct TextoCodigo {
     float ancho = 0, alto = 0;
 };
 
+namespace derecho {
+struct FilasDispuestas;  // the console's rows laid out lately (consola.cpp)
+}
+
 // What the right panel keeps between frames, held by the editor's state: the
-// row heights of the console and the Traza tab, the Código tab's text.
+// row heights of the console and the Traza tab, the console rows last
+// drawn, laid out and wrapped, the Código tab's text.
 struct MemoriaFilas {
     AltosFilas consola;
     AltosFilas traza;
+    std::shared_ptr<derecho::FilasDispuestas> consola_dispuesta;
+    std::size_t consola_disposiciones = 0;  // console rows laid out so far
     TextoCodigo codigo;
 };
 
