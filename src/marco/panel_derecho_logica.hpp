@@ -160,6 +160,16 @@ ImU32 color_barra_traza(TipoTraza t);
 // ---- Reference card ----
 
 inline constexpr float ANCHO_CLAVE_REFERENCIA = 124.0f;
+// Room between a key and its explanation, which all start in one column.
+inline constexpr float HUECO_CLAVE_REFERENCIA = 12.0f;
+// Where a Referencia row puts its explanation, relative to the row's
+// top-left corner, and how wide it may wrap: in the column after the key
+// cell; on the next line of that column when the key is wider than its
+// cell; below the key at the left edge when the column leaves under 60 px.
+struct LugarExplicacion {
+    float x = 0, y = 0, ancho = 0;
+};
+LugarExplicacion lugar_explicacion(float ancho_fila, float ancho_clave);
 struct FilaReferencia {
     std::string clave;  // as shown (shortcut glyphs already spelled out)
     std::string explicacion;

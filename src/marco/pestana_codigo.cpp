@@ -95,21 +95,16 @@ void cuerpo_referencia() {
             for (const FilaReferencia& f : secciones[k].filas) {
                 const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
                 const ImVec2 a = ImGui::GetCursorScreenPos();
-                // The key cell widens for a longer key; keys never wrap.
+                // Keys never wrap; a longer one than its cell pushes its
+                // explanation to the next line.
                 const ImVec2 sc = medir(Familia::Negrita, TAM_REFERENCIA, f.clave);
                 const float celda = std::max(ANCHO_CLAVE_REFERENCIA, std::ceil(sc.x));
                 texto_en(dl, Familia::Negrita, TAM_REFERENCIA, ImVec2(a.x, a.y + (18.0f - sc.y) / 2.0f), color_texto(),
                          f.clave);
-                // The explanation follows on the same line, or below it when
-                // too little room is left.
-                float resto = ancho - celda - 6.0f;
-                ImVec2 pe(a.x + celda + 6.0f, a.y);
+                const LugarExplicacion l = lugar_explicacion(ancho, sc.x);
+                const float resto = l.ancho;
+                const ImVec2 pe(a.x + l.x, a.y + l.y);
                 float alto = 18.0f;
-                if (resto < 60.0f) {
-                    pe = ImVec2(a.x, a.y + 18.0f);
-                    resto = ancho;
-                    alto = 18.0f;
-                }
                 const ImVec2 se = medir(Familia::Proporcional, TAM_REFERENCIA, f.explicacion, resto);
                 texto_en(dl, Familia::Proporcional, TAM_REFERENCIA, ImVec2(pe.x, pe.y + (18.0f - sc.y) / 2.0f),
                          color_texto_tenue(), f.explicacion, resto);
