@@ -292,9 +292,9 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const BloqueListo& x, co
     // A frame's slots never move while it lives, so the pointer stays valid
     // across the body.
     Variable* var = variable_en(it.pila.back(), x.ranura);
-    if (!var) return fallar(mensaje("La variable '{}' no ha sido declarada", {p.variable}));
+    if (!var) return fallar(mensaje("La variable '{}' no ha sido declarada", {recortar(p.variable)}));
     if ((var->tipo != TipoDato::Integer && var->tipo != TipoDato::Real) || var->es_arreglo)
-        return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {p.variable}));
+        return fallar(mensaje("La variable de control '{}' debe ser Entero o Real", {recortar(p.variable)}));
     auto desde = evaluar_numero_arbol(it, *x.arboles[0], p.from);
     if (!desde.ok()) return fallar(std::move(desde).error());
     auto hasta = evaluar_numero_arbol(it, *x.arboles[1], p.to);
@@ -449,8 +449,8 @@ void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Blo
                     x.arboles[0] = arbol(k.from);
                     x.arboles[1] = arbol(k.to);
                     x.arboles[2] = arbol(recortar(k.step).empty() ? PASO_UNO : k.step);
-                    // Looked up as written, untrimmed, like any name given by text.
-                    x.ranura = tabla.numerar(minusculas(k.variable));
+                    // Trimmed, as the validation reads it.
+                    x.ranura = tabla.numerar(minusculas(recortar(k.variable)));
                 } else if constexpr (std::is_same_v<K, bloque::Llamar>) {
                     x.funcion = indice_funcion(it, k.name);
                     x.argumentos = &argumentos_en_cache(it, k.args);
@@ -477,8 +477,11 @@ const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion) {
         const Funcion& f = it.programa.functions[funcion];
         TablaVariables& tabla = tabla_variables(it, funcion);
         cuerpo->variables = &tabla;
-        for (const Param& p : f.params) cuerpo->parametros.push_back(tabla.numerar(minusculas(p.name)));
-        if (f.returnType != TipoRetorno::None) cuerpo->resultado = tabla.numerar(minusculas(f.returnVar));
+        // Names stored with blanks around them bind trimmed, as the
+        // expressions that use them are read.
+        for (const Param& p : f.params) cuerpo->parametros.push_back(tabla.numerar(minusculas(recortar(p.name))));
+        if (f.returnType != TipoRetorno::None)
+            cuerpo->resultado = tabla.numerar(minusculas(recortar(f.returnVar)));
         preparar_lista(it, tabla, f.body, cuerpo->bloques);
     }
     return *cuerpo;

@@ -730,7 +730,7 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         // A repeated parameter name replaces the earlier variable.
         const std::uint32_t ranura = cuerpo.parametros[k];
         ambito.orden.push_back(ranura);
-        ambito.ranuras[ranura] = Variable{p.name, std::move(arg), p.isArray, p.type, {}};
+        ambito.ranuras[ranura] = Variable{recortar(p.name), std::move(arg), p.isArray, p.type, {}};
     }
     it.pila.push_back(std::move(ambito));
     const std::string* llamador = it.bloque_actual;
@@ -743,10 +743,11 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     Contenido resultado = SinValor{};
     if (f.returnType != TipoRetorno::None) {
         const Variable* v = variable_en(it.pila.back(), cuerpo.resultado);
-        if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {f.returnVar}));
+        if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {recortar(f.returnVar)}));
         const Variable& var = *v;
         if (std::holds_alternative<SinValor>(var.contenido))
-            return fallar(mensaje("La función '{}' termina sin asignar valor a '{}'", {f.name, f.returnVar}));
+            return fallar(
+                mensaje("La función '{}' termina sin asignar valor a '{}'", {f.name, recortar(f.returnVar)}));
         resultado = clonar_contenido(var.contenido);
         if (const auto* valor = std::get_if<Valor>(&resultado)) {
             RegistroTraza r;

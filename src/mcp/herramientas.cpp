@@ -276,9 +276,12 @@ std::optional<fs::path> ejecutable_propio(std::string& error) {
     return p;
 }
 
-// Starts `ejecutable ruta` in a session of its own, with its standard
-// streams on the null device and the checked file open on its descriptor
-// FD_ARCHIVO_HEREDADO; a detached thread reaps it so no zombie stays.
+// Starts `ejecutable ruta` in a session of its own, with its standard input
+// and output on the null device (they are the protocol's streams), standard
+// error inherited (the client's log), the checked file open on its
+// descriptor FD_ARCHIVO_HEREDADO and no other descriptor: whatever the
+// server inherited without close-on-exec stays with the server. A detached
+// thread reaps it so no zombie stays.
 std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs::path& ruta, int archivo) {
     posix_spawn_file_actions_t acciones;
     posix_spawnattr_t atributos;
@@ -288,10 +291,11 @@ std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs:
         return texto_errno(e);
     }
     int e = 0;
-    for (int fd : {0, 1, 2}) {
+    for (int fd : {0, 1}) {
         if (e == 0) e = posix_spawn_file_actions_addopen(&acciones, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     }
     if (e == 0) e = posix_spawn_file_actions_adddup2(&acciones, archivo, FD_ARCHIVO_HEREDADO);
+    if (e == 0) e = posix_spawn_file_actions_addclosefrom_np(&acciones, FD_ARCHIVO_HEREDADO + 1);
     if (e == 0) e = posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
     pid_t pid = -1;
     if (e == 0) {
@@ -490,17 +494,24 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
     {
         std::string error;
         RaizAbierta r = abrir_raiz(raiz, error);
-        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_RDONLY) : -1;
+        // Without waiting: a FIFO with no writer would hold the server forever.
+        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_RDONLY | O_NONBLOCK) : -1;
         if (fd < 0) return falla(rellenar("No existe {}", {ruta.valor->string()}));
+        archivo = Descriptor(fd);
+        // A folder passes (the editor then opens on nothing); a FIFO, device
+        // or socket is refused as the tools that read refuse it.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0)
+            return falla(rellenar("No se pudo leer {}: {}", {ruta.valor->string(), texto_errno(errno)}));
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+            return falla(rellenar("No se pudo leer {}: {}", {ruta.valor->string(), MENSAJE_NO_REGULAR}));
         // Away from the number it goes to in the child (dup2 onto itself
         // would keep its close-on-exec flag).
         if (fd == FD_ARCHIVO_HEREDADO) {
             const int otro = ::fcntl(fd, F_DUPFD_CLOEXEC, FD_ARCHIVO_HEREDADO + 1);
-            ::close(fd);
-            fd = otro;
-            if (fd < 0) return falla(error_abrir_app(texto_errno(errno)));
+            if (otro < 0) return falla(error_abrir_app(texto_errno(errno)));
+            archivo = Descriptor(otro);
         }
-        archivo = Descriptor(fd);
     }
     std::string error;
     std::optional<fs::path> ejecutable = ejecutable_propio(error);

@@ -27,16 +27,27 @@ bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, Opciones
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fallar(texto_errno(errno));
     if (S_ISDIR(st.st_mode)) return fallar(texto_errno(EISDIR));
-    if (!opciones.cualquier_archivo && !S_ISREG(st.st_mode)) return fallar("No es un archivo regular");
+    if (!opciones.cualquier_archivo && !S_ISREG(st.st_mode)) return fallar(MENSAJE_NO_REGULAR);
     // A regular file's size is known before reading (a sparse file of
     // gigabytes is refused without a read).
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > MAX_BYTES_PROGRAMA)
         return fallar(mensaje_archivo_demasiado_grande());
-    int estado = ::fcntl(fd, F_GETFL);
-    if (estado >= 0 && (estado & O_NONBLOCK) && S_ISREG(st.st_mode)) ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK);
+    const int estado = ::fcntl(fd, F_GETFL);
+    const bool sin_espera = estado >= 0 && (estado & O_NONBLOCK);
     try {
         if (S_ISREG(st.st_mode)) texto.reserve(static_cast<std::size_t>(st.st_size));
         char buf[65536];
+        if (sin_espera && S_ISFIFO(st.st_mode)) {
+            // Opened without waiting for a writer: an end of file on the
+            // first read means there is none, and none will be waited for.
+            ssize_t n;
+            while ((n = ::read(fd, buf, sizeof buf)) < 0 && errno == EINTR) {
+            }
+            if (n == 0) return fallar(MENSAJE_NO_REGULAR);
+            if (n < 0 && errno != EAGAIN) return fallar(texto_errno(errno));
+            if (n > 0) texto.append(buf, static_cast<std::size_t>(n));
+        }
+        if (sin_espera) ::fcntl(fd, F_SETFL, estado & ~O_NONBLOCK);
         for (;;) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0) {
@@ -59,9 +70,8 @@ bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, Opciones
 bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
                      OpcionesLectura opciones) {
     texto.clear();
-    int banderas = O_RDONLY | O_CLOEXEC;
     // Non-blocking open: opening a FIFO with no writer must not wait.
-    if (!opciones.cualquier_archivo) banderas |= O_NONBLOCK;
+    int banderas = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     if (opciones.sin_enlaces) banderas |= O_NOFOLLOW;
     int fd = ::open(ruta.c_str(), banderas);
     if (fd < 0) {

@@ -12,14 +12,18 @@ namespace tolvani {
 // here at once instead of filling the memory.
 inline constexpr std::size_t MAX_BYTES_PROGRAMA = std::size_t{64} << 20;
 
+// The reason given for a FIFO, device or socket where a file is read.
+inline constexpr const char* MENSAJE_NO_REGULAR = "No es un archivo regular";
+
 // "El archivo supera el tamaño máximo de {} bytes" with the bound.
 std::string mensaje_archivo_demasiado_grande();
 
 struct OpcionesLectura {
-    // Read whatever the system opens (FIFOs, devices). The command line sets
+    // Read whatever the system opens (pipes, devices). The command line sets
     // it, so `tolvani --validar /dev/stdin` works; elsewhere only regular
     // files are read: a FIFO opened by the editor or the protocol server
-    // would otherwise block it.
+    // would otherwise block it. Even so a FIFO is read only while it has a
+    // writer: one nobody writes to is refused at once instead of waited on.
     bool cualquier_archivo = false;
     // Refuse a final symbolic link (paths already confined by the caller).
     bool sin_enlaces = false;
@@ -34,7 +38,8 @@ bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std:
 
 // Same, from a descriptor already open for reading (left open). Without
 // `cualquier_archivo` only a regular file is read; a descriptor opened with
-// O_NONBLOCK is switched back to blocking reads.
+// O_NONBLOCK is switched back to blocking reads (a FIFO's first, so that
+// one without a writer is found out).
 bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, OpcionesLectura opciones = {});
 
 }  // namespace tolvani

@@ -3,9 +3,11 @@
 #include <cerrno>
 
 #include "app/avisos_archivo.hpp"
+#include "app/importar.hpp"
 #include "entorno.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
+#include "modelo/en_hijo_vigilado.hpp"
 
 namespace tolvani::prueba {
 namespace {
@@ -263,6 +265,37 @@ TEST_F(Archivos, UnArchivoMaloNoCambiaNada) {
         EXPECT_EQ(app().revision, rev);
     }
     EXPECT_EQ(app().ajustes.recientes.size(), 1u);
+}
+
+TEST_F(Archivos, UnaTuberiaSinEscritorNoDetieneNingunaEntrada) {
+    // Open, drop, import and the start file share one reader; each road runs
+    // in a watched child, so one that waits for a writer fails here instead
+    // of holding the suite.
+    const fs::path fifo = docs_ / "tubo.tolvani";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* camino;
+        std::function<void()> hacer;
+        const char* aviso;
+    } casos[] = {
+        {"abrir", [&] { abrir_archivo(app(), fifo); }, "No se pudo abrir \"tubo.tolvani\": no es un archivo normal"},
+        {"soltar", [&] { pedir_accion(app(), accion::AbrirRuta{fifo}); },
+         "No se pudo abrir \"tubo.tolvani\": no es un archivo normal"},
+        {"importar",
+         [&] {
+             dialogos().respuestas.push_back(fifo);
+             importar_funciones_dialogo(app());
+         },
+         "No se pudo importar \"tubo.tolvani\": no es un archivo normal"},
+        {"inicial", [&] { crear(fifo); }, "No se pudo abrir \"tubo.tolvani\": no es un archivo normal"},
+    };
+    for (const auto& c : casos) {
+        const std::string r = en_hijo_vigilado([&] {
+            c.hacer();
+            return app().aviso ? app().aviso->texto : std::string("sin aviso");
+        });
+        EXPECT_EQ(r, c.aviso) << c.camino;
+    }
 }
 
 TEST_F(Archivos, Exportar) {

@@ -29,4 +29,20 @@ salida=$( (ulimit -v "$limite"; timeout 20 "$T" --validar /dev/zero) 2>&1 ); rc=
 salida=$(printf '\xff\n{"jsonrpc":"2.0","id":1,"method":"ping"}\n' | "$T" --mcp 2>/dev/null)
 esperada=$(printf '%s\n%s' '{"error":{"code":-32700,"message":"JSON inválido: expected value at line 1 column 1"},"id":null,"jsonrpc":"2.0"}' '{"id":1,"jsonrpc":"2.0","result":{}}')
 [ "$salida" = "$esperada" ] || { echo "FALLO: línea no UTF-8 -> $salida"; fallos=1; }
+# A FIFO with no writer is answered at once by the real executable, from the
+# command line and from the protocol server's tools (timeout: a watchdog
+# against a hang, not a measure).
+tubos=$(mktemp -d); mkfifo "$tubos/tubo.tolvani"
+salida=$(timeout 20 "$T" --validar "$tubos/tubo.tolvani" 2>&1); rc=$?
+[ "$rc" -eq 1 ] && [ "$salida" = '{"errores":[{"error":"No se pudo leer '"$tubos"'/tubo.tolvani: No es un archivo regular"}],"valido":false}' ] \
+  || { echo "FALLO: --validar de una FIFO -> $rc: $salida"; fallos=1; }
+for herramienta in tolvani_leer tolvani_abrir; do
+  salida=$(printf '%s\n' '{"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"'"$herramienta"'","arguments":{"ruta":"tubo.tolvani"}}}' \
+    | TOLVANI_RAIZ="$tubos" timeout 20 "$T" --mcp 2>/dev/null); rc=$?
+  case "$salida" in
+    *'No se pudo leer '*'tubo.tolvani: No es un archivo regular'*'"isError":true'*) ;;
+    *) echo "FALLO: $herramienta de una FIFO -> $rc: $salida"; fallos=1 ;;
+  esac
+done
+rm -rf "$tubos"
 exit $fallos

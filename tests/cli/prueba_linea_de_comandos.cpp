@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -8,6 +12,7 @@
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/json_lector.hpp"
+#include "modelo/en_hijo_vigilado.hpp"
 
 using namespace tolvani;
 namespace fs = std::filesystem;
@@ -30,6 +35,11 @@ Salida correr(std::vector<std::string> args, const std::string& entrada = "") {
     s.out = out.str();
     s.err = err.str();
     return s;
+}
+
+std::string leer_texto(const std::string& ruta) {
+    std::ifstream f(ruta, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
 }  // namespace
@@ -69,6 +79,36 @@ TEST(ModosDeArchivo, FaltaElArchivoYArchivosIlegibles) {
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.json()["errores"][0]["error"],
               "No se pudo leer " + DATOS + "no_existe.tolvani: No such file or directory");
+}
+
+TEST(ModosDeArchivo, UnaTuberiaSinEscritorNoSeEsperaYUnaConDatosSeLee) {
+    const fs::path carpeta = fs::temp_directory_path() / ("tolvani-cli-" + std::to_string(::getpid()));
+    fs::create_directories(carpeta);
+    const fs::path fifo = carpeta / "tubo.tolvani";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Each mode in a watched child: one that waits for a writer fails here
+    // instead of holding the suite.
+    for (const char* modo : {"--validar", "--ejecutar", "--pseudocodigo"}) {
+        const std::string r = prueba::en_hijo_vigilado([&] {
+            auto s = correr({modo, fifo.string()});
+            return std::to_string(s.codigo.value_or(-1)) + " " + s.out;
+        });
+        EXPECT_EQ(r, "1 {\"errores\":[{\"error\":\"No se pudo leer " + fifo.string() +
+                         ": No es un archivo regular\"}],\"valido\":false}\n")
+            << modo;
+    }
+    // A pipe that holds a program is still read (`tolvani --validar /dev/stdin`).
+    const std::string r = prueba::en_hijo_vigilado([&] {
+        int tubo[2];
+        if (::pipe(tubo) != 0) return std::string("sin tubo");
+        const std::string hola = leer_texto(DATOS + "hola.tolvani");
+        if (::write(tubo[1], hola.data(), hola.size()) != static_cast<ssize_t>(hola.size())) return std::string("corto");
+        ::close(tubo[1]);
+        auto s = correr({"--validar", "/dev/fd/" + std::to_string(tubo[0])});
+        return std::to_string(s.codigo.value_or(-1)) + " " + s.json()["valido"].dump();
+    });
+    EXPECT_EQ(r, "0 true");
+    fs::remove_all(carpeta);
 }
 
 // Whole-program reports (validation, runs, limits, a function run alone) are

@@ -7,6 +7,8 @@
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
 #include "comparar_sesion.hpp"
+#include "ejecucion/sin_ventana.hpp"
+#include "validacion/validacion.hpp"
 
 namespace tolvani {
 namespace {
@@ -134,6 +136,57 @@ TEST(Variables, CasosPorPasosYEnLotes) {
         Sesion lotes = iniciar_sesion(clonar_programa(caso.programa), 1);
         correr_en_lotes(lotes);
         comparar(lotes, s, true);
+    }
+}
+
+// A name stored with blanks around it (as a hand-written or generated file
+// may hold it) is read trimmed by the validation; the run must bind it the
+// same way, so that what the validation accepts runs. The files keep their
+// text: only its use trims.
+TEST(Variables, NombresConBlancosValidanYCorrenIgual) {
+    auto doble = [](std::string param, std::string resultado) {
+        return funcion("Doble", {parametro(param)}, TipoRetorno::Integer, resultado,
+                       {declarar("r"), asignar("r", "x * 2")});
+    };
+    auto suma = funcion("Suma", {parametro(" v ", true)}, TipoRetorno::Integer, "s",
+                        {declarar("s"), asignar("s", "v[0] + v[1]")});
+    auto muestra = funcion("Muestra", {parametro("a"), parametro("b")}, TipoRetorno::None, "",
+                           {escribir("a + b")});
+    const struct {
+        const char* lugar;
+        Programa programa;
+        std::vector<std::string> entradas;
+        std::optional<std::string> funcion;  // run alone
+        std::vector<std::string> salida;
+    } casos[] = {
+        {"variable de Para", programa({declarar("i"), para(" i ", "1", "3", "", {escribir("i")})}), {}, {}, {"1", "2", "3"}},
+        {"variable de resultado", programa({escribir("Doble(4)")}, {doble("x", " r ")}), {}, {}, {"8"}},
+        {"parámetro", programa({escribir("Doble(4)")}, {doble(" x ", "r")}), {}, {}, {"8"}},
+        {"parámetro arreglo", programa({declarar("a", TipoDato::Integer, "2"), asignar("a[0]", "2"), asignar("a[1]", "5"),
+                                        escribir("Suma(a)")},
+                                       {suma}),
+         {}, {}, {"7"}},
+        {"parámetro de una función corrida sola", programa({}, {doble(" x ", " r ")}), {"4"}, "Doble", {"Doble(4) = 8"}},
+        {"nombres de Declarar", programa({declarar(" a ,  b "), asignar("a", "1"), asignar("b", "2"), escribir("a + b")}),
+         {}, {}, {"3"}},
+        {"destino de Leer", programa({declarar("n"), leer(" n "), escribir("n * 2")}), {"5"}, {}, {"10"}},
+        {"nombre y argumentos de Llamar", programa({llamar(" Muestra ", " 4 ,  5 ")}, {muestra}), {}, {}, {"9"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lugar);
+        EXPECT_TRUE(validar_programa(c.programa).empty());
+        const nlohmann::json r = ejecutar_sin_ventana(c.programa, c.entradas, 10000, c.funcion);
+        EXPECT_EQ(r["estado"], "terminado") << r["error"].dump();
+        std::vector<std::string> salida = r["salida"];
+        // A function run alone ends with its call line.
+        if (c.funcion && !salida.empty()) salida = {salida.back()};
+        EXPECT_EQ(salida, c.salida);
+    }
+    // A name that is missing is named trimmed, as the expressions name it.
+    {
+        Bloque p = para(" k ", "1", "2", "", {});
+        const nlohmann::json r = ejecutar_sin_ventana(programa({std::move(p)}), {}, 10000, {});
+        EXPECT_EQ(r["error"]["mensaje"], "La variable 'k' no ha sido declarada");
     }
 }
 

@@ -1,6 +1,7 @@
 // The ten protocol tools, called directly on a temporary project folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "mcp/herramientas.hpp"
+#include "modelo/en_hijo_vigilado.hpp"
 #include "mcp/recursos.hpp"
 #include "mcp/rutas.hpp"
 #include "modelo/documento.hpp"
@@ -263,6 +265,34 @@ TEST_F(Herramientas, LeerNoSeDetieneEnUnaTuberia) {
     EXPECT_EQ(r, json::parse(R"({"diagramas": [{"error": "No es un archivo regular", "ruta": "tubo.tolvani"}]})"));
 }
 
+TEST_F(Herramientas, NingunaHerramientaSeDetieneEnUnaTuberiaSinEscritor) {
+    // Each call runs in a watched child: one that opens the FIFO waiting for
+    // a writer fails here instead of holding the suite.
+    ASSERT_EQ(::mkfifo((raiz() / "tubo.tolvani").c_str(), 0600), 0);
+    const std::string esperado = "No se pudo leer " + (raiz() / "tubo.tolvani").string() + ": No es un archivo regular";
+    const struct {
+        const char* herramienta;
+        json args;
+    } casos[] = {
+        {"tolvani_validar", {{"ruta", "tubo.tolvani"}}},
+        {"tolvani_ejecutar", {{"ruta", "tubo.tolvani"}}},
+        {"tolvani_probar_casos", {{"ruta", "tubo.tolvani"}, {"casos", json::array({json::object()})}}},
+        {"tolvani_leer", {{"ruta", "tubo.tolvani"}}},
+        {"tolvani_pseudocodigo", {{"ruta", "tubo.tolvani"}}},
+        {"tolvani_svg", {{"ruta", "tubo.tolvani"}, {"salida", "tubo"}}},
+        {"tolvani_abrir", {{"ruta", "tubo.tolvani"}}},
+    };
+    for (const auto& c : casos) {
+        const std::string r = prueba::en_hijo_vigilado([&] {
+            // Should the check ever let the FIFO through, nothing is started.
+            fijar_ejecutable_abrir(fs::path("/bin/true"));
+            SalidaHerramienta s = llamar(c.herramienta, c.args);
+            return s.fallo() ? *s.error : "respondió " + s.valor.dump();
+        });
+        EXPECT_EQ(r, esperado) << c.herramienta;
+    }
+}
+
 TEST_F(Herramientas, EscribirSobreUnaTuberiaNoSeDetiene) {
     // Opening a FIFO to write would wait for a reader forever; the file is
     // replaced instead, and the server answers.
@@ -473,6 +503,31 @@ TEST_F(Herramientas, AbrirIniciaElProgramaYNoDejaZombi) {
 
     fijar_ejecutable_abrir(p.base() / "no-existe");
     EXPECT_EQ(mal("tolvani_abrir", {{"ruta", "d"}}), "No se pudo abrir Tolvani: No such file or directory");
+}
+
+TEST_F(Herramientas, ElEditorRecibeSusFlujosYElArchivoNadaMas) {
+    SinSustituto restaurar;
+    fijar_ejecutable_abrir(fs::path(TOLVANI_LISTAR_DESCRIPTORES));
+    p.escribir("d/hola.tolvani", HOLA);
+    // A descriptor the server inherited without close-on-exec, as a client
+    // may leave one open: it must not reach the editor.
+    const int heredado = ::open(raiz().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(heredado, 0);
+    ASSERT_EQ(::fcntl(heredado, F_GETFD) & FD_CLOEXEC, 0);
+    bien("tolvani_abrir", {{"ruta", "d/hola.tolvani"}});
+    ::close(heredado);
+
+    // The stand-in writes its list as it ends; wait for it (a bound against
+    // a hang, not a measure).
+    const fs::path lista = raiz() / "d/hola.tolvani.fds";
+    for (int i = 0; i < 600 && !fs::exists(lista); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    char nuestro_error[4096];
+    const ssize_t n = ::readlink("/proc/self/fd/2", nuestro_error, sizeof nuestro_error);
+    ASSERT_GT(n, 0);
+    // Input and output on the null device, standard error inherited, the
+    // checked file on its agreed number.
+    EXPECT_EQ(ProyectoTemporal::leer(lista), "0 /dev/null\n1 /dev/null\n2 " + std::string(nuestro_error, n) + "\n3 " +
+                                                (raiz() / "d/hola.tolvani").string() + "\n");
 }
 
 }  // namespace

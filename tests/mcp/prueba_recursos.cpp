@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/linea_de_comandos.hpp"
+#include "mcp/catalogo.hpp"
 #include "mcp/herramientas.hpp"
 #include "mcp/recursos.hpp"
 #include "modelo/documento.hpp"
@@ -111,6 +112,23 @@ TEST(GuiaIa, NombraLoQueLosClientesBuscan) {
           "tolvani_probar_casos", "tolvani_guardar", "tolvani_svg", "tolvani_abrir"}) {
         EXPECT_NE(guia.find(texto), std::string_view::npos) << texto;
     }
+}
+
+// The set-up document the guide points to ships beside it and tells what
+// every tool of the catalogue is for.
+TEST(ConectarIa, EstaJuntoALaGuiaYNombraCadaHerramienta) {
+    EXPECT_NE(std::string_view(GUIA_IA).find("`conectar-ia.md`"), std::string_view::npos);
+    std::ifstream f(fs::path(TOLVANI_DIR_FUENTE) / "recursos" / "conectar-ia.md", std::ios::binary);
+    ASSERT_TRUE(f.good());
+    const std::string documento(std::istreambuf_iterator<char>(f), {});
+    const nlohmann::json herramientas = mcp_lista_herramientas();
+    ASSERT_FALSE(herramientas.empty());
+    for (const auto& h : herramientas) {
+        const std::string fila = "| `" + h["name"].get<std::string>() + "` |";
+        EXPECT_NE(documento.find(fila), std::string::npos) << fila;
+    }
+    for (const char* texto : {"tolvani --mcp", "\"--mcp\"", "TOLVANI_RAIZ", "tolvani://guia"})
+        EXPECT_NE(documento.find(texto), std::string::npos) << texto;
 }
 
 // Every program in the guide reads as a document without findings.
