@@ -144,6 +144,24 @@ std::optional<RectP> primer_libre(const Espacio& e, const std::array<Punto, N>& 
     return std::nullopt;
 }
 
+// A pill `tam` large with its text `relleno` inside, at the first free
+// place among `candidatos`, else at the first of them all the same.
+template <std::size_t N>
+void poner_pildora(Espacio& e, TipoSuperpuesto tipo, const Caja& k, const std::array<Punto, N>& candidatos, Punto tam,
+                   Punto relleno, std::string texto, float tamano) {
+    const std::optional<RectP> libre = primer_libre(e, candidatos, tam, true);
+    const Punto c = candidatos[0];
+    const RectP rect = libre ? *libre : RectP{c.x, c.y, c.x + tam.x, c.y + tam.y};
+    Superpuesto s;
+    s.tipo = tipo;
+    s.bloque = k.id;
+    s.rect = rect;
+    s.texto_en = {rect.x0 + relleno.x, rect.y0 + relleno.y};
+    s.texto = std::move(texto);
+    s.tamano = tamano;
+    e.poner(std::move(s));
+}
+
 // A breakpoint's condition: left of its dot, else above or below the
 // block's left end, else right of the block, above or below its right end;
 // where nothing is free, left of the dot all the same (the block's own fact).
@@ -162,17 +180,7 @@ void poner_condicion(Espacio& e, const Caja& k) {
                                           Punto{r.x1 + 12 * z, cy - tam_chip.y / 2},
                                           Punto{r.x1 + 4 * z, r.y0 - 4 * z - tam_chip.y},
                                           Punto{r.x1 + 4 * z, r.y1 + 4 * z}};
-    const std::optional<RectP> libre = primer_libre(e, candidatos, tam_chip, true);
-    const Punto c = candidatos[0];
-    const RectP rect = libre ? *libre : RectP{c.x, c.y, c.x + tam_chip.x, c.y + tam_chip.y};
-    Superpuesto s;
-    s.tipo = TipoSuperpuesto::Condicion;
-    s.bloque = k.id;
-    s.rect = rect;
-    s.texto_en = {rect.x0 + px, rect.y0 + py};
-    s.texto = t;
-    s.tamano = tam;
-    e.poner(std::move(s));
+    poner_pildora(e, TipoSuperpuesto::Condicion, k, candidatos, tam_chip, {px, py}, t, tam);
 }
 
 // The current block's triangle: left of the block on its middle, or on the
@@ -214,17 +222,8 @@ void poner_actual(Espacio& e, const Caja& k, const std::string& texto) {
                                           Punto{izq, abajo},
                                           Punto{r.x1 + 14 * z, cy - caja.y / 2},
                                           Punto{r.x0 - 14 * z - caja.x, cy - caja.y / 2}};
-    const std::optional<RectP> libre = primer_libre(e, candidatos, caja, true);
     // Where the run stands is never left out: above the block if need be.
-    const RectP rect = libre ? *libre : RectP{der, arriba, der + caja.x, arriba + caja.y};
-    Superpuesto s;
-    s.tipo = TipoSuperpuesto::Actual;
-    s.bloque = k.id;
-    s.rect = rect;
-    s.texto_en = {rect.x0 + px, rect.y0 + py};
-    s.texto = texto;
-    s.tamano = tam;
-    e.poner(std::move(s));
+    poner_pildora(e, TipoSuperpuesto::Actual, k, candidatos, caja, {px, py}, texto, tam);
 }
 
 // "×n": right of the block on its middle (below-left of a decision), never
@@ -349,6 +348,7 @@ DisposicionSuperpuesta disponer_superposiciones(Pintor& medidor, const DiagramaF
     Espacio e{medidor, ctx, ctx.zoom, crecer(ctx.area, MARGEN_AREA, MARGEN_AREA), {}, {}, {}};
     const std::vector<const Caja*> cajas = cajas_cerca(e, d, MARGEN_VALOR);
     ocupar_fijos(e, d, cajas_cerca(e, d, MARGEN_OBSTACULOS));
+    if (ctx.reservado) e.ocupado.push_back(*ctx.reservado);
     const SuperposicionDepuracion* sup = ctx.superposicion;
     const bool detalles = e.z > ZOOM_MIN_DETALLES;
     // The breakpoints' conditions first: they belong to their blocks. Then

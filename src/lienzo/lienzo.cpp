@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "estilo/tema.hpp"
+#include "lienzo/caja_entrada.hpp"
 #include "lienzo/interaccion.hpp"
 #include "lienzo/pintor_imgui.hpp"
 #include "lienzo/reticula.hpp"
@@ -180,6 +181,7 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     ctx.puntero_en_lienzo = m.puntero_en_lienzo;
     ctx.arrastrando = app.arrastre.has_value();
     ctx.indice = &indice_de(app);
+    ctx.reservado = rect_caja_entrada(app, m.area);
     PintorImGui pintor(m.dibujo);
     pintar_diagrama(pintor, app.cache_diagrama.diagrama, ctx);
     // 12. Pointer editing, second half.

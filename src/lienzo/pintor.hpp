@@ -124,6 +124,8 @@ struct ContextoPintura {
     bool arrastrando = false;
     // Of the diagram being painted, or absent (then every item is looked at).
     const IndiceDiagrama* indice = nullptr;
+    // Where the input box stands (screen): the marks keep clear of it.
+    std::optional<RectP> reservado;
 };
 
 // Level-of-detail thresholds (strict: drawn only above them).

@@ -437,6 +437,33 @@ TEST_F(CabeceraEntrada, ColocacionDeLaCaja) {
     for (const Caso& c : casos) EXPECT_EQ(posicion_caja_entrada(c.bloque, c.area, alto), c.esperado) << c.que;
 }
 
+// Beside its block, the box hides no other block: a wider block in its rows
+// (the next one, with the room for its count) pushes it past, to the right
+// or else to the left; above or below the box's rows nothing counts.
+TEST_F(CabeceraEntrada, LaCajaNoTapaOtrosBloques) {
+    const RectP lienzo{100, 50, 1500, 750};
+    const float alto = 100;  // beside a block at y 200..240: rows 186..286
+    const RectP bloque{600, 200, 706, 240};
+    struct Caso {
+        const char* que;
+        std::vector<RectP> otras;
+        Punto2 esperado;
+    };
+    const std::vector<Caso> casos{
+        {"none", {}, {750, 186}},
+        {"the next block, wider", {{560, 280, 900, 320}}, {944, 186}},
+        {"the next one and a wider one after it", {{560, 280, 900, 320}, {500, 150, 1000, 190}}, {1044, 186}},
+        {"a block below the rows", {{560, 300, 1300, 340}}, {750, 186}},
+        {"no room right: left of the other", {{560, 280, 1200, 320}}, {176, 186}},
+    };
+    for (const Caso& c : casos) {
+        const Punto2 p = posicion_caja_entrada(bloque, lienzo, alto, c.otras);
+        EXPECT_EQ(p, c.esperado) << c.que;
+        const RectP caja{p.x, p.y, p.x + ANCHO_CAJA_ENTRADA, p.y + alto};
+        for (const RectP& o : c.otras) EXPECT_FALSE(se_solapan(caja, o)) << c.que;
+    }
+}
+
 // The frame the box appears: no pan when the block shows with its box
 // beside, below or above it; otherwise both are brought in together, or
 // the block's top-left when the two cannot fit.

@@ -161,6 +161,31 @@ TEST(DisposicionSuperpuesta, EnUnaFuncionDeDosMilBloquesNadaSeTapa) {
     recorrer(prueba::GeneradorFuncion(2000).funcion(), "grande", 60);
 }
 
+// Where the input box stands no mark goes: counts and values find another
+// place or are left out.
+TEST(DisposicionSuperpuesta, NadaBajoLaCajaDeEntrada) {
+    const Programa p = ejemplo_mayor();
+    const DiagramaFuncion d = diagramar_funcion(p.functions[0], medidor_estimado());
+    DatosDisposicion datos = datos_de(d);
+    ContextoPintura ctx;
+    ctx.area = {300, 100, 1072, 790};
+    ctx.origen = {ctx.area.x0 + ((ctx.area.x1 - ctx.area.x0) - d.ancho) / 2, ctx.area.y0};
+    ctx.conteos = &datos.conteos;
+    ctx.superposicion = &datos.sup;
+    // Beside the third block, as the box stands beside a waiting input.
+    const Caja& k = d.cajas[2];
+    const float x = ctx.origen.x + k.x1 + 44;
+    ctx.reservado = RectP{x, ctx.origen.y + k.y0 - 34, x + 340, ctx.origen.y + k.y0 + 200};
+    PintorGrabador medidor;
+    std::size_t cerca = 0;
+    for (const Superpuesto& s : disponer_superposiciones(medidor, d, ctx).elementos) {
+        if (s.tipo == TipoSuperpuesto::Etiqueta) continue;
+        EXPECT_FALSE(se_cruzan(s.rect, *ctx.reservado)) << nombre(s.tipo) << " de " << s.bloque;
+        cerca += s.rect.y0 < ctx.reservado->y1 && ctx.reservado->y0 < s.rect.y1;
+    }
+    EXPECT_GT(cerca, 0u);  // marks in the box's rows, beside it
+}
+
 // The current expression sits above its block; a handle under it hides.
 TEST(DisposicionSuperpuesta, LaExpresionActualVaEncimaYTapaLasAsas) {
     const Programa p = ejemplo_mayor();

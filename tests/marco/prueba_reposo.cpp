@@ -35,14 +35,7 @@ protected:
     // Heap allocations of one idle frame (no input, nothing changed) with a
     // generated Main of `bloques` blocks, the right panel on `pestana`.
     long reservas_en_reposo(int bloques, Pestana pestana) {
-        Programa p;
-        p.title = "Largo";
-        p.functions.push_back(prueba::GeneradorFuncion(bloques).funcion("grande", "Main"));
-        Funcion mostrar;
-        mostrar.id = "mostrar";
-        mostrar.name = "mostrar";
-        p.functions.push_back(std::move(mostrar));
-        reemplazar_programa(*app_, std::move(p), std::nullopt);
+        reemplazar_programa(*app_, prueba::programa_generado(bloques, "Largo"), std::nullopt);
         app_->pestana = pestana;
         for (int i = 0; i < 4; ++i) marco();
         const long antes = g_reservas.load();
