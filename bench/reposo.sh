@@ -4,7 +4,7 @@
 # 870 000 blocks in one function (a 61 MB document, near the size limit),
 # (3) a finished run whose console holds one output of 100 000 characters.
 # Under a virtual X server of its own with Mesa's software renderer; the
-# process's CPU time over 20 s after it settled. Figures vary with the machine.
+# process's CPU time over 20 s once it settled. Figures vary with the machine.
 # Usage: bench/reposo.sh [carpeta de compilación]   (default: a Release build in build-bench-lienzo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -50,7 +50,17 @@ en_reposo() {
   xdotool mousemove 700 450
   [ -n "$2" ] && { xdotool key "$2"; sleep 4; }
   xdotool mousemove 720 460
-  sleep 4
+  # Settled: after the load's own work (layout, backup), three seconds in a
+  # row under a tenth of a core (two minutes at most).
+  local quietos=0 prev cur
+  prev=$(awk '{print $14 + $15}' "/proc/$APID/stat")
+  for _ in $(seq 120); do
+    sleep 1
+    cur=$(awk '{print $14 + $15}' "/proc/$APID/stat")
+    if [ $((cur - prev)) -lt $(( $(getconf CLK_TCK) / 10 )) ]; then quietos=$((quietos + 1)); else quietos=0; fi
+    prev=$cur
+    [ $quietos -ge 3 ] && break
+  done
   local a b t0 t1
   a=$(awk '{print $14 + $15}' "/proc/$APID/stat"); t0=$(date +%s.%N)
   sleep 20
