@@ -388,11 +388,13 @@ TEST_F(CabeceraEntrada, EjecutarSoloEstaFuncion) {
     EXPECT_EQ(app_->sesion->solicitud->bloque, "fsuma:start");
     marcos(3);
     ASSERT_TRUE(activa(NOMBRE_CAJA_ENTRADA));
+    // Where the placement puts it beside the terminal (clear of the other blocks), not over it.
     const RectP t = caja_en_pantalla("fsuma:start");
-    const Punto2 esperado =
-        posicion_caja_entrada(t, area(), prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Size.y);
-    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(esperado.x));
-    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor(esperado.y));
+    const std::optional<RectP> esperado = rect_caja_entrada(*app_, area());
+    ASSERT_TRUE(esperado);
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, esperado->x0);
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, esperado->y0);
+    EXPECT_FALSE(se_solapan(*esperado, t));
 
     // A finding in the function: refused.
     Programa p = clonar_programa(app_->programa_actual);
@@ -511,10 +513,13 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
         ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
         ASSERT_TRUE(w != nullptr && w->Active) << que;
         const RectP a = area();
-        const Punto2 p = posicion_caja_entrada(caja_en_pantalla("leer"), a, w->Size.y);
-        // ImGui puts windows on whole pixels.
-        EXPECT_EQ(w->Pos.x, std::floor(p.x)) << que;
-        EXPECT_EQ(w->Pos.y, std::floor(p.y)) << que;
+        // Where the placement puts it (clear of the other blocks), on whole
+        // pixels as ImGui puts windows; never over its block.
+        const std::optional<RectP> r = rect_caja_entrada(*app_, a);
+        ASSERT_TRUE(r) << que;
+        EXPECT_EQ(w->Pos.x, r->x0) << que;
+        EXPECT_EQ(w->Pos.y, r->y0) << que;
+        EXPECT_FALSE(se_solapan(*r, caja_en_pantalla("leer"))) << que;
         EXPECT_EQ(w->Size.x, ANCHO_CAJA_ENTRADA) << que;
         EXPECT_GT(w->Size.y, 60.0f) << que;
     };
