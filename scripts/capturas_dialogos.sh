@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the five dialogs (block, function, confirmation, breakpoint,
-# help, and help scrolled to its end) in the light and dark looks, in a 1100 × 700 window under a virtual X
-# server of its own, and checks on flat areas: the backdrop dims what lies
-# under it by 120/255, and the dialog's frame is #ffffff (light) or #121914
-# (dark). Usage: scripts/capturas_dialogos.sh <muestra_dialogos> [carpeta]
+# help, and help scrolled to its end; the function editor and a declaration
+# also grown) in the light and dark looks, in a 1100 × 700 window under a
+# virtual X server of its own, and checks on flat areas: the backdrop dims
+# what lies under it by 120/255, and the dialog's frame is #ffffff (light) or
+# #121914 (dark); and the whole dialog lies inside the window. Usage: scripts/capturas_dialogos.sh <muestra_dialogos> [carpeta]
 # [tema [dialogo...]]: one look (the suite runs the two side by side) and
 # some of the dialogs.
 set -uo pipefail
@@ -12,7 +13,7 @@ MUESTRA=${1:?uso: capturas_dialogos.sh <ruta de muestra_dialogos> [carpeta]}
 SALIDA=${2:-capturas_dialogos}
 TEMAS=${3:-claro oscuro}
 DIALOGOS="${*:4}"
-DIALOGOS=${DIALOGOS:-bloque funcion confirmar punto ayuda ayuda-final}
+DIALOGOS=${DIALOGOS:-bloque funcion funcion-crece declarar-arreglo confirmar punto ayuda ayuda-final}
 for p in Xvfb xdotool; do
   command -v "$p" >/dev/null || { echo "falta $p: prueba omitida"; exit 77; }
 done
@@ -99,6 +100,7 @@ for tema in $TEMAS; do
     [ -f "$png" ] || continue
     [ -n "$RECT" ] || { falla "$dialogo $tema: sin rectángulo de la ventana"; continue; }
     read -r x y w h <<<"$RECT"
+    if [ "$y" -ge 0 ] && [ $((y + h)) -le 700 ]; then bien "$dialogo $tema: dentro de la ventana"; else falla "$dialogo $tema: $RECT sale de la ventana de 700"; fi
     # The frame's fill: the left margin halfway down, clear of text. The
     # backdrop: a point left of the dialog, dimmed by 120/255.
     bx=$((x / 2)); by=$((y + h / 2))

@@ -42,11 +42,18 @@ void elegir_modelo(Aplicacion& app, const std::string& id) {
 
 // ---- Texts ----
 
-std::string explicacion_llave() {
-    return rellenar(
-        "Se guarda sólo en este equipo, cifrada con el llavero de su sesión. Al guardarla se trae la lista "
-        "oficial de modelos de su cuenta. Consígala en {}.",
-        {config_cliente()->host_consola});
+std::string explicacion_llave(bool hay_llavero) {
+    return rellenar(hay_llavero ? "Se guarda sólo en este equipo, cifrada con el llavero de su sesión. Al guardarla "
+                                  "se trae la lista oficial de modelos de su cuenta. Consígala en {}."
+                                : "En este equipo no hay un llavero de sesión disponible: la llave no se guardará y "
+                                  "se usará sólo hasta cerrar Tolvani. Al enviarla se trae la lista oficial de "
+                                  "modelos de su cuenta. Consígala en {}.",
+                    {config_cliente()->host_consola});
+}
+
+bool llavero_para_la_llave(const Aplicacion& app) {
+    return app.puertos.protector->puede_haber_llavero() &&
+           app.estado_agente.mensaje_llave != std::optional<std::string>(MENSAJE_SIN_LLAVERO);
 }
 
 std::string pista_llave() { return rellenar("{}…", {config_cliente()->prefijo_llave}); }

@@ -48,9 +48,13 @@ inline constexpr const char* PISTA_LIBRE = "Ej. «agrega un ciclo que repita has
 inline constexpr const char* AYUDA_DETENER =
     "Detener la petición (Esc). Su mensaje vuelve al cuadro para corregirlo.";
 
-// The key form's explanation, with how this platform keeps the key and
-// the service's console (from the client's configuration).
-std::string explicacion_llave();
+// The key form's explanation, with how the key is kept and the service's
+// console (from the client's configuration): in the session's keyring, or,
+// where none can keep it (`hay_llavero` false), for this run only.
+std::string explicacion_llave(bool hay_llavero);
+// Whether the form may say the key is kept: a keyring may be there and no
+// attempt found it missing.
+bool llavero_para_la_llave(const Aplicacion& app);
 // The empty key field's hint: the configured key prefix and "…".
 std::string pista_llave();
 // "Llave guardada …" and the key's last four characters (all of a shorter key).

@@ -24,6 +24,7 @@ class ProtectorLlavero final : public ProtectorLlave {
 public:
     std::optional<std::string> leer_secreto() override;
     bool guardar_secreto(const std::string& secreto) override;
+    bool puede_haber_llavero() const override { return hay_bus_de_sesion(); }
 };
 
 }  // namespace tolvani

@@ -237,7 +237,7 @@ void panel_llave(Aplicacion& app, float ancho) {
     };
 
     linea(Familia::Negrita, 14.0f, color_texto(), "API key de Anthropic");
-    linea(Familia::Proporcional, TAM_LINEA, color_texto_tenue(), explicacion_llave());
+    linea(Familia::Proporcional, TAM_LINEA, color_texto_tenue(), explicacion_llave(llavero_para_la_llave(app)));
     const bool guardada = muestra_llave_guardada(e);
     if (guardada) linea(Familia::Proporcional, TAM_LINEA, ACENTO, linea_llave_guardada(*e.llave));
 

@@ -32,9 +32,18 @@ fs::path nombre_aparte(const fs::path& carpeta, InstantePared cuando) {
     return ruta;
 }
 
+// Moves the backup file aside under a free stamped name, so the next backup
+// cannot overwrite what may be the student's only copy: the name it took,
+// or none with `ec` saying why.
+std::optional<fs::path> apartar_respaldo(Aplicacion& app, const fs::path& carpeta, std::error_code& ec) {
+    const fs::path aparte = nombre_aparte(carpeta, app.puertos.reloj_pared->ahora());
+    fs::rename(carpeta / NOMBRE_RESPALDO, aparte, ec);
+    if (ec) return std::nullopt;
+    return aparte;
+}
+
 // The program of the backup file, if there is one that reads. One that does
-// not is moved aside, so the next backup cannot overwrite what may be the
-// student's only copy, and the notice says where it went. An empty file
+// not is moved aside, and the notice says where it went. An empty file
 // holds nothing to keep.
 std::optional<Programa> restaurar_respaldo(Aplicacion& app) {
     const auto carpeta = carpeta_ajustes();
@@ -46,15 +55,14 @@ std::optional<Programa> restaurar_respaldo(Aplicacion& app) {
     if (fs::is_regular_file(estado) && fs::file_size(ruta, ec) == 0 && !ec) return std::nullopt;
     std::string motivo;
     if (auto programa = leer_documento(ruta, motivo)) return programa;
-    const fs::path aparte = nombre_aparte(*carpeta, app.puertos.reloj_pared->ahora());
-    fs::rename(ruta, aparte, ec);
-    if (ec) {
+    const auto aparte = apartar_respaldo(app, *carpeta, ec);
+    if (!aparte) {
         mostrar_aviso(app, rellenar("No se pudo restaurar el respaldo \"{}\": {}", {ruta.string(), motivo}),
                       TipoAviso::Error);
     } else {
         mostrar_aviso(app,
                       rellenar("No se pudo restaurar el respaldo: {}. Se guardó aparte como \"{}\"",
-                               {motivo, aparte.string()}),
+                               {motivo, aparte->string()}),
                       TipoAviso::Error);
     }
     return std::nullopt;
@@ -78,7 +86,27 @@ std::unique_ptr<Aplicacion> Aplicacion::crear(Puertos puertos, std::optional<fs:
     app->estado_agente.modelo = app->ajustes.modelo.empty() ? "claude-opus-5" : app->ajustes.modelo;
     app->ultimo_paso = app->ahora();
 
-    if (archivo_inicial) abrir_archivo(*app, *archivo_inicial);
+    if (archivo_inicial) {
+        abrir_archivo(*app, *archivo_inicial);
+        // The file replaced the restored work: that work goes aside before
+        // the next backup would overwrite it.
+        const auto carpeta = carpeta_ajustes();
+        if (restaurado && app->ruta_actual == archivo_inicial && carpeta) {
+            std::error_code ec;
+            const std::string abierto = nombre_mostrado(*archivo_inicial);
+            if (const auto aparte = apartar_respaldo(*app, *carpeta, ec)) {
+                mostrar_aviso(*app,
+                              rellenar("Abierto: {}. El trabajo restaurado del respaldo se guardó aparte como \"{}\"",
+                                       {abierto, aparte->string()}),
+                              TipoAviso::Info);
+            } else {
+                mostrar_aviso(*app,
+                              rellenar("Abierto: {}. No se pudo guardar aparte el respaldo \"{}\": {}",
+                                       {abierto, (*carpeta / NOMBRE_RESPALDO).string(), ec.message()}),
+                              TipoAviso::Error);
+            }
+        }
+    }
     return app;
 }
 

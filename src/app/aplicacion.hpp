@@ -96,6 +96,10 @@ struct Aplicacion {
     bool paso_a_paso = false;
     std::optional<IdBloque> correr_desde;
     Instante ultimo_paso{};
+    // The pause (its `pasos`) of the current run whose breakpoint was last
+    // tested or passed: automatic stepping tests every other pause before it
+    // moves on, so a run that came there by an input still stops.
+    std::optional<std::uint64_t> pausa_probada;
     std::string texto_entrada;
     bool enfocar_entrada = false;
     std::shared_ptr<MemoriaVariables> memoria_variables;

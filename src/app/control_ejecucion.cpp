@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ejecucion/presupuesto.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
@@ -50,6 +51,16 @@ bool esta_pausada(const Aplicacion& app) {
 
 bool termino(const Sesion& s) { return s.estado == EstadoSesion::Finalizado || s.estado == EstadoSesion::ConError; }
 
+// The breakpoint test of the pause the run stands at, once per pause: the
+// run may have come there without a step of automatic stepping (an answer
+// to an input, a step by hand), and a continued run goes on past the pause
+// it stopped at.
+bool parar_en_pausa(Aplicacion& app) {
+    if (!esta_pausada(app) || app.pausa_probada == app.sesion->pasos) return false;
+    app.pausa_probada = app.sesion->pasos;
+    return probar_condicion(app);
+}
+
 // "Instantáneo": chunks of steps until the deadline, each sized from the
 // pace of the one before so that it lasts at most TRAMO_MAXIMO.
 void rafaga(Aplicacion& app) {
@@ -59,11 +70,15 @@ void rafaga(Aplicacion& app) {
     // Taken from the live program: F9 during a run applies from the next burst.
     const auto paradas = paradas_de(app.programa_actual);
     std::uint64_t tramo = TRAMO_INICIAL;
+    if (parar_en_pausa(app)) {
+        app.corriendo = false;
+        return;
+    }
     for (;;) {
         const std::uint64_t antes = s.pasos;
         avanzar_lote(s, tramo, paradas);
         if (s.estado != EstadoSesion::EnPausa) return;
-        if (probar_condicion(app)) {
+        if (parar_en_pausa(app)) {
             app.corriendo = false;
             return;
         }
@@ -174,7 +189,10 @@ bool iniciar_ejecucion(Aplicacion& app) {
     }
 
     const std::uint64_t semilla = semilla_de(app.puertos.reloj_pared->ahora());
-    app.sesion = iniciar_sesion(clonar_programa(p), semilla, app.correr_desde);
+    // Each hand-over is bounded, so that one long step cannot keep the window
+    // from drawing for more than a few seconds.
+    app.sesion = iniciar_sesion(clonar_programa(p), semilla, app.correr_desde, plazo_editor());
+    app.pausa_probada.reset();
     app.ultimo_seguido.reset();
     if (app.correr_desde) app.funcion_visible = *app.correr_desde;
     return true;
@@ -184,7 +202,7 @@ void paso_atras(Aplicacion& app) {
     app.corriendo = false;
     if (!app.sesion || app.sesion->pasos < 2) return;
     const Sesion& vieja = *app.sesion;
-    Sesion nueva = iniciar_sesion(clonar_programa(vieja.programa), vieja.semilla, vieja.funcion_inicial);
+    Sesion nueva = iniciar_sesion(clonar_programa(vieja.programa), vieja.semilla, vieja.funcion_inicial, plazo_editor());
     const std::uint64_t meta = vieja.pasos - 1;
     std::size_t siguiente = 0;
     while (nueva.pasos < meta) {
@@ -197,6 +215,7 @@ void paso_atras(Aplicacion& app) {
         }
     }
     app.sesion = std::move(nueva);
+    app.pausa_probada.reset();
 }
 
 bool probar_condicion(Aplicacion& app) {
@@ -218,6 +237,8 @@ bool probar_condicion(Aplicacion& app) {
 }
 
 void correr_o_continuar(Aplicacion& app) {
+    // Continuing goes on past the block the run stands before.
+    if (esta_pausada(app)) app.pausa_probada = app.sesion->pasos;
     if (!iniciar_ejecucion(app)) return;
     app.corriendo = true;
     app.ultimo_paso = app.ahora() - ADELANTO_PRIMER_PASO;
@@ -255,6 +276,10 @@ void paso_automatico(Aplicacion& app) {
 
     const std::uint64_t indice = app.ajustes.velocidad;
     if (indice < INDICE_INSTANTANEO) {
+        if (parar_en_pausa(app)) {
+            app.corriendo = false;
+            return;
+        }
         const Duracion intervalo = milliseconds(VELOCIDADES[indice].ms_por_paso);
         const Instante ahora = app.ahora();
         const Duracion pasado = ahora > app.ultimo_paso ? ahora - app.ultimo_paso : Duracion::zero();
@@ -264,6 +289,9 @@ void paso_automatico(Aplicacion& app) {
         }
         app.ultimo_paso = ahora;
         avanzar_sesion(*app.sesion);
+        // Asked whatever state the run is now in; at a pause, that pause
+        // has had its test.
+        app.pausa_probada = app.sesion->pasos;
         if (probar_condicion(app)) app.corriendo = false;
         app.puertos.ventana->pedir_repintado(intervalo);
     } else {

@@ -10,6 +10,7 @@
 #include "modelo/archivo.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/lectura.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -86,6 +87,13 @@ std::optional<std::string> escribir_texto_archivo(const std::filesystem::path& r
                                                   OperacionArchivo op, bool privado) {
     const int codigo = escribir_atomico_codigo(ruta, texto, privado ? ModoArchivo::Privado : ModoArchivo::Publico);
     if (codigo == 0) return std::nullopt;
+    // "No such file" from a folder that is there (as in /proc/sys): the
+    // folder takes no new files, and only the system's words say why.
+    std::error_code ec;
+    const std::filesystem::path carpeta = ruta.has_parent_path() ? ruta.parent_path() : ".";
+    if (codigo == ENOENT && std::filesystem::is_directory(carpeta, ec))
+        return rellenar("no se pudo crear el archivo en esa carpeta: {} (código {})",
+                        {texto_errno(codigo), std::to_string(codigo)});
     return motivo_error_sistema(codigo, op);
 }
 

@@ -47,6 +47,9 @@ void editar(Aplicacion& app, Regla regla, const std::function<void(Programa&)>& 
     if (regla == Regla::Completa || regla == Regla::MismoPaso) detener_ejecucion(app);
     if (regla == Regla::Completa) guardar_instantanea(app);
     cambio(app.programa_actual);
+    // A change without an undo step of its own is in no redo snapshot: a
+    // redo would quietly take it back, so the redo list goes.
+    if (regla == Regla::SinDeshacer || regla == Regla::Punto) app.pila_rehacer.clear();
     if (regla == Regla::Punto) {
         ++app.revision;
         app.sucio = true;

@@ -1,12 +1,12 @@
 #include "app/importar.hpp"
 
-#include <unordered_map>
 #include <unordered_set>
 
 #include "app/dialogo_ruta.hpp"
 #include "app/documento_app.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
+#include "validacion/renombrar.hpp"
 
 namespace tolvani {
 
@@ -52,7 +52,7 @@ std::vector<std::string> importar_funciones(Programa& destino, const Programa& o
     std::unordered_set<std::string> tomados;
     for (const Funcion& f : destino.functions) tomados.insert(minusculas(f.name));
 
-    std::unordered_map<std::string, std::string> renombres;
+    Renombres renombres;
     std::vector<Funcion> nuevas;
     std::vector<std::string> nombres;
     for (const auto& [original, nombre] : importadas) {
@@ -63,7 +63,7 @@ std::vector<std::string> importar_funciones(Programa& destino, const Programa& o
         tomados.insert(minusculas(candidato));
         // Calls in the file reach the first function of a name, so a later
         // namesake does not take over the entry.
-        renombres.try_emplace(minusculas(nombre), candidato);
+        renombres.try_emplace(clave_funcion(nombre), candidato);
 
         Funcion f = clonar_funcion(*original);
         f.id = nuevo_id();
@@ -74,7 +74,7 @@ std::vector<std::string> importar_funciones(Programa& destino, const Programa& o
     }
 
     for (Funcion& f : nuevas)
-        recorrer_bloques_mut(f.body, [&](Bloque& b) { renombrar_llamadas(renombres, b); });
+        recorrer_bloques_mut(f.body, [&](Bloque& b) { renombrar_en_bloque(b, renombres); });
     for (Funcion& f : nuevas) destino.functions.push_back(std::move(f));
     return nombres;
 }

@@ -21,6 +21,17 @@ int EntradaMarco::veces_nombre(std::string_view nombre, bool con_repeticion) con
     }));
 }
 
+void EntradaMarco::poner_modificadores(bool ctrl_abajo, bool shift_abajo, bool alt_abajo) {
+    ctrl = ctrl_abajo;
+    shift = shift_abajo;
+    alt = alt_abajo;
+    for (const PulsacionTecla& p : pulsaciones) {
+        ctrl = ctrl || p.ctrl;
+        shift = shift || p.shift;
+        alt = alt || p.alt;
+    }
+}
+
 void PlanRepintado::pedir(Instante cuando) {
     if (!plazo_ || cuando < *plazo_) plazo_ = cuando;
 }

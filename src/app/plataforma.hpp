@@ -36,11 +36,16 @@ struct PulsacionTecla {
 struct EntradaMarco {
     std::vector<PulsacionTecla> pulsaciones;  // in order of arrival
     std::vector<std::filesystem::path> soltados;
-    // Modifiers held when the frame starts. Shortcuts read these, not the
-    // ones stored with each press.
+    // Modifiers of the frame (set by poner_modificadores). Shortcuts read
+    // these, not the ones stored with each press.
     bool ctrl = false;
     bool shift = false;
     bool alt = false;
+
+    // The frame's modifiers: those held when it starts, and those a press of
+    // this frame was made with. A quick Ctrl+S or Shift+F5 during a long
+    // frame has been let go before the frame starts, and must still count.
+    void poner_modificadores(bool ctrl_abajo, bool shift_abajo, bool alt_abajo);
 
     // Presses of `tecla` in this frame, auto-repeats included unless
     // `con_repeticion` is false.

@@ -131,6 +131,9 @@ public:
     virtual std::optional<std::string> leer_secreto() = 0;
     // Keeps `secreto` (replacing any stored one); false when no keyring is usable.
     virtual bool guardar_secreto(const std::string& secreto) = 0;
+    // Whether a keyring may be there to keep a secret, judged without
+    // touching one (no prompt, no wait): false means surely none.
+    virtual bool puede_haber_llavero() const = 0;
 };
 
 // No keyring at all: nothing is read, nothing can be kept.
@@ -138,6 +141,7 @@ class ProtectorSinLlavero final : public ProtectorLlave {
 public:
     std::optional<std::string> leer_secreto() override { return std::nullopt; }
     bool guardar_secreto(const std::string&) override { return false; }
+    bool puede_haber_llavero() const override { return false; }
 };
 
 // The bundle the application state is created with. Every member is

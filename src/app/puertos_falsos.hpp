@@ -116,6 +116,7 @@ public:
         secreto = s;
         return true;
     }
+    bool puede_haber_llavero() const override { return disponible; }
 };
 
 // Ports made of fakes, with typed handles for the test to drive them.

@@ -1,5 +1,6 @@
-// The dialog bodies. Each draws into the dialog's scroller, changes only
-// the copy and the flags it is given, and never touches the editor state.
+// The dialog bodies and their footers. A body draws into the dialog's
+// scroller, its footer below it; each changes only the copy and the flags it
+// is given, and never touches the editor state.
 #pragma once
 
 #include <cstddef>
@@ -32,7 +33,9 @@ struct VistaBloque {
     std::optional<std::string> mensaje;   // validation of the copy
     bool primer_marco = false;            // first frame for this block
 };
-void dialogo_bloque(float ancho, Bloque& copia, const VistaBloque& vista, bool& aceptar, const ContextoCuerpo& ctx);
+void dialogo_bloque(float ancho, Bloque& copia, const VistaBloque& vista, const ContextoCuerpo& ctx);
+// "Aceptar", "Cancelar" and Enter, which accepts also from inside a field.
+void pie_bloque(const VistaBloque& vista, bool& aceptar, const ContextoCuerpo& ctx);
 
 struct VistaFuncion {
     bool es_main = false;
@@ -40,12 +43,13 @@ struct VistaFuncion {
     std::optional<std::string> error;
     bool nuevo = false;
 };
-void dialogo_funcion(float ancho, Funcion& copia, const VistaFuncion& vista, Banderas& banderas);
+void dialogo_funcion(float ancho, Funcion& copia, const VistaFuncion& vista);
+void pie_funcion(const VistaFuncion& vista, Banderas& banderas);
 
+void dialogo_confirmar(float ancho, const Confirmacion& c);
 // Enter confirms only from the second frame on and never by auto-repeat, so
 // a key held from the action that opened it discards nothing.
-void dialogo_confirmar(float ancho, const Confirmacion& c, bool primer_marco, Banderas& banderas,
-                       const ContextoCuerpo& ctx);
+void pie_confirmar(const Confirmacion& c, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx);
 
 struct VistaPunto {
     std::vector<std::string> nombres;
@@ -53,11 +57,14 @@ struct VistaPunto {
     std::optional<std::string> mensaje;  // the condition's parse message
     bool primer_marco = false;
 };
-void dialogo_punto_interrupcion(float ancho, DialogoPunto& punto, const VistaPunto& vista, Banderas& banderas,
-                                const ContextoCuerpo& ctx);
+void dialogo_punto_interrupcion(float ancho, DialogoPunto& punto, const VistaPunto& vista);
+void pie_punto(const DialogoPunto& punto, const VistaPunto& vista, Banderas& banderas, const ContextoCuerpo& ctx);
 
 // The editor's own path dialog. Enter accepts from the second frame on.
+// The field takes the keyboard on opening, the caret at the end and, to save,
+// the file name selected.
 void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx);
+void pie_ruta(const DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx);
 
 // `logo`: the logo texture (none: its place stays empty). A clicked link
 // gives its index into ENLACES_SITIO.

@@ -65,8 +65,6 @@ void campos_para(bloque::Para& p, const VistaBloque& v) {
     const float sep = ImGui::GetStyle().ItemSpacing.x;
     const float columna = std::max(1.0f, (ImGui::GetContentRegionAvail().x - 2.0f * sep) / 3.0f);
     const std::vector<std::string> sin_nombres;
-    // A label row and a 16-point field with its 8-point margins.
-    const float alto_columna = ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.y + 16.0f + 16.0f;
     struct Columna {
         std::string_view etiqueta;
         std::string* texto;
@@ -74,14 +72,11 @@ void campos_para(bloque::Para& p, const VistaBloque& v) {
     const Columna columnas[] = {{DESDE, &p.from}, {HASTA, &p.to}, {PASO, &p.step}};
     for (int i = 0; i < 3; ++i) {
         if (i > 0) ImGui::SameLine(0.0f, sep);
-        ImGui::BeginChild(ImGui::GetID(columnas[i].etiqueta.data(),
-                                       columnas[i].etiqueta.data() + columnas[i].etiqueta.size()),
-                          ImVec2(columna, alto_columna),
-                          false, ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoSavedSettings |
-                                     ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
-        fila_formulario(columnas[i].etiqueta, "");
-        campo_expresion(columnas[i].etiqueta, *columnas[i].texto, sin_nombres, false);
-        ImGui::EndChild();
+        // Columns in the body's own window, so Tab walks into them.
+        en_columna(columna, [&] {
+            fila_formulario(columnas[i].etiqueta, "");
+            campo_expresion(columnas[i].etiqueta, *columnas[i].texto, sin_nombres, false);
+        });
     }
 }
 
@@ -149,13 +144,15 @@ struct CamposDelTipo {
 
 }  // namespace
 
-void dialogo_bloque(float, Bloque& copia, const VistaBloque& v, bool& aceptar, const ContextoCuerpo& ctx) {
+void dialogo_bloque(float, Bloque& copia, const VistaBloque& v, const ContextoCuerpo& ctx) {
     texto_envuelto(descripcion_tipo(v.tipo), 13.5f, color_texto_tenue());
     anotar_texto("descripcion", descripcion_tipo(v.tipo), color_texto_tenue());
     espacio(6.0f);
     std::visit(CamposDelTipo{v, ctx}, copia.tipo);
     espacio(10.0f);
+}
 
+void pie_bloque(const VistaBloque& v, bool& aceptar, const ContextoCuerpo& ctx) {
     // pie_dialogo_bloque: "Cancelar" goes through the per-id memory.
     bool cancelar = false;
     BotonPie botones[] = {

@@ -9,13 +9,15 @@
 
 namespace tolvani {
 
-void dialogo_confirmar(float, const Confirmacion& c, bool primer_marco, Banderas& banderas,
-                       const ContextoCuerpo& ctx) {
+void dialogo_confirmar(float, const Confirmacion& c) {
     // Key glyphs in the text ("⌘Z") are named as this platform names them.
     const std::string texto = texto_atajo(c.texto);
     texto_envuelto(texto, 13.5f, color_texto_tenue());
     anotar_texto("texto", texto, color_texto_tenue());
     espacio(12.0f);
+}
+
+void pie_confirmar(const Confirmacion& c, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
     // botones_dialogo
     BotonPie botones[] = {
         {c.boton, c.peligro ? BotonPie::Estilo::Peligro : BotonPie::Estilo::Primario, ImVec2(100.0f, 36.0f), true,

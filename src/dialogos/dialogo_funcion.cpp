@@ -28,12 +28,9 @@ void campo_nombre_funcion(std::string& nombre, bool es_main) {
 bool fila_parametro(Param& p, std::size_t i) {
     ImGui::PushID(static_cast<int>(i));
     const std::string sufijo = "#" + entero_a_texto(static_cast<std::int64_t>(i));
-    // campo_nombre_parametro: a 130-wide area.
-    ImGui::BeginChild("##nombre", ImVec2(130.0f, 14.0f + 16.0f), false,
-                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
-                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBackground);
-    campo_texto(p.name, NOMBRE_PARAMETRO, PISTA_PARAMETRO, 14.0f);
-    ImGui::EndChild();
+    // campo_nombre_parametro: 130 wide, in the body's own window so Tab walks
+    // from row to row.
+    campo_texto(p.name, NOMBRE_PARAMETRO, PISTA_PARAMETRO, 14.0f, 130.0f);
     anotar_item(std::string(NOMBRE_PARAMETRO) + sufijo);
     ImGui::SameLine();
     ImGui::BeginGroup();
@@ -52,7 +49,7 @@ bool fila_parametro(Param& p, std::size_t i) {
 
 }  // namespace
 
-void dialogo_funcion(float, Funcion& copia, const VistaFuncion& v, Banderas& banderas) {
+void dialogo_funcion(float, Funcion& copia, const VistaFuncion& v) {
     texto_envuelto(INTRO_FUNCION, 13.5f, color_texto_tenue());
     espacio(6.0f);
     fila_formulario(NOMBRE, "");
@@ -81,7 +78,9 @@ void dialogo_funcion(float, Funcion& copia, const VistaFuncion& v, Banderas& ban
         }
     }
     espacio(10.0f);
+}
 
+void pie_funcion(const VistaFuncion& v, Banderas& banderas) {
     BotonPie botones[] = {
         {v.nuevo ? CREAR : ACEPTAR, BotonPie::Estilo::Primario, ImVec2(96.0f, 36.0f), !v.error, &banderas.aceptar},
         {CANCELAR, BotonPie::Estilo::Plano, ImVec2(96.0f, 36.0f), true, &banderas.cancelar},

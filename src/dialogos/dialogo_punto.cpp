@@ -23,15 +23,16 @@ void campo_condicion_paro(DialogoPunto& punto, const VistaPunto& v) {
 
 }  // namespace
 
-void dialogo_punto_interrupcion(float, DialogoPunto& punto, const VistaPunto& v, Banderas& banderas,
-                                const ContextoCuerpo& ctx) {
+void dialogo_punto_interrupcion(float, DialogoPunto& punto, const VistaPunto& v) {
     texto_envuelto(INTRO_PUNTO, 13.5f, color_texto_tenue());
     espacio(6.0f);
     tarjeta(punto.pausar, PAUSAR, punto.pausar ? PAUSAR_SI : PAUSAR_NO);
     espacio(4.0f);
     campo_condicion_paro(punto, v);
     espacio(10.0f);
+}
 
+void pie_punto(const DialogoPunto& punto, const VistaPunto& v, Banderas& banderas, const ContextoCuerpo& ctx) {
     const bool aceptable = punto_aceptable(punto.pausar, v.mensaje);
     BotonPie botones[] = {
         {ACEPTAR, BotonPie::Estilo::Primario, ImVec2(96.0f, 36.0f), aceptable, &banderas.aceptar},

@@ -1,6 +1,7 @@
 // The path dialog's body: the folder, the path field, the files of that
 // folder that fit, and the footer with the refusal, if any.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/dialogo_ruta.hpp"
 #include "dialogos/cuerpos.hpp"
@@ -18,6 +19,28 @@ using namespace textos;
 // Rows of the list: enough for a student's folder, few enough to draw at once.
 constexpr std::size_t MAX_FILAS = 200;
 constexpr float ALTO_LISTA = 150.0f;
+// Raised when the dialog opens, taken when its field takes the keyboard.
+constexpr std::string_view PETICION_CURSOR = "cursor-dialogo-ruta";
+
+// The caret of a field that just took the keyboard goes to the end (ImGui
+// keeps the last edit's when the same field was edited before); with
+// `nombre`, the last part of the path is selected, so typing replaces it.
+void cursor_al_final(ImGuiID campo, bool nombre) {
+    ImGuiInputTextState* e = ImGui::GetInputTextState(campo);
+    if (e == nullptr) return;
+    const int largo = e->CurLenW;
+    int inicio = largo;
+    if (nombre) {
+        inicio = 0;
+        for (int i = 0; i < largo; ++i)
+            if (e->TextW[i] == '/') inicio = i + 1;
+    }
+    e->Stb.cursor = largo;
+    e->Stb.select_start = inicio;
+    e->Stb.select_end = largo;
+    e->Stb.has_preferred_x = 0;
+    e->CursorFollow = true;
+}
 
 }  // namespace
 
@@ -32,7 +55,12 @@ void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& band
     fila_formulario(RUTA, PISTA_RUTA);
     // Enter leaves a one-line field; after a refusal the keyboard comes back
     // to it so the path can be mended at once.
-    if (campo_dialogo(RUTA, d.texto, primer_marco || d.enfocar).cambiado) d.rechazo.reset();
+    if (primer_marco) ctx.memoria.levantar(PETICION_CURSOR);
+    const Interaccion campo = campo_dialogo(RUTA, d.texto, primer_marco || d.enfocar);
+    if (campo.cambiado) d.rechazo.reset();
+    if (campo.foco_ganado && ctx.memoria.tomar(PETICION_CURSOR))
+        cursor_al_final(ImGui::GetItemID(), d.proposito == PropositoRuta::Guardar ||
+                                                 d.proposito == PropositoRuta::Exportar);
     d.enfocar = false;
     espacio(6.0f);
 
@@ -51,7 +79,9 @@ void dialogo_ruta(float ancho, DialogoRuta& d, bool primer_marco, Banderas& band
     }
     ImGui::EndChild();
     espacio(8.0f);
+}
 
+void pie_ruta(const DialogoRuta& d, bool primer_marco, Banderas& banderas, const ContextoCuerpo& ctx) {
     BotonPie botones[] = {
         {ACEPTAR, BotonPie::Estilo::Primario, ImVec2(100.0f, 36.0f), true, &banderas.aceptar},
         {CANCELAR, BotonPie::Estilo::Plano, ImVec2(100.0f, 36.0f), true, &banderas.cancelar},

@@ -66,9 +66,9 @@ struct Marco {
 
 // Steps 3 to 5 for one dialog: marca_visto, the modal with its body, the
 // close request under the guard, the outcome.
-template <typename Cuerpo>
+template <typename Cuerpo, typename Pie>
 Desenlace mostrar_uno(Marco& m, Dialogo d, std::string_view titulo, std::string_view encabezado, Banderas& banderas,
-                      bool bloqueado, Cuerpo&& cuerpo) {
+                      bool bloqueado, Cuerpo&& cuerpo, Pie&& pie) {
     const char* id = id_dialogo(d);
     const MarcaVisto marca = marcar_visto(m.memoria.marca_visto(id), m.numero);
     m.memoria.poner_marca_visto(id, marca);
@@ -77,7 +77,7 @@ Desenlace mostrar_uno(Marco& m, Dialogo d, std::string_view titulo, std::string_
     const GeometriaDialogo g = geometria_dialogo(vp->Size.x, vp->Size.y, ancho_dialogo(d));
     items_anotados().prefijo = id;
     ModalDialogo modal{id, g, titulo, encabezado, marca.primero == m.numero};
-    const RespuestaModal r = ventana_modal(modal, m.memoria, [&] { cuerpo(g.ancho_cuerpo); });
+    const RespuestaModal r = ventana_modal(modal, m.memoria, [&] { cuerpo(g.ancho_cuerpo); }, pie);
     banderas.cerrar = banderas.cerrar || r.cerrar;
     const bool pedido = pedido_cierre(r.fondo_pulsado, m.escape, m.superior == d, m.lista_abierta);
     return decidir(d, banderas, pedido && cierre_admitido(marca, m.numero), bloqueado);
@@ -106,7 +106,8 @@ void host_bloque(Marco& m) {
     const std::string encabezado(encabezado_tipo(v.tipo));
     ContextoCuerpo ctx{m.entrada, m.memoria};
     const Desenlace d = mostrar_uno(m, Dialogo::Bloque, textos::TITULO_BLOQUE, encabezado, b, false,
-                                    [&](float ancho) { dialogo_bloque(ancho, st.bloque, v, b.aceptar, ctx); });
+                                    [&](float ancho) { dialogo_bloque(ancho, st.bloque, v, ctx); },
+                                    [&] { pie_bloque(v, b.aceptar, ctx); });
     b.cancelar = m.memoria.tomar(PETICION_CANCELAR_BLOQUE);
     const Desenlace final = d == Desenlace::Abierto ? decidir(Dialogo::Bloque, b, false) : d;
     if (final == Desenlace::Abierto) {
@@ -137,7 +138,7 @@ void host_funcion(Marco& m) {
     Banderas b;
     const Desenlace d = mostrar_uno(
         m, Dialogo::Funcion, st.nuevo ? textos::TITULO_FUNCION_NUEVA : textos::TITULO_FUNCION, encabezado, b,
-        v.error.has_value(), [&](float ancho) { dialogo_funcion(ancho, st.funcion, v, b); });
+        v.error.has_value(), [&](float ancho) { dialogo_funcion(ancho, st.funcion, v); }, [&] { pie_funcion(v, b); });
     if (d == Desenlace::Aceptado) {
         aceptar_funcion(app, std::move(st.funcion));
     } else if (d == Desenlace::Abierto) {
@@ -155,7 +156,8 @@ void host_confirmar(Marco& m) {
     const bool primer_marco = es_primer_marco(m, Dialogo::Confirmar);
     const Desenlace d =
         mostrar_uno(m, Dialogo::Confirmar, st.titulo, st.pregunta, b, false,
-                    [&](float ancho) { dialogo_confirmar(ancho, st, primer_marco, b, ctx); });
+                    [&](float ancho) { dialogo_confirmar(ancho, st); },
+                    [&] { pie_confirmar(st, primer_marco, b, ctx); });
     if (d == Desenlace::Aceptado) {
         ejecutar_accion_pendiente(app, std::move(st.accion));
     } else if (d == Desenlace::Abierto) {
@@ -186,9 +188,9 @@ void host_punto(Marco& m) {
     Banderas b;
     ContextoCuerpo ctx{m.entrada, m.memoria};
     // The body raises "Aceptar" only while the condition allows it.
-    const Desenlace d = mostrar_uno(m, Dialogo::Punto, textos::TITULO_PUNTO, encabezado, b, false, [&](float ancho) {
-        dialogo_punto_interrupcion(ancho, st, v, b, ctx);
-    });
+    const Desenlace d = mostrar_uno(
+        m, Dialogo::Punto, textos::TITULO_PUNTO, encabezado, b, false,
+        [&](float ancho) { dialogo_punto_interrupcion(ancho, st, v); }, [&] { pie_punto(st, v, b, ctx); });
     if (d == Desenlace::Abierto) {
         app.edicion_punto = std::move(st);
         return;
@@ -202,7 +204,7 @@ void host_ayuda(Marco& m) {
     Banderas b;
     std::optional<std::size_t> enlace;
     const Desenlace d = mostrar_uno(m, Dialogo::Ayuda, textos::TITULO_AYUDA, textos::ENCABEZADO_AYUDA, b, false,
-                                    [&](float ancho) { dialogo_ayuda(ancho, app.textura_logo, enlace); });
+                                    [&](float ancho) { dialogo_ayuda(ancho, app.textura_logo, enlace); }, [] {});
     // Only addresses of the fixed list ever reach the opener.
     if (enlace && *enlace < ENLACES_SITIO.size() && app.puertos.enlaces)
         app.puertos.enlaces->abrir(std::string(ENLACES_SITIO[*enlace].direccion));
@@ -219,7 +221,8 @@ void host_ruta(Marco& m) {
     const bool primer_marco = es_primer_marco(m, Dialogo::Ruta);
     const std::string encabezado = rellenar("{} (.{})", {st.filtro.nombre, st.filtro.extension});
     const Desenlace d = mostrar_uno(m, Dialogo::Ruta, st.titulo, encabezado, b, false,
-                                    [&](float ancho) { dialogo_ruta(ancho, st, primer_marco, b, ctx); });
+                                    [&](float ancho) { dialogo_ruta(ancho, st, primer_marco, b, ctx); },
+                                    [&] { pie_ruta(st, primer_marco, b, ctx); });
     if (d == Desenlace::Cerrado) return;
     app.dialogo_ruta = std::move(st);
     // A refused path keeps the dialog open with the reason.

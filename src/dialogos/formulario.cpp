@@ -48,6 +48,18 @@ void texto_envuelto(std::string_view texto, float tamano, ImU32 color) {
     ImGui::PopStyleColor();
 }
 
+void en_columna(float ancho, const std::function<void()>& dibujar) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImRect trabajo = w->WorkRect, contenido = w->ContentRegionRect;
+    const float derecha = std::min(w->WorkRect.Max.x, w->DC.CursorPos.x + ancho);
+    w->WorkRect.Max.x = w->ContentRegionRect.Max.x = derecha;
+    ImGui::BeginGroup();
+    dibujar();
+    ImGui::EndGroup();
+    w->WorkRect = trabajo;
+    w->ContentRegionRect = contenido;
+}
+
 void fila_formulario(std::string_view etiqueta, std::string_view pista) {
     const ImVec2 a = ImGui::GetCursorScreenPos();
     const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);

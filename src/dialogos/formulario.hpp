@@ -29,6 +29,10 @@ void espacio(float alto);
 // Text in the regular family at `tamano`, wrapped at the space left.
 void texto_envuelto(std::string_view texto, float tamano, ImU32 color);
 
+// Items drawn by `dibujar` in a group `ancho` wide, in the current window:
+// a column beside others that Tab still walks through.
+void en_columna(float ancho, const std::function<void()>& dibujar);
+
 // A labelled row: the label (13 pt, secondary) at the left, the hint (12 pt,
 // hint colour) at the right end. The field goes below it.
 void fila_formulario(std::string_view etiqueta, std::string_view pista);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <optional>
+#include <cstdio>
 #include <string>
 
 #include <imgui_internal.h>
@@ -28,6 +28,14 @@ const ImVec2 MARGEN_DIALOGO(24.0f, 20.0f);
 void al_frente() {
     if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+
+// The current window's items lay out in `ancho` from its left content edge.
+void ancho_de_trabajo(float ancho) {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const float derecha = w->DC.CursorStartPos.x + ancho;
+    w->ContentRegionRect.Max.x = std::min(w->ContentRegionRect.Max.x, derecha);
+    w->WorkRect.Max.x = std::min(w->WorkRect.Max.x, derecha);
 }
 
 }  // namespace
@@ -66,7 +74,8 @@ void titulo_dialogo(std::string_view titulo, float ancho, bool& cerrar) {
     ImGui::Dummy(ImVec2(ancho, alto));
 }
 
-RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, const std::function<void()>& cuerpo) {
+RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, const std::function<void()>& cuerpo,
+                             const std::function<void()>& pie) {
     RespuestaModal r;
     const ImGuiViewport* vp = ImGui::GetMainViewport();
 
@@ -95,16 +104,23 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
 
     const GeometriaDialogo& g = m.geometria;
     const float ancho_ventana = g.ancho_contenido + 2.0f * MARGEN_DIALOGO.x;
-    // Where it stood last frame, when it was shown: a dialog that grows keeps
-    // its top edge (a row added under the pointer must not move the button
-    // the student clicks again); one that shrinks is centred again.
-    std::optional<ImVec2> antes;  // top, height
-    if (const ImGuiWindow* w = ImGui::FindWindowByName(m.id); w != nullptr && w->WasActive && !w->Hidden)
-        antes = ImVec2(w->Pos.y, w->Size.y);
-    ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + vp->Size.x / 2.0f, vp->Pos.y + vp->Size.y / 2.0f), ImGuiCond_Always,
-                            ImVec2(0.5f, 0.5f));
+    const ImVec2 centro(vp->Pos.x + vp->Size.x / 2.0f, vp->Pos.y + vp->Size.y / 2.0f);
     ImGui::SetNextWindowSizeConstraints(ImVec2(ancho_ventana, 0.0f),
                                         ImVec2(ancho_ventana, g.alto_maximo + 2.0f * MARGEN_DIALOGO.y));
+    // The window is placed before it begins, with the size it takes this
+    // frame, so the frame and everything drawn in it stand in one place. A
+    // dialog that grows keeps its top edge (a row added under the pointer
+    // must not move the button the student clicks again) as far as the
+    // window lets it; one that shrinks is centred again.
+    if (ImGuiWindow* w = ImGui::FindWindowByName(m.id); w != nullptr && w->WasActive && !w->Hidden) {
+        const float alto = ImGui::CalcWindowNextAutoFitSize(w).y;
+        const float centrado = centro.y - alto / 2.0f;
+        const float preferido = alto >= w->Size.y - 0.5f ? w->Pos.y : centrado;
+        const float arriba = std::max(vp->Pos.y, std::min(preferido, vp->Pos.y + vp->Size.y - alto));
+        ImGui::SetNextWindowPos(ImVec2(centro.x, arriba), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
+    } else {
+        ImGui::SetNextWindowPos(centro, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    }
     if (m.enfocar) ImGui::SetNextWindowFocus();
     ImGui::PushStyleColor(ImGuiCol_WindowBg, a_vec4(color_superficie()));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, MARGEN_DIALOGO);
@@ -112,17 +128,12 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                                       ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
-                                      ImGuiWindowFlags_AlwaysAutoResize;
+                                      ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoScrollWithMouse;
     const bool visible = ImGui::Begin(m.id, nullptr, banderas);
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
     if (visible) {
         al_frente();
-        if (antes && ImGui::GetWindowSize().y >= antes->y - 0.5f) {
-            const float alto = ImGui::GetWindowSize().y;
-            const float arriba = std::max(vp->Pos.y, std::min(antes->x, vp->Pos.y + vp->Size.y - alto));
-            ImGui::SetWindowPos(ImVec2(ImGui::GetWindowPos().x, arriba));
-        }
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(ImGui::GetStyle().ItemSpacing.x, 8.0f));
         titulo_dialogo(m.titulo, g.ancho_contenido, r.cerrar);
         {
@@ -136,28 +147,63 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
         }
         espacio(4.0f);
 
-        // The body's scroller is as tall as its content measured last frame,
-        // up to the limit; the first frame (hidden while ImGui sizes the
-        // window) takes the limit.
+        // The body lies in the window itself while its content, measured
+        // last frame, fits in what the maximum height leaves beside the
+        // title, the heading and the footer: it then grows with the window in
+        // the very frame it grows. Past that it scrolls in a child of that
+        // height. Both ways its items keep their ids, so a field being edited
+        // stays so when the body starts or stops scrolling.
+        const float usado = ImGui::GetCursorPosY() - MARGEN_DIALOGO.y + memoria.alto_pie(m.id);
+        const float limite = std::max(120.0f, std::min(g.alto_cuerpo, g.alto_maximo - usado));
         const float medido = memoria.alto_contenido(m.id);
-        const bool cabe = medido > 0.0f && medido <= g.alto_cuerpo;
-        const float alto = cabe ? medido : g.alto_cuerpo;
-        ImGuiWindowFlags banderas_cuerpo = ImGuiWindowFlags_NoSavedSettings;
-        if (cabe) banderas_cuerpo |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
-        if (ImGui::BeginChild("##cuerpo", ImVec2(g.ancho_contenido, alto), false, banderas_cuerpo)) {
-            // The body lays out in the content width less 12, room for the scroll bar.
+        const char* nombre_cuerpo = "##cuerpo";
+        if (medido > 0.0f && medido <= limite) {
+            // The id stack the child window would start with (ImGui names a
+            // child "parent/name_ID" and seeds its ids with that name's hash).
             ImGuiWindow* w = ImGui::GetCurrentWindow();
-            const float derecha = w->Pos.x + g.ancho_cuerpo;
-            w->ContentRegionRect.Max.x = std::min(w->ContentRegionRect.Max.x, derecha);
-            w->WorkRect.Max.x = std::min(w->WorkRect.Max.x, derecha);
+            char hijo[256];
+            std::snprintf(hijo, sizeof hijo, "%s/%s_%08X", w->Name, nombre_cuerpo, w->GetID(nombre_cuerpo));
+            ImGui::PushOverrideID(ImHashStr(hijo));
+            ImGui::BeginGroup();
+            const float arriba = ImGui::GetCursorPosY();
+            const ImRect trabajo = w->WorkRect, contenido = w->ContentRegionRect;
+            ancho_de_trabajo(g.ancho_cuerpo);
             cuerpo();
-            memoria.poner_alto_contenido(m.id,
-                                         std::ceil(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y));
+            w->WorkRect = trabajo;
+            w->ContentRegionRect = contenido;
+            memoria.poner_alto_contenido(
+                m.id, std::ceil(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y - arriba));
+            ImGui::EndGroup();
+            ImGui::PopID();
+        } else {
+            // The first frame (hidden while ImGui sizes the window) takes the limit.
+            if (ImGui::BeginChild(nombre_cuerpo, ImVec2(g.ancho_contenido, limite), false,
+                                  ImGuiWindowFlags_NoSavedSettings)) {
+                // The body lays out in the content width less 12, room for the scroll bar.
+                ancho_de_trabajo(g.ancho_cuerpo);
+                cuerpo();
+                memoria.poner_alto_contenido(m.id,
+                                             std::ceil(ImGui::GetCursorPosY() - ImGui::GetStyle().ItemSpacing.y));
+            }
+            ImGui::EndChild();
         }
-        ImGui::EndChild();
+
+        // The footer stays below the scroller, always in view, right-aligned
+        // with the body's fields.
+        const float antes_pie = ImGui::GetCursorPosY();
+        ancho_de_trabajo(g.ancho_cuerpo);
+        pie();
+        memoria.poner_alto_pie(m.id, std::ceil(ImGui::GetCursorPosY() - antes_pie));
         ImGui::PopStyleVar();
     }
+    ImGuiWindow* ventana = ImGui::GetCurrentWindow();
     ImGui::End();
+    // ImGui sizes the window from the content of the frame before: while
+    // that still differs, the window draws again, so it never rests half
+    // grown with its footer cut.
+    const float siguiente =
+        std::min(ImGui::CalcWindowNextAutoFitSize(ventana).y, g.alto_maximo + 2.0f * MARGEN_DIALOGO.y);
+    if (std::abs(siguiente - ventana->Size.y) > 0.5f || ventana->Hidden) pedir_marco_en(0.0);
     return r;
 }
 

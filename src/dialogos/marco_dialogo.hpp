@@ -24,8 +24,10 @@ struct RespuestaModal {
     bool fondo_pulsado = false;  // a press on the backdrop
 };
 
-// Backdrop, window, title row, heading and the body in its scroller.
-RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, const std::function<void()>& cuerpo);
+// Backdrop, window, title row, heading, the body in its scroller and the
+// footer below it. The whole window stays inside the main window.
+RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, const std::function<void()>& cuerpo,
+                             const std::function<void()>& pie);
 
 // The title row: the title (14 pt, accent) and the close button at the right.
 void titulo_dialogo(std::string_view titulo, float ancho, bool& cerrar);

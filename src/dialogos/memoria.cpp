@@ -64,6 +64,14 @@ void MemoriaDialogos::poner_alto_contenido(std::string_view dialogo, float alto)
     s_->SetFloat(clave_memoria("alto-cuerpo", dialogo), alto);
 }
 
+float MemoriaDialogos::alto_pie(std::string_view dialogo) const {
+    return s_->GetFloat(clave_memoria("alto-pie", dialogo), 0.0f);
+}
+
+void MemoriaDialogos::poner_alto_pie(std::string_view dialogo, float alto) {
+    s_->SetFloat(clave_memoria("alto-pie", dialogo), alto);
+}
+
 namespace {
 
 ItemsAnotados* items_anotados_del_contexto() {

@@ -37,6 +37,9 @@ public:
     // What the body scroller measured of its content last frame.
     float alto_contenido(std::string_view dialogo) const;
     void poner_alto_contenido(std::string_view dialogo, float alto);
+    // The footer's height last frame, room the scroller leaves it.
+    float alto_pie(std::string_view dialogo) const;
+    void poner_alto_pie(std::string_view dialogo, float alto);
 
 private:
     explicit MemoriaDialogos(ImGuiStorage* s) : s_(s) {}

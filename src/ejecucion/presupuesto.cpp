@@ -110,12 +110,26 @@ std::string mensaje_tiempo_agotado(std::chrono::milliseconds t) {
     return rellenar("Se agotó el tiempo de {} s de esta solicitud", {std::to_string(s)});
 }
 
+std::string mensaje_paso_largo(std::chrono::milliseconds t) {
+    const auto s = std::max<std::int64_t>(1, (t.count() + 999) / 1000);
+    return rellenar("El paso tardó más de {} s; se detuvo la ejecución", {std::to_string(s)});
+}
+
+std::shared_ptr<PlazoEjecucion> plazo_editor() {
+    return std::make_shared<PlazoEjecucion>(mensaje_paso_largo(TIEMPO_PASO_EDITOR),
+                                            PlazoEjecucion::Reloj::time_point::max(), TIEMPO_PASO_EDITOR);
+}
+
 PresupuestoEjecuciones::PresupuestoEjecuciones() : PresupuestoEjecuciones(tiempo_peticion(), presupuesto_memoria()) {}
 
 PresupuestoEjecuciones::PresupuestoEjecuciones(std::chrono::milliseconds tiempo, std::size_t memoria)
     : tiempo_(tiempo), fin_(std::chrono::steady_clock::now() + tiempo), memoria_(memoria) {}
 
 bool PresupuestoEjecuciones::vencido() const { return std::chrono::steady_clock::now() >= fin_; }
+
+std::shared_ptr<PlazoEjecucion> PresupuestoEjecuciones::plazo_ejecucion() const {
+    return std::make_shared<PlazoEjecucion>(mensaje_tiempo_agotado(tiempo_), fin_);
+}
 
 MemoriaAcotada::MemoriaAcotada(std::size_t bytes) : antes_(presupuesto_memoria()) {
     fijar_presupuesto_memoria(std::min(antes_, bytes));
@@ -198,7 +212,8 @@ bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::
             break;
         }
     }
-    return false;
+    // The interpreter may have stopped the run on the bound inside its last step.
+    return p && s.plazo && s.plazo->agotado();
 }
 
 json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::string>& entradas,
@@ -210,14 +225,18 @@ json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::s
     if (fijar_memoria) memoria.emplace(p.memoria());
     json reporte;
     {
-        Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion));
+        Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion),
+                                       p.plazo_ejecucion());
         std::size_t usadas = 0;
         const bool agotado = correr_con_plazo(sesion, entradas, usadas, limite, &p);
         // The interpreter thread lets its frames go only after its last
         // event: it is joined first, so that they are gone before the report
         // copies the run's texts, however late that thread gets the CPU.
         sesion.cerrar();
-        const std::string ultimo = sesion.traza.empty() ? std::string() : sesion.traza.back().bloque();
+        // Stopped inside a step, the run names that step's block.
+        const std::string ultimo = sesion.error              ? sesion.error->bloque
+                                   : sesion.traza.empty() ? std::string()
+                                                          : sesion.traza.back().bloque();
         reporte = reporte_de_sesion(std::move(sesion), usadas);
         if (agotado) {
             reporte["estado"] = "error";

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "interprete/plazo.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -33,9 +34,16 @@ inline constexpr std::string_view MARCA_TRUNCADO = " … [truncado]";
 std::chrono::milliseconds tiempo_peticion();
 void fijar_tiempo_peticion(std::chrono::milliseconds t);
 inline constexpr std::chrono::milliseconds TIEMPO_EJECUCION_AGENTE{5000};
+// The longest one hand-over of the editor's run may keep the window from
+// drawing: a step that runs longer ends the run with mensaje_paso_largo.
+inline constexpr std::chrono::milliseconds TIEMPO_PASO_EDITOR{5000};
 
 // "Se agotó el tiempo de {} s de esta solicitud".
 std::string mensaje_tiempo_agotado(std::chrono::milliseconds t);
+// "El paso tardó más de {} s; se detuvo la ejecución".
+std::string mensaje_paso_largo(std::chrono::milliseconds t);
+// The bound of an editor's run: TIEMPO_PASO_EDITOR for each hand-over.
+std::shared_ptr<PlazoEjecucion> plazo_editor();
 
 class PresupuestoEjecuciones {
 public:
@@ -46,6 +54,10 @@ public:
     std::chrono::milliseconds tiempo() const { return tiempo_; }
     std::chrono::steady_clock::time_point fin() const { return fin_; }
     bool vencido() const;
+    // A bound for one run within this budget (its own, so that dropping the
+    // run cancels no other): it fails with mensaje_tiempo_agotado at fin(),
+    // inside a step as well as between steps.
+    std::shared_ptr<PlazoEjecucion> plazo_ejecucion() const;
     // Bytes still free for the next run; what the request keeps is charged.
     std::size_t memoria() const { return memoria_; }
     void cargar(std::size_t bytes) { memoria_ = bytes < memoria_ ? memoria_ - bytes : 0; }
@@ -88,7 +100,9 @@ std::string acotar_texto(std::string t, std::size_t maximo);
 
 // Steps `s` (inputs from `entradas`, `usadas` of them handed over, up to
 // `limite` steps) until it stops by itself or, with a budget `p`, p's time
-// is up; true in the second case. Without `p`: one batch for all it may run.
+// is up (between steps, or inside one when `s` was started with
+// p.plazo_ejecucion()); true in the second case. Without `p`: one batch for
+// all it may run.
 struct Sesion;
 bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::size_t& usadas, std::uint64_t limite,
                       const PresupuestoEjecuciones* p);

@@ -27,6 +27,7 @@ struct ContextoHilo {
     std::shared_ptr<Programa> programa;
     std::optional<std::string> funcion;
     std::uint64_t semilla;
+    std::shared_ptr<PlazoEjecucion> plazo;
 };
 
 void* cuerpo_hilo(void* arg) {
@@ -34,7 +35,7 @@ void* cuerpo_hilo(void* arg) {
     pthread_setname_np(pthread_self(), "interprete");
     try {
         hilo_ejecucion(std::move(c->eventos), std::move(c->comandos), std::move(c->programa), std::move(c->funcion),
-                       c->semilla);
+                       c->semilla, std::move(c->plazo));
     } catch (...) {
         // Nothing may leave the thread; its channel ends close as the
         // context goes, and the controller reports the interruption.
@@ -60,9 +61,10 @@ HiloInterprete& HiloInterprete::operator=(HiloInterprete&& o) noexcept {
 
 int HiloInterprete::iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
                             std::shared_ptr<Programa> programa, std::optional<std::string> funcion,
-                            std::uint64_t semilla) {
-    auto contexto = std::make_unique<ContextoHilo>(
-        ContextoHilo{std::move(eventos), std::move(comandos), std::move(programa), std::move(funcion), semilla});
+                            std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
+    auto contexto = std::make_unique<ContextoHilo>(ContextoHilo{std::move(eventos), std::move(comandos),
+                                                                std::move(programa), std::move(funcion), semilla,
+                                                                std::move(plazo)});
     pthread_attr_t atributos;
     int rc = pthread_attr_init(&atributos);
     if (rc != 0) return rc;
@@ -159,6 +161,7 @@ bool TrazaSesion::operator==(const TrazaSesion& o) const {
 // Sesion
 
 void Sesion::cerrar() {
+    if (plazo && hilo.activo()) plazo->cancelar();
     comandos.cerrar();
     eventos.cerrar();
     hilo.unir();
@@ -188,12 +191,14 @@ Sesion& Sesion::operator=(Sesion&& o) noexcept {
         pasos = o.pasos;
         linea_abierta = o.linea_abierta;
         estado = o.estado;
+        plazo = std::move(o.plazo);
         hilo = std::move(o.hilo);
     }
     return *this;
 }
 
-Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion) {
+Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion,
+                      std::shared_ptr<PlazoEjecucion> plazo) {
     auto [emisor_comandos, receptor_comandos] = crear_canal<Comando>();
     auto [emisor_eventos, receptor_eventos] = crear_canal<Evento>();
     Sesion s;
@@ -201,8 +206,9 @@ Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<st
     // records quote the copy's texts, written out only when read.
     auto copia = std::make_shared<Programa>(clonar_programa(programa));
     s.traza.conservar(copia);
+    s.plazo = plazo ? std::move(plazo) : std::make_shared<PlazoEjecucion>("La ejecución se interrumpió");
     const int rc = HiloInterprete::iniciar(s.hilo, std::move(emisor_eventos), std::move(receptor_comandos),
-                                           std::move(copia), funcion, semilla);
+                                           std::move(copia), funcion, semilla, s.plazo);
     s.comandos = std::move(emisor_comandos);
     s.eventos = std::move(receptor_eventos);
     s.programa = std::move(programa);

@@ -150,7 +150,7 @@ public:
     // cannot be created (the channel ends are then closed).
     static int iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
                        std::shared_ptr<Programa> programa, std::optional<std::string> funcion,
-                       std::uint64_t semilla);
+                       std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo);
     void unir();
     bool activo() const { return activo_; }
 
@@ -182,19 +182,26 @@ struct Sesion {
     bool linea_abierta = false;
     EstadoSesion estado = EstadoSesion::EnPausa;
 
+    // The run's time bound, seen by the interpreter inside a step too;
+    // cancelled when the run is dropped, so no long step delays that.
+    std::shared_ptr<PlazoEjecucion> plazo;
     HiloInterprete hilo;
 
     Sesion() = default;
     Sesion(Sesion&&) noexcept = default;
     Sesion& operator=(Sesion&& o) noexcept;
     ~Sesion();
-    // Closes both channel ends and waits for the interpreter thread to end.
+    // Closes both channel ends and waits for the interpreter thread to end
+    // (stopping it within the step it runs).
     void cerrar();
 };
 
 inline constexpr std::uint64_t LIMITE_PASOS = 1000000;
 
-Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion = std::nullopt);
+// Without `plazo`, the run has no time bound (one is made that only
+// cerrar cancels).
+Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion = std::nullopt,
+                      std::shared_ptr<PlazoEjecucion> plazo = nullptr);
 void avanzar_sesion(Sesion& s);
 // Up to `pasos` steps with one hand-over: leaves the Sesion exactly as that
 // many avanzar_sesion calls would, stopping where single steps would stop (an

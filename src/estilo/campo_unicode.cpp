@@ -1,6 +1,7 @@
 #include "estilo/campo_unicode.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
@@ -11,21 +12,56 @@ namespace tolvani {
 
 namespace {
 
-constexpr char32_t PRIMER_PRIVADO = 0xE000;
-constexpr char32_t ULTIMO_PRIVADO = 0xF8FF;
+bool es_privado(char32_t c) { return c >= PRIMER_PRIVADO && c <= ULTIMO_PRIVADO; }
 
-bool presente(std::string_view texto, char32_t c) {
-    std::string u;
-    agregar_utf8(u, c);
-    return texto.find(u) != std::string_view::npos;
+// Whether the text holds a character above U+FFFF or one of the private-use
+// block (the table must know those, so it never hands them out): four-byte
+// sequences, and three-byte ones led by 0xEE or 0xEF.
+bool necesita_tabla(std::string_view texto) {
+    return std::any_of(texto.begin(), texto.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return (b & 0xF8) == 0xF0 || b == 0xEE || b == 0xEF;
+    });
 }
 
 // The stand-ins of the field being edited, kept across its frames: the
 // toolkit holds its own copy of the text while the field is active.
 struct SustitutosActivos {
     ImGuiID id = 0;
+    int marco = -1;  // the last frame the field was drawn active
     SustitutosCampo tabla;
+    bool rechazo = false;  // a character was refused: the note shows
+    // Characters typed since the last frame that go in through the field's
+    // callback (ImGui drops private-use ones it is given as keys), already
+    // as stand-ins; once one waits, later ones wait too, to keep the order.
+    std::string pendientes;
 };
+
+// The field's callback while typed characters wait: they go in at the caret,
+// over the selection; the caller's own callback gets the events it asked for.
+struct LlamadaCampo {
+    std::string* pendientes;
+    ImGuiInputTextCallback llamada;
+    void* datos;
+    ImGuiInputTextFlags banderas;
+};
+int llamada_campo(ImGuiInputTextCallbackData* d) {
+    auto* l = static_cast<LlamadaCampo*>(d->UserData);
+    if (d->EventFlag == ImGuiInputTextFlags_CallbackAlways && !l->pendientes->empty()) {
+        if (d->HasSelection()) {
+            const int a = std::min(d->SelectionStart, d->SelectionEnd);
+            d->DeleteChars(a, std::abs(d->SelectionEnd - d->SelectionStart));
+            d->CursorPos = a;
+        }
+        d->InsertChars(d->CursorPos, l->pendientes->data(), l->pendientes->data() + l->pendientes->size());
+        l->pendientes->clear();
+    }
+    if (l->llamada == nullptr || (l->banderas & d->EventFlag) == 0) return 0;
+    d->UserData = l->datos;
+    const int r = l->llamada(d);
+    d->UserData = l;
+    return r;
+}
 
 void liberar(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<SustitutosActivos*>(hook->UserData); }
 
@@ -44,10 +80,74 @@ SustitutosActivos& sustitutos_activos() {
     return *s;
 }
 
-bool llamar_imgui(const char* id, std::string& texto, const OpcionesCampo& o) {
-    if (o.multilinea) return ImGui::InputTextMultiline(id, &texto, o.tamano, o.banderas, o.llamada, o.datos);
-    if (o.pista != nullptr) return ImGui::InputTextWithHint(id, o.pista, &texto, o.banderas, o.llamada, o.datos);
-    return ImGui::InputText(id, &texto, o.banderas, o.llamada, o.datos);
+// The field's stand-ins while one is being edited: the one drawn active in
+// this frame or the last.
+SustitutosActivos* activos_vigentes(ImGuiID id) {
+    SustitutosActivos& a = sustitutos_activos();
+    if (a.id == 0 || a.id != id || a.marco < ImGui::GetFrameCount() - 1) return nullptr;
+    return &a;
+}
+
+// For the time of one field's drawing, the clipboard goes through its
+// stand-ins: a copy gives the real characters, a paste brings stand-ins.
+class PortapapelesCampo {
+public:
+    PortapapelesCampo(SustitutosCampo& tabla, bool& rechazo)
+        : io_(ImGui::GetIO()), leer_(io_.GetClipboardTextFn), escribir_(io_.SetClipboardTextFn),
+          datos_(io_.ClipboardUserData), tabla_(tabla), rechazo_(rechazo) {
+        io_.GetClipboardTextFn = &PortapapelesCampo::leer;
+        io_.SetClipboardTextFn = &PortapapelesCampo::escribir;
+        io_.ClipboardUserData = this;
+    }
+    ~PortapapelesCampo() {
+        io_.GetClipboardTextFn = leer_;
+        io_.SetClipboardTextFn = escribir_;
+        io_.ClipboardUserData = datos_;
+    }
+    PortapapelesCampo(const PortapapelesCampo&) = delete;
+    PortapapelesCampo& operator=(const PortapapelesCampo&) = delete;
+
+private:
+    static const char* leer(void* u) {
+        auto* p = static_cast<PortapapelesCampo*>(u);
+        const char* t = p->leer_ != nullptr ? p->leer_(p->datos_) : nullptr;
+        if (t == nullptr) return nullptr;
+        p->texto_.clear();
+        // A paste that would lose a character is refused whole.
+        if (!p->tabla_.entrantes(t, p->texto_)) {
+            p->rechazo_ = true;
+            return "";
+        }
+        return p->texto_.c_str();
+    }
+    static void escribir(void* u, const char* t) {
+        auto* p = static_cast<PortapapelesCampo*>(u);
+        if (p->escribir_ != nullptr) p->escribir_(p->datos_, p->tabla_.del_campo(t).c_str());
+    }
+
+    ImGuiIO& io_;
+    const char* (*leer_)(void*);
+    void (*escribir_)(void*, const char*);
+    void* datos_;
+    SustitutosCampo& tabla_;
+    bool& rechazo_;
+    std::string texto_;  // what the last paste gave the field
+};
+
+bool llamar_imgui(const char* id, std::string& texto, const OpcionesCampo& o, ImGuiInputTextFlags extra,
+                  std::string* pendientes) {
+    ImGuiInputTextFlags f = o.banderas | extra;
+    ImGuiInputTextCallback llamada = o.llamada;
+    void* datos = o.datos;
+    LlamadaCampo propia{pendientes, o.llamada, o.datos, o.banderas};
+    if (pendientes != nullptr && !pendientes->empty()) {
+        f |= ImGuiInputTextFlags_CallbackAlways;
+        llamada = &llamada_campo;
+        datos = &propia;
+    }
+    if (o.multilinea) return ImGui::InputTextMultiline(id, &texto, o.tamano, f, llamada, datos);
+    if (o.pista != nullptr) return ImGui::InputTextWithHint(id, o.pista, &texto, f, llamada, datos);
+    return ImGui::InputText(id, &texto, f, llamada, datos);
 }
 
 }  // namespace
@@ -57,67 +157,141 @@ bool tiene_suplementarios(std::string_view texto) {
     return std::any_of(texto.begin(), texto.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xF8) == 0xF0; });
 }
 
+void SustitutosCampo::preparar() {
+    if (!originales_.empty()) return;
+    originales_.assign(CUANTOS_PRIVADOS, 0);
+    reales_.assign(CUANTOS_PRIVADOS, false);
+}
+
+char32_t SustitutosCampo::original_de(char32_t c) const {
+    return es_privado(c) && !originales_.empty() ? originales_[indice(c)] : 0;
+}
+
+char32_t SustitutosCampo::sustituto(char32_t original) {
+    if (auto it = a_campo_.find(original); it != a_campo_.end()) return it->second;
+    preparar();
+    // Taken and real ones only ever lie above `siguiente_` or are skipped
+    // once, so the search never looks at a code point twice.
+    while (siguiente_ >= PRIMER_PRIVADO && (originales_[indice(siguiente_)] != 0 || reales_[indice(siguiente_)])) {
+        --siguiente_;
+        ++examinados_;
+    }
+    if (siguiente_ < PRIMER_PRIVADO) return 0;
+    const char32_t s = siguiente_--;
+    ++examinados_;
+    originales_[indice(s)] = original;
+    a_campo_.emplace(original, s);
+    return s;
+}
+
+char32_t SustitutosCampo::entrante(char32_t c) {
+    if (c > 0xFFFF) return sustituto(c);
+    if (!es_privado(c)) return c;
+    // A real private-use character that is some other character's stand-in
+    // takes a stand-in of its own; any other is kept and never handed out.
+    if (original_de(c) != 0) return sustituto(c);
+    preparar();
+    reales_[indice(c)] = true;
+    return c;
+}
+
 std::string SustitutosCampo::al_campo(std::string_view texto) {
+    // The text's own private-use characters first, so none is handed out.
+    for (std::size_t i = 0; i < texto.size();) {
+        const char32_t c = siguiente_escalar(texto, i);
+        if (es_privado(c) && original_de(c) == 0) {
+            preparar();
+            reales_[indice(c)] = true;
+        }
+    }
+    agotado_ = false;
     std::string r;
     r.reserve(texto.size());
     for (std::size_t i = 0; i < texto.size();) {
-        const char32_t c = siguiente_escalar(texto, i);
-        if (c <= 0xFFFF) {
-            agregar_utf8(r, c);
-            continue;
-        }
-        auto it = std::find_if(tabla_.begin(), tabla_.end(), [&](const auto& p) { return p.second == c; });
-        char32_t sustituto = 0xFFFD;  // only past 6400 different characters in one field
-        if (it != tabla_.end()) {
-            sustituto = it->first;
-        } else {
-            for (char32_t s = ULTIMO_PRIVADO - static_cast<char32_t>(tabla_.size()); s >= PRIMER_PRIVADO; --s) {
-                const bool tomado =
-                    std::any_of(tabla_.begin(), tabla_.end(), [&](const auto& p) { return p.first == s; });
-                if (!tomado && !presente(texto, s)) {
-                    tabla_.emplace_back(s, c);
-                    sustituto = s;
-                    break;
-                }
-            }
-        }
-        agregar_utf8(r, sustituto);
+        const char32_t c = entrante(siguiente_escalar(texto, i));
+        agotado_ = agotado_ || c == 0;
+        agregar_utf8(r, c != 0 ? c : 0xFFFD);
     }
     return r;
 }
 
+bool SustitutosCampo::entrantes(std::string_view texto, std::string& destino) {
+    std::string r;
+    r.reserve(texto.size());
+    for (std::size_t i = 0; i < texto.size();) {
+        const char32_t c = entrante(siguiente_escalar(texto, i));
+        if (c == 0) return false;
+        agregar_utf8(r, c);
+    }
+    destino = std::move(r);
+    return true;
+}
+
 std::string SustitutosCampo::del_campo(std::string_view texto) const {
-    if (tabla_.empty()) return std::string(texto);
+    if (a_campo_.empty()) return std::string(texto);
     std::string r;
     r.reserve(texto.size());
     for (std::size_t i = 0; i < texto.size();) {
         const char32_t c = siguiente_escalar(texto, i);
-        auto it = std::find_if(tabla_.begin(), tabla_.end(), [&](const auto& p) { return p.first == c; });
-        agregar_utf8(r, it != tabla_.end() ? it->second : c);
+        const char32_t o = original_de(c);
+        agregar_utf8(r, o != 0 ? o : c);
     }
     return r;
 }
 
 bool entrada_texto(const char* id, std::string& texto, const OpcionesCampo& o) {
     const ImGuiID gid = ImGui::GetID(id);
-    SustitutosActivos& activos = sustitutos_activos();
-    const bool propio = activos.id == gid && !activos.tabla.vacio();
-    if (!propio && !tiene_suplementarios(texto)) return llamar_imgui(id, texto, o);
+    SustitutosActivos* propios = activos_vigentes(gid);
 
     // The field being edited keeps its stand-ins; any other maps afresh,
     // which gives the same stand-ins the moment it is activated.
     SustitutosCampo fresca;
-    SustitutosCampo& tabla = propio ? activos.tabla : fresca;
-    std::string campo = tabla.al_campo(texto);
-    const bool cambiado = llamar_imgui(id, campo, o);
-    if (cambiado) texto = tabla.del_campo(campo);
-    if (!propio && ImGui::IsItemActive()) {
+    bool rechazo_fresco = false;
+    SustitutosCampo& tabla = propios != nullptr ? propios->tabla : fresca;
+    bool& rechazo = propios != nullptr ? propios->rechazo : rechazo_fresco;
+    const bool mapear = propios != nullptr || necesita_tabla(texto);
+    std::string campo = mapear ? tabla.al_campo(texto) : texto;
+    // A text that cannot stand in whole is shown, never edited.
+    const bool solo_lectura = mapear && tabla.agotado();
+    bool cambiado = false;
+    {
+        PortapapelesCampo portapapeles(tabla, rechazo);
+        cambiado = llamar_imgui(id, campo, o, solo_lectura ? ImGuiInputTextFlags_ReadOnly : 0,
+                                propios != nullptr && !solo_lectura ? &propios->pendientes : nullptr);
+    }
+    if (cambiado && !solo_lectura) texto = tabla.del_campo(campo);
+    const bool activo = ImGui::IsItemActive();
+    if ((solo_lectura || rechazo) && (activo || ImGui::IsItemHovered())) ImGui::SetTooltip("%s", NOTA_SIN_SUSTITUTOS.data());
+    SustitutosActivos& activos = sustitutos_activos();
+    if (activo) {
+        if (propios == nullptr) {
+            activos.tabla = std::move(fresca);
+            activos.rechazo = rechazo_fresco;
+        }
         activos.id = gid;
-        activos.tabla = std::move(fresca);
-    } else if (propio && !ImGui::IsItemActive()) {
+        activos.marco = ImGui::GetFrameCount();
+    } else if (propios != nullptr) {
         activos = {};
     }
     return cambiado;
+}
+
+void agregar_caracter(ImGuiIO& io, unsigned int c) {
+    if (ImGui::GetCurrentContext() == nullptr) return;
+    const char32_t k = static_cast<char32_t>(c);
+    if (SustitutosActivos* a = activos_vigentes(ImGui::GetActiveID())) {
+        const char32_t s = a->tabla.entrante(k);
+        if (s == 0) {
+            a->rechazo = true;
+        } else if (es_privado(s) || !a->pendientes.empty()) {
+            agregar_utf8(a->pendientes, s);
+        } else {
+            io.AddInputCharacter(c);
+        }
+        return;
+    }
+    // No field of ours is being edited: nothing keeps stand-ins.
+    io.AddInputCharacter(c);
 }
 
 }  // namespace tolvani

@@ -333,7 +333,8 @@ ResultadoAccion run_program(const json& args, const Programa& p, PresupuestoEjec
     PresupuestoEjecuciones plazo(TIEMPO_EJECUCION_AGENTE, turno ? turno->memoria() : presupuesto_memoria());
     MemoriaAcotada memoria(plazo.memoria());
     {
-        Sesion s = iniciar_sesion(clonar_programa(p), 12345, std::nullopt);
+        // Its bound is seen inside a step too: one long step cannot hold the window.
+        Sesion s = iniciar_sesion(clonar_programa(p), 12345, std::nullopt, plazo.plazo_ejecucion());
         std::size_t usadas = 0;
         const bool agotado = correr_con_plazo(s, entradas, usadas, PASOS_PRUEBA_AGENTE, &plazo);
         pasos = s.pasos;

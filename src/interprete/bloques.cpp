@@ -55,6 +55,7 @@ ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valo
         auto c = convertir_en(valor, v->tipo, [&] { return rellenar("'{}'", {v->nombre}); });
         if (!c.ok()) return c;
         guardar_valor(*v, valor);
+        cargar_valor(it, valor);  // a copy of its text
         return Hecho{};
     }
     if (const auto* ind = destino.como<Expresion::Indice>()) {
@@ -80,6 +81,7 @@ ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valo
         if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
         arreglo.fijar(i, valor);
         elemento_cambiado(it, arreglo, i, valor);
+        cargar_valor(it, valor);
         return Hecho{};
     }
     return fallar(FalloEjecucion(MSG_DESTINO));
@@ -100,14 +102,16 @@ Valor valor_para_control(const Variable& var, double x) {
     return Valor(Real{x});
 }
 
-// The trace line of block `b`, whose kind is `origen`, with the value it
-// quotes (written when the line is read).
-RegistroTraza registro(RegistroTraza::Forma forma, TipoTraza tipo, const void* origen, const Bloque& b,
-                       Valor* dato = nullptr) {
+// The trace line of block `b` of kind K, with the value it quotes (written
+// when the line is read); its form and TipoTraza are the kind's.
+template <class K>
+RegistroTraza registro(const K& origen, const Bloque& b, Valor* dato = nullptr) {
+    constexpr std::optional<LineaDeTipo> linea = linea_de_tipo(K::INDICE);
+    static_assert(linea.has_value(), "a kind that traces has its line");
     RegistroTraza r;
-    r.forma = forma;
-    r.tipo = tipo;
-    r.origen = origen;
+    r.forma = linea->forma;
+    r.tipo = linea->tipo;
+    r.origen = &origen;
     r.bloque = &b.id;
     if (dato) {
         copiar_valor(r.dato, std::move(*dato));
@@ -116,8 +120,9 @@ RegistroTraza registro(RegistroTraza::Forma forma, TipoTraza tipo, const void* o
     return r;
 }
 
-RegistroTraza decision(RegistroTraza::Forma forma, const void* origen, const Bloque& b, bool rama) {
-    RegistroTraza r = registro(forma, TipoTraza::Decision, origen, b);
+template <class K>
+RegistroTraza decision(const K& origen, const Bloque& b, bool rama) {
+    RegistroTraza r = registro(origen, b);
     r.rama = rama ? 1 : 0;
     return r;
 }
@@ -173,8 +178,7 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x
         ambito.ranuras[ranuras[k]].emplace(Variable{(*nombres)[k], std::move(c), d.isArray, d.varType, {}});
         ambito.orden.push_back(ranuras[k]);
     }
-    RegistroTraza r;
-    r.bloque = &b.id;
+    RegistroTraza r = registro(d, b);
     if (!d.isArray) {
         r.valor = declarados.linea;
         enviar_traza(it, std::move(r));
@@ -203,7 +207,7 @@ ResultadoEjecucion<Hecho> ejecutar_asignar(Interprete& it, const BloqueListo& x,
     if (!evaluar_en_valor(it, **expr, v, f)) return fallar(std::move(f));
     auto g = guardar(it, **destino, v);
     if (!g.ok()) return g;
-    enviar_traza(it, registro(RegistroTraza::Forma::Asignar, TipoTraza::Asignacion, &a, b, &v));
+    enviar_traza(it, registro(a, b, &v));
     return Hecho{};
 }
 
@@ -233,7 +237,7 @@ ResultadoEjecucion<Hecho> ejecutar_entrada(Interprete& it, const BloqueListo& x,
     if (!valor.ok()) return fallar(std::move(valor).error());
     auto g = guardar(it, **destino, valor.valor());
     if (!g.ok()) return g;
-    enviar_traza(it, registro(RegistroTraza::Forma::Leer, TipoTraza::Lectura, &e, b, &valor.valor()));
+    enviar_traza(it, registro(e, b, &valor.valor()));
     return Hecho{};
 }
 
@@ -246,7 +250,7 @@ ResultadoEjecucion<Hecho> ejecutar_salida(Interprete& it, const BloqueListo& x, 
     if (!v.ok()) return fallar(std::move(v).error());
     if (auto f = reservar_salida(it, texto_retenido(v.valor()))) return fallar(std::move(*f));
     it.eventos.enviar_despues(evento::Salida{valor_a_texto(v.valor()), b.id, s.newline, tomar_pendientes(it)});
-    enviar_traza(it, registro(RegistroTraza::Forma::Escribir, TipoTraza::Escritura, &s, b, &v.valor()));
+    enviar_traza(it, registro(s, b, &v.valor()));
     return Hecho{};
 }
 
@@ -256,7 +260,7 @@ ResultadoEjecucion<Hecho> ejecutar_si(Interprete& it, const BloqueListo& x, cons
     auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
     if (!c.ok()) return fallar(std::move(c).error());
     const bool si = c.valor();
-    enviar_traza(it, decision(RegistroTraza::Forma::Si, &s, b, si));
+    enviar_traza(it, decision(s, b, si));
     return ejecutar_lista(it, x.ramas[si ? 0 : 1]);
 }
 
@@ -267,7 +271,7 @@ ResultadoEjecucion<Hecho> ejecutar_mientras(Interprete& it, const BloqueListo& x
         auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
-        enviar_traza(it, decision(RegistroTraza::Forma::Mientras, &m, b, sigue));
+        enviar_traza(it, decision(m, b, sigue));
         if (!sigue) return Hecho{};
         PROBAR(ejecutar_lista(it, x.ramas[0]));
     }
@@ -281,7 +285,7 @@ ResultadoEjecucion<Hecho> ejecutar_hacer(Interprete& it, const BloqueListo& x, c
         auto c = evaluar_condicion_arbol(it, *x.arboles[0]);
         if (!c.ok()) return fallar(std::move(c).error());
         const bool sigue = c.valor();
-        enviar_traza(it, decision(RegistroTraza::Forma::Hacer, &h, b, sigue));
+        enviar_traza(it, decision(h, b, sigue));
         if (!sigue) return Hecho{};
     }
 }
@@ -308,7 +312,7 @@ ResultadoEjecucion<Hecho> ejecutar_para(Interprete& it, const BloqueListo& x, co
     for (;;) {
         const double v = valor_control(*var);
         const bool sigue = paso > 0 ? v <= fin : v >= fin;
-        RegistroTraza r = decision(RegistroTraza::Forma::Para, &p, b, sigue);
+        RegistroTraza r = decision(p, b, sigue);
         r.dato = valor_para_control(*var, v);
         r.pendiente = true;
         r.fin = fin;
@@ -330,7 +334,7 @@ ResultadoEjecucion<Hecho> ejecutar_llamar(Interprete& it, const BloqueListo& x, 
     if (!args.ok()) return fallar(std::move(args).error());
     auto enlazados = enlazar_argumentos(it, *i, **args);
     if (!enlazados.ok()) return fallar(std::move(enlazados).error());
-    enviar_traza(it, registro(RegistroTraza::Forma::Llamar, TipoTraza::Llamada, &l, b));
+    enviar_traza(it, registro(l, b));
     auto r = llamar_funcion(it, *i, std::move(enlazados).valor());
     if (!r.ok()) return fallar(std::move(r).error());
     return Hecho{};
@@ -456,6 +460,8 @@ void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Blo
                     x.argumentos = &argumentos_en_cache(it, k.args);
                     if (x.argumentos->ok())
                         for (const Expresion& a : ***x.argumentos) numerar_nodos(tabla, a);
+                } else {
+                    static_assert(std::is_same_v<K, bloque::Comentario>, "a kind without its preparation");
                 }
             },
             b.tipo);

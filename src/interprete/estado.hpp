@@ -16,6 +16,7 @@
 
 #include "expr/valor.hpp"
 #include "interprete/canal.hpp"
+#include "interprete/plazo.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -230,12 +231,52 @@ struct RegistroTraza {
     // 1 or 2: `bloque` is the id of the function whose start or end terminal
     // the line belongs to (set as the line is recorded).
     std::uint8_t terminal = 0;
-    const void* origen = nullptr;       // the block's kind (bloque::Asignar, ...) or the Funcion
+    // The block's kind (bloque::Asignar, ...) that `linea_de_tipo` gives
+    // this forma, or the Funcion of Retornar; read it with `origen_de`.
+    const void* origen = nullptr;
     const std::string* bloque = nullptr;  // id of the block
     std::string valor;  // quoted value, the control variable's text, or the whole line (Texto)
     Valor dato;
     double fin = 0;  // Para: the end value, written into the line's text
 };
+
+// The line of each block kind: its form and its TipoTraza, none for a kind
+// that never traces. A switch without default: a new kind stops the build
+// here until it says how its line reads.
+struct LineaDeTipo {
+    RegistroTraza::Forma forma;
+    TipoTraza tipo;
+};
+constexpr std::optional<LineaDeTipo> linea_de_tipo(IndiceTipo t) {
+    using F = RegistroTraza::Forma;
+    switch (t) {
+        case IndiceTipo::Declarar: return LineaDeTipo{F::Texto, TipoTraza::Declaracion};
+        case IndiceTipo::Asignar: return LineaDeTipo{F::Asignar, TipoTraza::Asignacion};
+        case IndiceTipo::Entrada: return LineaDeTipo{F::Leer, TipoTraza::Lectura};
+        case IndiceTipo::Salida: return LineaDeTipo{F::Escribir, TipoTraza::Escritura};
+        case IndiceTipo::Si: return LineaDeTipo{F::Si, TipoTraza::Decision};
+        case IndiceTipo::Mientras: return LineaDeTipo{F::Mientras, TipoTraza::Decision};
+        case IndiceTipo::HacerMientras: return LineaDeTipo{F::Hacer, TipoTraza::Decision};
+        case IndiceTipo::Para: return LineaDeTipo{F::Para, TipoTraza::Decision};
+        case IndiceTipo::Llamar: return LineaDeTipo{F::Llamar, TipoTraza::Llamada};
+        case IndiceTipo::Comentario: return std::nullopt;
+    }
+    return std::nullopt;
+}
+// The block kind K of a record of form F: checked when built, so a line
+// reads the origin its kind left.
+template <RegistroTraza::Forma F, class K> const K& origen_de(const RegistroTraza& r) {
+    static_assert(linea_de_tipo(K::INDICE) && linea_de_tipo(K::INDICE)->forma == F, "a form read as another kind");
+    return *static_cast<const K*>(r.origen);
+}
+
+// A trace line quotes a value of at most this many characters whole; of a
+// longer text, only its first ones, then "…" and its length ("\"abc…\" (5000
+// caracteres)"), and its record keeps no more than that: the lines of a
+// growing text would otherwise hold thousands of copies of it.
+inline constexpr std::size_t LARGO_CITA_TRAZA = 200;
+// The quoted text of `v` as a trace line shows it.
+std::string citar_en_traza(const Valor& v);
 
 // Writes `valor` from `dato` if still pending.
 void preparar_registro(RegistroTraza& r);
@@ -420,6 +461,14 @@ struct Interprete {
     std::uint64_t llamadas = 0;
     std::uint64_t estado_aleatorio = 1;
     bool en_condicion = false;
+
+    // The run's time bound (none: nothing stops it on time) and the work
+    // charged to it: the bound is looked at once `credito_trabajo` units
+    // (see cargar_trabajo) are spent.
+    std::shared_ptr<PlazoEjecucion> plazo;
+    std::int64_t credito_trabajo = TRAMO_TRABAJO;
+    std::uint64_t trabajo = 0;  // units charged before the last look
+    PlazoEjecucion::Reloj::time_point fin_entrega = PlazoEjecucion::Reloj::time_point::max();
 
     std::unique_ptr<CacheInterprete, BorrarCacheInterprete> cache;
 };

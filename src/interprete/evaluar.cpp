@@ -120,6 +120,8 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
     }
     if (const auto* valor = std::get_if<Valor>(&variable->contenido); valor && es_cadena(*valor)) {
         std::string nombre = variable->nombre;
+        // The text is walked from its start: counting, then finding the position.
+        cargar_trabajo(it, 2 * std::get<Cadena>(*valor).size());
         std::size_t n = contar_escalares(std::get<Cadena>(*valor));
         auto p = evaluar_indice(it, *ix.posicion, n, nombre);
         if (!p) return Falla<FalloEjecucion>{std::move(p).error()};
@@ -188,9 +190,14 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
         if (!v) return v;
         valores.push_back(std::move(v).valor());
     }
+    // A builtin walks its texts once at most (and no result is longer than
+    // MAX_BYTES_CADENA): charged before and after, never inside.
+    cargar_trabajo(it, 1);
+    for (const Valor& v : valores) cargar_valor(it, v);
     double r = siguiente_aleatorio(it.estado_aleatorio);
     auto res = fila->funcion(valores, r);
     if (!res) return Falla<FalloEjecucion>{FalloEjecucion(std::move(res).error())};
+    cargar_valor(it, res.valor());
     return std::move(res).valor();
 }
 
@@ -342,6 +349,7 @@ bool indexado_en(Interprete& it, const Expresion::Indice& ix, Valor& v, FalloEje
         return fallo(f, falla_con("{}[{}] no tiene valor asignado",
                                   {variable->nombre, entero_a_texto(static_cast<std::int64_t>(p))}));
     copiar_valor(v, *e);
+    cargar_valor(it, v);
     return true;
 }
 
@@ -353,14 +361,22 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
             else v = n.valor;
             return true;
         }
-        case 1: v = std::get<Expresion::Texto>(e.nodo).texto; return true;
+        case 1:
+            v = std::get<Expresion::Texto>(e.nodo).texto;
+            cargar_valor(it, v);
+            return true;
         case 2: poner_logico(v, std::get<Expresion::LogicoLit>(e.nodo).valor); return true;
         case 3: {
             const auto& nodo = std::get<Expresion::Var>(e.nodo);
             const Variable* var = variable_del_marco(it, nodo);
             if (!var) return fallo(f, falla_con("La variable '{}' no ha sido declarada", {nodo.nombre}));
             if (const auto* valor = std::get_if<Valor>(&var->contenido)) {
-                copiar_valor(v, *valor);
+                if (const auto* n = std::get_if<Entero>(valor)) {
+                    poner_entero(v, *n);
+                } else {
+                    v = *valor;
+                    cargar_valor(it, v);
+                }
                 return true;
             }
             if (std::holds_alternative<SinValor>(var->contenido))
@@ -402,6 +418,10 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
             }
             if (v.index() == 0 && d.index() == 0 && entera_directa(b.op, std::get<Entero>(v), std::get<Entero>(d), v))
                 return true;
+            // Comparing or joining texts walks their bytes.
+            cargar_trabajo(it, 1);
+            cargar_valor(it, v);
+            cargar_valor(it, d);
             return tomar(aplicar_binaria(b.op, std::move(v), std::move(d)), v, f);
         }
     }

@@ -273,6 +273,27 @@ std::size_t bytes_trazas_retenidas(Interprete& it);
 // the output written and the trace lines the controller still keeps.
 std::size_t memoria_retenida(Interprete& it);
 
+// Looks at the bound: throws PlazoVencido when it is passed (the run ends
+// with its message), else grants the next TRAMO_TRABAJO units.
+void revisar_plazo(Interprete& it);
+// Charges `n` units of work to the run; inline, as every text copied or
+// compared and every pause in a batch is charged.
+inline void cargar_trabajo(Interprete& it, std::uint64_t n) {
+    it.credito_trabajo -= static_cast<std::int64_t>(n);
+    if (it.credito_trabajo < 0) revisar_plazo(it);
+}
+// The same for a value copied: the bytes of a text; numbers and truth
+// values cost nothing worth counting.
+inline void cargar_valor(Interprete& it, const Valor& v) {
+    if (const auto* t = std::get_if<Cadena>(&v)) cargar_trabajo(it, t->size() + 1);
+}
+// A new command from the controller: a bound per hand-over starts afresh.
+void nueva_entrega(Interprete& it);
+// All the work charged so far.
+inline std::uint64_t trabajo_cargado(const Interprete& it) {
+    return it.trabajo + static_cast<std::uint64_t>(TRAMO_TRABAJO - it.credito_trabajo);
+}
+
 // The largest array that a declaration may create (bounded so that a run can
 // never exhaust the machine's memory).
 inline constexpr std::int64_t MAX_ELEMENTOS_ARREGLO = 10'000'000;

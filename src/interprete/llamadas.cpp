@@ -71,7 +71,7 @@ struct Partes {
 
 // The text of a pending record's value.
 std::string texto_dato(const RegistroTraza& r) {
-    return r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : valor_a_texto_citado(r.dato);
+    return r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : citar_en_traza(r.dato);
 }
 
 // `hasta` holds the end value's text of a Para line while its pieces are
@@ -89,25 +89,25 @@ Partes partes_de(const RegistroTraza& r, std::string& hasta, std::string& propio
     switch (r.forma) {
         case F::Texto: x << valor; break;
         case F::Asignar: {
-            const auto* a = static_cast<const bloque::Asignar*>(r.origen);
-            x << a->target << " ← " << a->expr << SEPARADOR << valor;
+            const auto& a = origen_de<F::Asignar, bloque::Asignar>(r);
+            x << a.target << " ← " << a.expr << SEPARADOR << valor;
             break;
         }
-        case F::Leer: x << "Leer " << static_cast<const bloque::Entrada*>(r.origen)->target << SEPARADOR << valor; break;
-        case F::Escribir: x << "Escribir " << static_cast<const bloque::Salida*>(r.origen)->expr << SEPARADOR << valor; break;
-        case F::Si: x << "¿" << static_cast<const bloque::Si*>(r.origen)->cond << "?" << SEPARADOR << res; break;
-        case F::Mientras: x << "Mientras " << static_cast<const bloque::Mientras*>(r.origen)->cond << SEPARADOR << res; break;
+        case F::Leer: x << "Leer " << origen_de<F::Leer, bloque::Entrada>(r).target << SEPARADOR << valor; break;
+        case F::Escribir: x << "Escribir " << origen_de<F::Escribir, bloque::Salida>(r).expr << SEPARADOR << valor; break;
+        case F::Si: x << "¿" << origen_de<F::Si, bloque::Si>(r).cond << "?" << SEPARADOR << res; break;
+        case F::Mientras: x << "Mientras " << origen_de<F::Mientras, bloque::Mientras>(r).cond << SEPARADOR << res; break;
         case F::Hacer:
-            x << "Hacer-Mientras " << static_cast<const bloque::HacerMientras*>(r.origen)->cond << SEPARADOR << res;
+            x << "Hacer-Mientras " << origen_de<F::Hacer, bloque::HacerMientras>(r).cond << SEPARADOR << res;
             break;
         case F::Para:
             hasta = real_a_texto_compacto(r.fin);
-            x << "Para " << static_cast<const bloque::Para*>(r.origen)->variable << " = " << valor << " (hasta "
+            x << "Para " << origen_de<F::Para, bloque::Para>(r).variable << " = " << valor << " (hasta "
               << hasta << ")" << SEPARADOR << res;
             break;
         case F::Llamar: {
-            const auto* l = static_cast<const bloque::Llamar*>(r.origen);
-            x << "Llamar " << l->name << "(" << l->args << ")";
+            const auto& l = origen_de<F::Llamar, bloque::Llamar>(r);
+            x << "Llamar " << l.name << "(" << l.args << ")";
             break;
         }
         case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << valor; break;
@@ -116,6 +116,26 @@ Partes partes_de(const RegistroTraza& r, std::string& hasta, std::string& propio
 }
 
 }  // namespace
+
+std::string citar_en_traza(const Valor& v) {
+    const auto* c = std::get_if<Cadena>(&v);
+    // A text of no more bytes than the bound has no more characters.
+    if (!c || c->size() <= LARGO_CITA_TRAZA) return valor_a_texto_citado(v);
+    const std::string_view t = *c;
+    std::size_t corte = 0;
+    for (std::size_t n = 0; n < LARGO_CITA_TRAZA && corte < t.size(); ++n) (void)siguiente_escalar(t, corte);
+    if (corte >= t.size()) return valor_a_texto_citado(v);
+    const std::size_t largo = LARGO_CITA_TRAZA + contar_escalares(t.substr(corte));
+    std::string r;
+    r.reserve(corte + 32);
+    r += '"';
+    r += t.substr(0, corte);
+    r += ELIPSIS;
+    r += "\" (";
+    r += entero_a_texto(static_cast<std::int64_t>(largo));
+    r += " caracteres)";
+    return r;
+}
 
 namespace {
 bool tiene_resultado(const RegistroTraza& r) {
@@ -157,7 +177,9 @@ std::size_t largo_valor(const Valor& v, bool citado) {
             }
             return n;
         }
-        case 2: return std::get<Cadena>(v).size() + (citado ? 2 : 0);
+        case 2:
+            if (std::get<Cadena>(v).size() > LARGO_CITA_TRAZA) return citar_en_traza(v).size();
+            return std::get<Cadena>(v).size() + (citado ? 2 : 0);
         case 3: return std::get<Logico>(v) ? 9 : 5;
         default: return valor_a_texto(v).size();
     }
@@ -208,8 +230,12 @@ void llenar_vista(Interprete& it, const Variable& var, VariableVista& v) {
     v.nombre = var.nombre;
     v.tipo = var.tipo;
     if (const auto* valor = std::get_if<Valor>(&var.contenido)) {
-        if (!var.texto) var.texto = valor_a_texto_citado(*valor);
+        if (!var.texto) {
+            var.texto = valor_a_texto_citado(*valor);
+            cargar_trabajo(it, var.texto->size());
+        }
         v.valor = *var.texto;
+        cargar_trabajo(it, v.valor->size());
         v.elementos = TextosElementos();
         v.es_arreglo = false;
     } else if (const auto* arreglo = std::get_if<Arreglo>(&var.contenido)) {
@@ -495,8 +521,22 @@ void poner_registro(RegistroTraza& d, RegistroTraza& r) {
 }
 }  // namespace
 
+namespace {
+// A long text is written into its line at once: the record keeps the line's
+// few hundred bytes rather than the text.
+void acotar_registro(RegistroTraza& r) {
+    if (!r.pendiente || r.forma == RegistroTraza::Forma::Para) return;
+    const auto* c = std::get_if<Cadena>(&r.dato);
+    if (!c || c->size() <= LARGO_CITA_TRAZA) return;
+    r.valor = citar_en_traza(r.dato);
+    r.dato = Valor();
+    r.pendiente = false;
+}
+}  // namespace
+
 void enviar_traza(Interprete& it, RegistroTraza&& r) {
     CacheInterprete& c = cache_de(it);
+    acotar_registro(r);
     if (r.forma == RegistroTraza::Forma::Retornar) {
         // The end terminal's id is the run's own text: the line names the
         // function's id instead, which the program copy holds.
@@ -591,6 +631,9 @@ std::uint32_t punto_de_pausa(Interprete& it, const std::string& id) {
 }
 
 ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id, std::uint32_t punto) {
+    // Charged before the pause is taken: a bound passed in the step just
+    // run names that step's block.
+    cargar_trabajo(it, TRABAJO_PAUSA);
     it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
@@ -609,6 +652,7 @@ ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id,
     for (;;) {
         auto cmd = it.comandos.recibir();
         if (!cmd) return fallar(FalloEjecucion::detenido());
+        nueva_entrega(it);
         if (std::holds_alternative<comando::Continuar>(*cmd)) {
             it.bloque_actual = &id;
             return Hecho{};
@@ -640,6 +684,7 @@ ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& blo
         while (!respuesta) {
             auto c = it.comandos.recibir();
             if (!c) return fallar(FalloEjecucion::detenido());
+            nueva_entrega(it);
             if (auto* e = std::get_if<comando::Entrada>(&*c)) respuesta = std::move(e->texto);
             // Continuar and Evaluar are dropped while an answer is awaited.
         }
@@ -755,7 +800,7 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
             r.tipo = TipoTraza::Llamada;
             r.origen = &f;
             r.bloque = &fin;
-            r.valor = valor_a_texto_citado(*valor);
+            r.valor = citar_en_traza(*valor);
             enviar_traza(it, std::move(r));
         }
     }
@@ -775,12 +820,15 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
     const Funcion& f = it.programa.functions[i];
     const std::string inicio = id_inicio(f);
     std::vector<Contenido> argumentos;
-    std::vector<std::string> textos;
+    // The arguments as the result line writes them (whole) and as the trace
+    // line quotes them.
+    std::vector<std::string> textos, citas;
     for (const Param& p : f.params) {
         if (!p.isArray) {
             auto v = pedir_dato(it, inicio, p.name, p.type, rellenar("Parámetro {} de {}", {p.name, f.name}));
             if (!v.ok()) return fallar(std::move(v).error());
             textos.push_back(valor_a_texto_citado(v.valor()));
+            citas.push_back(citar_en_traza(v.valor()));
             argumentos.emplace_back(std::move(v).valor());
             continue;
         }
@@ -792,29 +840,38 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
             n = std::get<Entero>(v.valor());
         }
         Arreglo a = Arreglo::nuevo(static_cast<std::size_t>(n));
-        std::string texto = "[";
+        std::string texto = "[", cita = "[";
         for (std::int64_t k = 0; k < n; ++k) {
             const std::string kt = entero_a_texto(k);
             auto v = pedir_dato(it, inicio, rellenar("{}[{}]", {p.name, kt}), p.type,
                                 rellenar("Parámetro {}[{}] de {}", {p.name, kt, f.name}));
             if (!v.ok()) return fallar(std::move(v).error());
-            if (k > 0) texto += ", ";
+            if (k > 0) {
+                texto += ", ";
+                cita += ", ";
+            }
             texto += valor_a_texto_citado(v.valor());
+            cita += citar_en_traza(v.valor());
             a.fijar(static_cast<std::size_t>(k), std::move(v).valor());
         }
         texto += "]";
+        cita += "]";
         textos.push_back(std::move(texto));
+        citas.push_back(std::move(cita));
         argumentos.emplace_back(std::move(a));
     }
-    std::string llamada = f.name + "(";
-    for (std::size_t k = 0; k < textos.size(); ++k) {
-        if (k > 0) llamada += ", ";
-        llamada += textos[k];
-    }
-    llamada += ")";
+    auto llamada_con = [&](const std::vector<std::string>& args) {
+        std::string t = f.name + "(";
+        for (std::size_t k = 0; k < args.size(); ++k) {
+            if (k > 0) t += ", ";
+            t += args[k];
+        }
+        return t + ")";
+    };
+    const std::string llamada = llamada_con(textos);
     evento::Traza solo;
     solo.registro.tipo = TipoTraza::Llamada;
-    solo.registro.valor = rellenar("Ejecutar sólo {}", {llamada});
+    solo.registro.valor = rellenar("Ejecutar sólo {}", {llamada_con(citas)});
     solo.registro.bloque = &f.id;
     solo.registro.terminal = 1;
     solo.funcion = &f.name;
@@ -849,22 +906,45 @@ ResultadoEjecucion<Hecho> correr(Interprete& it, const std::optional<std::string
 
 }  // namespace
 
+void revisar_plazo(Interprete& it) {
+    it.trabajo += static_cast<std::uint64_t>(TRAMO_TRABAJO - it.credito_trabajo);
+    it.credito_trabajo = TRAMO_TRABAJO;
+    if (!it.plazo) return;
+    it.plazo->anotar_trabajo(it.trabajo);
+    if (it.plazo->cancelado()) throw PlazoVencido{};
+    const auto ahora = PlazoEjecucion::Reloj::now();
+    if (ahora >= it.plazo->fin() || ahora >= it.fin_entrega) throw PlazoVencido{};
+}
+
+void nueva_entrega(Interprete& it) {
+    if (it.plazo && it.plazo->por_entrega().count() > 0)
+        it.fin_entrega = PlazoEjecucion::Reloj::now() + it.plazo->por_entrega();
+}
+
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
-                    std::optional<std::string> funcion, std::uint64_t semilla) {
+                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
     hilo_ejecucion(std::move(eventos), std::move(comandos), std::make_shared<Programa>(std::move(programa)),
-                   std::move(funcion), semilla);
+                   std::move(funcion), semilla, std::move(plazo));
 }
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<Programa> programa,
-                    std::optional<std::string> funcion, std::uint64_t semilla) {
+                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
     Interprete it(std::move(programa));
     it.eventos = std::move(eventos);
     it.comandos = std::move(comandos);
     it.estado_aleatorio = semilla | 1u;
+    it.plazo = std::move(plazo);
+    nueva_entrega(it);
     std::optional<FalloEjecucion> fallo;
     try {
         auto r = correr(it, funcion);
         if (!r.ok()) fallo = std::move(r).error();
+    } catch (const PlazoVencido&) {
+        // Whatever the step was doing is dropped as after any failure; the
+        // controller learns why from the bound.
+        it.plazo->anotar_trabajo(it.trabajo);
+        it.plazo->marcar_agotado();
+        fallo = FalloEjecucion(it.plazo->mensaje());
     } catch (const std::bad_alloc&) {
         fallo = FalloEjecucion(MSG_SIN_MEMORIA);
     } catch (const std::length_error&) {

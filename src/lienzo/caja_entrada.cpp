@@ -358,11 +358,22 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     const std::optional<CajaEntradaVisible> v = caja_entrada_visible(app, m.area);
     if (!v) return;
     const SolicitudEntrada s = *v->solicitud;
-    // Appearing, the field takes the keyboard unless something else has it.
-    if (caja_aparece()) app.enfocar_entrada = true;
+    const bool puede_tomar_teclado = !otra_capa_en_uso(app);
+    // Appearing, the field takes the keyboard unless something else has it;
+    // and in every frame that nothing holds the keyboard (a click on the
+    // canvas, a closed list or dialog let it go), or answers typed then
+    // would be lost and a student without a mouse could not get back.
+    // Not while a click may still become a double click: the canvas sees
+    // one only while no field holds the pointer (a double click on a block
+    // opens its editor); a frame is asked for when that time is over.
+    const ImGuiIO& io = ImGui::GetIO();
+    const double desde_clic = ImGui::GetTime() - io.MouseClickedTime[0];
+    const bool clic_en_curso = io.MouseDown[0] || desde_clic < io.MouseDoubleClickTime;
+    const bool nadie_tiene_teclado = puede_tomar_teclado && !io.WantTextInput;
+    if (nadie_tiene_teclado && clic_en_curso) pedir_marco_en(std::max(0.0, io.MouseDoubleClickTime - desde_clic));
+    if (caja_aparece() || (nadie_tiene_teclado && !clic_en_curso)) app.enfocar_entrada = true;
     const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s),
                                              otras_cajas(app, m.area, s.bloque));
-    const bool puede_tomar_teclado = !otra_capa_en_uso(app);
 
     // Its own window over the canvas, placed every frame: 340 wide at any
     // zoom, as tall as its content, always inside the canvas.

@@ -1,6 +1,8 @@
 #include "lienzo/superposiciones.hpp"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 #include "lienzo/interaccion.hpp"
 #include "modelo/arbol.hpp"
@@ -24,28 +26,37 @@ std::string unir(const std::vector<std::string>& partes, std::string_view sep) {
     return r;
 }
 
-// The pieces of the current block's text by its kind.
+// The pieces of the current block's text by its kind (none for input and
+// comment); every kind says, so a new one stops the build here.
 std::vector<std::string> piezas_actuales(const Bloque& b) {
-    if (const auto* d = b.como<bloque::Declarar>()) {
-        if (d->isArray) return {d->size};
-        return {};
-    }
-    if (const auto* a = b.como<bloque::Asignar>()) return {a->expr};
-    if (const auto* s = b.como<bloque::Salida>()) return {s->expr};
-    if (const auto* s = b.como<bloque::Si>()) return {s->cond};
-    if (const auto* m = b.como<bloque::Mientras>()) return {m->cond};
-    if (const auto* h = b.como<bloque::HacerMientras>()) return {h->cond};
-    if (const auto* p = b.como<bloque::Para>()) return {rellenar("{} <= {}", {p->variable, p->to})};
-    if (const auto* l = b.como<bloque::Llamar>()) {
-        // Trimmed, so "a, b" reads "a, b" again once joined.
-        std::vector<std::string> r;
-        for (const std::string& pieza : dividir_lista(l->args)) {
-            std::string t = recortar(pieza);
-            if (!t.empty()) r.push_back(std::move(t));
-        }
-        return r;
-    }
-    return {};  // input, comment
+    return std::visit(
+        [](const auto& k) -> std::vector<std::string> {
+            using K = std::decay_t<decltype(k)>;
+            if constexpr (std::is_same_v<K, bloque::Declarar>) {
+                if (k.isArray) return {k.size};
+                return {};
+            } else if constexpr (std::is_same_v<K, bloque::Asignar> || std::is_same_v<K, bloque::Salida>) {
+                return {k.expr};
+            } else if constexpr (std::is_same_v<K, bloque::Si> || std::is_same_v<K, bloque::Mientras> ||
+                                 std::is_same_v<K, bloque::HacerMientras>) {
+                return {k.cond};
+            } else if constexpr (std::is_same_v<K, bloque::Para>) {
+                return {rellenar("{} <= {}", {k.variable, k.to})};
+            } else if constexpr (std::is_same_v<K, bloque::Llamar>) {
+                // Trimmed, so "a, b" reads "a, b" again once joined.
+                std::vector<std::string> r;
+                for (const std::string& pieza : dividir_lista(k.args)) {
+                    std::string t = recortar(pieza);
+                    if (!t.empty()) r.push_back(std::move(t));
+                }
+                return r;
+            } else {
+                static_assert(std::is_same_v<K, bloque::Entrada> || std::is_same_v<K, bloque::Comentario>,
+                              "a kind without its pieces");
+                return {};
+            }
+        },
+        b.tipo);
 }
 
 }  // namespace

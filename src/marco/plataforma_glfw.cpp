@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "estilo/campo_unicode.hpp"
 
 extern char** environ;
 
@@ -33,6 +36,13 @@ CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     // The window system may have lost what the window showed.
     glfwSetWindowRefreshCallback(v, [](GLFWwindow* w) { perdida(w); });
     glfwSetWindowIconifyCallback(v, [](GLFWwindow* w, int) { perdida(w); });
+}
+
+void CapturaGlfw::caracteres_por_sustitutos() { glfwSetCharCallback(ventana_, &CapturaGlfw::caracter); }
+
+void CapturaGlfw::caracter(GLFWwindow* v, unsigned int c) {
+    actividad(v);
+    agregar_caracter(ImGui::GetIO(), c);
 }
 
 CapturaGlfw::~CapturaGlfw() { glfwSetWindowUserPointer(ventana_, nullptr); }
@@ -81,9 +91,8 @@ EntradaMarco CapturaGlfw::tomar() {
     const auto abajo = [&](int a, int b) {
         return glfwGetKey(ventana_, a) == GLFW_PRESS || glfwGetKey(ventana_, b) == GLFW_PRESS;
     };
-    e.ctrl = abajo(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
-    e.shift = abajo(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
-    e.alt = abajo(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+    e.poner_modificadores(abajo(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL),
+                          abajo(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT), abajo(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
     return e;
 }
 

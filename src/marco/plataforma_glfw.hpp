@@ -37,11 +37,16 @@ public:
     // Whether the window's picture must be drawn whole (uncovered, restored;
     // and resets it).
     bool tomar_perdida();
+    // From here on typed characters reach ImGui through the text fields'
+    // stand-ins (ImGui's backend would turn those above U+FFFF into U+FFFD).
+    // Called once ImGui's backend has installed its callbacks.
+    void caracteres_por_sustitutos();
 
 private:
     static CapturaGlfw* de(GLFWwindow* v);
     static void tecla(GLFWwindow* v, int key, int scancode, int action, int mods);
     static void soltar(GLFWwindow* v, int n, const char** rutas);
+    static void caracter(GLFWwindow* v, unsigned int c);
     static void actividad(GLFWwindow* v);
     static void perdida(GLFWwindow* v);
 

@@ -125,6 +125,8 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
         return rc;
     }
 
+    captura->caracteres_por_sustitutos();
+
     // The pointer's shape goes through the window port (VentanaGlfw), not the backend.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
 

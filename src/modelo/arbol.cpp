@@ -174,15 +174,6 @@ void ids_unicos(Bloque& b, std::unordered_set<IdBloque>& en_uso) {
         for (auto& h : *hijos) ids_unicos(h, en_uso);
 }
 
-bool renombrar_llamadas(const std::unordered_map<std::string, std::string>& mapa, Bloque& b) {
-    auto* llamada = b.como<bloque::Llamar>();
-    if (!llamada) return false;
-    auto it = mapa.find(minusculas(llamada->name));
-    if (it == mapa.end()) return false;
-    llamada->name = it->second;
-    return true;
-}
-
 std::size_t contar_bloques(const std::vector<Bloque>& lista) {
     std::size_t n = 0;
     for (const auto& b : lista) {

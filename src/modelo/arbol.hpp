@@ -105,10 +105,6 @@ void renovar_ids(Bloque& b);
 // fresh id is not looked up); every id of the tree ends up in `en_uso`.
 void ids_unicos(Bloque& b, std::unordered_set<IdBloque>& en_uso);
 
-// A call block whose lower-cased (untrimmed) callee is a key of `mapa` takes
-// the mapped name as written. Does not descend. True when the callee changed.
-bool renombrar_llamadas(const std::unordered_map<std::string, std::string>& mapa, Bloque& b);
-
 // Number of blocks of the list and below.
 std::size_t contar_bloques(const std::vector<Bloque>& lista);
 

@@ -1,5 +1,7 @@
 #include "texto/texto.hpp"
 
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include <unicode/ucasemap.h>
@@ -82,6 +84,13 @@ std::string acortar_caracteres(std::string_view t, std::size_t maximo) {
 std::size_t contar_escalares(std::string_view s) {
     std::size_t n = 0;
     for (std::size_t i = 0; i < s.size();) {
+        // Runs of ASCII eight bytes at a time: a long text is counted at
+        // every step that quotes it.
+        for (std::uint64_t w; i + 8 <= s.size(); i += 8, n += 8) {
+            std::memcpy(&w, s.data() + i, 8);
+            if (w & 0x8080808080808080u) break;
+        }
+        if (i >= s.size()) break;
         siguiente_escalar(s, i);
         ++n;
     }

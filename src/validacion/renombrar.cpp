@@ -36,6 +36,10 @@ template <class F> void campos_expresion(Bloque& b, F&& f) { std::visit(CamposEx
 }  // namespace
 
 bool renombrar_en_expresion(std::string& texto, std::string_view clave, std::string_view nuevo) {
+    return renombrar_en_expresion(texto, Renombres{{std::string(clave), std::string(nuevo)}});
+}
+
+bool renombrar_en_expresion(std::string& texto, const Renombres& renombres) {
     std::string salida;
     std::size_t copiado = 0;  // bytes of `texto` already in `salida`
     std::size_t i = 0;
@@ -68,10 +72,13 @@ bool renombrar_en_expresion(std::string& texto, std::string_view clave, std::str
             while (k < texto.size() && es_resto_identificador(ver(k, sig))) k = sig;
             std::size_t p = k;
             while (p < texto.size() && es_blanco(ver(p, sig))) p = sig;
-            if (p < texto.size() && texto[p] == '(' && minusculas(std::string_view(texto).substr(i, k - i)) == clave) {
-                salida.append(texto, copiado, i - copiado);
-                salida.append(nuevo);
-                copiado = k;
+            if (p < texto.size() && texto[p] == '(') {
+                if (auto r = renombres.find(minusculas(std::string_view(texto).substr(i, k - i)));
+                    r != renombres.end()) {
+                    salida.append(texto, copiado, i - copiado);
+                    salida.append(r->second);
+                    copiado = k;
+                }
             }
             i = k;
         } else {
@@ -86,19 +93,25 @@ bool renombrar_en_expresion(std::string& texto, std::string_view clave, std::str
 }
 
 bool renombrar_en_bloque(Bloque& b, std::string_view clave, std::string_view nuevo) {
+    return renombrar_en_bloque(b, Renombres{{std::string(clave), std::string(nuevo)}});
+}
+
+bool renombrar_en_bloque(Bloque& b, const Renombres& renombres) {
     bool cambio = false;
-    if (auto* llamada = b.como<bloque::Llamar>(); llamada && clave_funcion(llamada->name) == clave) {
-        cambio = llamada->name != nuevo;
-        llamada->name = std::string(nuevo);
+    if (auto* llamada = b.como<bloque::Llamar>()) {
+        if (auto r = renombres.find(clave_funcion(llamada->name)); r != renombres.end()) {
+            cambio = llamada->name != r->second;
+            llamada->name = r->second;
+        }
     }
-    campos_expresion(b, [&](std::string& campo) { cambio = renombrar_en_expresion(campo, clave, nuevo) || cambio; });
+    campos_expresion(b, [&](std::string& campo) { cambio = renombrar_en_expresion(campo, renombres) || cambio; });
     return cambio;
 }
 
 void renombrar_funcion(std::vector<Funcion>& funciones, std::string_view viejo, std::string_view nuevo) {
-    const std::string clave = clave_funcion(viejo);
+    const Renombres renombres{{clave_funcion(viejo), std::string(nuevo)}};
     for (Funcion& f : funciones)
-        recorrer_bloques_mut(f.body, [&](Bloque& b) { renombrar_en_bloque(b, clave, nuevo); });
+        recorrer_bloques_mut(f.body, [&](Bloque& b) { renombrar_en_bloque(b, renombres); });
 }
 
 }  // namespace tolvani

@@ -5,6 +5,7 @@
 
 #include "agente/acciones.hpp"
 #include "agente/cliente.hpp"
+#include "agente/llave.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/entorno.hpp"
 #include "interprete/canal.hpp"
@@ -157,12 +158,38 @@ TEST(TextosAgente, LaLineaDeLlaveMuestraSoloLosUltimosCuatroCaracteres) {
 }
 
 TEST(TextosAgente, ExplicacionYPistaDeLaLlave) {
-    const std::string t = explicacion_llave();
-    EXPECT_EQ(t.rfind("Se guarda sólo en este equipo, cifrada con el llavero de su sesión.", 0), 0u);
-    EXPECT_EQ(t.find("Windows"), std::string::npos);
-    EXPECT_NE(t.find(config_cliente()->host_consola), std::string::npos);
-    EXPECT_EQ(t.back(), '.');
+    const struct {
+        bool llavero;
+        const char* inicio;
+    } casos[] = {
+        {true, "Se guarda sólo en este equipo, cifrada con el llavero de su sesión."},
+        {false, "En este equipo no hay un llavero de sesión disponible: la llave no se guardará y se usará sólo "
+                "hasta cerrar Tolvani."},
+    };
+    for (const auto& c : casos) {
+        const std::string t = explicacion_llave(c.llavero);
+        EXPECT_EQ(t.rfind(c.inicio, 0), 0u) << t;
+        EXPECT_EQ(t.find("Windows"), std::string::npos);
+        EXPECT_NE(t.find(config_cliente()->host_consola), std::string::npos);
+        EXPECT_EQ(t.back(), '.');
+    }
     EXPECT_EQ(pista_llave(), config_cliente()->prefijo_llave + "…");
+}
+
+// The form says the key is kept only where a keyring may keep it, and no
+// longer once storing found none.
+TEST_F(AccionesAgente, LaExplicacionDiceSiHayLlaveroParaLaLlave) {
+    falsos_.protector->disponible = true;
+    EXPECT_TRUE(llavero_para_la_llave(*app_));
+    e().mensaje_llave = MENSAJE_SIN_LLAVERO;
+    EXPECT_FALSE(llavero_para_la_llave(*app_));
+    e().mensaje_llave.reset();
+    falsos_.protector->disponible = false;
+    EXPECT_FALSE(llavero_para_la_llave(*app_));
+    // Without a keyring port of its own, the application has none.
+    Puertos sin = falsos_.puertos();
+    sin.protector = std::make_shared<ProtectorSinLlavero>();
+    EXPECT_FALSE(llavero_para_la_llave(*Aplicacion::crear(sin)));
 }
 
 TEST(TextosAgente, BotonesSoloConTextoQueNoSeaBlanco) {

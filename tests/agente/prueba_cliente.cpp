@@ -20,6 +20,7 @@
 #include "arnes.hpp"
 #include "herramientas/definiciones.hpp"
 #include "modelo/json_lector.hpp"
+#include "modelo/tipos_bloque.hpp"
 
 extern char** environ;
 
@@ -137,6 +138,18 @@ TEST(Prompt, VeinticincoLineas) {
                               "CORVANEL-TEC.", 0),
               0u);
     EXPECT_TRUE(lineas[24].ends_with("Sin markdown pesado."));
+}
+
+// The prompt's block list gives one line per kind, in the kinds' order, each
+// starting with its document word: a kind added, removed or renamed shows here.
+TEST(Prompt, SuListaDeBloquesEsLaDeLosTipos) {
+    const std::string p(PROMPT_SISTEMA);
+    const std::string inicio = "- {\"type\":\"";
+    std::vector<std::string> tipos;
+    std::istringstream s(p);
+    for (std::string l; std::getline(s, l);)
+        if (l.starts_with(inicio)) tipos.push_back(l.substr(inicio.size(), l.find('"', inicio.size()) - inicio.size()));
+    EXPECT_EQ(tipos, std::vector<std::string>(ETIQUETAS_TIPO_BLOQUE.begin(), ETIQUETAS_TIPO_BLOQUE.end()));
 }
 
 // One turn of `bucle_agente` on the calling thread.

@@ -8,6 +8,7 @@
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani::prueba {
 namespace {
@@ -166,6 +167,21 @@ TEST_F(Archivos, UnaEscrituraFallidaConservaLaMarcaYLaRuta) {
     EXPECT_EQ(app().ruta_actual, docs_ / "p.tolvani");
     EXPECT_EQ(app().ajustes.recientes.size(), 1u);
     EXPECT_EQ(titulo_de_ventana(app()), "Mayor de tres — p.tolvani • · Tolvani");
+}
+
+// A folder that is there but takes no files: the notice names the file and
+// gives the system's own words, never "la carpeta no existe".
+TEST_F(Archivos, UnaCarpetaQueExistePeroNoAceptaArchivos) {
+    if (!fs::is_directory("/proc/sys")) GTEST_SKIP() << "sin /proc/sys";
+    editar();
+    dialogos().respuestas.push_back("/proc/sys/x.tolvani");
+    guardar_programa(app(), true);
+    ASSERT_TRUE(app().aviso);
+    EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
+    EXPECT_EQ(app().aviso->texto, "No se pudo guardar \"x.tolvani\": no se pudo crear el archivo en esa carpeta: " +
+                                      texto_errno(ENOENT) + " (código " + std::to_string(ENOENT) + ")");
+    EXPECT_TRUE(app().sucio);
+    EXPECT_FALSE(app().ruta_actual);
 }
 
 TEST_F(Archivos, GuardarEscribeAtomicamenteConPermisosDeDocumento) {

@@ -7,6 +7,7 @@
 #include "entorno.hpp"
 #include "ejecucion/comparar_sesion.hpp"
 #include "ejecucion/generador.hpp"
+#include "ejecucion/presupuesto.hpp"
 #include "expr/analizador.hpp"
 #include "interprete/programas.hpp"
 #include "modelo/arbol.hpp"
@@ -54,6 +55,9 @@ protected:
         return r;
     }
     std::string aviso() { return app().aviso ? app().aviso->texto : std::string(); }
+    bool sesion_en(const IdBloque& id) {
+        return app().sesion && sesion().posicion && sesion().posicion->bloque == id;
+    }
 };
 
 // Main: x = 0, then forever x = x + 1.
@@ -291,6 +295,124 @@ TEST_F(Ejecutar, ContinuarDesdeUnPuntoCondicionadoSobreUnaEntrada) {
             EXPECT_EQ(sesion().estado, EstadoSesion::Finalizado);
             EXPECT_EQ(salidas(), (std::vector<std::string>{"6", "fin"}));
         }
+    }
+}
+
+// A breakpoint stops the run before its block whatever brought the run
+// there: an answer to an input, a call's return, a loop's next turn; at
+// every speed, with and without a condition.
+struct CasoLlegada {
+    const char* nombre;
+    Programa (*hacer)(IdBloque& objetivo);
+    std::vector<std::string> respuestas;  // given whenever the run asks
+    std::string variable;                 // unchanged where the run stops
+    std::string valor;
+};
+
+// The variable's value in the innermost frame, as the variables view shows it.
+std::string valor_visto(const Sesion& s, const std::string& nombre) {
+    if (s.pila_actual.empty()) return "";
+    for (const auto& v : s.pila_actual.back().variables)
+        if (v.nombre == nombre) return v.valor.value_or("");
+    return "";
+}
+
+TEST_F(Ejecutar, UnPuntoParaAntesDeSuBloqueTrasUnaEntradaUnRetornoOUnaVuelta) {
+    const std::vector<CasoLlegada> casos = {
+        {"tras una entrada, dentro de un ciclo",
+         [](IdBloque& objetivo) {
+             Bloque suma = asignar("suma", "suma + datos[i]");
+             objetivo = suma.id;
+             return programa({declarar("n, i, suma"), declarar("datos", TipoDato::Integer, "5"), leer("n"),
+                              asignar("suma", "0"), para("i", "0", "n - 1", "", {leer("datos[i]"), std::move(suma)})});
+         },
+         {"2", "4"}, "suma", "0"},
+        {"sobre otra entrada",
+         [](IdBloque& objetivo) {
+             Bloque b = leer("b");
+             objetivo = b.id;
+             return programa({declarar("a, b"), leer("a"), std::move(b), escribir("a + b")});
+         },
+         {"3"}, "a", "3"},
+        {"tras el retorno de una llamada",
+         [](IdBloque& objetivo) {
+             Bloque b = asignar("x", "x + 1");
+             objetivo = b.id;
+             return programa({declarar("x"), asignar("x", "0"), llamar("Nada", ""), std::move(b)},
+                             {funcion("Nada", {}, TipoRetorno::None, "", {escribir("1")})});
+         },
+         {}, "x", "0"},
+        {"en la vuelta siguiente de un ciclo",
+         [](IdBloque& objetivo) {
+             Bloque b = asignar("x", "x + 1");
+             objetivo = b.id;
+             return programa({declarar("x"), asignar("x", "0"), mientras("x < 3", {std::move(b)})});
+         },
+         {}, "x", "0"},
+    };
+    for (const auto& c : casos) {
+        for (const char* condicion : {"", "verdadero"}) {
+            for (std::uint64_t velocidad = 0; velocidad < 5; ++velocidad) {
+                SCOPED_TRACE(std::string(c.nombre) + ", velocidad " + std::to_string(velocidad) + ", condición «" +
+                             condicion + "»");
+                IdBloque objetivo;
+                cargar(c.hacer(objetivo));
+                app().aviso.reset();
+                app().ajustes.velocidad = velocidad;
+                punto(objetivo, condicion);
+                correr_o_continuar(app());
+                std::size_t k = 0;
+                for (int marco = 0; marco < 400 && app().corriendo; ++marco) {
+                    if (sesion().estado == EstadoSesion::EsperandoEntrada && k < c.respuestas.size())
+                        enviar_entrada(sesion(), c.respuestas[k++]);
+                    reloj().avanzar(std::chrono::seconds(2));
+                    paso_automatico(app());
+                }
+                EXPECT_FALSE(app().corriendo);
+                ASSERT_EQ(sesion().estado, EstadoSesion::EnPausa);
+                EXPECT_EQ(sesion().posicion->bloque, objetivo);
+                EXPECT_EQ(sesion().conteo[objetivo], 1u);  // the pause before it, not a run of it
+                EXPECT_EQ(valor_visto(sesion(), c.variable), c.valor);
+                EXPECT_EQ(aviso(), "");
+                EXPECT_EQ(k, c.respuestas.size());
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Continuing from a breakpoint, and from a block a step by hand reached,
+// goes on past it: the test before a step is not asked twice at one pause.
+TEST_F(Ejecutar, ContinuarPasaElPuntoDondeEstaParada) {
+    for (std::uint64_t velocidad : {std::uint64_t{1}, std::uint64_t{4}}) {
+        SCOPED_TRACE(velocidad);
+        auto p = programa({declarar("x"), asignar("x", "0"), mientras("x < 3", {asignar("x", "x + 1")}),
+                           escribir("x")});
+        const IdBloque dentro = p.functions[0].body[2].como<bloque::Mientras>()->body[0].id;
+        cargar(std::move(p));
+        app().ajustes.velocidad = velocidad;
+        punto(dentro);
+        correr_o_continuar(app());
+        for (int vuelta = 1; vuelta <= 3; ++vuelta) {
+            correr_hasta_parar();
+            ASSERT_EQ(sesion().estado, EstadoSesion::EnPausa);
+            EXPECT_EQ(sesion().posicion->bloque, dentro);
+            EXPECT_EQ(sesion().conteo[dentro], static_cast<std::uint32_t>(vuelta));
+            correr_o_continuar(app());
+        }
+        correr_hasta_parar();
+        EXPECT_EQ(sesion().estado, EstadoSesion::Finalizado);
+        EXPECT_EQ(salidas(), (std::vector<std::string>{"3"}));
+
+        // Stepped onto the breakpoint by hand: F5 runs it and goes on.
+        cargar(programa({declarar("x"), asignar("x", "0"), asignar("x", "x + 1"), escribir("x")}));
+        const IdBloque tercero = app().programa_actual.functions[0].body[2].id;
+        punto(tercero);
+        while (!sesion_en(tercero)) dar_paso(app());
+        correr_o_continuar(app());
+        correr_hasta_parar();
+        EXPECT_EQ(sesion().estado, EstadoSesion::Finalizado);
+        EXPECT_EQ(salidas(), (std::vector<std::string>{"1"}));
     }
 }
 
@@ -685,6 +807,41 @@ TEST_F(Ejecutar, AvanzarLoteParaComoLosPasosSueltos) {
     Sesion c = iniciar_sesion(clonar_programa(p), 99);
     avanzar_lote(c, 10, nullptr);
     EXPECT_EQ(c.pasos, 11u);
+}
+
+// ---- One long step ----
+
+// The editor's runs, and the runs that stepping back replays, are bounded
+// per hand-over: a step that keeps the interpreter past the bound ends the
+// run at that step's block with the bound's message, and the window draws
+// again. The bound is cancelled here instead of waited for.
+TEST_F(Ejecutar, UnPasoLargoTerminaLaCorridaEnSuBloque) {
+    std::string termino = "len(upper(s)) > 0";
+    for (int i = 0; i < 10; ++i) termino = "(" + termino + ") and (" + termino + ")";  // 1 024 terms
+    cargar(programa({declarar("s", TipoDato::String), declarar("i"), declarar("ok", TipoDato::Boolean),
+                     asignar("s", "'a'"), para("i", "1", "20", "", {asignar("s", "s & s")}), asignar("ok", termino)}));
+    const std::string id = app().programa_actual.functions[0].body.back().id;
+    dar_paso(app());
+    ASSERT_TRUE(app().sesion && app().sesion->plazo);
+    EXPECT_EQ(sesion().plazo->por_entrega(), TIEMPO_PASO_EDITOR);
+    EXPECT_EQ(sesion().plazo->mensaje(), "El paso tardó más de 5 s; se detuvo la ejecución");
+    while (sesion().estado == EstadoSesion::EnPausa && sesion().posicion->bloque != id) dar_paso(app());
+    ASSERT_EQ(sesion().estado, EstadoSesion::EnPausa);
+    paso_atras(app());  // the replayed run carries the same bound
+    ASSERT_TRUE(sesion().plazo);
+    EXPECT_EQ(sesion().plazo->por_entrega(), TIEMPO_PASO_EDITOR);
+    dar_paso(app());
+    ASSERT_EQ(sesion().posicion->bloque, id);
+    const std::uint64_t pasos = sesion().pasos;
+    sesion().plazo->cancelar();
+    dar_paso(app());
+    EXPECT_EQ(sesion().estado, EstadoSesion::ConError);
+    EXPECT_EQ(sesion().pasos, pasos);
+    ASSERT_TRUE(sesion().error);
+    EXPECT_EQ(sesion().error->bloque, id);
+    EXPECT_EQ(sesion().error->mensaje, "El paso tardó más de 5 s; se detuvo la ejecución");
+    EXPECT_EQ(sesion().consola.back().tipo, TipoLinea::Error);
+    EXPECT_EQ(sesion().consola.back().bloque, id);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "entorno.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/ejemplos.hpp"
@@ -143,6 +145,35 @@ TEST_F(Edicion, DeshacerYRehacer) {
     deshacer(app());
     duplicar_bloque(app(), "fin");
     EXPECT_TRUE(app().pila_rehacer.empty());
+}
+
+// A change that takes no undo step (the title, a breakpoint) made after an
+// undo is not taken back by the redo that follows: the redo list goes.
+TEST_F(Edicion, RehacerNoDeshaceUnCambioSinPasoPropio) {
+    struct Caso {
+        const char* nombre;
+        std::function<void(Aplicacion&)> cambio;
+        std::function<bool(const Programa&)> sigue;
+    };
+    const std::vector<Caso> casos = {
+        {"título", [](Aplicacion& a) { editar(a, Regla::SinDeshacer, [](Programa& p) { p.title = "Nuevo"; }); },
+         [](const Programa& p) { return p.title == "Nuevo"; }},
+        {"punto de interrupción", [](Aplicacion& a) { EXPECT_TRUE(alternar_punto(a, "fin")); },
+         [](const Programa& p) { return buscar_bloque(p.functions[0].body, "fin")->breakpoint; }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        reemplazar_programa(app(), programa_de_prueba(), std::nullopt);
+        insertar_tras_seleccion(app(), nuevo_bloque(IndiceTipo::Salida));
+        deshacer(app());
+        ASSERT_EQ(app().pila_rehacer.size(), 1u);
+        c.cambio(app());
+        const Programa despues = clonar_programa(app().programa_actual);
+        rehacer(app());
+        EXPECT_TRUE(c.sigue(app().programa_actual));
+        EXPECT_EQ(app().programa_actual, despues);
+        EXPECT_TRUE(app().pila_rehacer.empty());
+    }
 }
 
 TEST_F(Edicion, DeshacerConListaVaciaNoHaceNada) {

@@ -195,6 +195,40 @@ TEST(Importar, NombresConGuionYVacio) {
     for (const Funcion& f : abierto.functions) EXPECT_TRUE(es_identificador(f.name)) << f.name;
 }
 
+// Renamed for a clash, the imported functions call each other by their new
+// names everywhere a call can be written: call blocks, expressions,
+// recursion; and every rename is made at once, so a name freed by one
+// import is not taken over by another's calls.
+TEST(Importar, LasLlamadasEnExpresionesSiguenLosNombresNuevos) {
+    const auto asignar = [](std::string destino, std::string expr) {
+        Bloque b = nuevo_bloque(IndiceTipo::Asignar);
+        b.como<bloque::Asignar>()->target = std::move(destino);
+        b.como<bloque::Asignar>()->expr = std::move(expr);
+        return b;
+    };
+    std::vector<Funcion> fs;
+    fs.push_back(funcion("Main"));
+    std::vector<Bloque> factorial;
+    factorial.push_back(si_con(asignar("r", "n * Factorial(n - 1)")));
+    fs.push_back(funcion("Factorial", std::move(factorial)));
+    // "B" becomes "B_2" and "B_2" becomes "B_2_2": a call of either keeps
+    // reaching the function it reached in its file.
+    std::vector<Bloque> b;
+    b.push_back(asignar("x", "B_2(1) + b (2) + \"B(3)\""));
+    b.push_back(llamada("b_2"));
+    fs.push_back(funcion("B", std::move(b)));
+    fs.push_back(funcion("B_2", {llamada(" B ")}));
+    Programa abierto = abierto_con({"Factorial", "B"});
+    const auto nombres = importar_funciones(abierto, programa("t", std::move(fs)));
+    ASSERT_EQ(nombres, (std::vector<std::string>{"Factorial_2", "B_2", "B_2_2"}));
+    const auto& nuevas = abierto.functions;
+    ASSERT_EQ(nuevas.size(), 6u);
+    EXPECT_EQ(nuevas[3].body[0].como<bloque::Si>()->no[0].como<bloque::Asignar>()->expr, "n * Factorial_2(n - 1)");
+    EXPECT_EQ(nuevas[4].body[0].como<bloque::Asignar>()->expr, "B_2_2(1) + B_2 (2) + \"B(3)\"");
+    EXPECT_EQ(callees(nuevas[4]), std::vector<std::string>{"B_2_2"});
+    EXPECT_EQ(callees(nuevas[5]), std::vector<std::string>{"B_2"});
+}
+
 // ---- The import as an edit of the open program ----
 
 class ImportarEdicion : public EntornoApp {

@@ -165,6 +165,48 @@ TEST_F(Respaldo, ArchivoInicial) {
     EXPECT_EQ(b.aviso->tipo, TipoAviso::Error);
 }
 
+// A file named at start replaces restored work: that work goes aside, as an
+// unreadable backup does, and the notice names both. A file that cannot be
+// opened leaves the restored work where it was.
+TEST_F(Respaldo, UnArchivoInicialApartaElTrabajoRestaurado) {
+    Programa p = ejemplo_fibonacci();
+    p.title = "Mi trabajo";
+    const std::string restaurado = programa_a_json(p);
+    fs::create_directories(raiz_ / "docs");
+    escribir_archivo(raiz_ / "docs" / "f.tolvani", programa_a_json(ejemplo_factorial()));
+    const auto apartados = [&] {
+        std::vector<fs::path> r;
+        for (const auto& e : fs::directory_iterator(carpeta()))
+            if (e.path().filename().string().rfind("respaldo-", 0) == 0) r.push_back(e.path());
+        return r;
+    };
+
+    escribir_archivo(respaldo(), restaurado);
+    Aplicacion& b = crear(raiz_ / "docs" / "falta.tolvani");
+    EXPECT_EQ(b.programa_actual, p);
+    EXPECT_EQ(b.aviso->tipo, TipoAviso::Error);
+    EXPECT_TRUE(apartados().empty());
+    EXPECT_EQ(leer_archivo(respaldo()), restaurado);
+
+    Aplicacion& a = crear(raiz_ / "docs" / "f.tolvani");
+    EXPECT_EQ(a.ruta_actual, raiz_ / "docs" / "f.tolvani");
+    EXPECT_FALSE(a.sucio);
+    const auto aparte = apartados();
+    ASSERT_EQ(aparte.size(), 1u);
+    EXPECT_EQ(leer_archivo(aparte[0]), restaurado);
+    const std::string nombre = aparte[0].filename().string();
+    EXPECT_EQ(nombre.size(), std::string("respaldo-AAAAMMDD-HHMMSS.tolvani").size()) << nombre;
+    ASSERT_TRUE(a.aviso);
+    EXPECT_EQ(a.aviso->tipo, TipoAviso::Info);
+    EXPECT_EQ(a.aviso->texto, rellenar("Abierto: f.tolvani. El trabajo restaurado del respaldo se guardó aparte como "
+                                       "\"{}\"",
+                                       {aparte[0].string()}));
+    // The next backup holds the opened file; the restored work stays aside.
+    paso_respaldo(a);
+    EXPECT_EQ(leer_archivo(respaldo()), programa_a_json(a.programa_actual));
+    EXPECT_EQ(leer_archivo(aparte[0]), restaurado);
+}
+
 using AvisoApp = EntornoApp;
 
 TEST_F(AvisoApp, DuraTresSegundosYDosDecimas) {

@@ -1,6 +1,7 @@
 // Opens the editor's frame in a real window with one dialog open, for the
 // screenshots of scripts/capturas_dialogos.sh. Usage:
-//   muestra_dialogos <ninguno|bloque|funcion|confirmar|punto|ayuda|ayuda-final> <claro|oscuro>
+//   muestra_dialogos <ninguno|bloque|funcion|funcion-crece|declarar-arreglo|confirmar|punto|ayuda|ayuda-final>
+//                    <claro|oscuro>
 // Once the dialog has settled it prints "ventana x y ancho alto" (the dialog
 // window's rectangle) and keeps drawing until it is closed or killed. Each
 // line read on its input names another dialog, shown the same way on a new
@@ -56,6 +57,26 @@ const char* abrir(Aplicacion& app, const std::string& cual) {
     const Programa& p = app.programa_actual;
     if (cual == "bloque") {
         app.edicion_bloque = DialogoBloque{clonar_bloque(*primero_de<bloque::Asignar>(p)), false};
+        return "dialogo-bloque";
+    }
+    // Grown as a student grows them: a new function with six parameters and
+    // a return value, a declaration of an array.
+    if (cual == "funcion-crece") {
+        Funcion f = clonar_funcion(p.functions.back());
+        f.id = "f-nueva";
+        f.name = "promedio";
+        f.params.clear();
+        for (int i = 1; i <= 6; ++i) f.params.push_back(Param{"p" + std::to_string(i)});
+        f.returnType = TipoRetorno::Integer;
+        f.returnVar = "r";
+        app.edicion_funcion = DialogoFuncion{std::move(f), true};
+        return "dialogo-funcion";
+    }
+    if (cual == "declarar-arreglo") {
+        Bloque b = clonar_bloque(*primero_de<bloque::Declarar>(p));
+        b.como<bloque::Declarar>()->isArray = true;
+        b.como<bloque::Declarar>()->size = "10";
+        app.edicion_bloque = DialogoBloque{std::move(b), false};
         return "dialogo-bloque";
     }
     if (cual == "funcion") {

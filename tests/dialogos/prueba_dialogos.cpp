@@ -21,6 +21,7 @@
 #include "estilo/iconos.hpp"
 #include "estilo/imgui_sin_ventana.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/widgets.hpp"
 #include "marco/plataforma_glfw.hpp"
 #include "marco/ventana_marco.hpp"
 #include "modelo/arbol.hpp"
@@ -123,6 +124,20 @@ protected:
         const ItemAnotado* it = item(clave);
         ASSERT_NE(it, nullptr) << clave;
         pulsar_en(ImVec2((it->min.x + it->max.x) / 2.0f, (it->min.y + it->max.y) / 2.0f));
+    }
+    // clic() after scrolling the dialog's body, as the wheel would, until
+    // the widget is in view.
+    void clic_a_la_vista(const std::string& dialogo, const std::string& etiqueta) {
+        asentar(3);
+        ImGuiWindow* cuerpo = prueba::buscar_ventana_activa(dialogo + "/##cuerpo");
+        const ItemAnotado* it = item(dialogo + "/" + etiqueta);
+        ASSERT_NE(it, nullptr) << etiqueta;
+        if (cuerpo != nullptr) {
+            const ImRect vista = cuerpo->InnerClipRect;
+            if (it->max.y > vista.Max.y) ImGui::SetScrollY(cuerpo, cuerpo->Scroll.y + it->max.y - vista.Max.y + 8.0f);
+            if (it->min.y < vista.Min.y) ImGui::SetScrollY(cuerpo, cuerpo->Scroll.y - (vista.Min.y - it->min.y) - 8.0f);
+        }
+        clic(dialogo + "/" + etiqueta);
     }
     void pulsar_en(ImVec2 p) {
         raton_ = p;
@@ -459,6 +474,49 @@ TEST_F(Dialogos, DialogoDeRutaSinSelector) {
     EXPECT_FALSE(fs::exists(raiz_ / "docs" / "Prueba.txt"));
 }
 
+// The path field takes the keyboard with the caret at the end, whatever an
+// earlier edit of it left; on save the file name is selected, so typing
+// replaces it.
+TEST_F(Dialogos, ElCursorDeLaRutaEmpiezaAlFinal) {
+    constexpr int IZQUIERDA = 263;
+    dialogos().sin_programa = true;
+    fs::create_directories(raiz_ / "docs");
+    app().ruta_actual = raiz_ / "docs" / "prueba.tolvani";
+    struct Caso {
+        const char* nombre;
+        bool guardar;
+    };
+    for (const Caso c : {Caso{"guardar", true}, Caso{"abrir", false}, Caso{"guardar otra vez", true}}) {
+        SCOPED_TRACE(c.nombre);
+        if (c.guardar) {
+            guardar_programa(app(), true);
+        } else {
+            ejecutar_accion_pendiente(app(), accion::Abrir{});
+        }
+        ASSERT_TRUE(app().dialogo_ruta);
+        asentar(4);
+        const ItemAnotado* campo = item("dialogo-ruta/Ruta del archivo");
+        ASSERT_NE(campo, nullptr);
+        ASSERT_EQ(activo(), campo->id);
+        const ImGuiInputTextState* e = ImGui::GetInputTextState(campo->id);
+        ASSERT_NE(e, nullptr);
+        const std::string t = app().dialogo_ruta->texto;
+        const int largo = static_cast<int>(t.size());  // ASCII paths: one character a byte
+        EXPECT_EQ(e->Stb.cursor, largo) << t;
+        const int nombre = c.guardar ? static_cast<int>(t.rfind('/') + 1) : largo;
+        EXPECT_EQ(std::min(e->Stb.select_start, e->Stb.select_end), nombre) << t;
+        EXPECT_EQ(std::max(e->Stb.select_start, e->Stb.select_end), largo) << t;
+        // The caret moved away, as a student's edit leaves it, and the dialog left.
+        for (int i = 0; i < 5; ++i) {
+            tecla(IZQUIERDA);
+            marco();
+        }
+        escape();
+        ASSERT_FALSE(app().dialogo_ruta);
+        asentar(2);
+    }
+}
+
 TEST_F(Dialogos, ElFocoInicialPorTipo) {
     struct Caso {
         IndiceTipo tipo;
@@ -486,6 +544,73 @@ TEST_F(Dialogos, ElFocoInicialPorTipo) {
         ASSERT_FALSE(app().edicion_bloque);
         asentar(2);
     }
+}
+
+// Tab walks every field of a dialog in order, and Shift+Tab back, columns
+// and parameter rows included.
+TEST_F(Dialogos, TabRecorreLosCamposEnOrden) {
+    constexpr int TAB = 258;
+    struct Caso {
+        const char* dialogo;
+        IndiceTipo tipo;  // for the block editor
+        std::vector<const char*> campos;
+    };
+    const Caso casos[] = {
+        {"dialogo-bloque", IndiceTipo::Declarar, {"Nombre(s)", "Tamaño"}},
+        {"dialogo-bloque", IndiceTipo::Asignar, {"Variable", "Expresión"}},
+        {"dialogo-bloque", IndiceTipo::Entrada, {"Variable destino", "Mensaje para el usuario"}},
+        {"dialogo-bloque", IndiceTipo::Para, {"Variable de control", "Desde", "Hasta", "Paso"}},
+        {"dialogo-funcion", IndiceTipo::Declarar,
+         {"Nombre de la función", "Nombre del parámetro#0", "Nombre del parámetro#1", "Variable de retorno"}},
+    };
+    for (const Caso& c : casos) {
+        const std::string d = c.dialogo;
+        if (d == "dialogo-funcion") {
+            Funcion f = prueba::fn("fsuma", "suma", {}, {Param{"x"}, Param{"y"}});
+            f.returnType = TipoRetorno::Integer;
+            app().edicion_funcion = DialogoFuncion{f, false};
+        } else {
+            Bloque b = nuevo_bloque(c.tipo);
+            if (auto* k = b.como<bloque::Declarar>()) k->isArray = true;
+            app().edicion_bloque = DialogoBloque{b, false};
+        }
+        asentar(4);
+        clic(d + "/" + c.campos.front());
+        for (std::size_t i = 0; i < 2 * c.campos.size(); ++i) {
+            const bool atras = i >= c.campos.size();
+            const std::size_t n = c.campos.size();
+            const std::size_t destino = atras ? (2 * n - 1 - i) % n : (i + 1) % n;
+            tecla(TAB, atras);
+            marco();
+            const ItemAnotado* campo = item(d + "/" + c.campos[destino]);
+            ASSERT_NE(campo, nullptr) << c.campos[destino];
+            EXPECT_EQ(activo(), campo->id) << d << " " << i << (atras ? " Shift+Tab a " : " Tab a ")
+                                           << c.campos[destino];
+        }
+        escape();
+        app().edicion_bloque.reset();
+        app().edicion_funcion.reset();
+        asentar(2);
+    }
+
+    // A for loop typed as a student types it.
+    app().edicion_bloque = DialogoBloque{nuevo_bloque(IndiceTipo::Para), false};
+    asentar(4);
+    auto escribir = [&](const char* t) {
+        ImGui::GetIO().AddInputCharactersUTF8(t);
+        marco();
+    };
+    escribir("i");
+    tecla(TAB);
+    marco();
+    escribir("0");
+    tecla(TAB);
+    marco();
+    escribir("n - 1");
+    const auto* para = app().edicion_bloque->bloque.como<bloque::Para>();
+    EXPECT_EQ(para->variable, "i");
+    EXPECT_EQ(para->from, "0");
+    EXPECT_EQ(para->to, "n - 1");
 }
 
 TEST_F(Dialogos, ArregloOcultaTamanoYLoConserva) {
@@ -634,6 +759,101 @@ TEST_F(Dialogos, ElDialogoQueCreceConservaSuBordeSuperior) {
     ASSERT_EQ(app().edicion_funcion->funcion.params.size(), 3u);
     EXPECT_GT(w->Size.y, alto);
     EXPECT_EQ(w->Pos.y, arriba);
+}
+
+// A dialog that grows as the student fills it stays whole inside the window
+// at either size: its frame, its content and its footer move together, the
+// footer's buttons stay in view (the body scrolls when it must) and a click
+// on the primary button accepts.
+TEST_F(Dialogos, ElDialogoQueCreceConservaSuPieALaVista) {
+    struct Caso {
+        const char* nombre;
+        ImVec2 pantalla;
+        int parametros;  // the function editor's rows added; -1: Declarar with "Arreglo"
+    };
+    const Caso casos[] = {
+        {"funcion 1440", ImVec2(1440, 900), 4},  {"funcion 1100", ImVec2(1100, 700), 4},
+        {"funcion larga", ImVec2(1100, 700), 16}, {"declarar 1440", ImVec2(1440, 900), -1},
+        {"declarar 1100", ImVec2(1100, 700), -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ImGui::GetIO().DisplaySize = c.pantalla;
+        const bool funcion = c.parametros >= 0;
+        const std::string id = funcion ? "dialogo-funcion" : "dialogo-bloque";
+        const std::string primario = id + (funcion ? "/Crear" : "/Aceptar");
+        if (funcion) {
+            app().edicion_funcion = DialogoFuncion{prueba::fn("fn", "doble", {}), true};
+            asentar(4);
+            // Each click lands where the settled window shows the button,
+            // the body scrolled to it first when it lies out of view.
+            for (int i = 0; i < c.parametros; ++i) clic_a_la_vista(id, "Agregar parámetro");
+            ASSERT_TRUE(app().edicion_funcion);
+            EXPECT_EQ(app().edicion_funcion->funcion.params.size(), static_cast<std::size_t>(c.parametros));
+            clic_a_la_vista(id, "Entero");
+            clic_a_la_vista(id, "nombre:p1");
+            ASSERT_TRUE(app().edicion_funcion);
+        } else {
+            app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("d1")), false};
+            clic(id + "/Arreglo");
+        }
+        asentar(3);
+        const ImGuiWindow* w = ImGui::FindWindowByName(id.c_str());
+        ASSERT_NE(w, nullptr);
+        EXPECT_GE(w->Pos.y, 0.0f);
+        EXPECT_LE(w->Pos.y + w->Size.y, c.pantalla.y);
+        const ItemAnotado* b = item(primario);
+        ASSERT_NE(b, nullptr);
+        EXPECT_GE(b->min.y, w->Pos.y);
+        EXPECT_LE(b->max.y, w->Pos.y + w->Size.y - 20.0f);  // inside the frame's bottom margin
+        clic_ya(primario);
+        if (funcion) {
+            EXPECT_FALSE(app().edicion_funcion);
+            ASSERT_EQ(p().functions.back().name, "doble");
+            EXPECT_EQ(p().functions.back().params.size(), static_cast<std::size_t>(c.parametros));
+            EXPECT_EQ(p().functions.back().returnVar, "p1");
+            p().functions.pop_back();
+        } else {
+            EXPECT_FALSE(app().edicion_bloque);
+            EXPECT_TRUE(bloque("d1")->como<bloque::Declarar>()->isArray);
+            bloque_mut("d1").como<bloque::Declarar>()->isArray = false;
+        }
+        app().edicion_funcion.reset();
+        app().edicion_bloque.reset();
+        asentar(2);
+    }
+}
+
+// The window draws only when asked: a dialog that opens or grows asks for
+// frames until its window has the size of its content, so it never rests
+// half grown with its footer cut.
+TEST_F(Dialogos, ElDialogoPideMarcosHastaAsentarse) {
+    // Frames as the window draws them: one, then more only while asked.
+    auto hasta_reposar = [&] {
+        int marcos = 0;
+        do {
+            marco();
+            ++marcos;
+        } while (tomar_marco_pedido() && marcos < 20);
+        return marcos;
+    };
+    app().edicion_funcion = DialogoFuncion{prueba::fn("fn", "doble", {}), true};
+    for (int paso = 0; paso < 3; ++paso) {
+        SCOPED_TRACE(paso);
+        EXPECT_LT(hasta_reposar(), 20);
+        const ImGuiWindow* w = ImGui::FindWindowByName("dialogo-funcion");
+        ASSERT_NE(w, nullptr);
+        const ImVec2 pos = w->Pos, tam = w->Size;
+        const ItemAnotado* crear = item("dialogo-funcion/Crear");
+        ASSERT_NE(crear, nullptr);
+        EXPECT_LE(crear->max.y, w->Pos.y + w->Size.y - 20.0f);
+        asentar(3);  // at rest it was already where it settles
+        EXPECT_EQ(w->Pos.y, pos.y);
+        EXPECT_EQ(w->Size.y, tam.y);
+        // Grows: a parameter, then a return value.
+        if (paso == 0) clic_ya("dialogo-funcion/Agregar parámetro");
+        if (paso == 1) clic_ya("dialogo-funcion/Entero");
+    }
 }
 
 TEST_F(Dialogos, MainMuestraSoloNombreYPie) {

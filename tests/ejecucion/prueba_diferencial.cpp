@@ -405,6 +405,20 @@ TEST(Diferencial, BloquesResueltosUnaVezPorEjecucion) {
     }
 }
 
+// A text that grows past the length a trace line quotes whole: its lines,
+// results and variables, an input and a returned value alike both ways.
+TEST(Diferencial, TextoQueCrecePasaElLargoCitado) {
+    auto eco = funcion("Eco", {Param{"p", TipoDato::String, false}}, TipoRetorno::String, "r",
+                       {declarar("r", TipoDato::String), asignar("r", "p")});
+    Programa p = programa({declarar("s, t, u", TipoDato::String), declarar("k"), asignar("s", "\"\""),
+                           para("k", "1", "60", "", {asignar("s", "s + \"ñ-abcdef€\""), escribir("s", false)}),
+                           leer("t"), asignar("u", "Eco(s & t)")},
+                          {eco});
+    std::string entrada;
+    for (int k = 0; k < 30; ++k) entrada += "😀 texto ";
+    todas_las_formas(Corrida{"texto que crece", std::move(p), {entrada}, {}});
+}
+
 TEST(Diferencial, RecorteDeLaTrazaEnLotes) {
     Programa p = programa({declarar("x"), para("x", "1", "3100", "", {escribir("x", false)})});
     for (std::uint64_t t : {std::uint64_t{7}, std::uint64_t{1000}, TODO}) diferencial(Corrida{"traza larga", clonar_programa(p), {}, {}, 20000}, t);

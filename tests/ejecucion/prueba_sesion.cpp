@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
+#include "ejecucion/sin_ventana.hpp"
 
 namespace tolvani {
 namespace {
@@ -515,6 +517,89 @@ TEST(Sesion, RecorteDeLaTraza) {
     ASSERT_EQ(s.traza.size(), 4001u);
     EXPECT_EQ(s.traza.front().texto(), "Para i = 1000 (hasta 4999)  ⇒  continúa");
     EXPECT_EQ(s.traza.back().texto(), "Para i = 5000 (hasta 4999)  ⇒  termina");
+}
+
+std::string veces(std::string_view t, std::size_t n) {
+    std::string r;
+    for (std::size_t k = 0; k < n; ++k) r += t;
+    return r;
+}
+
+// A line quotes at most the first 200 characters of a text, then "…" and its
+// length in characters; the variables and the console keep it whole. Every
+// line that quotes a value, single-stepped and batched alike.
+TEST(Sesion, LaTrazaCitaUnTextoLargoAcotado) {
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        std::string cita;  // as the line quotes it
+    };
+    const std::string a199 = veces("a", 199), a200 = veces("a", 200);
+    const Caso casos[] = {
+        {"200 caracteres: entero", a200, "\"" + a200 + "\""},
+        {"201 caracteres", a200 + "b", "\"" + a200 + "…\" (201 caracteres)"},
+        {"200 de tres bytes: entero, aunque pase de 200 bytes", veces("€", 200), "\"" + veces("€", 200) + "\""},
+        {"el corte no parte un carácter de dos bytes", a199 + "ññ", "\"" + a199 + "ñ…\" (201 caracteres)"},
+        {"cuatro bytes por carácter", veces("😀", 300), "\"" + veces("😀", 200) + "…\" (300 caracteres)"},
+        {"lo que sigue al corte se cuenta por caracteres", a200 + veces("ñ€😀", 100),
+         "\"" + a200 + "…\" (500 caracteres)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const std::string literal = "\"" + c.texto + "\"";
+        auto eco = funcion("Eco", {Param{"p", TipoDato::String, false}}, TipoRetorno::String, "r",
+                           {declarar("r", TipoDato::String), asignar("r", "p")});
+        const Programa p = programa({declarar("s, t, u", TipoDato::String), asignar("s", literal), escribir("s"),
+                                     leer("t"), asignar("u", "Eco(s)")},
+                                    {eco});
+        for (bool lotes : {false, true}) {
+            SCOPED_TRACE(lotes ? "en lotes" : "paso a paso");
+            Sesion s = iniciar_sesion(clonar_programa(p), 1);
+            if (lotes) correr_en_lotes(s, {c.texto});
+            else correr(s, {c.texto});
+            ASSERT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+            const std::vector<std::string> t = trazas(s);
+            for (const std::string& linea : {"s ← " + literal + "  ⇒  " + c.cita, "Escribir s  ⇒  " + c.cita,
+                                             "Leer t  ⇒  " + c.cita, "r ← p  ⇒  " + c.cita,
+                                             "Retornar r = " + c.cita, "u ← Eco(s)  ⇒  " + c.cita})
+                EXPECT_NE(std::find(t.begin(), t.end(), linea), t.end()) << linea;
+            EXPECT_EQ(lineas(s, TipoLinea::Salida), std::vector<std::string>{c.texto});
+            EXPECT_EQ(lineas(s, TipoLinea::Entrada), std::vector<std::string>{c.texto});
+            // The block's last result is the line's.
+            EXPECT_EQ(s.resultados.at(p.functions[0].body[1].id).texto, c.cita);
+        }
+    }
+}
+
+// A function run alone quotes its arguments in its trace line as any line
+// does; its result line on the console writes them whole.
+TEST(Sesion, EjecutarSoloCitaSusArgumentosAcotados) {
+    const std::string largo = veces("x", 250);
+    auto f = funcion("F", {Param{"p", TipoDato::String, false}, Param{"v", TipoDato::String, true}},
+                     TipoRetorno::Integer, "r", {declarar("r"), asignar("r", "longitud(p)")});
+    Sesion s = iniciar_sesion(programa({}, {f}), 1, std::string("fF"));
+    correr(s, {largo, "1", largo});
+    ASSERT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+    const std::string cita = "\"" + veces("x", 200) + "…\" (250 caracteres)";
+    EXPECT_EQ(s.traza.front().texto(), "Ejecutar sólo F(" + cita + ", [" + cita + "])");
+    const std::string entero = "\"" + largo + "\"";
+    EXPECT_EQ(lineas(s, TipoLinea::Salida), std::vector<std::string>{"F(" + entero + ", [" + entero + "]) = 250"});
+}
+
+// The run report: "salida" and the console hold the whole text; every trace
+// line stays short.
+TEST(Sesion, ElReporteGuardaLaSalidaEnteraYLaTrazaAcotada) {
+    const Programa p = programa({declarar("s", TipoDato::String), declarar("k"), asignar("s", "\"\""),
+                                 para("k", "1", "1000", "1", {asignar("s", "s + \"ab€\"")}), escribir("s")});
+    const nlohmann::json r = ejecutar_sin_ventana(p, {}, 100000, std::nullopt);
+    ASSERT_EQ(r["estado"], "terminado") << r["error"].dump();
+    const std::string entero = veces("ab€", 1000);
+    EXPECT_EQ(r["salida"], nlohmann::json::array({entero}));
+    EXPECT_EQ(r["consola"][0]["texto"], entero);
+    ASSERT_FALSE(r["traza"].empty());
+    for (const auto& linea : r["traza"]) EXPECT_LE(linea.get<std::string>().size(), 400u) << linea;
+    const std::string ultima = r["traza"].back();  // "Escribir s  ⇒  …"
+    EXPECT_TRUE(ultima.ends_with("Escribir s  ⇒  \"" + veces("ab€", 66) + "ab…\" (3000 caracteres)")) << ultima;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
 #include "estilo/iconos.hpp"
+#include "texto/texto.hpp"
 #include "imgui_sin_ventana.hpp"
 
 namespace tolvani {
@@ -198,6 +199,163 @@ TEST(SustitutosCampo, IdaYVuelta) {
     EXPECT_EQ(s.del_campo(campo.substr(0, 3)), "\uF8FF");
     EXPECT_TRUE(tiene_suplementarios("🎲"));
     EXPECT_FALSE(tiene_suplementarios("ñ✓\uFFFD"));
+}
+
+// Two fields in a window, a title and a comment, driven by a student's keys:
+// clicks, Ctrl+A / Ctrl+C / Ctrl+V, End, and characters as GLFW gives them.
+class DosCampos {
+public:
+    DosCampos() {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyMap[ImGuiKey_A] = 65;
+        io.KeyMap[ImGuiKey_C] = 67;
+        io.KeyMap[ImGuiKey_V] = 86;
+        io.KeyMap[ImGuiKey_End] = 269;
+    }
+    std::string textos[2];
+
+    void marco() {
+        imgui_.marco([&] {
+            ImGui::SetNextWindowPos(ImVec2(0, 0));
+            ImGui::SetNextWindowSize(ImVec2(400, 200));
+            ImGui::Begin("##w", nullptr, ImGuiWindowFlags_NoDecoration);
+            for (int i = 0; i < 2; ++i) {
+                ImGui::SetCursorScreenPos(ImVec2(10, 20.0f + 60.0f * static_cast<float>(i)));
+                ImGui::SetNextItemWidth(300);
+                entrada_texto(i == 0 ? "##titulo" : "##comentario", textos[i]);
+            }
+            ImGui::End();
+        });
+    }
+    void clic(int campo) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(100, 30.0f + 60.0f * static_cast<float>(campo));
+        io.MouseDown[0] = true;
+        marco();
+        io.MouseDown[0] = false;
+        marco();
+        tecla(269);  // End
+    }
+    void tecla(int k, bool ctrl = false) {
+        ImGuiIO& io = ImGui::GetIO();
+        io.KeyCtrl = ctrl;
+        io.KeysDown[k] = true;
+        marco();
+        io.KeysDown[k] = false;
+        io.KeyCtrl = false;
+        marco();
+    }
+    void escribir(char32_t c) {
+        agregar_caracter(ImGui::GetIO(), static_cast<unsigned int>(c));
+        marco();
+    }
+
+private:
+    prueba::ImGuiSinVentana imgui_;
+};
+
+// Copy gives the real characters, paste and typing bring them in whole: a
+// character above U+FFFF never turns into a stand-in, another character or
+// U+FFFD, and a real private-use character stays itself.
+TEST(SustitutosCampo, CopiarPegarYEscribirConservanLosCaracteres) {
+    constexpr int A = 65, C = 67, V = 86;
+    struct Accion {
+        enum { Clic, Copiar, Pegar, Escribir } tipo;
+        int campo = 0;      // Clic: which field
+        char32_t c = 0;     // Escribir: the character
+    };
+    struct Caso {
+        const char* nombre;
+        std::string titulo, comentario, portapapeles;
+        std::vector<Accion> acciones;
+        std::string titulo_final, comentario_final, portapapeles_final;
+    };
+    const Caso casos[] = {
+        {"copiar un emoji del título", "😀", "🎲", "", {{Accion::Clic, 0}, {Accion::Copiar}}, "😀", "🎲", "😀"},
+        {"copiar del título y pegar en el comentario", "😀", "🎲", "",
+         {{Accion::Clic, 0}, {Accion::Copiar}, {Accion::Clic, 1}, {Accion::Pegar}}, "😀", "🎲😀", "😀"},
+        {"pegar en un campo sin emoji", "ab", "", "x😀", {{Accion::Clic, 0}, {Accion::Pegar}}, "abx😀", "", "x😀"},
+        {"pegar un privado real", "🎲", "", "\uF8FF", {{Accion::Clic, 0}, {Accion::Pegar}}, "🎲\uF8FF", "",
+         "\uF8FF"},
+        {"escribir un emoji en un campo sin emoji", "ab", "", "", {{Accion::Clic, 0}, {Accion::Escribir, 0, 0x1F600}},
+         "ab😀", "", ""},
+        {"escribir un emoji tras otro", "🎲", "", "",
+         {{Accion::Clic, 0}, {Accion::Escribir, 0, 0x1F600}, {Accion::Escribir, 0, 0x1F3B2}}, "🎲😀🎲", "", ""},
+        {"escribir un privado real", "🎲", "", "", {{Accion::Clic, 0}, {Accion::Escribir, 0, 0xF8FF}},
+         "🎲\uF8FF", "", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DosCampos f;
+        f.textos[0] = c.titulo;
+        f.textos[1] = c.comentario;
+        f.marco();
+        ImGui::SetClipboardText(c.portapapeles.c_str());
+        for (const Accion& a : c.acciones) {
+            switch (a.tipo) {
+                case Accion::Clic: f.clic(a.campo); break;
+                case Accion::Copiar:
+                    f.tecla(A, true);
+                    f.tecla(C, true);
+                    break;
+                case Accion::Pegar: f.tecla(V, true); break;
+                case Accion::Escribir: f.escribir(a.c); break;
+            }
+        }
+        EXPECT_EQ(f.textos[0], c.titulo_final);
+        EXPECT_EQ(f.textos[1], c.comentario_final);
+        EXPECT_EQ(std::string(ImGui::GetClipboardText()), c.portapapeles_final);
+    }
+}
+
+// When the private-use block is spent, a character that would need one more
+// stand-in is refused, and the text keeps every character it had.
+TEST(SustitutosCampo, SinSustitutosLibresNadaSePierde) {
+    std::string privados;
+    for (char32_t c = PRIMER_PRIVADO; c <= ULTIMO_PRIVADO; ++c) agregar_utf8(privados, c);
+    std::string casi_todos;  // U+E000 left free
+    for (char32_t c = PRIMER_PRIVADO + 1; c <= ULTIMO_PRIVADO; ++c) agregar_utf8(casi_todos, c);
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        std::vector<char32_t> escritos;
+        std::string final;
+    };
+    const Caso casos[] = {
+        // Every stand-in is taken by the text itself: the field only shows it.
+        {"todos y un emoji", privados + "😀", {U'x', 0x1F3B2}, privados + "😀"},
+        // One left: the first emoji takes it, the second is refused.
+        {"uno libre", casi_todos, {0x1F600, 0x1F3B2, U'x'}, casi_todos + "😀x"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DosCampos f;
+        f.textos[0] = c.texto;
+        f.marco();
+        f.clic(0);
+        for (char32_t k : c.escritos) f.escribir(k);
+        EXPECT_TRUE(f.textos[0] == c.final);  // (too long to print)
+        // The field says why it refused (a note over it while it is edited).
+        EXPECT_NE(prueba::buscar_ventana_activa("##Tooltip"), nullptr);
+        EXPECT_EQ(f.textos[0].find("\uFFFD"), std::string::npos);
+    }
+}
+
+// Mapping a text looks at each private-use code point at most once over the
+// table's life, however many different characters it holds, and maps the
+// same way frame after frame.
+TEST(SustitutosCampo, ElCosteCreceConElTexto) {
+    std::string texto;
+    for (char32_t c = 0x1F000; c < 0x1F000 + 6000; ++c) agregar_utf8(texto, c);
+    texto += "\uF8FF\uE000";  // real ones in the text are skipped, not looked at again
+    SustitutosCampo s;
+    const std::string campo = s.al_campo(texto);
+    EXPECT_FALSE(s.agotado());
+    EXPECT_LE(s.examinados(), CUANTOS_PRIVADOS);
+    const std::size_t primera = s.examinados();
+    for (int marco = 0; marco < 3; ++marco) EXPECT_EQ(s.al_campo(texto), campo);
+    EXPECT_EQ(s.examinados(), primera);
+    EXPECT_EQ(s.del_campo(campo), texto);
 }
 
 TEST(Aviso, SeEnvuelveA640OAlAnchoDeLaVentana) {

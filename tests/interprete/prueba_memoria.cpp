@@ -56,19 +56,19 @@ TEST_F(Memoria, ArreglosQuePasanElPresupuestoTerminanLaEjecucion) {
 }
 
 TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
-    // 512 KiB texts: each kept with its quoted form by the variable, and in
-    // the trace line of its assignment.
+    // 512 KiB texts: each kept with its quoted form by the variable (its
+    // trace line quotes only its start).
     std::vector<Bloque> cuerpo = texto_de(19);
-    cuerpo.push_back(declarar("t1, t2, t3, t4, t5, t6", TipoDato::String));
-    for (int k = 1; k <= 6; ++k) cuerpo.push_back(asignar("t" + std::to_string(k), "s"));
+    cuerpo.push_back(declarar("t1, t2, t3, t4, t5, t6, t7, t8", TipoDato::String));
+    for (int k = 1; k <= 8; ++k) cuerpo.push_back(asignar("t" + std::to_string(k), "s"));
     Sesion mal = correr_programa(programa(cuerpo));
     ASSERT_EQ(mal.estado, EstadoSesion::ConError);
     EXPECT_EQ(mal.error->mensaje, SIN_MEMORIA);
 
     // The same texts stored in array elements.
     cuerpo = texto_de(19);
-    cuerpo.push_back(declarar("v", TipoDato::String, "6"));
-    cuerpo.push_back(para("k", "0", "5", "1", {asignar("v[k]", "s")}));
+    cuerpo.push_back(declarar("v", TipoDato::String, "8"));
+    cuerpo.push_back(para("k", "0", "7", "1", {asignar("v[k]", "s")}));
     mal = correr_programa(programa(cuerpo));
     EXPECT_EQ(mal.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
 
@@ -101,7 +101,7 @@ TEST_F(Memoria, LoEscritoCuentaPorqueLaConsolaLoGuarda) {
 
 TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
     // The same variable given a 256 KiB text twelve times: only the last is
-    // held (with the twelve trace lines), though the charges pass the budget.
+    // held, though the charges pass the budget.
     std::vector<Bloque> cuerpo = texto_de(18);
     cuerpo.push_back(declarar("t", TipoDato::String));
     cuerpo.push_back(para("k", "1", "12", "1", {asignar("t", "s"), asignar("t", "\"\"")}));
@@ -120,6 +120,33 @@ TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
     cuerpo.push_back(llamar("G", "s, 100"));
     s = correr_programa(programa(cuerpo, {g}));
     EXPECT_EQ(s.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
+}
+
+// A text built by appending: each line of the trace quotes the text as it
+// was, but keeps no more of it than the line shows: 2 000 steps that grow a
+// text to 40 000 characters (40 MB of lines quoted whole) fit in the budget,
+// single-stepped and batched, and the whole text is still written.
+TEST_F(Memoria, UnTextoQueCreceNoLlenaLaTraza) {
+    const std::string diez = "\"abcdefghij\"";
+    const Programa p = programa({declarar("s", TipoDato::String), declarar("k"), asignar("s", "\"\""),
+                                 para("k", "1", "2000", "1", {asignar("s", "s + " + diez + " + " + diez)}),
+                                 escribir("s")});
+    for (bool lotes : {false, true}) {
+        SCOPED_TRACE(lotes ? "en lotes" : "paso a paso");
+        Sesion s = iniciar_sesion(clonar_programa(p), 1);
+        if (lotes) correr_en_lotes(s);
+        else correr(s);
+        ASSERT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+        const auto salida = lineas(s, TipoLinea::Salida);
+        ASSERT_EQ(salida.size(), 1u);
+        EXPECT_EQ(salida[0].size(), 40000u);
+        for (const auto& e : s.traza) {
+            // What the record holds, its unused room included.
+            const auto* dato = std::get_if<Cadena>(&e.registro.dato);
+            EXPECT_LE(e.registro.valor.capacity() + (dato ? dato->capacity() : 0), 1000u) << e.texto().substr(0, 60);
+            EXPECT_LE(e.largo_texto(), 400u) << e.texto().substr(0, 60);
+        }
+    }
 }
 
 }  // namespace

@@ -655,6 +655,36 @@ TEST_F(CabeceraEntrada, EnterEnviaYUnRechazoMuestraElMensaje) {
     EXPECT_FALSE(activa(NOMBRE_CAJA_ENTRADA));
 }
 
+// Whenever nothing holds the keyboard, the field takes it back: after a
+// click on the empty canvas the next answer typed still reaches it. While a
+// menu is open it waits, and takes the keyboard once the menu is gone.
+TEST_F(CabeceraEntrada, ElCampoRecuperaElTecladoCuandoNadieLoTiene) {
+    esperar_entrada();
+    marcos(3);
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput);
+    const RectP a = area();
+    clic({a.x1 - 12, a.y1 - 12});  // the canvas's empty corner
+    // Not while the click may still become a double click (0.3 s of frames).
+    marcos(2);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    marcos(24);
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+    escribir("5");
+    EXPECT_EQ(app_->texto_entrada, "5");
+
+    // A menu opens and the field lets go (as a click on the menu's row makes it).
+    app_->menu_abierto = MenuAbierto{menu::Archivo{}};
+    ImGui::ClearActiveID();
+    marcos(2);
+    EXPECT_FALSE(ImGui::GetIO().WantTextInput) << "an open menu keeps the keyboard from the field";
+    app_->texto_entrada.clear();
+    app_->menu_abierto.reset();
+    marcos(3);  // the request, the field taking it, the state seen
+    EXPECT_TRUE(ImGui::GetIO().WantTextInput);
+    escribir("7");
+    EXPECT_EQ(app_->texto_entrada, "7");
+}
+
 TEST_F(CabeceraEntrada, UnOpcionalVacioEnviaTextoVacioYEnviarEsUnBoton) {
     instalar(programa_entrada(TipoDato::Real, false));
     esperar_entrada();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../modelo/tipos_ausentes.hpp"
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "ejecucion/sesion.hpp"
@@ -176,6 +177,12 @@ TEST_F(Lienzo, ElMarcoValidaLaRevisionEnCurso) {
     marco();
     EXPECT_EQ(app_->cache_validacion.revision, app_->revision);
     EXPECT_EQ(app_->cache_validacion.errores.count("malo"), 1u);
+}
+
+// The program the canvas's tests draw every kind with holds a block of each
+// kind of the table.
+TEST(TodosLosBloques, UnoDeCadaTipo) {
+    EXPECT_EQ(prueba::tipos_ausentes(leer_fixture("todos_los_bloques.tolvani")), std::vector<std::string_view>{});
 }
 
 TEST_F(Lienzo, OtraFuncionSeDiagramaYSeCentraYUnIdDesconocidoMuestraLaPrimera) {

@@ -200,7 +200,9 @@ TEST_F(ReglaEdicion, CadaCaminoDeEdicionSigueLaRegla) {
             EXPECT_TRUE(app().programa_actual == antes);
         } else {
             EXPECT_EQ(app().pila_deshacer.size(), pasos);
-            EXPECT_EQ(app().pila_rehacer.size(), 1u);
+            // A change without an undo step of its own empties redo (a redo
+            // would take it back); one that joins an earlier step leaves it.
+            EXPECT_EQ(app().pila_rehacer.size(), c.regla == Regla::MismoPaso ? 1u : 0u);
         }
     }
 }

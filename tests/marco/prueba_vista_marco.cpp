@@ -135,9 +135,9 @@ TEST_F(VistaMarco, LaCajaQuedaDentroDelLienzoConLosDosPanelesFijos) {
     pantalla(1440, 900);
 }
 
-// The box takes the keyboard when it appears and when clicked, never back
-// from the canvas; zoom and Esc act while its field has it.
-TEST_F(VistaMarco, LaCajaNoRetieneElTecladoYLasTeclasQueNoEscribenActuan) {
+// The box takes the keyboard when it appears, when clicked and whenever
+// nothing holds it; zoom and Esc act while its field has it.
+TEST_F(VistaMarco, LaCajaRecuperaElTecladoYLasTeclasQueNoEscribenActuan) {
     marcos(2);
     esperar_entrada();
     marcos(3);
@@ -150,12 +150,13 @@ TEST_F(VistaMarco, LaCajaNoRetieneElTecladoYLasTeclasQueNoEscribenActuan) {
     marco(teclas({tecla_(CODIGO_ESC)}));
     EXPECT_FALSE(app_->vista_amplia) << "Esc";
 
-    // A click on the canvas takes the keyboard away, and the box does not
-    // take it back in the frames after.
+    // A click on the canvas takes the keyboard away; nothing else holds
+    // it, so the box takes it back in the frames after (answers typed then
+    // are not lost).
     const RectP a = lienzo();
     clic_en(ImVec2{a.x0 + 15, a.y1 - 15});
-    marcos(4);
-    EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    marcos(24);  // once the click can no longer become a double click
+    EXPECT_TRUE(caja_entrada_tiene_teclado());
     // A click on the field takes it again.
     const ImGuiWindow* w = caja();
     ASSERT_TRUE(w != nullptr);

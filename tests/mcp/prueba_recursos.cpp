@@ -22,6 +22,7 @@
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/json_lector.hpp"
+#include "modelo/tipos_bloque.hpp"
 
 extern char** environ;
 
@@ -196,6 +197,18 @@ TEST(GuiaIa, SeccionesQueDaLaHerramienta) {
     }
 }
 
+// The guide's block table has one row per kind, in the kinds' order, each
+// named by its document word: a kind added, removed or renamed shows here.
+TEST(GuiaIa, SuTablaDeBloquesEsLaDeLosTipos) {
+    const std::string_view guia = GUIA_IA;
+    const std::size_t s3 = guia.find("## 3. Bloques");
+    ASSERT_NE(s3, std::string_view::npos);
+    std::vector<std::string> filas;
+    for (const std::string& linea : lineas_de(guia.substr(s3, guia.find("## 4. ") - s3)))
+        if (linea.starts_with("| `") && !linea.starts_with("| `type`")) filas.push_back(linea.substr(3, linea.find('`', 3) - 3));
+    EXPECT_EQ(filas, std::vector<std::string>(ETIQUETAS_TIPO_BLOQUE.begin(), ETIQUETAS_TIPO_BLOQUE.end()));
+}
+
 // ---- The schema ------------------------------------------------------------------
 
 TEST(EsquemaPrograma, EsJsonConSuEstructura) {
@@ -225,6 +238,26 @@ TEST(EsquemaPrograma, EsJsonConSuEstructura) {
         EXPECT_GE(p, anterior) << clave;
         anterior = p;
     }
+}
+
+// The schema names the kinds of the table: the "type" enum lists their
+// document words in order, and the alternatives of "oneOf" take each word
+// exactly once between them.
+TEST(EsquemaPrograma, SusTiposDeBloqueSonLosDeLaTabla) {
+    std::optional<json> e = leer_json(ESQUEMA_PROGRAMA);
+    ASSERT_TRUE(e.has_value());
+    const json& bloque = (*e)["$defs"]["bloque"];
+    const std::vector<std::string> tabla(ETIQUETAS_TIPO_BLOQUE.begin(), ETIQUETAS_TIPO_BLOQUE.end());
+    EXPECT_EQ(bloque["properties"]["type"]["enum"].get<std::vector<std::string>>(), tabla);
+    std::map<std::string, int> veces;
+    for (const json& alternativa : bloque["oneOf"]) {
+        const json& tipo = alternativa["properties"]["type"];
+        if (tipo.contains("const")) veces[tipo["const"].get<std::string>()] += 1;
+        for (const json& palabra : tipo.value("enum", json::array())) veces[palabra.get<std::string>()] += 1;
+    }
+    std::map<std::string, int> una_vez;
+    for (const std::string& t : tabla) una_vez[t] = 1;
+    EXPECT_EQ(veces, una_vez);
 }
 
 // Runs `argv` with stdout and stderr sent to `salida`; returns the exit code,

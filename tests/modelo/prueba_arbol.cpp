@@ -2,7 +2,6 @@
 
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -382,37 +381,6 @@ TEST(IdsUnicos, VacioORepetidoRecibeIdNuevo) {
         EXPECT_EQ(b.id.size(), 8u);
         EXPECT_EQ(en_uso, std::unordered_set<IdBloque>{b.id});
     }
-}
-
-TEST(RenombrarLlamadas, SoloLlamadasCuyoNombreEnMinusculasEstaEnElMapa) {
-    const std::unordered_map<std::string, std::string> mapa{{"suma", "suma2"}, {"área", "Área 2"}};
-    struct Caso {
-        const char* nombre;
-        const char* queda;
-    };
-    const Caso casos[] = {
-        {"Suma", "suma2"},
-        {"suma", "suma2"},
-        {"suma ", "suma "},  // not trimmed
-        {"resta", "resta"},
-        {"ÁREA", "Área 2"},  // the value is taken as written
-    };
-    for (const auto& c : casos) {
-        auto b = llamada("k", c.nombre);
-        EXPECT_EQ(renombrar_llamadas(mapa, b), std::string(c.nombre) != c.queda) << c.nombre;
-        EXPECT_EQ(b.como<bloque::Llamar>()->name, c.queda) << c.nombre;
-    }
-    // Other kinds are untouched and the operation does not descend.
-    auto b_si = si("s", L(llamada("k", "suma")), {});
-    const auto antes = b_si;
-    EXPECT_FALSE(renombrar_llamadas(mapa, b_si));
-    EXPECT_EQ(b_si, antes);
-
-    // Through the editable walk, as the function import uses it.
-    auto lista = L(b_si, llamada("k2", "SUMA"));
-    recorrer_bloques_mut(lista, [&mapa](Bloque& b) { renombrar_llamadas(mapa, b); });
-    EXPECT_EQ(lista[0].como<bloque::Si>()->yes[0].como<bloque::Llamar>()->name, "suma2");
-    EXPECT_EQ(lista[1].como<bloque::Llamar>()->name, "suma2");
 }
 
 TEST(ContarBloques, CuentaTodosLosNiveles) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tipos_ausentes.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/registro_bloque.hpp"
@@ -75,6 +76,10 @@ Programa programa_completo() {
 }
 
 }  // namespace
+
+TEST(Documento, ElProgramaCompletoTieneCadaTipo) {
+    EXPECT_EQ(prueba::tipos_ausentes(programa_completo()), std::vector<std::string_view>{});
+}
 
 TEST(Documento, EscribirLeerEscribirEsIdentico) {
     Programa p = programa_completo();

@@ -42,6 +42,32 @@ TEST(Texto, CuentaEscalaresYValidaUtf8) {
     EXPECT_FALSE(es_utf8_valido("\xFF"));
 }
 
+// Long texts are counted eight ASCII bytes at a time: the count is still
+// one per character wherever a multibyte character or an invalid byte falls
+// (each invalid byte counts as one, as siguiente_escalar reads it).
+TEST(Texto, CuentaEscalaresDeTextosLargos) {
+    const std::string a7(7, 'a'), a8(8, 'a'), a9(9, 'a');
+    struct Caso {
+        std::string texto;
+        std::size_t caracteres;
+    };
+    const Caso casos[] = {
+        {a8, 8},
+        {a8 + a8 + "b", 17},
+        {a7 + "ñ" + a8, 16},                          // a two-byte character across the first eight bytes
+        {a8 + "€" + a9 + "😀" + a8, 27},              // three and four bytes after whole runs
+        {a9 + "\xFF" + a8 + "\xE2\x82" + a8, 28},     // an invalid byte and a cut sequence
+        {a8 + "\xC0\xAF" + a8, 18},                   // an overlong form: two invalid bytes
+        {"😀😀😀😀😀😀😀😀😀😀", 10},
+    };
+    for (const Caso& c : casos) {
+        std::size_t uno_a_uno = 0;
+        for (std::size_t i = 0; i < c.texto.size(); ++uno_a_uno) (void)siguiente_escalar(c.texto, i);
+        EXPECT_EQ(uno_a_uno, c.caracteres) << c.texto;
+        EXPECT_EQ(contar_escalares(c.texto), c.caracteres) << c.texto;
+    }
+}
+
 TEST(Texto, ClasesDeIdentificador) {
     EXPECT_TRUE(es_inicio_identificador(U'ñ'));
     EXPECT_FALSE(es_inicio_identificador(U'²'));

@@ -39,6 +39,42 @@ TEST(RenombrarEnExpresion, SoloLlamadasFueraDeLiterales) {
     }
 }
 
+// Several names at once, as an import renames its functions: a call block's
+// callee by its key (trimmed, lower-cased), the new name as written; other
+// kinds only in their expressions; children are the caller's walk.
+TEST(RenombrarEnBloque, VariosNombresALaVez) {
+    const Renombres mapa{{"suma", "suma2"}, {"área", "Área 2"}, {"suma2", "Otra"}};
+    struct Caso {
+        const char* nombre;
+        const char* queda;
+    };
+    const Caso casos[] = {
+        {"Suma", "suma2"},
+        {"suma", "suma2"},
+        {" suma ", "suma2"},  // keyed as calls are resolved
+        {"resta", "resta"},
+        {"ÁREA", "Área 2"},   // the value is taken as written
+        {"suma2", "Otra"},    // once, by the name it had
+    };
+    for (const auto& c : casos) {
+        Bloque b;
+        b.id = "k";
+        b.tipo = bloque::Llamar{c.nombre, "suma(1) + suma2(2)"};
+        EXPECT_EQ(renombrar_en_bloque(b, mapa), true) << c.nombre;
+        EXPECT_EQ(b.como<bloque::Llamar>()->name, c.queda) << c.nombre;
+        EXPECT_EQ(b.como<bloque::Llamar>()->args, "suma2(1) + Otra(2)") << c.nombre;
+    }
+    Bloque hijo;
+    hijo.id = "h";
+    hijo.tipo = bloque::Llamar{"suma", ""};
+    Bloque si;
+    si.id = "s";
+    si.tipo = bloque::Si{"x > 0", {hijo}, {}};
+    const Bloque antes = si;
+    EXPECT_FALSE(renombrar_en_bloque(si, mapa));
+    EXPECT_EQ(si, antes);
+}
+
 TEST(RenombrarFuncion, BloquesYExpresionesDeTodoElPrograma) {
     auto bloque = [](std::string id, TipoBloque t) {
         Bloque b;

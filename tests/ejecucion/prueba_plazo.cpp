@@ -1,0 +1,167 @@
+// A run's time bound seen inside one step: a step that would compare, copy
+// or join gigabytes stops at the interpreter's next look, with the bound's
+// message, having done a bounded amount of work. The bound is cancelled
+// rather than timed, so nothing here depends on the machine's speed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "../interprete/entorno.hpp"
+#include "../interprete/programas.hpp"
+#include "ayuda_sesion.hpp"
+#include "ejecucion/presupuesto.hpp"
+#include "interprete/interno.hpp"
+
+namespace tolvani {
+namespace {
+
+using namespace prueba;
+
+// `n` copies of `termino` joined by `op`, as a balanced tree (a chain of
+// thousands would pass the parser's nesting bound).
+std::string equilibrada(const std::string& termino, const char* op, int n) {
+    if (n == 1) return termino;
+    return "(" + equilibrada(termino, op, n / 2) + ") " + op + " (" + equilibrada(termino, op, n - n / 2) + ")";
+}
+
+constexpr std::size_t MIB = std::size_t{1} << 20;
+constexpr int TERMINOS = 1000;
+// What a stopped step may have done: up to the look that saw the bound (one
+// TRAMO_TRABAJO) plus the charges of the texts handled meanwhile; the whole
+// step would do TERMINOS times at least 1 MiB.
+constexpr std::uint64_t TRABAJO_MAXIMO = 16 * MIB;
+
+struct CasoPaso {
+    const char* nombre;
+    std::string termino;  // a truth value handling 1 MiB texts
+    std::string expresion() const { return equilibrada(termino, "and", TERMINOS); }
+};
+
+const std::vector<CasoPaso>& casos() {
+    static const std::vector<CasoPaso> c = {
+        {"comparaciones", "s = t"},
+        {"concatenaciones", "len(s & t) > 0"},
+        {"incorporadas sobre textos largos", "len(upper(s)) > 0"},
+        {"posiciones de un texto largo", "s[1048575] = 'a'"},
+    };
+    return c;
+}
+
+TEST(PlazoEnUnPaso, LaEvaluacionSeDetieneEnLaPrimeraMirada) {
+    for (const auto& c : casos()) {
+        Entorno e;
+        e.declarar("s", Valor(std::string(MIB, 'a')), TipoDato::String);
+        e.declarar("t", Valor(std::string(MIB, 'a')), TipoDato::String);
+        auto arbol = analizar_expresion(c.expresion());
+        ASSERT_TRUE(arbol) << c.nombre;
+        e.it.plazo = std::make_shared<PlazoEjecucion>("tiempo agotado");
+        e.it.plazo->cancelar();
+        EXPECT_THROW((void)evaluar_expresion(e.it, *arbol), PlazoVencido) << c.nombre;
+        EXPECT_LE(trabajo_cargado(e.it), TRABAJO_MAXIMO) << c.nombre;
+        EXPECT_EQ(e.it.plazo->trabajo(), e.it.trabajo) << c.nombre;
+    }
+}
+
+TEST(PlazoEnUnPaso, SinPlazoLaEvaluacionTerminaYCuentaSuTrabajo) {
+    // A few of the same terms, evaluated whole: each handles at least 1 MiB.
+    for (const auto& c : casos()) {
+        Entorno e;
+        e.declarar("s", Valor(std::string(MIB, 'a')), TipoDato::String);
+        e.declarar("t", Valor(std::string(MIB, 'a')), TipoDato::String);
+        EXPECT_EQ(e.eval(equilibrada(c.termino, "and", 4)), "Lógico Verdadero") << c.nombre;
+        EXPECT_GE(trabajo_cargado(e.it), 4 * MIB) << c.nombre;
+    }
+}
+
+// A program that builds two equal 1 MiB texts and then compares them in one
+// assignment (TERMINOS comparisons), or does the case's other work.
+Programa programa_largo(const std::string& expresion, std::string& id_paso) {
+    Programa p = programa({declarar("s, t", TipoDato::String), declarar("i"), declarar("ok", TipoDato::Boolean),
+                           asignar("s", "'a'"), para("i", "1", "20", "", {asignar("s", "s & s")}), asignar("t", "s"),
+                           asignar("ok", expresion)});
+    id_paso = p.functions[0].body.back().id;
+    return p;
+}
+
+TEST(PlazoEnUnPaso, LaSesionTerminaElPasoConElMensajeDelPlazo) {
+    for (const auto& c : casos()) {
+        std::string id;
+        auto plazo = std::make_shared<PlazoEjecucion>("Se agotó el tiempo de 1 s de esta solicitud");
+        Sesion s = iniciar_sesion(programa_largo(c.expresion(), id), 1, std::nullopt, plazo);
+        while (s.estado == EstadoSesion::EnPausa && !(s.posicion && s.posicion->bloque == id)) avanzar_sesion(s);
+        ASSERT_EQ(s.estado, EstadoSesion::EnPausa) << c.nombre;
+        const std::uint64_t pasos = s.pasos;
+        const std::uint64_t antes = plazo->trabajo();
+        plazo->cancelar();
+        avanzar_sesion(s);
+        EXPECT_EQ(s.estado, EstadoSesion::ConError) << c.nombre;
+        ASSERT_TRUE(s.error) << c.nombre;
+        EXPECT_EQ(s.error->mensaje, "Se agotó el tiempo de 1 s de esta solicitud") << c.nombre;
+        EXPECT_EQ(s.error->bloque, id) << c.nombre;
+        EXPECT_TRUE(plazo->agotado()) << c.nombre;
+        EXPECT_EQ(s.pasos, pasos) << c.nombre << ": the step never ended";
+        EXPECT_LE(plazo->trabajo() - antes, TRABAJO_MAXIMO + TRAMO_TRABAJO) << c.nombre;
+    }
+}
+
+TEST(PlazoEnUnPaso, ElPresupuestoDeLaSolicitudCuentaElPasoDetenido) {
+    // correr_con_plazo tells its callers (the protocol's runs, the
+    // assistant's run_program) that the budget ran out, whether between
+    // steps or inside one.
+    PresupuestoEjecuciones p(std::chrono::hours(1), presupuesto_memoria());
+    std::string id;
+    Sesion s = iniciar_sesion(programa_largo(casos()[0].expresion(), id), 1, std::nullopt, p.plazo_ejecucion());
+    while (s.estado == EstadoSesion::EnPausa && !(s.posicion && s.posicion->bloque == id)) avanzar_sesion(s);
+    ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
+    s.plazo->cancelar();
+    std::size_t usadas = 0;
+    EXPECT_TRUE(correr_con_plazo(s, {}, usadas, LIMITE_PASOS, &p));
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->mensaje, mensaje_tiempo_agotado(std::chrono::hours(1)));
+    EXPECT_EQ(s.error->bloque, id);
+}
+
+TEST(PlazoEnUnPaso, SoltarLaSesionDetieneElPasoEnCurso) {
+    // Dropping a run cancels its bound: the join never waits for a long step.
+    std::string id;
+    auto plazo = std::make_shared<PlazoEjecucion>("x");
+    std::uint64_t antes = 0;
+    {
+        Sesion s = iniciar_sesion(programa_largo(casos()[2].expresion(), id), 1, std::nullopt, plazo);
+        while (s.estado == EstadoSesion::EnPausa && !(s.posicion && s.posicion->bloque == id)) avanzar_sesion(s);
+        ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
+        antes = plazo->trabajo();
+        s.comandos.enviar(comando::Continuar{});  // the step starts; nobody waits for it
+    }
+    // Whether the step began before the run was dropped or not, it did not run whole.
+    EXPECT_LE(plazo->trabajo() - antes, TRABAJO_MAXIMO + TRAMO_TRABAJO);
+}
+
+TEST(PlazoEnUnPaso, ElPlazoPorEntregaEmpiezaConCadaOrden) {
+    // The editor's bound counts from each command the interpreter takes: the
+    // quick steps before never add up to it, and the step that would walk a
+    // long text 4 096 times (a minute's work) stops at it. One second is far
+    // below that step and far above any of the others.
+    std::string id;
+    const auto por_entrega = std::chrono::milliseconds(1000);
+    auto plazo = std::make_shared<PlazoEjecucion>(mensaje_paso_largo(por_entrega),
+                                                  PlazoEjecucion::Reloj::time_point::max(), por_entrega);
+    Sesion s = iniciar_sesion(programa_largo(equilibrada("s[1048575] = 'a'", "and", 4096), id), 1, std::nullopt,
+                              plazo);
+    avanzar_sesion(s);
+    // A run left paused longer than the bound steps on: the time counts from
+    // the next command, not from the last one.
+    std::this_thread::sleep_for(por_entrega + std::chrono::milliseconds(100));
+    while (s.estado == EstadoSesion::EnPausa && !(s.posicion && s.posicion->bloque == id)) avanzar_sesion(s);
+    ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
+    avanzar_sesion(s);
+    EXPECT_EQ(s.estado, EstadoSesion::ConError);
+    ASSERT_TRUE(s.error);
+    EXPECT_EQ(s.error->mensaje, "El paso tardó más de 1 s; se detuvo la ejecución");
+    EXPECT_EQ(s.error->bloque, id);
+}
+
+}  // namespace
+}  // namespace tolvani
