@@ -197,12 +197,23 @@ Punto2 posicion_caja_entrada(RectP b, RectP area, float alto, std::span<const Re
     Punto2 p;
     // The rows it would cover, held where the canvas edges will hold it.
     const float y_lado = limitar(cy - ALZA_CAJA_ENTRADA, y_min, y_max);
+    // Clear of the other blocks if it can; else beside its block all the
+    // same (the marks keep clear of the box), rather than below it, over the
+    // next block for sure.
     const float x_der = x_al_lado(b, y_lado, alto, otras, true);
     const float x_izq = x_al_lado(b, y_lado, alto, otras, false);
-    if (x_der + ANCHO_CAJA_ENTRADA + BORDE_CAJA_ENTRADA <= area.x1) {
+    const float x_der_solo = x_al_lado(b, y_lado, alto, {}, true);
+    const float x_izq_solo = x_al_lado(b, y_lado, alto, {}, false);
+    const auto cabe_der = [&](float x) { return x + ANCHO_CAJA_ENTRADA + BORDE_CAJA_ENTRADA <= area.x1; };
+    const auto cabe_izq = [&](float x) { return x - BORDE_CAJA_ENTRADA >= area.x0; };
+    if (cabe_der(x_der)) {
         p = {x_der, cy - ALZA_CAJA_ENTRADA};
-    } else if (x_izq - BORDE_CAJA_ENTRADA >= area.x0) {
+    } else if (cabe_izq(x_izq)) {
         p = {x_izq, cy - ALZA_CAJA_ENTRADA};
+    } else if (cabe_der(x_der_solo)) {
+        p = {x_der_solo, cy - ALZA_CAJA_ENTRADA};
+    } else if (cabe_izq(x_izq_solo)) {
+        p = {x_izq_solo, cy - ALZA_CAJA_ENTRADA};
     } else {
         const float debajo = b.y1 + BAJO_CAJA_ENTRADA;
         const float encima = b.y0 - BAJO_CAJA_ENTRADA - alto;

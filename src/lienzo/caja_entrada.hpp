@@ -43,7 +43,8 @@ inline constexpr const char* TEXTO_ENVIAR_ENTRADA = "Enviar ↵";
 // and top limits win).
 // `otras`: the other blocks on screen; beside the block, the box keeps clear
 // of those beside its rows (the next block may be wider), and of the marks
-// right of them, by SEPARACION_CAJA_ENTRADA.
+// right of them, by SEPARACION_CAJA_ENTRADA, where the canvas has room;
+// else it stands beside its block as without them.
 Punto2 posicion_caja_entrada(RectP bloque, RectP area, float alto, std::span<const RectP> otras = {});
 
 // Where the box stands this frame in the canvas `area`, as the canvas's

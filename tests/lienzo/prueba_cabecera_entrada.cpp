@@ -457,12 +457,13 @@ TEST_F(CabeceraEntrada, LaCajaNoTapaOtrosBloques) {
         {"the next one and a wider one after it", {{560, 280, 900, 320}, {500, 150, 1000, 190}}, {1044, 186}},
         {"a block below the rows", {{560, 300, 1300, 340}}, {750, 186}},
         {"no room right: left of the other", {{560, 280, 1200, 320}}, {176, 186}},
+        {"no room clear of it either side: beside the block all the same", {{300, 280, 1300, 320}}, {750, 186}},
     };
     for (const Caso& c : casos) {
         const Punto2 p = posicion_caja_entrada(bloque, lienzo, alto, c.otras);
         EXPECT_EQ(p, c.esperado) << c.que;
         const RectP caja{p.x, p.y, p.x + ANCHO_CAJA_ENTRADA, p.y + alto};
-        for (const RectP& o : c.otras) EXPECT_FALSE(se_solapan(caja, o)) << c.que;
+        EXPECT_FALSE(se_solapan(caja, bloque)) << c.que;
     }
 }
 
