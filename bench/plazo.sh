@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prints how far past their budgets the runs of one request go (Release
 # build): a protocol tolvani_ejecutar whose single step would compare two
-# 32 MiB texts 4 000 times, and one of many short steps (each copying 4 MiB),
-# with a ping written right behind each (it waits for the run); then the
-# assistant's run_program on the long step (budget 5 s).
+# 32 MiB texts 4 000 times, and one of many short steps (each comparing two
+# 4 MiB texts), with a ping written right behind each (it waits for the run);
+# then the assistant's run_program on the long step (budget 5 s).
 # TOLVANI_BENCH_DIR=<build dir> measures the binaries of another build.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,7 +3,8 @@
 
   paso_largo  two equal 32 MiB texts, then one assignment whose expression is
               a balanced 'and' of 4 000 comparisons s = t (about 57 KB);
-  pasos_cortos  a 4 MiB text, then an endless loop whose every step copies it.
+  pasos_cortos  two equal 4 MiB texts, then an endless loop whose every step
+                compares them (copying both).
 
 Usage: programas.py paso_largo|pasos_cortos RUTA"""
 import json, sys
@@ -47,8 +48,9 @@ def paso_largo():
 
 
 def pasos_cortos():
-    return programa(duplicar(22) + [bloque(7, "while", cond="1 = 1",
-                                           body=[asignar(8, "t", "s & 'x'")])], "Pasos cortos")
+    return programa(duplicar(22) + [asignar(7, "t", "s"),
+                                    bloque(8, "while", cond="1 = 1", body=[asignar(9, "ok", "s = t")])],
+                    "Pasos cortos")
 
 
 if __name__ == "__main__":

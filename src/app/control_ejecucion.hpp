@@ -1,7 +1,8 @@
 // Running the program in the editor: starting a run, stepping it by hand or
 // by itself at the chosen speed, stepping back, and the breakpoint test.
 // Interface thread only; every operation that moves the run blocks until the
-// interpreter stands still again.
+// interpreter stands still again, at most TIEMPO_PASO_EDITOR per hand-over (a
+// step that runs longer ends the run at its block).
 #pragma once
 
 #include <array>

@@ -1,6 +1,8 @@
 #include "diagrama/svg.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 
 #include "diagrama/colores.hpp"
@@ -160,8 +162,14 @@ std::string limpiar_para_xml(std::string_view texto) {
 }
 
 std::string diagrama_a_svg(const DiagramaFuncion& d, std::string_view titulo) {
+    Cota sin_cota;
+    return *diagrama_a_svg(d, titulo, SIZE_MAX, sin_cota);
+}
+
+std::optional<std::string> diagrama_a_svg(const DiagramaFuncion& d, std::string_view titulo, std::size_t maximo,
+                                          Cota& cota) {
     std::string out;
-    out.reserve(256 + d.trazos.size() * 110 + d.cajas.size() * 260);
+    out.reserve(std::min(256 + d.trazos.size() * 110 + d.cajas.size() * 260, maximo));
     const std::string W = numero_svg_entero(d.ancho);
     const std::string H = numero_svg_entero(d.alto);
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -170,9 +178,19 @@ std::string diagrama_a_svg(const DiagramaFuncion& d, std::string_view titulo) {
           {W, H, W, H});
     linea(out, "<title>{}</title>", {texto_xml(titulo)});
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#fafbfa\"/>\n";
-    for (const Trazo& t : d.trazos) escribir_trazo(out, t);
-    for (const Caja& c : d.cajas) escribir_caja(out, c);
+    if (out.size() > maximo) return std::nullopt;
+    for (const Trazo& t : d.trazos) {
+        escribir_trazo(out, t);
+        cota.paso();
+        if (out.size() > maximo) return std::nullopt;
+    }
+    for (const Caja& c : d.cajas) {
+        escribir_caja(out, c);
+        cota.paso();
+        if (out.size() > maximo) return std::nullopt;
+    }
     out += "</svg>\n";
+    if (out.size() > maximo) return std::nullopt;
     return out;
 }
 

@@ -105,11 +105,6 @@ void acotar(json& v, std::size_t& resto) {
 std::chrono::milliseconds tiempo_peticion() { return std::chrono::milliseconds(g_tiempo_ms.load()); }
 void fijar_tiempo_peticion(std::chrono::milliseconds t) { g_tiempo_ms.store(t.count()); }
 
-std::string mensaje_tiempo_agotado(std::chrono::milliseconds t) {
-    const auto s = std::max<std::int64_t>(1, (t.count() + 999) / 1000);
-    return rellenar("Se agotó el tiempo de {} s de esta solicitud", {std::to_string(s)});
-}
-
 std::string mensaje_paso_largo(std::chrono::milliseconds t) {
     const auto s = std::max<std::int64_t>(1, (t.count() + 999) / 1000);
     return rellenar("El paso tardó más de {} s; se detuvo la ejecución", {std::to_string(s)});

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "interprete/plazo.hpp"
+#include "modelo/cota.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -26,6 +27,9 @@ inline constexpr std::size_t MAX_RESPUESTA = std::size_t{64} << 20;
 inline constexpr std::size_t MAX_RESULTADOS = MAX_RESPUESTA / 4;
 // What one assistant tool result keeps for the model.
 inline constexpr std::size_t MAX_RESULTADO_AGENTE = std::size_t{1} << 20;
+// What the files written by one request (a batch line) may take together:
+// four images or programs of the largest size.
+inline constexpr std::size_t MAX_ESCRITURA = std::size_t{256} << 20;
 // Where a text was cut to fit.
 inline constexpr std::string_view MARCA_TRUNCADO = " … [truncado]";
 
@@ -38,8 +42,6 @@ inline constexpr std::chrono::milliseconds TIEMPO_EJECUCION_AGENTE{5000};
 // drawing: a step that runs longer ends the run with mensaje_paso_largo.
 inline constexpr std::chrono::milliseconds TIEMPO_PASO_EDITOR{5000};
 
-// "Se agotó el tiempo de {} s de esta solicitud".
-std::string mensaje_tiempo_agotado(std::chrono::milliseconds t);
 // "El paso tardó más de {} s; se detuvo la ejecución".
 std::string mensaje_paso_largo(std::chrono::milliseconds t);
 // The bound of an editor's run: TIEMPO_PASO_EDITOR for each hand-over.
@@ -61,6 +63,14 @@ public:
     // Bytes still free for the next run; what the request keeps is charged.
     std::size_t memoria() const { return memoria_; }
     void cargar(std::size_t bytes) { memoria_ = bytes < memoria_ ? memoria_ - bytes : 0; }
+    // Gives back bytes charged for something held only for a while.
+    void soltar(std::size_t bytes) { memoria_ += bytes; }
+    // Reading, checking, laying out or writing out a program: bounded by
+    // what is left of the time and memory.
+    Cota cota() const { return Cota(fin_, tiempo_, memoria_); }
+    // Bytes the request may still write to files.
+    std::size_t escritura() const { return escritura_; }
+    void gastar_escritura(std::size_t bytes) { escritura_ = bytes < escritura_ ? escritura_ - bytes : 0; }
     // Bytes of results still allowed in the reply.
     std::size_t resultados() const { return resultados_; }
     void gastar_resultados(std::size_t bytes) { resultados_ = bytes < resultados_ ? resultados_ - bytes : 0; }
@@ -70,6 +80,7 @@ private:
     std::chrono::steady_clock::time_point fin_;
     std::size_t memoria_;
     std::size_t resultados_ = MAX_RESULTADOS;
+    std::size_t escritura_ = MAX_ESCRITURA;
 };
 
 // While it lives, runs are bounded by at most `bytes` (the budget in force

@@ -47,8 +47,30 @@ std::string cabecera_funcion(const Funcion& f) {
     return rellenar("Funcion {}({})", {cabeza, params});
 }
 
+// Writing stopped: the lines passed their bound.
+struct Lleno {};
+
+// The lines written so far. With a bound, the lines and their array are
+// charged to the cota, and writing stops once they pass `maximo` bytes.
+struct Lineas {
+    std::vector<std::string>& v;
+    std::size_t maximo = SIZE_MAX;
+    Cota* cota = nullptr;
+    std::size_t bytes = 0;
+
+    void push_back(std::string s) {
+        bytes += s.size() + 1;
+        const std::size_t fuera = bytes_fuera(s);
+        agregar_con_cota(v, std::move(s), cota, fuera);
+        if (bytes > maximo) throw Lleno{};
+    }
+    void emplace_back() { push_back(std::string()); }
+};
+
+void bloques_en(const std::vector<Bloque>& bloques, std::size_t nivel, Lineas& lineas);
+
 struct Escritor {
-    std::vector<std::string>& lineas;
+    Lineas& lineas;
     std::size_t nivel;
 
     std::string sangria() const { return std::string(nivel * 4, ' '); }
@@ -85,21 +107,21 @@ struct Escritor {
     }
     void operator()(const bloque::Si& b) const {
         lineas.push_back(rellenar("{}Si {} Entonces", {sangria(), b.cond}));
-        pseudocodigo_bloques(b.yes, nivel + 1, lineas);
+        bloques_en(b.yes, nivel + 1, lineas);
         if (!b.no.empty()) {
             lineas.push_back(sangria() + "SiNo");
-            pseudocodigo_bloques(b.no, nivel + 1, lineas);
+            bloques_en(b.no, nivel + 1, lineas);
         }
         lineas.push_back(sangria() + "FinSi");
     }
     void operator()(const bloque::Mientras& b) const {
         lineas.push_back(rellenar("{}Mientras {} Hacer", {sangria(), b.cond}));
-        pseudocodigo_bloques(b.body, nivel + 1, lineas);
+        bloques_en(b.body, nivel + 1, lineas);
         lineas.push_back(sangria() + "FinMientras");
     }
     void operator()(const bloque::HacerMientras& b) const {
         lineas.push_back(sangria() + "Repetir");
-        pseudocodigo_bloques(b.body, nivel + 1, lineas);
+        bloques_en(b.body, nivel + 1, lineas);
         lineas.push_back(rellenar("{}Mientras Que {}", {sangria(), b.cond}));
     }
     void operator()(const bloque::Para& b) const {
@@ -109,7 +131,7 @@ struct Escritor {
                                      : rellenar(" Con Paso {}", {b.step});
         lineas.push_back(rellenar("{}Para {} <- {} Hasta {}{} Hacer",
                                   {sangria(), b.variable, b.from, b.to, paso}));
-        pseudocodigo_bloques(b.body, nivel + 1, lineas);
+        bloques_en(b.body, nivel + 1, lineas);
         lineas.push_back(sangria() + "FinPara");
     }
     void operator()(const bloque::Llamar& b) const {
@@ -120,34 +142,51 @@ struct Escritor {
     }
 };
 
-}  // namespace
-
-void pseudocodigo_bloques(const std::vector<Bloque>& bloques, std::size_t nivel,
-                          std::vector<std::string>& lineas) {
+void bloques_en(const std::vector<Bloque>& bloques, std::size_t nivel, Lineas& lineas) {
     for (const Bloque& b : bloques) {
         std::visit(Escritor{lineas, nivel}, b.tipo);
     }
 }
 
+}  // namespace
+
+void pseudocodigo_bloques(const std::vector<Bloque>& bloques, std::size_t nivel,
+                          std::vector<std::string>& lineas) {
+    Lineas l{lineas};
+    bloques_en(bloques, nivel, l);
+}
+
 std::string pseudocodigo_programa(const Programa& p) {
-    std::vector<std::string> lineas;
-    for (std::size_t i = 0; i < p.functions.size(); ++i) {
-        const Funcion& f = p.functions[i];
-        if (i == 0) {
-            lineas.push_back("Algoritmo " + nombre_algoritmo(p.title));
-            pseudocodigo_bloques(f.body, 1, lineas);
-            lineas.push_back("FinAlgoritmo");
-        } else {
-            lineas.push_back(cabecera_funcion(f));
-            pseudocodigo_bloques(f.body, 1, lineas);
-            lineas.push_back("FinFuncion");
+    Cota sin_cota;
+    return pseudocodigo_programa(p, SIZE_MAX, sin_cota);
+}
+
+std::string pseudocodigo_programa(const Programa& p, std::size_t maximo, Cota& cota) {
+    std::vector<std::string> v;
+    Lineas lineas{v, maximo, cota.acotada() ? &cota : nullptr};
+    try {
+        for (std::size_t i = 0; i < p.functions.size(); ++i) {
+            const Funcion& f = p.functions[i];
+            if (i == 0) {
+                lineas.push_back("Algoritmo " + nombre_algoritmo(p.title));
+                bloques_en(f.body, 1, lineas);
+                lineas.push_back("FinAlgoritmo");
+            } else {
+                lineas.push_back(cabecera_funcion(f));
+                bloques_en(f.body, 1, lineas);
+                lineas.push_back("FinFuncion");
+            }
+            lineas.emplace_back();
         }
-        lineas.emplace_back();
+    } catch (const Lleno&) {
+        // What was written goes back; the caller cuts it to its bound.
     }
     std::string texto;
-    for (std::size_t i = 0; i < lineas.size(); ++i) {
+    if (lineas.cota != nullptr) cota.cargar(lineas.bytes);
+    texto.reserve(lineas.bytes);
+    for (std::size_t i = 0; i < v.size(); ++i) {
         if (i > 0) texto += '\n';
-        texto += lineas[i];
+        texto += v[i];
     }
     return texto;
 }

@@ -72,7 +72,9 @@ Respuesta llamar_herramienta(const json& params, const std::filesystem::path& ra
     const std::string* dado = miembro_texto(params, "name");
     const std::string nombre = dado != nullptr ? *dado : std::string();
     const json* args = miembro(params, "arguments");
-    const json argumentos = args != nullptr ? *args : json::object();
+    // Not copied: a program given inline may take most of the request's memory.
+    static const json sin_argumentos = json::object();
+    const json& argumentos = args != nullptr ? *args : sin_argumentos;
 
     if (mcp_buscar_herramienta(nombre) == nullptr) return fallo(-32602, "Herramienta desconocida: " + nombre);
 

@@ -108,9 +108,35 @@ std::optional<std::string> motivo_invalido(const json& mensaje) {
 }
 
 std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const std::filesystem::path& raiz) {
+    // The whole line shares one budget from here: the value read from it,
+    // the programs its requests load, their runs, layouts and files, and
+    // the replies a batch keeps until its end.
+    PresupuestoEjecuciones presupuesto;
+    AmbitoPresupuesto ambito(presupuesto);
     std::vector<std::string> lineas;
     std::string error;
-    std::optional<json> valor = leer_json(linea, &error);
+    std::optional<json> valor;
+    {
+        // The value stays charged while the line is served: its messages
+        // and their arguments are held until the last reply.
+        Cota cota = presupuesto.cota();
+        try {
+            valor = leer_json(linea, &error, cota);
+        } catch (const CotaAgotada& e) {
+            json r = solicitud_invalida(e.motivo() == CotaAgotada::Motivo::Tiempo
+                                            ? e.mensaje()
+                                            : rellenar("la línea pasaría de los {} bytes de memoria de esta solicitud",
+                                                       {std::to_string(cota.memoria())}));
+            // A single request gets it under its own id, found without
+            // building the value again.
+            std::optional<std::string> id = ids_crudos(linea, 1, false)[0];
+            const bool valido = id && !id->empty() &&
+                                (id->front() == '"' || id->front() == '-' || (id->front() >= '0' && id->front() <= '9'));
+            if (!valido) return {volcar_json(r, false)};
+            return {"{\"error\":" + volcar_json(r["error"], false) + ",\"id\":" + *id + ",\"jsonrpc\":\"2.0\"}"};
+        }
+        presupuesto.cargar(cota.usada());
+    }
     if (!valor) return {volcar_json(error_de_analisis(error), false)};
     // The reader refuses bytes that are not UTF-8 wherever they stand; this is
     // the guard should that ever change.
@@ -132,10 +158,6 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
     if (hay_id_numerico) ids = ids_crudos(linea, mensajes.size(), lote);
     ids.resize(mensajes.size());
 
-    // The runs of the whole line share one budget; the replies a batch
-    // keeps until its end are taken from it too.
-    PresupuestoEjecuciones presupuesto;
-    AmbitoPresupuesto ambito(presupuesto);
     for (std::size_t i = 0; i < mensajes.size(); ++i) {
         if (auto motivo = motivo_invalido(*mensajes[i])) {
             lineas.push_back(volcar_json(solicitud_invalida(*motivo), false));

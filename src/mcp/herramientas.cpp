@@ -9,7 +9,9 @@
 #include <unicode/uchar.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -58,6 +60,34 @@ auto con_presupuesto(F&& f) {
     PresupuestoEjecuciones propio;
     return f(propio);
 }
+
+// The program of a tool's arguments, loaded within what is left of the
+// request's time and memory. While it lives its tree stays charged to the
+// budget, so that a run, a layout or an export gets only the rest.
+class Carga {
+public:
+    Carga(const fs::path& raiz, const json& args, PresupuestoEjecuciones& p) : p_(p), cota_(p.cota()) {
+        leido_ = mcp_cargar_programa(raiz, args, cota_);
+        if (leido_.programa) {
+            const std::size_t antes = p_.memoria();
+            p_.cargar(cota_.usada());
+            cargado_ = antes - p_.memoria();
+        }
+    }
+    ~Carga() { p_.soltar(cargado_); }
+    Carga(const Carga&) = delete;
+    Carga& operator=(const Carga&) = delete;
+
+    explicit operator bool() const { return leido_.programa.has_value(); }
+    const Programa& programa() const { return *leido_.programa; }
+    std::string& error() { return leido_.error; }
+
+private:
+    PresupuestoEjecuciones& p_;
+    Cota cota_;
+    ProgramaLeido leido_;
+    std::size_t cargado_ = 0;
+};
 
 // A failure message quotes at most this much of an output.
 constexpr std::size_t MAX_CITA = std::size_t{64} << 10;
@@ -257,6 +287,76 @@ json resultado_caso(const Programa& programa, const json& caso, const std::optio
             {"salida", salida}};
 }
 
+// ---- tolvani_guardar / tolvani_svg -------------------------------------------
+
+// Why a file is not written once the request has written its share.
+std::string motivo_escritura(const PresupuestoEjecuciones& pr) {
+    return rellenar("los archivos que escribe una solicitud suman a lo más {} bytes y a esta le quedan {}",
+                    {std::to_string(MAX_ESCRITURA), std::to_string(pr.escritura())});
+}
+
+// What laying out one block holds: its node, box and insertion point, two
+// connectors (248 + 120 + 96 + 2 × 88 bytes) and its caption, kept twice.
+constexpr std::size_t BYTES_DIAGRAMA_POR_BLOQUE = 768;
+
+// The largest image the request may still write, and why it stops there.
+struct LimiteSvg {
+    std::size_t bytes;
+    std::string motivo;
+};
+
+LimiteSvg limite_svg(const PresupuestoEjecuciones& pr, const Cota& cota) {
+    LimiteSvg l{MAX_BYTES_SVG, rellenar("la imagen SVG pasaría de {} bytes (64 MiB), el máximo de una imagen",
+                                        {std::to_string(MAX_BYTES_SVG)})};
+    if (pr.escritura() < l.bytes) l = {pr.escritura(), motivo_escritura(pr)};
+    const std::size_t libre = cota.memoria() - std::min(cota.usada(), cota.memoria());
+    if (libre < l.bytes) l = {libre, mensaje_memoria_agotada(cota.memoria())};
+    return l;
+}
+
+// The image of `f`, or why not. A function with more blocks than the bound
+// lets through is refused before its layout is made; the layout is charged
+// to the request's memory, and the document stops at the bound.
+ResultadoMcp<std::string> svg_acotado(const Funcion& f, std::string_view titulo, PresupuestoEjecuciones& pr) {
+    ResultadoMcp<std::string> r;
+    try {
+        Cota cota = pr.cota();
+        const std::size_t bloques = contar_bloques(f.body);
+        if (LimiteSvg l = limite_svg(pr, cota); bloques > l.bytes / MIN_BYTES_SVG_POR_BLOQUE) {
+            r.error = std::move(l.motivo);
+            return r;
+        }
+        cota.cargar(bloques * BYTES_DIAGRAMA_POR_BLOQUE);
+        const LimiteSvg l = limite_svg(pr, cota);
+        cota.mirar_reloj();
+        const DiagramaFuncion d = diagramar_funcion(f, medidor_estimado());
+        cota.mirar_reloj();
+        r.valor = diagrama_a_svg(d, titulo, l.bytes, cota);
+        if (!r.valor) r.error = l.motivo;
+    } catch (const CotaAgotada& e) {
+        r.error = e.mensaje();
+    }
+    return r;
+}
+
+// ---- tolvani_listar -------------------------------------------------------------
+
+// The fields of the listing entry of an open file, all but "ruta", read
+// within what is left of the request.
+json entrada_de_listado(int fd, const PresupuestoEjecuciones& pr) {
+    ProgramaLeido p;
+    {
+        std::string texto;
+        if (!leer_texto_utf8_fd(fd, texto, p.error)) return {{"error", std::move(p.error)}};
+        Cota cota = pr.cota();
+        p = leer_programa(texto, cota);
+    }
+    if (!p.programa) return {{"error", std::move(p.error)}};
+    return {{"funciones", p.programa->functions.size()},
+            {"titulo", p.programa->title},
+            {"valido", validar_programa(*p.programa).empty()}};
+}
+
 // ---- tolvani_abrir ------------------------------------------------------------
 
 std::mutex mutex_ejecutable;
@@ -330,23 +430,25 @@ namespace herramienta {
 SalidaHerramienta guia(const fs::path&, const json& args) { return exito(seccion_de_guia(GUIA_IA, args)); }
 
 SalidaHerramienta validar(const fs::path& raiz, const json& args) {
-    ProgramaLeido p = mcp_cargar_programa(raiz, args);
-    if (!p.programa) return falla(std::move(p.error));
-    return exito(mcp_reporte_validacion(*p.programa));
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        Carga p(raiz, args, pr);
+        if (!p) return falla(std::move(p.error()));
+        return exito(mcp_reporte_validacion(p.programa()));
+    });
 }
 
 SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
-    ProgramaLeido p = mcp_cargar_programa(raiz, args);
-    if (!p.programa) return falla(std::move(p.error));
-    if (auto t = falla_si_invalido(mcp_reporte_validacion(*p.programa))) return falla(std::move(*t));
-    const json* entradas = miembro(args, "entradas");
-    std::vector<std::string> lista = entradas ? lista_de_textos(*entradas) : std::vector<std::string>{};
-    const std::uint64_t limite = limite_de_pasos(args);
-    auto funcion = mcp_argumento_funcion(p.programa->functions, args);
-    if (!funcion) return falla(std::move(funcion.error));
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        Carga p(raiz, args, pr);
+        if (!p) return falla(std::move(p.error()));
+        if (auto t = falla_si_invalido(mcp_reporte_validacion(p.programa()))) return falla(std::move(*t));
+        const json* entradas = miembro(args, "entradas");
+        std::vector<std::string> lista = entradas ? lista_de_textos(*entradas) : std::vector<std::string>{};
+        const std::uint64_t limite = limite_de_pasos(args);
+        auto funcion = mcp_argumento_funcion(p.programa().functions, args);
+        if (!funcion) return falla(std::move(funcion.error));
         std::size_t t = 0;
-        json r = ejecutar_con_presupuesto(*p.programa, lista, limite, *funcion.valor, pr, true, pr.resultados(), &t);
+        json r = ejecutar_con_presupuesto(p.programa(), lista, limite, *funcion.valor, pr, true, pr.resultados(), &t);
         pr.gastar_resultados(t);
         pr.cargar(t);
         return exito(std::move(r));
@@ -354,14 +456,14 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
 }
 
 SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
-    ProgramaLeido p = mcp_cargar_programa(raiz, args);
-    if (!p.programa) return falla(std::move(p.error));
-    if (auto t = falla_si_invalido(mcp_reporte_validacion(*p.programa))) return falla(std::move(*t));
-    const json* casos = miembro(args, "casos");
-    if (!casos || !casos->is_array() || casos->empty()) return falla("Falta 'casos'.");
-    auto funcion = mcp_argumento_funcion(p.programa->functions, args);
-    if (!funcion) return falla(std::move(funcion.error));
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        Carga p(raiz, args, pr);
+        if (!p) return falla(std::move(p.error()));
+        if (auto t = falla_si_invalido(mcp_reporte_validacion(p.programa()))) return falla(std::move(*t));
+        const json* casos = miembro(args, "casos");
+        if (!casos || !casos->is_array() || casos->empty()) return falla("Falta 'casos'.");
+        auto funcion = mcp_argumento_funcion(p.programa().functions, args);
+        if (!funcion) return falla(std::move(funcion.error));
         json resultados = json::array();
         std::uint64_t pasan = 0;
         const std::size_t total = casos->size();
@@ -369,7 +471,7 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
             // Every case shares the request's memory, time and reply: what
             // one keeps is taken from what the next may use, and each keeps
             // at most its share of the reply left.
-            json r = resultado_caso(*p.programa, (*casos)[i], *funcion.valor, pr);
+            json r = resultado_caso(p.programa(), (*casos)[i], *funcion.valor, pr);
             if (r["pasa"].get<bool>()) ++pasan;
             const std::size_t t = acotar_json(r, pr.resultados() / (total - i));
             pr.gastar_resultados(t);
@@ -381,42 +483,57 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
 }
 
 SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
-    ProgramaLeido p = mcp_cargar_programa(raiz, args);
-    if (!p.programa) return falla(std::move(p.error));
-    const std::string* ruta_arg = miembro_texto(args, "ruta");
-    if (!ruta_arg) return falla("Falta 'ruta'.");
-    auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg, ".tolvani");
-    if (!ruta) return falla(std::move(ruta.error));
-    json reporte = mcp_reporte_validacion(*p.programa);
-    const json* forzar = miembro(args, "forzar");
-    const bool forzado = forzar && forzar->is_boolean() && forzar->get<bool>();
-    if (auto t = falla_si_invalido(reporte); t && !forzado)
-        return falla(rellenar(
-            "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}", {*t}));
-    const std::string texto = programa_a_json(*p.programa);
-    // Nothing is written that tolvani_leer and the editor would refuse.
-    if (texto.size() > MAX_BYTES_PROGRAMA)
-        return falla(rellenar("No se guardó {}: el programa ocupa {} bytes y un archivo de programa puede tener "
-                              "a lo más {} (64 MiB).",
-                              {relativa(raiz, *ruta.valor), std::to_string(texto.size()),
-                               std::to_string(MAX_BYTES_PROGRAMA)}));
-    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, texto)) return falla(std::move(*e));
-    return exito({{"errores", std::move(reporte["errores"])},
-                  {"guardado", relativa(raiz, *ruta.valor)},
-                  {"valido", std::move(reporte["valido"])}});
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        Carga p(raiz, args, pr);
+        if (!p) return falla(std::move(p.error()));
+        const std::string* ruta_arg = miembro_texto(args, "ruta");
+        if (!ruta_arg) return falla("Falta 'ruta'.");
+        auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg, ".tolvani");
+        if (!ruta) return falla(std::move(ruta.error));
+        json reporte = mcp_reporte_validacion(p.programa());
+        const json* forzar = miembro(args, "forzar");
+        const bool forzado = forzar && forzar->is_boolean() && forzar->get<bool>();
+        if (auto t = falla_si_invalido(reporte); t && !forzado)
+            return falla(rellenar(
+                "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}", {*t}));
+        const std::string texto = programa_a_json(p.programa());
+        const std::string rel = relativa(raiz, *ruta.valor);
+        // Nothing is written that tolvani_leer and the editor would refuse.
+        if (texto.size() > MAX_BYTES_PROGRAMA)
+            return falla(rellenar("No se guardó {}: el programa ocupa {} bytes y un archivo de programa puede tener "
+                                  "a lo más {} (64 MiB).",
+                                  {rel, std::to_string(texto.size()), std::to_string(MAX_BYTES_PROGRAMA)}));
+        if (texto.size() > pr.escritura())
+            return falla(rellenar("No se guardó {}: {}", {rel, motivo_escritura(pr)}));
+        if (auto e = escribir_en_proyecto(raiz, *ruta.valor, texto)) return falla(std::move(*e));
+        pr.gastar_escritura(texto.size());
+        return exito({{"errores", std::move(reporte["errores"])},
+                      {"guardado", rel},
+                      {"valido", std::move(reporte["valido"])}});
+    });
 }
 
 SalidaHerramienta leer(const fs::path& raiz, const json& args) {
-    ProgramaLeido p = mcp_cargar_programa(raiz, args);
-    if (!p.programa) return falla(std::move(p.error));
-    const Programa& pr = *p.programa;
-    json valor = {{"author", pr.author},
-                  {"description", pr.description},
-                  {"format", pr.format},
-                  {"title", pr.title},
-                  {"version", pr.version}};
-    campo_funciones_a_valor(valor, pr.functions);
-    return exito({{"programa", std::move(valor)}, {"validacion", mcp_reporte_validacion(pr)}});
+    return con_presupuesto([&](PresupuestoEjecuciones& presupuesto) {
+        Carga p(raiz, args, presupuesto);
+        if (!p) return falla(std::move(p.error()));
+        const Programa& pr = p.programa();
+        // The program goes back whole or not at all: its value would take
+        // several times the memory of its text, and a cut program is no program.
+        const std::size_t t = programa_a_json(pr, false).size();
+        if (t > presupuesto.resultados())
+            return falla(rellenar("El programa ocupa {} bytes en JSON y una respuesta puede llevar a lo más {}.",
+                                  {std::to_string(t), std::to_string(presupuesto.resultados())}));
+        json valor = {{"author", pr.author},
+                      {"description", pr.description},
+                      {"format", pr.format},
+                      {"title", pr.title},
+                      {"version", pr.version}};
+        campo_funciones_a_valor(valor, pr.functions);
+        presupuesto.gastar_resultados(t);
+        presupuesto.cargar(t);
+        return exito({{"programa", std::move(valor)}, {"validacion", mcp_reporte_validacion(pr)}});
+    });
 }
 
 SalidaHerramienta listar(const fs::path& raiz, const json& args) {
@@ -426,61 +543,103 @@ SalidaHerramienta listar(const fs::path& raiz, const json& args) {
         if (!r) return falla(std::move(r.error));
         carpeta = std::move(*r.valor);
     }
-    std::vector<fs::path> rutas;
-    const bool completo = listar_programas(carpeta, rutas, 0, raiz);
-    json diagramas = json::array();
-    for (const fs::path& ruta : rutas) {
-        const std::string rel = relativa(raiz, ruta);
-        std::string texto, error;
-        // A link to a file is read where it leads, while that is inside.
-        if (!leer_archivo_proyecto(raiz, ruta, texto, error, /*seguir_enlace_final=*/true)) {
-            diagramas.push_back({{"error", error}, {"ruta", rel}});
-            continue;
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        std::vector<fs::path> rutas;
+        const bool completo = listar_programas(carpeta, rutas, 0, raiz);
+        json diagramas = json::array();
+        std::optional<std::string> nota;
+        const std::string sin_tiempo = rellenar("Listado incompleto: {}", {minusculas(mensaje_tiempo_agotado(pr.tiempo()))});
+        // A file reached again through a link is read once: its entry's
+        // fields are kept by device and inode.
+        std::map<std::pair<dev_t, ino_t>, json> leidos;
+        std::size_t tamano = 2;
+        for (const fs::path& ruta : rutas) {
+            if (pr.vencido()) {
+                nota = sin_tiempo;
+                break;
+            }
+            json entrada;
+            std::string error;
+            // A link to a file is read where it leads, while that is inside.
+            Descriptor fd = abrir_archivo_proyecto(raiz, ruta, error, /*seguir_enlace_final=*/true);
+            struct stat st {};
+            if (!fd || ::fstat(fd.get(), &st) != 0) {
+                entrada = {{"error", fd ? texto_errno(errno) : error}};
+            } else {
+                const std::pair<dev_t, ino_t> clave{st.st_dev, st.st_ino};
+                auto hallado = leidos.find(clave);
+                if (hallado == leidos.end()) {
+                    json campos = entrada_de_listado(fd.get(), pr);
+                    if (pr.vencido()) {
+                        nota = sin_tiempo;
+                        break;
+                    }
+                    hallado = leidos.emplace(clave, std::move(campos)).first;
+                }
+                entrada = hallado->second;
+            }
+            entrada["ruta"] = relativa(raiz, ruta);
+            const std::size_t t = tamano_json(entrada) + 1;
+            if (tamano + t > pr.resultados()) {
+                nota = rellenar("Listado incompleto: la respuesta llegó a su máximo de {} bytes",
+                                {std::to_string(pr.resultados())});
+                break;
+            }
+            tamano += t;
+            diagramas.push_back(std::move(entrada));
         }
-        ProgramaLeido p = leer_programa(texto);
-        if (!p.programa) {
-            diagramas.push_back({{"error", p.error}, {"ruta", rel}});
-            continue;
-        }
-        diagramas.push_back({{"funciones", p.programa->functions.size()},
-                             {"ruta", rel},
-                             {"titulo", p.programa->title},
-                             {"valido", validar_programa(*p.programa).empty()}});
-    }
-    json resultado = {{"diagramas", std::move(diagramas)}};
-    if (!completo)
-        resultado["nota"] = rellenar("Listado incompleto: se revisaron {} entradas, el máximo",
-                                     {std::to_string(MAX_ENTRADAS_LISTADO)});
-    return exito(std::move(resultado));
+        pr.gastar_resultados(tamano);
+        pr.cargar(tamano);
+        if (!nota && !completo)
+            nota = rellenar("Listado incompleto: se revisaron {} entradas, el máximo",
+                            {std::to_string(MAX_ENTRADAS_LISTADO)});
+        json resultado = {{"diagramas", std::move(diagramas)}};
+        if (nota) resultado["nota"] = std::move(*nota);
+        return exito(std::move(resultado));
+    });
 }
 
 SalidaHerramienta pseudocodigo(const fs::path& raiz, const json& args) {
-    ProgramaLeido p = mcp_cargar_programa(raiz, args);
-    if (!p.programa) return falla(std::move(p.error));
-    return exito(pseudocodigo_programa(*p.programa));
+    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+        Carga p(raiz, args, pr);
+        if (!p) return falla(std::move(p.error()));
+        try {
+            Cota cota = pr.cota();
+            std::string texto = acotar_texto(pseudocodigo_programa(p.programa(), pr.resultados(), cota), pr.resultados());
+            pr.gastar_resultados(texto.size());
+            pr.cargar(texto.size());
+            return exito(std::move(texto));
+        } catch (const CotaAgotada& e) {
+            return falla(e.mensaje());
+        }
+    });
 }
 
 SalidaHerramienta svg(const fs::path& raiz, const json& args) {
-    ProgramaLeido p = mcp_cargar_programa(raiz, args);
-    if (!p.programa) return falla(std::move(p.error));
-    const Programa& pr = *p.programa;
-    const Funcion* f = nullptr;
-    if (const std::string* nombre = miembro_texto(args, "funcion")) {
-        f = buscar_funcion(pr.functions, *nombre);
-        if (!f) return falla(rellenar("No existe la función '{}'", {*nombre}));
-    } else if (!pr.functions.empty()) {
-        f = &pr.functions.front();
-    } else {
-        return falla(rellenar("No existe la función '{}'", {"Main"}));
-    }
-    DiagramaFuncion d = diagramar_funcion(*f, medidor_estimado());
-    const std::string* salida = miembro_texto(args, "salida");
-    if (!salida) return falla("Falta 'salida'.");
-    auto ruta = mcp_ruta_en_proyecto(raiz, *salida, ".svg");
-    if (!ruta) return falla(std::move(ruta.error));
-    const std::string titulo = rellenar("{} — {}", {pr.title, f->name});
-    if (auto e = escribir_en_proyecto(raiz, *ruta.valor, diagrama_a_svg(d, titulo))) return falla(std::move(*e));
-    return exito({{"guardado", relativa(raiz, *ruta.valor)}});
+    return con_presupuesto([&](PresupuestoEjecuciones& presupuesto) {
+        Carga p(raiz, args, presupuesto);
+        if (!p) return falla(std::move(p.error()));
+        const Programa& pr = p.programa();
+        const Funcion* f = nullptr;
+        if (const std::string* nombre = miembro_texto(args, "funcion")) {
+            f = buscar_funcion(pr.functions, *nombre);
+            if (!f) return falla(rellenar("No existe la función '{}'", {*nombre}));
+        } else if (!pr.functions.empty()) {
+            f = &pr.functions.front();
+        } else {
+            return falla(rellenar("No existe la función '{}'", {"Main"}));
+        }
+        const std::string* salida = miembro_texto(args, "salida");
+        if (!salida) return falla("Falta 'salida'.");
+        auto ruta = mcp_ruta_en_proyecto(raiz, *salida, ".svg");
+        if (!ruta) return falla(std::move(ruta.error));
+        const std::string rel = relativa(raiz, *ruta.valor);
+        auto svg = svg_acotado(*f, rellenar("{} — {}", {pr.title, f->name}), presupuesto);
+        if (!svg) return falla(rellenar("No se guardó {}: {}", {rel, svg.error}));
+        if (auto e = escribir_en_proyecto(raiz, *ruta.valor, *svg.valor)) return falla(std::move(*e));
+        presupuesto.gastar_escritura(svg.valor->size());
+        return exito({{"guardado", rel}});
+    });
 }
 
 SalidaHerramienta abrir(const fs::path& raiz, const json& args) {

@@ -132,52 +132,100 @@ ResultadoMcp<fs::path> mcp_ruta_en_proyecto(const fs::path& raiz, std::string_vi
     return r;
 }
 
-bool leer_archivo_proyecto(const fs::path& raiz, const fs::path& ruta, std::string& texto, std::string& error,
-                           bool seguir_enlace_final) {
+namespace {
+
+// The compact text of the object (or null, an empty object) given as
+// "programa", with "format" and "version" set when absent: the text a copy
+// with them set would dump to (keys in byte order), without copying a
+// program that may take most of the request's memory.
+std::string texto_de_argumento(const json& valor) {
+    static const json formato = "tolvani";
+    static const json version = 1;
+    std::vector<std::pair<std::string_view, const json*>> miembros;
+    if (valor.is_object())
+        for (auto it = valor.begin(); it != valor.end(); ++it) miembros.emplace_back(it.key(), &it.value());
+    auto agregar = [&](std::string_view clave, const json& v) {
+        auto donde = std::lower_bound(miembros.begin(), miembros.end(), clave,
+                                      [](const auto& m, std::string_view k) { return m.first < k; });
+        if (donde == miembros.end() || donde->first != clave) miembros.emplace(donde, clave, &v);
+    };
+    agregar("format", formato);
+    agregar("version", version);
+    std::string s = "{";
+    for (const auto& [clave, v] : miembros) {
+        if (s.size() > 1) s += ',';
+        s += '"';
+        escribir_texto_json(s, clave, false);
+        s += "\":";
+        volcar_json_en(s, *v, false, false);
+    }
+    s += '}';
+    return s;
+}
+
+}  // namespace
+
+Descriptor abrir_archivo_proyecto(const fs::path& raiz, const fs::path& ruta, std::string& error,
+                                  bool seguir_enlace_final) {
     RaizAbierta r = abrir_raiz(raiz, error);
-    if (!r.fd) return false;
+    if (!r.fd) return {};
     if (!empieza_con(ruta, raiz)) {
         error = texto_errno(EXDEV);
-        return false;
+        return {};
     }
     int banderas = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (seguir_enlace_final ? 0 : O_NOFOLLOW);
     int fd = abrir_en_raiz(r, ruta_relativa(raiz, ruta), banderas);
     if (fd < 0) {
         error = texto_errno(-fd);
-        return false;
+        return {};
     }
-    bool ok = leer_texto_utf8_fd(fd, texto, error);
-    ::close(fd);
-    return ok;
+    return Descriptor(fd);
+}
+
+bool leer_archivo_proyecto(const fs::path& raiz, const fs::path& ruta, std::string& texto, std::string& error,
+                           bool seguir_enlace_final) {
+    Descriptor fd = abrir_archivo_proyecto(raiz, ruta, error, seguir_enlace_final);
+    return fd && leer_texto_utf8_fd(fd.get(), texto, error);
 }
 
 ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos) {
+    Cota sin_cota;
+    return mcp_cargar_programa(raiz, argumentos, sin_cota);
+}
+
+ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos, Cota& cota) {
     ProgramaLeido r;
     if (argumentos.is_object()) {
         auto p = argumentos.find("programa");
         if (p != argumentos.end() && !p->is_null()) {
-            json valor;
+            std::optional<json> leido;
+            const json* valor = &*p;
+            const std::size_t antes = cota.usada();
             if (p->is_string()) {
+                // A program given as text is charged while its value is held.
                 std::string error;
-                std::optional<json> leido = leer_json(p->get_ref<const std::string&>(), &error);
+                try {
+                    leido = leer_json(p->get_ref<const std::string&>(), &error, cota);
+                } catch (const CotaAgotada& e) {
+                    r.error = e.mensaje();
+                    return r;
+                }
                 if (!leido) {
                     r.error = rellenar("'programa' no es JSON: {}", {error});
                     return r;
                 }
-                valor = std::move(*leido);
-            } else {
-                valor = *p;
+                valor = &*leido;
             }
-            if (valor.is_null()) valor = json::object();
             // The document reader also takes a program written as an array
             // by position; an argument is only ever an object.
-            if (!valor.is_object()) {
+            if (!valor->is_null() && !valor->is_object()) {
                 r.error = "'programa' no es un objeto JSON.";
                 return r;
             }
-            if (!valor.contains("format")) valor["format"] = "tolvani";
-            if (!valor.contains("version")) valor["version"] = 1;
-            return programa_de_valor(valor);
+            std::string texto = texto_de_argumento(*valor);
+            leido.reset();
+            cota.soltar(cota.usada() - antes);
+            return leer_programa(texto, cota);
         }
         auto ru = argumentos.find("ruta");
         if (ru != argumentos.end() && ru->is_string()) {
@@ -191,7 +239,7 @@ ProgramaLeido mcp_cargar_programa(const fs::path& raiz, const json& argumentos) 
                 r.error = rellenar("No se pudo leer {}: {}", {ruta.valor->string(), error});
                 return r;
             }
-            return leer_programa(texto);
+            return leer_programa(texto, cota);
         }
     }
     r.error = "Falta 'programa' (objeto JSON) o 'ruta' (archivo .tolvani).";

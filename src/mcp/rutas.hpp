@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "mcp/confinamiento.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/tipos.hpp"
 
@@ -39,7 +40,10 @@ ResultadoMcp<std::filesystem::path> mcp_ruta_en_proyecto(const std::filesystem::
                                                          std::string_view extension);
 
 // The program from "programa" (an object, or a text holding one) or else the
-// file named by "ruta".
+// file named by "ruta", read within `cota`: its text and tree are charged to
+// it while they are read (the text is let go afterwards; the tree stays
+// charged), and a bound passed fails the load with the cota's text.
+ProgramaLeido mcp_cargar_programa(const std::filesystem::path& raiz, const nlohmann::json& argumentos, Cota& cota);
 ProgramaLeido mcp_cargar_programa(const std::filesystem::path& raiz, const nlohmann::json& argumentos);
 
 // The "funcion" argument: nothing (run from Main), the stored name of the
@@ -71,6 +75,10 @@ std::vector<std::string> lista_de_textos(const nlohmann::json& valor);
 // last component. On failure returns false with the system's text in `error`.
 bool leer_archivo_proyecto(const std::filesystem::path& raiz, const std::filesystem::path& ruta, std::string& texto,
                            std::string& error, bool seguir_enlace_final = false);
+// The file itself, open for reading without blocking, or an empty descriptor
+// and the system's text in `error`.
+Descriptor abrir_archivo_proyecto(const std::filesystem::path& raiz, const std::filesystem::path& ruta,
+                                  std::string& error, bool seguir_enlace_final = false);
 
 // "El nombre es demasiado largo": a component longer than the system allows,
 // or a path longer than PATH_MAX.

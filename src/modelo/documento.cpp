@@ -66,9 +66,9 @@ Funcion leer_funcion(LectorJson& l) {
 
 }  // namespace
 
-std::string programa_a_json(const Programa& p) {
+std::string programa_a_json(const Programa& p, bool bonito) {
     std::string s;
-    EscritorJson w(s, true);
+    EscritorJson w(s, bonito);
     w.abrir_objeto();
     w.miembro_cadena("format", p.format);
     w.clave("version");
@@ -90,7 +90,11 @@ std::string programa_a_json(const Programa& p) {
 std::vector<Funcion> leer_funciones(LectorJson& l) {
     l.abrir_arreglo("a sequence");
     std::vector<Funcion> r;
-    while (l.hay_elemento()) r.push_back(leer_funcion(l));
+    while (l.hay_elemento()) {
+        Funcion f = leer_funcion(l);
+        const std::size_t textos = bytes_fuera(f.id) + bytes_fuera(f.name) + bytes_fuera(f.returnVar);
+        agregar_con_cota(r, std::move(f), l.cota(), textos);
+    }
     l.cerrar_arreglo();
     return r;
 }
@@ -98,7 +102,11 @@ std::vector<Funcion> leer_funciones(LectorJson& l) {
 std::vector<Param> leer_params(LectorJson& l) {
     l.abrir_arreglo("a sequence");
     std::vector<Param> r;
-    while (l.hay_elemento()) r.push_back(leer_param(l));
+    while (l.hay_elemento()) {
+        Param p = leer_param(l);
+        const std::size_t texto = bytes_fuera(p.name);
+        agregar_con_cota(r, std::move(p), l.cota(), texto);
+    }
     l.cerrar_arreglo();
     return r;
 }
@@ -110,11 +118,21 @@ TipoRetorno leer_tipo_retorno(LectorJson& l) {
 }
 
 ProgramaLeido leer_programa(std::string_view texto) {
+    Cota sin_cota;
+    return leer_programa(texto, sin_cota);
+}
+
+ProgramaLeido leer_programa(std::string_view texto, Cota& cota) {
     static constexpr LectorJson::Campo CAMPOS[] = {{"format", false}, {"version", false},     {"title", false},
                                                    {"author", false}, {"description", false}, {"functions", true}};
     LectorJson l(texto);
     Programa p;  // format "tolvani", version 1, empty texts
     try {
+        if (cota.acotada()) {
+            // The text is held while the tree is read from it.
+            cota.cargar(texto.size());
+            l.fijar_cota(cota);
+        }
         l.leer_registro("Programa", CAMPOS, [&](std::size_t i) {
             switch (i) {
             case 0: p.format = l.leer_cadena(); break;
@@ -128,7 +146,10 @@ ProgramaLeido leer_programa(std::string_view texto) {
         l.terminar();
     } catch (const ErrorJson& e) {
         return {std::nullopt, std::string(NO_VALIDO) + ": " + e.mensaje};
+    } catch (const CotaAgotada& e) {
+        return {std::nullopt, e.mensaje()};
     }
+    if (cota.acotada()) cota.soltar(texto.size());
     if (p.format != "tolvani" || p.functions.empty()) return {std::nullopt, std::string(NO_VALIDO)};
     return {std::move(p), {}};
 }

@@ -21,13 +21,18 @@ struct ProgramaLeido {
     std::string error;  // empty when `programa` is set
 };
 
-// The whole document text (two blanks per level, no final line break).
-std::string programa_a_json(const Programa& p);
+// The whole document text (two blanks per level, no final line break; or
+// compact).
+std::string programa_a_json(const Programa& p, bool bonito = true);
 
 // Reads and checks a whole document text. Errors:
 //   "El archivo no es un programa Tolvani válido: <reader message at line L column C>"
 //   "El archivo no es un programa Tolvani válido" (format not "tolvani" or no functions).
 ProgramaLeido leer_programa(std::string_view texto);
+// Same within `cota`: the text is charged to it while it is read and the
+// tree as it is built (it stays charged); once the cota's memory or time is
+// passed the error is the cota's text.
+ProgramaLeido leer_programa(std::string_view texto, Cota& cota);
 
 // A program given as a JSON value: written as compact text (keys in byte
 // order) and read with leer_programa, so the same checks and texts apply.

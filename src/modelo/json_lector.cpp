@@ -123,7 +123,13 @@ std::size_t variante_de_valor(const nlohmann::json& v, std::span<const std::stri
 // ---- Generic entry point ------------------------------------------------------
 
 std::optional<nlohmann::json> leer_json(std::string_view texto, std::string* error) {
+    Cota sin_cota;
+    return leer_json(texto, error, sin_cota);
+}
+
+std::optional<nlohmann::json> leer_json(std::string_view texto, std::string* error, Cota& cota) {
     LectorJson lector(texto);
+    if (cota.acotada()) lector.fijar_cota(cota);
     try {
         nlohmann::json v = lector.leer_valor();
         lector.terminar();
@@ -523,23 +529,47 @@ void LectorJson::cerrar_objeto() {
     salir();
 }
 
+namespace {
+// What a generic value holds on the heap, allocator's header included: an
+// array's or object's own container, an object's member (its tree node with
+// the key and value), a text's string.
+constexpr std::size_t BYTES_ARREGLO = 24 + 16;
+constexpr std::size_t BYTES_OBJETO = 48 + 16;
+constexpr std::size_t BYTES_MIEMBRO = 80 + 16;
+constexpr std::size_t BYTES_TEXTO = 32 + 16;
+}  // namespace
+
 nlohmann::json LectorJson::leer_valor() {
     switch (mirar()) {
     case Clase::Arreglo: {
         abrir_arreglo();
         nlohmann::json a = nlohmann::json::array();
-        while (hay_elemento()) a.push_back(leer_valor());
+        if (cota_ != nullptr) cota_->cargar(BYTES_ARREGLO);
+        auto& elementos = a.get_ref<nlohmann::json::array_t&>();
+        while (hay_elemento()) agregar_con_cota(elementos, leer_valor(), cota_, 0);
         cerrar_arreglo();
         return a;
     }
     case Clase::Objeto: {
         abrir_objeto("a map");
         nlohmann::json o = nlohmann::json::object();
-        while (auto clave = siguiente_clave()) o[*clave] = leer_valor();
+        if (cota_ != nullptr) cota_->cargar(BYTES_OBJETO);
+        while (auto clave = siguiente_clave()) {
+            if (cota_ != nullptr) {
+                cota_->paso();
+                cota_->cargar(BYTES_MIEMBRO + bytes_fuera(*clave));
+            }
+            o[*clave] = leer_valor();
+        }
         cerrar_objeto();
         return o;
     }
-    default: return leer_escalar();
+    default: {
+        nlohmann::json v = leer_escalar();
+        if (cota_ != nullptr && v.is_string())
+            cota_->cargar(BYTES_TEXTO + bytes_fuera(v.get_ref<const std::string&>()));
+        return v;
+    }
     }
 }
 

@@ -24,6 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modelo/cota.hpp"
+
 namespace tolvani {
 
 inline constexpr int PROFUNDIDAD_MAXIMA_JSON = 127;
@@ -44,6 +46,9 @@ struct ErrorJson : std::exception {
 // exponent a double. On failure returns nullopt and, if `error` is given,
 // stores the positioned message (e.g. "expected value at line 1 column 1").
 std::optional<nlohmann::json> leer_json(std::string_view texto, std::string* error = nullptr);
+// Same within `cota`: the value is charged to it as it is built (it stays
+// charged); a bound passed throws CotaAgotada.
+std::optional<nlohmann::json> leer_json(std::string_view texto, std::string* error, Cota& cota);
 
 // ---- Message texts ---------------------------------------------------------
 
@@ -139,7 +144,12 @@ public:
     std::string sufijo_posicion(std::size_t indice) const;
     std::size_t posicion() const { return pos_; }
 
+    // The bound of what the records read from here may hold (none unless set).
+    void fijar_cota(Cota& c) { cota_ = &c; }
+    Cota* cota() const { return cota_; }
+
 private:
+    Cota* cota_ = nullptr;
     std::string_view t_;
     std::size_t pos_ = 0;
     int profundidad_ = 0;

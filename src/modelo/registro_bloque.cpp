@@ -138,9 +138,34 @@ std::vector<Bloque> bloques_de_valor_o_fallo(const json& v) {
     return r;
 }
 
+// What a block holds beyond its place in its list: its texts, and its child
+// lists with all they hold.
+std::size_t bytes_de_bloque(const Bloque& b) {
+    std::size_t n = bytes_fuera(b.id) + bytes_fuera(b.breakpointCondition);
+    por_miembro(b.tipo, [&](std::string_view, const auto& campo) {
+        using C = std::remove_cvref_t<decltype(campo)>;
+        if constexpr (std::is_same_v<C, std::string>) {
+            n += bytes_fuera(campo);
+        } else if constexpr (std::is_same_v<C, std::vector<Bloque>>) {
+            n += campo.capacity() * sizeof(Bloque);
+            for (const Bloque& hijo : campo) n += bytes_de_bloque(hijo);
+        }
+    });
+    return n;
+}
+
 // One block object from text: the three common members are checked as they
-// come; the others are kept and read once the object is closed.
+// come; the others are kept and read once the object is closed (their
+// values are charged to the reader's cota only while they are kept).
 Bloque leer_bloque_texto(LectorJson& l) {
+    const std::size_t antes = l.cota() != nullptr ? l.cota()->usada() : 0;
+    struct Soltar {
+        LectorJson& l;
+        std::size_t antes;
+        ~Soltar() {
+            if (l.cota() != nullptr) l.cota()->soltar(l.cota()->usada() - antes);
+        }
+    } soltar{l, antes};
     l.abrir_objeto("struct Bloque");
     Bloque b;
     bool con_id = false, con_bp = false, con_cond = false;
@@ -293,7 +318,11 @@ json bloques_a_valor(const std::vector<Bloque>& bloques) {
 std::vector<Bloque> leer_bloques_json(LectorJson& l) {
     l.abrir_arreglo("a sequence");
     std::vector<Bloque> r;
-    while (l.hay_elemento()) r.push_back(leer_bloque_texto(l));
+    while (l.hay_elemento()) {
+        Bloque b = leer_bloque_texto(l);
+        const std::size_t propios = l.cota() != nullptr ? bytes_de_bloque(b) : 0;
+        agregar_con_cota(r, std::move(b), l.cota(), propios);
+    }
     l.cerrar_arreglo();
     return r;
 }

@@ -194,3 +194,45 @@ TEST(Svg, CaracteresDeControlSeOmitenYElXmlQuedaBienFormado) {
     EXPECT_EQ(limpiar_para_xml("plain ascii"), "plain ascii");
     EXPECT_EQ(limpiar_para_xml("ñ←…"), "ñ←…");
 }
+
+TEST(Svg, AcotadoSeDetieneEnSuLimiteYNadaMas) {
+    std::vector<Bloque> cuerpo;
+    // Enough elements for the clock to be looked at (every 256).
+    for (int i = 0; i < 200; ++i) cuerpo.push_back(nuevo_bloque(IndiceTipo::Salida));
+    const DiagramaFuncion d = diagramar_funcion(funcion_main(std::move(cuerpo)), medidor_estimado());
+    const std::string entero = diagrama_a_svg(d, "Main");
+    Cota sin_cota;
+    struct Caso {
+        std::size_t maximo;
+        bool cabe;
+    };
+    for (const Caso c : {Caso{entero.size(), true}, Caso{SIZE_MAX, true}, Caso{entero.size() - 1, false},
+                         Caso{entero.size() / 2, false}, Caso{10, false}}) {
+        const auto r = diagrama_a_svg(d, "Main", c.maximo, sin_cota);
+        EXPECT_EQ(r.has_value(), c.cabe) << c.maximo;
+        if (r) {
+            EXPECT_EQ(*r, entero);
+        }
+    }
+    // The clock is looked at while it writes.
+    Cota vencida(Cota::Reloj::now(), std::chrono::seconds(1), SIZE_MAX);
+    EXPECT_THROW(diagrama_a_svg(d, "Main", SIZE_MAX, vencida), CotaAgotada);
+}
+
+TEST(Svg, CadaClaseDeBloqueAgregaAlMenosElMinimoQueSuponeElLimite) {
+    // The protocol server refuses a function with more blocks than its
+    // image bound over this minimum without laying it out: no kind may add
+    // less, or an image that fits would be refused. Empty texts give the
+    // shortest captions.
+    const std::size_t vacio = svg_de({}).size();
+    for (std::size_t k = 0; k < NUM_TIPOS; ++k) {
+        std::vector<Bloque> cuerpo;
+        for (int i = 0; i < 50; ++i) {
+            Bloque b = nuevo_bloque(static_cast<IndiceTipo>(k));
+            b.id = "b" + std::to_string(i);
+            cuerpo.push_back(std::move(b));
+        }
+        const std::size_t por_bloque = (svg_de(std::move(cuerpo)).size() - vacio) / 50;
+        EXPECT_GE(por_bloque, MIN_BYTES_SVG_POR_BLOQUE) << etiqueta_tipo_bloque(static_cast<IndiceTipo>(k));
+    }
+}

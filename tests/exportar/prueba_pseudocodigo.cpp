@@ -164,3 +164,30 @@ TEST(Pseudocodigo, SangriaDeBloquesAnidados) {
 TEST(Pseudocodigo, ProgramaSinFuncionesDaTextoVacio) {
     EXPECT_EQ(pseudocodigo_programa(Programa{}), "");
 }
+
+TEST(Pseudocodigo, AcotadoSeDetieneTrasSuLimiteYMiraElReloj) {
+    // Deep nesting writes far more than the program holds: each comment's
+    // line carries the blanks of every level above it.
+    Bloque hoja = hacer(bloque::Comentario{"nota"});
+    std::vector<Bloque> cuerpo;
+    for (int i = 0; i < 400; ++i) cuerpo.push_back(clonar_bloque(hoja));
+    for (int n = 0; n < 60; ++n) cuerpo = {hacer(bloque::Mientras{"falso", std::move(cuerpo)})};
+    const Programa p = programa("T", {funcion("Main", std::move(cuerpo))});
+    const std::string entero = pseudocodigo_programa(p);
+    ASSERT_GT(entero.size(), 100000u);
+
+    Cota sin_cota;
+    EXPECT_EQ(pseudocodigo_programa(p, SIZE_MAX, sin_cota), entero);
+    EXPECT_EQ(pseudocodigo_programa(p, entero.size(), sin_cota), entero);
+    // Past the bound by one line at most, and the same text up to there.
+    const std::string cortado = pseudocodigo_programa(p, 10000, sin_cota);
+    EXPECT_GT(cortado.size(), 10000u);
+    EXPECT_LT(cortado.size(), 10000u + 400u);
+    EXPECT_EQ(cortado, entero.substr(0, cortado.size()));
+
+    // The lines are charged to the cota, and its clock is looked at.
+    Cota poca(Cota::Reloj::now() + std::chrono::hours(1), std::chrono::seconds(60), 50000);
+    EXPECT_THROW(pseudocodigo_programa(p, SIZE_MAX, poca), CotaAgotada);
+    Cota vencida(Cota::Reloj::now(), std::chrono::seconds(1), SIZE_MAX);
+    EXPECT_THROW(pseudocodigo_programa(p, SIZE_MAX, vencida), CotaAgotada);
+}

@@ -1,0 +1,38 @@
+#include "modelo/cota.hpp"
+
+#include <algorithm>
+
+#include "texto/texto.hpp"
+
+namespace tolvani {
+
+std::string mensaje_tiempo_agotado(std::chrono::milliseconds t) {
+    const auto s = std::max<std::int64_t>(1, (t.count() + 999) / 1000);
+    return rellenar("Se agotó el tiempo de {} s de esta solicitud", {std::to_string(s)});
+}
+
+std::string mensaje_memoria_agotada(std::size_t bytes) {
+    return rellenar("El programa es demasiado grande: pasaría de los {} bytes de memoria de esta solicitud",
+                    {std::to_string(bytes)});
+}
+
+void Cota::cargar(std::size_t bytes) {
+    if (bytes > memoria_ - std::min(usada_, memoria_)) throw CotaAgotada(CotaAgotada::Motivo::Memoria, mensaje_memoria_agotada(memoria_));
+    usada_ += bytes;
+}
+
+void Cota::paso() {
+    if (!fin_ || ++pasos_ % PASOS_RELOJ != 0) return;
+    mirar_reloj();
+}
+
+void Cota::mirar_reloj() const {
+    if (fin_ && Reloj::now() >= *fin_) throw CotaAgotada(CotaAgotada::Motivo::Tiempo, mensaje_tiempo_agotado(tiempo_));
+}
+
+std::size_t bytes_fuera(const std::string& s) {
+    // libstdc++ keeps up to 15 bytes inside the object.
+    return s.capacity() > 15 ? s.capacity() + 1 : 0;
+}
+
+}  // namespace tolvani

@@ -1,0 +1,92 @@
+// What one request of the protocol server may still spend while it reads,
+// checks, lays out or writes out a program: a deadline and bytes of memory.
+// Each stage charges what it keeps and looks at the clock as it goes; the
+// first bound passed ends the stage with CotaAgotada, whose text names it.
+// A default Cota bounds nothing (the editor and the command line).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tolvani {
+
+// "Se agotó el tiempo de {} s de esta solicitud".
+std::string mensaje_tiempo_agotado(std::chrono::milliseconds t);
+// "El programa es demasiado grande: pasaría de los {} bytes de memoria de esta solicitud".
+std::string mensaje_memoria_agotada(std::size_t bytes);
+
+class CotaAgotada : public std::exception {
+public:
+    enum class Motivo { Tiempo, Memoria };
+    CotaAgotada(Motivo motivo, std::string mensaje) : motivo_(motivo), mensaje_(std::move(mensaje)) {}
+    const char* what() const noexcept override { return mensaje_.c_str(); }
+    Motivo motivo() const { return motivo_; }
+    const std::string& mensaje() const { return mensaje_; }
+
+private:
+    Motivo motivo_;
+    std::string mensaje_;
+};
+
+class Cota {
+public:
+    using Reloj = std::chrono::steady_clock;
+
+    Cota() = default;
+    // Until `fin` (`tiempo` is what the request had in all, for the message)
+    // and at most `memoria` bytes held at once.
+    Cota(Reloj::time_point fin, std::chrono::milliseconds tiempo, std::size_t memoria)
+        : fin_(fin), tiempo_(tiempo), memoria_(memoria) {}
+
+    // Takes `bytes` more; throws once the total would pass the memory.
+    void cargar(std::size_t bytes);
+    // Gives back bytes no longer held.
+    void soltar(std::size_t bytes) { usada_ = bytes < usada_ ? usada_ - bytes : 0; }
+    // Throws once the deadline has passed. The clock is read on every
+    // PASOS_RELOJ-th call, so a loop may call it for each element.
+    void paso();
+    // Reads the clock now.
+    void mirar_reloj() const;
+
+    std::size_t usada() const { return usada_; }
+    std::size_t memoria() const { return memoria_; }
+    bool acotada() const { return fin_.has_value(); }
+
+    static constexpr std::uint32_t PASOS_RELOJ = 256;
+
+private:
+    std::optional<Reloj::time_point> fin_;
+    std::chrono::milliseconds tiempo_{0};
+    std::size_t memoria_ = SIZE_MAX;
+    std::size_t usada_ = 0;
+    std::uint32_t pasos_ = 0;
+};
+
+// Heap bytes a text holds beyond its own object (none while it fits inline).
+std::size_t bytes_fuera(const std::string& s);
+
+// Appends `x` to `v`; with a cota, charges it for the larger array while both
+// arrays are held (the array then grows by doubling, as it would anyway) and
+// for the `extra` bytes `x` holds itself, and looks at its clock.
+template <class T>
+void agregar_con_cota(std::vector<T>& v, T&& x, Cota* c, std::size_t extra) {
+    if (c != nullptr) {
+        c->paso();
+        if (v.size() == v.capacity()) {
+            const std::size_t antes = v.capacity();
+            const std::size_t nueva = antes == 0 ? 1 : 2 * antes;
+            c->cargar(nueva * sizeof(T));
+            v.reserve(nueva);
+            c->soltar(antes * sizeof(T));
+        }
+        c->cargar(extra);
+    }
+    v.push_back(std::move(x));
+}
+
+}  // namespace tolvani
