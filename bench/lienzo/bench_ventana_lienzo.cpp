@@ -10,7 +10,8 @@
 // dot grid alone, so that the diagram's own share shows. Then the same views
 // with a run paused deep inside the function, "Depurar" and the counts on,
 // and a block dragged with the primary button held.
-// `--escribir ruta` only writes the generated program as a document;
+// `--escribir ruta [bloques]` only writes the generated program (2 000
+// blocks unless told) as a compact document;
 // `--puntos` draws the dot grid a circle per dot instead of one textured quad;
 // `--fuera` keeps the picture in an off-screen buffer copied whole to the
 // window and swapped, as on drivers without a partial copy;
@@ -253,8 +254,24 @@ void medir_vistas(Banco& b, Aplicacion& app_ref, const RectP& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--escribir") {
-        std::ofstream(argv[2]) << programa_a_json(programa_generado(2000));
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--escribir") {
+        // Without the blanks between tokens, so that a million blocks stay
+        // within the size a document may have.
+        const std::string bonito = programa_a_json(programa_generado(argc == 4 ? std::atoi(argv[3]) : 2000));
+        std::string compacto;
+        compacto.reserve(bonito.size() / 2);
+        bool en_texto = false, escapado = false;
+        for (const char c : bonito) {
+            if (en_texto) {
+                compacto += c;
+                en_texto = escapado || c != '"';
+                escapado = !escapado && c == '\\';
+            } else if (c != ' ' && c != '\n') {
+                compacto += c;
+                en_texto = c == '"';
+            }
+        }
+        std::ofstream(argv[2]) << compacto;
         return 0;
     }
     const bool puntos = argc == 2 && std::string(argv[1]) == "--puntos";

@@ -60,16 +60,7 @@ inline std::string describir(const VistaBench& v) {
     return s;
 }
 
-inline Programa programa_generado(int bloques) {
-    Programa p;
-    p.title = "Banco";
-    p.functions.push_back(prueba::GeneradorFuncion(bloques).funcion("grande", "Main"));
-    Funcion mostrar;
-    mostrar.id = "mostrar";
-    mostrar.name = "mostrar";
-    p.functions.push_back(std::move(mostrar));
-    return p;
-}
+inline Programa programa_generado(int bloques) { return prueba::programa_generado(bloques); }
 
 // A run of the generated function paused at its deepest block (the last of
 // the deepest), as its overlays see it: every block counted, a result for

@@ -63,15 +63,17 @@ struct Aplicacion {
     bool seguir_ejecucion = true;
     bool conteo_por_bloque = true;
     // How the canvas last placed the view, so that it places it again when
-    // its area changes size or another function is shown: centred, fitted,
-    // or left where the user zoomed or panned it. `ancho`, `alto`: the area
-    // it last drew in; `zoom`: the zoom it left, to notice zooms from keys
-    // and buttons.
+    // its area changes size or another function is shown: as a fresh view
+    // (untouched), fitted, or left where the user zoomed or panned it.
+    // `ancho`, `alto`: the area it last drew in; `zoom`: the zoom it left, to
+    // notice zooms from keys and buttons; `diagrama`: the size of the layout
+    // it placed, to notice an edit that changes it.
     enum class ModoVista : std::uint8_t { Centrada, Ajustada, Libre };
     struct MemoriaVista {
         ModoVista modo = ModoVista::Centrada;
         float ancho = 0.0f, alto = 0.0f;
         float zoom = 1.0f;
+        float ancho_diagrama = 0.0f, alto_diagrama = 0.0f;
     } memoria_vista;
     struct CacheDiagrama {
         DiagramaFuncion diagrama;

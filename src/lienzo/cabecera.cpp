@@ -150,7 +150,7 @@ void opciones_vista(FormaCabecera forma, bool& seguir, bool& conteo, Ajustes& aj
 void cabecera_lienzo(Aplicacion& app) {
     const Programa& p = app.programa_actual;
     if (p.functions.empty()) return;
-    const Funcion f = *funcion_mostrada(app);
+    const Funcion& f = *funcion_mostrada(app);
     const bool principal = f.id == p.functions.front().id;
 
     const ImVec2 origen = ImGui::GetCursorScreenPos();

@@ -166,7 +166,28 @@ float hacia_dentro(float a0, float a1, float v0, float v1) {
 
 }  // namespace
 
-Punto2 posicion_caja_entrada(RectP b, RectP area, float alto) {
+namespace {
+
+// The box's left edge beside the block, on the right (`derecha`) or the
+// left, moved past the other blocks that share its rows.
+float x_al_lado(RectP b, float y, float alto, std::span<const RectP> otras, bool derecha) {
+    float x = derecha ? b.x1 + SEPARACION_CAJA_ENTRADA : b.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA;
+    for (bool movida = true; movida;) {
+        movida = false;
+        for (const RectP& o : otras) {
+            if (!(o.y0 < y + alto && y < o.y1)) continue;
+            if (!(o.x0 < x + ANCHO_CAJA_ENTRADA + SEPARACION_CAJA_ENTRADA && x - SEPARACION_CAJA_ENTRADA < o.x1))
+                continue;
+            x = derecha ? o.x1 + SEPARACION_CAJA_ENTRADA : o.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA;
+            movida = true;
+        }
+    }
+    return x;
+}
+
+}  // namespace
+
+Punto2 posicion_caja_entrada(RectP b, RectP area, float alto, std::span<const RectP> otras) {
     const float x_min = area.x0 + BORDE_CAJA_ENTRADA;
     const float x_max = area.x1 - ANCHO_CAJA_ENTRADA - BORDE_CAJA_ENTRADA;
     const float y_min = area.y0 + BORDE_CAJA_ENTRADA;
@@ -174,10 +195,25 @@ Punto2 posicion_caja_entrada(RectP b, RectP area, float alto) {
     const float cx = (b.x0 + b.x1) / 2.0f;
     const float cy = (b.y0 + b.y1) / 2.0f;
     Punto2 p;
-    if (b.x1 + SEPARACION_CAJA_ENTRADA + ANCHO_CAJA_ENTRADA + BORDE_CAJA_ENTRADA <= area.x1) {
-        p = {b.x1 + SEPARACION_CAJA_ENTRADA, cy - ALZA_CAJA_ENTRADA};
-    } else if (b.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA - BORDE_CAJA_ENTRADA >= area.x0) {
-        p = {b.x0 - SEPARACION_CAJA_ENTRADA - ANCHO_CAJA_ENTRADA, cy - ALZA_CAJA_ENTRADA};
+    // The rows it would cover, held where the canvas edges will hold it.
+    const float y_lado = limitar(cy - ALZA_CAJA_ENTRADA, y_min, y_max);
+    // Clear of the other blocks if it can; else beside its block all the
+    // same (the marks keep clear of the box), rather than below it, over the
+    // next block for sure.
+    const float x_der = x_al_lado(b, y_lado, alto, otras, true);
+    const float x_izq = x_al_lado(b, y_lado, alto, otras, false);
+    const float x_der_solo = x_al_lado(b, y_lado, alto, {}, true);
+    const float x_izq_solo = x_al_lado(b, y_lado, alto, {}, false);
+    const auto cabe_der = [&](float x) { return x + ANCHO_CAJA_ENTRADA + BORDE_CAJA_ENTRADA <= area.x1; };
+    const auto cabe_izq = [&](float x) { return x - BORDE_CAJA_ENTRADA >= area.x0; };
+    if (cabe_der(x_der)) {
+        p = {x_der, cy - ALZA_CAJA_ENTRADA};
+    } else if (cabe_izq(x_izq)) {
+        p = {x_izq, cy - ALZA_CAJA_ENTRADA};
+    } else if (cabe_der(x_der_solo)) {
+        p = {x_der_solo, cy - ALZA_CAJA_ENTRADA};
+    } else if (cabe_izq(x_izq_solo)) {
+        p = {x_izq_solo, cy - ALZA_CAJA_ENTRADA};
     } else {
         const float debajo = b.y1 + BAJO_CAJA_ENTRADA;
         const float encima = b.y0 - BAJO_CAJA_ENTRADA - alto;
@@ -190,8 +226,8 @@ Punto2 posicion_caja_entrada(RectP b, RectP area, float alto) {
     return {limitar(p.x, x_min, x_max), limitar(p.y, y_min, y_max)};
 }
 
-Punto2 encuadre_caja_entrada(RectP b, RectP area, float alto) {
-    const Punto2 p = posicion_caja_entrada(b, area, alto);
+Punto2 encuadre_caja_entrada(RectP b, RectP area, float alto, std::span<const RectP> otras) {
+    const Punto2 p = posicion_caja_entrada(b, area, alto, otras);
     const RectP caja{p.x, p.y, p.x + ANCHO_CAJA_ENTRADA, p.y + alto};
     const RectP dentro{area.x0 + BORDE_CAJA_ENTRADA, area.y0 + BORDE_CAJA_ENTRADA, area.x1 - BORDE_CAJA_ENTRADA,
                        area.y1 - BORDE_CAJA_ENTRADA};
@@ -202,7 +238,7 @@ Punto2 encuadre_caja_entrada(RectP b, RectP area, float alto) {
     RectP alta = area;
     alta.y0 = -FLT_MAX / 4.0f;
     alta.y1 = FLT_MAX / 4.0f;
-    const Punto2 q = posicion_caja_entrada(b, alta, alto);
+    const Punto2 q = posicion_caja_entrada(b, alta, alto, otras);
     const RectP juntos{std::min(b.x0, q.x), std::min(b.y0, q.y), std::max(b.x1, q.x + ANCHO_CAJA_ENTRADA),
                        std::max(b.y1, q.y + alto)};
     Punto2 d{hacia_dentro(juntos.x0, juntos.x1, dentro.x0, dentro.x1),
@@ -269,6 +305,33 @@ float alto_caja_entrada(const SolicitudEntrada& s) {
     return alto;
 }
 
+// Room right of a box for its count ("×99" at 10 px).
+constexpr float ESPACIO_CONTEO_CAJA = 44.0f;
+
+// The other blocks of the visible layout near `area`, on screen, each with
+// room on its right for its count (the marks of the run go there).
+std::vector<RectP> otras_cajas(Aplicacion& app, RectP area, std::string_view bloque) {
+    std::vector<RectP> r;
+    const DiagramaFuncion& d = app.cache_diagrama.diagrama;
+    const IndiceDiagrama& ix = indice_de(app);
+    const float z = app.zoom, ox = area.x0 + app.desplazamiento.x, oy = area.y0 + app.desplazamiento.y;
+    const RectP cerca = crecer(area, ANCHO_CAJA_ENTRADA);
+    constexpr std::size_t T = IndiceDiagrama::TRAMO;
+    for (std::size_t k = 0; k * T < d.cajas.size(); ++k) {
+        if (k < ix.cajas.size()) {
+            const RectP& t = ix.cajas[k];
+            if (!se_solapan({ox + t.x0 * z, oy + t.y0 * z, ox + t.x1 * z, oy + t.y1 * z}, cerca)) continue;
+        }
+        for (std::size_t i = k * T; i < std::min(d.cajas.size(), (k + 1) * T); ++i) {
+            const Caja& c = d.cajas[i];
+            if (c.id == bloque) continue;
+            const RectP s{ox + c.x0 * z, oy + c.y0 * z, ox + c.x1 * z + ESPACIO_CONTEO_CAJA * z, oy + c.y1 * z};
+            if (se_solapan(s, cerca)) r.push_back(s);
+        }
+    }
+    return r;
+}
+
 bool caja_aparece() {
     const ImGuiWindow* w = ImGui::FindWindowByName(NOMBRE_CAJA_ENTRADA);
     return w == nullptr || !w->WasActive;
@@ -284,10 +347,20 @@ bool otra_capa_en_uso(const Aplicacion& app) {
 
 }  // namespace
 
+std::optional<RectP> rect_caja_entrada(Aplicacion& app, RectP area) {
+    const std::optional<CajaEntradaVisible> v = caja_entrada_visible(app, area);
+    if (!v) return std::nullopt;
+    const float alto = alto_caja_entrada(*v->solicitud);
+    const std::vector<RectP> otras = otras_cajas(app, area, v->solicitud->bloque);
+    const Punto2 p = posicion_caja_entrada(v->bloque, area, alto, otras);
+    return RectP{std::floor(p.x), std::floor(p.y), std::floor(p.x) + ANCHO_CAJA_ENTRADA, std::floor(p.y) + alto};
+}
+
 void encuadrar_caja_entrada(Aplicacion& app, const MarcoLienzo& m) {
     const std::optional<CajaEntradaVisible> v = caja_entrada_visible(app, m.area);
     if (!v || !caja_aparece()) return;
-    const Punto2 d = encuadre_caja_entrada(v->bloque, m.area, alto_caja_entrada(*v->solicitud));
+    const std::vector<RectP> otras = otras_cajas(app, m.area, v->solicitud->bloque);
+    const Punto2 d = encuadre_caja_entrada(v->bloque, m.area, alto_caja_entrada(*v->solicitud), otras);
     app.desplazamiento.x += d.x;
     app.desplazamiento.y += d.y;
 }
@@ -310,7 +383,8 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     const bool nadie_tiene_teclado = puede_tomar_teclado && !io.WantTextInput;
     if (nadie_tiene_teclado && clic_en_curso) pedir_marco_en(std::max(0.0, io.MouseDoubleClickTime - desde_clic));
     if (caja_aparece() || (nadie_tiene_teclado && !clic_en_curso)) app.enfocar_entrada = true;
-    const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s));
+    const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s),
+                                             otras_cajas(app, m.area, s.bloque));
 
     // Its own window over the canvas, placed every frame: 340 wide at any
     // zoom, as tall as its content, always inside the canvas.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,13 +41,21 @@ inline constexpr const char* TEXTO_ENVIAR_ENTRADA = "Enviar ↵";
 // it, else below it, else above it, else on the side with more room; always
 // kept 10 px inside the canvas (in a canvas too small for the box, its left
 // and top limits win).
-Punto2 posicion_caja_entrada(RectP bloque, RectP area, float alto);
+// `otras`: the other blocks on screen; beside the block, the box keeps clear
+// of those beside its rows (the next block may be wider), and of the marks
+// right of them, by SEPARACION_CAJA_ENTRADA, where the canvas has room;
+// else it stands beside its block as without them.
+Punto2 posicion_caja_entrada(RectP bloque, RectP area, float alto, std::span<const RectP> otras = {});
+
+// Where the box stands this frame in the canvas `area`, as the canvas's
+// marks must keep clear of it; nothing when it does not show.
+std::optional<RectP> rect_caja_entrada(Aplicacion& app, RectP area);
 
 // The pan that brings the block and its box into the canvas together, for
 // the frame the box appears: (0, 0) when the block shows and its box fits
 // beside, below or above it. A block taller or wider than the canvas
 // shows its top-left part.
-Punto2 encuadre_caja_entrada(RectP bloque, RectP area, float alto);
+Punto2 encuadre_caja_entrada(RectP bloque, RectP area, float alto, std::span<const RectP> otras = {});
 
 // Whether a field of the input box holds the keyboard (the shortcuts that
 // type nothing still act then).

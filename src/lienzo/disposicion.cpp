@@ -22,11 +22,11 @@ struct Espacio {
     const ContextoPintura& ctx;
     float z;
     RectP visible;
-    // What marks must keep clear of: boxes, badges, breakpoint notes, and the
+    // What marks must keep clear of: boxes, badges, breakpoint dots, and the
     // marks already placed (with their kind, for the result).
     std::vector<RectP> ocupado;
-    // Connector segments: only the marker keeps off them (it would read as
-    // an arrowhead).
+    // Connector segments: a mark on one hides where the line goes (and the
+    // marker would read as an arrowhead).
     std::vector<RectP> trazos;
     DisposicionSuperpuesta salida;
 
@@ -49,12 +49,32 @@ struct Espacio {
     }
 };
 
+// Calls f(i) for the items of a list of `n` whose run of the diagram's
+// index meets `cerca` on screen (every item without an index), so that the
+// work follows what is near the view, not the function's length.
+template <typename F>
+void cerca_de(const Espacio& e, std::size_t n, std::vector<RectP> IndiceDiagrama::*lista, RectP cerca, F&& f) {
+    constexpr std::size_t T = IndiceDiagrama::TRAMO;
+    const std::vector<RectP>* tramos = e.ctx.indice != nullptr ? &(e.ctx.indice->*lista) : nullptr;
+    for (std::size_t k = 0; k * T < n; ++k) {
+        if (tramos != nullptr && k < tramos->size()) {
+            const RectP& r = (*tramos)[k];
+            const RectP s{e.ctx.origen.x + r.x0 * e.z, e.ctx.origen.y + r.y0 * e.z, e.ctx.origen.x + r.x1 * e.z,
+                          e.ctx.origen.y + r.y1 * e.z};
+            // Closed: a run of a single point still counts.
+            if (!(s.x0 <= cerca.x1 && cerca.x0 <= s.x1 && s.y0 <= cerca.y1 && cerca.y0 <= s.y1)) continue;
+        }
+        for (std::size_t i = k * T; i < std::min(n, (k + 1) * T); ++i) f(i);
+    }
+}
+
 // The boxes within `margen` of the visible area, in list order.
 std::vector<const Caja*> cajas_cerca(const Espacio& e, const DiagramaFuncion& d, float margen) {
     std::vector<const Caja*> v;
     const RectP cerca = crecer(e.visible, margen, margen);
-    for (const Caja& k : d.cajas)
-        if (se_solapan(e.en_pantalla(k), cerca)) v.push_back(&k);
+    cerca_de(e, d.cajas.size(), &IndiceDiagrama::cajas, cerca, [&](std::size_t i) {
+        if (se_solapan(e.en_pantalla(d.cajas[i]), cerca)) v.push_back(&d.cajas[i]);
+    });
     return v;
 }
 
@@ -74,16 +94,14 @@ void ocupar_fijos(Espacio& e, const DiagramaFuncion& d, const std::vector<const 
         if (k->punto) {
             const float cy = (r.y0 + r.y1) / 2;
             e.ocupado.push_back({r.x0 - 20 * z, cy - 6 * z, r.x0 - 8 * z, cy + 6 * z});
-            if (detalles && !k->condicion.empty()) {
-                const std::string t = rellenar("pausa si {}", {k->condicion});
-                const Punto m = e.medidor.medir(FamiliaLienzo::Proporcional, 11 * z, t);
-                e.ocupado.push_back(
-                    crecer(RectP{r.x0 - 38 * z - m.x, cy - m.y / 2, r.x0 - 38 * z, cy + m.y / 2}, 5 * z, 2 * z));
-            }
         }
     }
     const RectP cerca = crecer(e.visible, MARGEN_OBSTACULOS, MARGEN_OBSTACULOS);
-    for (const Trazo& t : d.trazos) {
+    // A label's anchor lies in its run's box; its text reaches at most the
+    // value margin beyond.
+    const RectP cerca_trazos = crecer(cerca, MARGEN_VALOR, MARGEN_VALOR);
+    cerca_de(e, d.trazos.size(), &IndiceDiagrama::trazos, cerca_trazos, [&](std::size_t i) {
+        const Trazo& t = d.trazos[i];
         if (const auto* l = std::get_if<trazo::Linea>(&t)) {
             for (std::size_t i = 1; i < l->puntos.size(); ++i) {
                 const Punto a = e.en_pantalla(l->puntos[i - 1]), b = e.en_pantalla(l->puntos[i]);
@@ -92,9 +110,9 @@ void ocupar_fijos(Espacio& e, const DiagramaFuncion& d, const std::vector<const 
                 if (se_solapan(s, cerca)) e.trazos.push_back(s);
             }
         } else if (const auto* et = std::get_if<trazo::Etiqueta>(&t)) {
-            if (!(z > ZOOM_MIN_ETIQUETAS)) continue;
+            if (!(z > ZOOM_MIN_ETIQUETAS)) return;
             const RectP r = rect_etiqueta(e.medidor, *et, e.ctx);
-            if (!se_solapan(r, cerca)) continue;
+            if (!se_solapan(r, cerca)) return;
             Superpuesto s;
             s.tipo = TipoSuperpuesto::Etiqueta;
             s.bloque = et->bloque;
@@ -102,12 +120,12 @@ void ocupar_fijos(Espacio& e, const DiagramaFuncion& d, const std::vector<const 
             s.texto = et->texto;
             e.poner(std::move(s));
         }
-    }
+    });
 }
 
 // The first of `candidatos` (top-left corners of a `tam` rectangle) that is
-// free; failing that, the nearest free place above, below or right of one
-// of them, a few steps away; else none.
+// free; failing that, the nearest free place above, below, right or left of
+// one of them, a few steps away; else none.
 template <std::size_t N>
 std::optional<RectP> primer_libre(const Espacio& e, const std::array<Punto, N>& candidatos, Punto tam,
                                   bool con_trazos = false) {
@@ -117,13 +135,52 @@ std::optional<RectP> primer_libre(const Espacio& e, const std::array<Punto, N>& 
     const float paso = std::max(tam.y / 2.0f, 2.0f);
     for (int k = 1; k <= 6; ++k) {
         for (const Punto& c : candidatos) {
-            for (const Punto d : {Punto{0, -k * paso}, Punto{0, k * paso}, Punto{k * paso, 0}}) {
+            for (const Punto d : {Punto{0, -k * paso}, Punto{0, k * paso}, Punto{k * paso, 0}, Punto{-k * paso, 0}}) {
                 const RectP r = en({c.x + d.x, c.y + d.y});
                 if (e.libre(r, con_trazos)) return r;
             }
         }
     }
     return std::nullopt;
+}
+
+// A pill `tam` large with its text `relleno` inside, at the first free
+// place among `candidatos`, else at the first of them all the same.
+template <std::size_t N>
+void poner_pildora(Espacio& e, TipoSuperpuesto tipo, const Caja& k, const std::array<Punto, N>& candidatos, Punto tam,
+                   Punto relleno, std::string texto, float tamano) {
+    const std::optional<RectP> libre = primer_libre(e, candidatos, tam, true);
+    const Punto c = candidatos[0];
+    const RectP rect = libre ? *libre : RectP{c.x, c.y, c.x + tam.x, c.y + tam.y};
+    Superpuesto s;
+    s.tipo = tipo;
+    s.bloque = k.id;
+    s.rect = rect;
+    s.texto_en = {rect.x0 + relleno.x, rect.y0 + relleno.y};
+    s.texto = std::move(texto);
+    s.tamano = tamano;
+    e.poner(std::move(s));
+}
+
+// A breakpoint's condition: left of its dot, else above or below the
+// block's left end, else right of the block, above or below its right end;
+// where nothing is free, left of the dot all the same (the block's own fact).
+void poner_condicion(Espacio& e, const Caja& k) {
+    const float z = e.z;
+    const RectP r = e.en_pantalla(k);
+    const float cy = (r.y0 + r.y1) / 2;
+    const std::string t = rellenar("pausa si {}", {k.condicion});
+    const float tam = 11 * z;
+    const Punto m = e.medidor.medir(FamiliaLienzo::Proporcional, tam, t);
+    const float px = 5 * z, py = 2 * z;
+    const Punto tam_chip{m.x + 2 * px, m.y + 2 * py};
+    const std::array<Punto, 6> candidatos{Punto{r.x0 - 38 * z - m.x - px, cy - m.y / 2 - py},
+                                          Punto{r.x0 - 8 * z - tam_chip.x, r.y0 - 4 * z - tam_chip.y},
+                                          Punto{r.x0 - 8 * z - tam_chip.x, r.y1 + 4 * z},
+                                          Punto{r.x1 + 12 * z, cy - tam_chip.y / 2},
+                                          Punto{r.x1 + 4 * z, r.y0 - 4 * z - tam_chip.y},
+                                          Punto{r.x1 + 4 * z, r.y1 + 4 * z}};
+    poner_pildora(e, TipoSuperpuesto::Condicion, k, candidatos, tam_chip, {px, py}, t, tam);
 }
 
 // The current block's triangle: left of the block on its middle, or on the
@@ -155,22 +212,18 @@ void poner_actual(Espacio& e, const Caja& k, const std::string& texto) {
     const Punto caja{m.x + 2 * px, m.y + 2 * py};
     const float cx = (r.x0 + r.x1) / 2;
     const float cy = (r.y0 + r.y1) / 2;
-    const float x = cx - caja.x / 2;
-    const std::array<Punto, 6> candidatos{
-        Punto{x, r.y0 - 12 * z - m.y - py},   Punto{x, r.y0 - caja.y - HOLGURA_SUPERPUESTOS},
-        Punto{x, r.y1 + 12 * z - py},         Punto{x, r.y1 + HOLGURA_SUPERPUESTOS},
-        Punto{r.x1 + 14 * z, cy - caja.y / 2}, Punto{r.x0 - 14 * z - caja.x, cy - caja.y / 2}};
-    const std::optional<RectP> libre = primer_libre(e, candidatos, caja);
+    // Beside the connector that comes in at the block's top middle (and the
+    // one that leaves at its bottom), not on it.
+    const float der = cx + 8 * z, izq = cx - 8 * z - caja.x;
+    const float arriba = r.y0 - 12 * z - m.y - py, abajo = r.y1 + 12 * z - py;
+    const std::array<Punto, 6> candidatos{Punto{der, arriba},
+                                          Punto{izq, arriba},
+                                          Punto{der, abajo},
+                                          Punto{izq, abajo},
+                                          Punto{r.x1 + 14 * z, cy - caja.y / 2},
+                                          Punto{r.x0 - 14 * z - caja.x, cy - caja.y / 2}};
     // Where the run stands is never left out: above the block if need be.
-    const RectP rect = libre ? *libre : RectP{x, candidatos[0].y, x + caja.x, candidatos[0].y + caja.y};
-    Superpuesto s;
-    s.tipo = TipoSuperpuesto::Actual;
-    s.bloque = k.id;
-    s.rect = rect;
-    s.texto_en = {rect.x0 + px, rect.y0 + py};
-    s.texto = texto;
-    s.tamano = tam;
-    e.poner(std::move(s));
+    poner_pildora(e, TipoSuperpuesto::Actual, k, candidatos, caja, {px, py}, texto, tam);
 }
 
 // "×n": right of the block on its middle (below-left of a decision), never
@@ -189,7 +242,7 @@ void poner_conteo(Espacio& e, const Caja& k, std::uint32_t n) {
     const std::array<Punto, 4> candidatos = es_poligono_vertical(k.forma)
                                                 ? std::array<Punto, 4>{abajo_izq, abajo_der, derecha, arriba_der}
                                                 : std::array<Punto, 4>{derecha, arriba_der, abajo_der, abajo_izq};
-    const std::optional<RectP> rect = primer_libre(e, candidatos, m);
+    const std::optional<RectP> rect = primer_libre(e, candidatos, m, true);
     if (!rect) return;  // no room anywhere near: left out, never cut
     Superpuesto s;
     s.tipo = TipoSuperpuesto::Conteo;
@@ -240,7 +293,7 @@ void poner_valor(Espacio& e, const Caja& k, const ValorSuperpuesto& v) {
             4, MINIMO_VALOR);
         const Punto mt = t.size() == v.texto.size() ? m : e.medidor.medir(FamiliaLienzo::Proporcional, tam, t);
         const RectP rect = crecer(RectP{c.x, c.y, c.x + mt.x, c.y + mt.y}, px, py);
-        if (!e.libre(rect)) continue;
+        if (!e.libre(rect, true)) continue;
         Superpuesto s;
         s.tipo = TipoSuperpuesto::Valor;
         s.bloque = k.id;
@@ -285,20 +338,27 @@ DisposicionSuperpuesta disponer_superposiciones(Pintor& medidor, const DiagramaF
     Espacio e{medidor, ctx, ctx.zoom, crecer(ctx.area, MARGEN_AREA, MARGEN_AREA), {}, {}, {}};
     const std::vector<const Caja*> cajas = cajas_cerca(e, d, MARGEN_VALOR);
     ocupar_fijos(e, d, cajas_cerca(e, d, MARGEN_OBSTACULOS));
+    if (ctx.reservado) e.ocupado.push_back(*ctx.reservado);
     const SuperposicionDepuracion* sup = ctx.superposicion;
     const bool detalles = e.z > ZOOM_MIN_DETALLES;
-    // Most telling first: where the run stands, then what it counted, then
-    // the values.
+    // The breakpoints' conditions first: they belong to their blocks. Then
+    // the most telling first: where the run stands, then what it counted,
+    // then the values.
+    if (detalles)
+        for (const Caja* k : cajas)
+            if (k->punto && !k->condicion.empty()) poner_condicion(e, *k);
     for (const Caja* k : cajas)
         if (ctx.estado_actual != SIN_BLOQUE_ACTUAL && ctx.bloque_actual == k->id) poner_marca(e, *k);
     if (detalles && sup != nullptr && sup->actual) {
         // Also when its box lies just out of view; far away it shows nowhere.
         const RectP cerca = crecer(e.visible, MARGEN_VALOR, MARGEN_VALOR);
-        for (const Caja& k : d.cajas) {
-            if (k.id != sup->actual->first) continue;
+        bool puesto = false;
+        cerca_de(e, d.cajas.size(), &IndiceDiagrama::cajas, cerca, [&](std::size_t i) {
+            const Caja& k = d.cajas[i];
+            if (puesto || k.id != sup->actual->first) return;
+            puesto = true;
             if (se_solapan(e.en_pantalla(k), cerca)) poner_actual(e, k, sup->actual->second);
-            break;
-        }
+        });
     }
     if (detalles && ctx.conteos != nullptr) {
         for (const Caja* k : cajas)

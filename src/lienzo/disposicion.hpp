@@ -1,8 +1,9 @@
-// Where the run's marks and texts go on the canvas so that none hides
-// another: the current block's marker, the current expression, the counts
-// and the value pills each take the first place that no box, branch label,
-// badge or other text already holds; value pills are shortened to the
-// free width. Worked out on screen rectangles only, so tests check it
+// Where the marks and texts beside the blocks go on the canvas so that none
+// hides another nor lies on a connector: a breakpoint's condition, the
+// current block's marker, the current expression, the counts and the value
+// pills each take the first place that no box, connector, branch label,
+// badge or other text already holds; value pills are shortened to the free
+// width. Worked out on screen rectangles only, so tests check it
 // without a window; the painter draws from it.
 #pragma once
 
@@ -19,6 +20,7 @@ enum class TipoSuperpuesto : std::uint8_t {
     Actual,    // the current expression's pill
     Conteo,    // "×n"
     Valor,     // a result or declared values
+    Condicion, // a breakpoint's "pausa si …"
 };
 
 struct Superpuesto {

@@ -26,7 +26,8 @@ void edicion_puntero_inicio(Aplicacion& app, MarcoLienzo& m) {
 
     // Hit test, only where no other layer covers the canvas.
     Impacto bajo;
-    if (m.sobre && con_puntero) bajo = impacto_en(d, a_diagrama(punto(io.MousePos), origen, app.zoom));
+    const IndiceDiagrama* indice = &indice_de(app);
+    if (m.sobre && con_puntero) bajo = impacto_en(d, a_diagrama(punto(io.MousePos), origen, app.zoom), indice);
     m.bajo_puntero = bajo.bloque;
     m.insercion_activa = bajo.insercion;
 
@@ -37,7 +38,7 @@ void edicion_puntero_inicio(Aplicacion& app, MarcoLienzo& m) {
     bool& previo = memoria_lienzo(app).arrastre_previo;
     if (arrastre_primario && !previo) {
         const Punto p = a_diagrama(punto(io.MouseClickedPos[ImGuiMouseButton_Left]), origen, app.zoom);
-        (void)empezar_arrastre_bloque(app, caja_en(d, p));
+        (void)empezar_arrastre_bloque(app, caja_en(d, p, indice));
     }
     previo = arrastre_primario;
 

@@ -31,6 +31,8 @@ struct MemoriaLienzo {
     bool arrastre_previo = false;
 };
 MemoriaLienzo& memoria_lienzo(Aplicacion& app);
+// The run index of the cached layout, rebuilt when the layout is.
+const IndiceDiagrama& indice_de(Aplicacion& app);
 
 // What one canvas frame knows, shared by its steps.
 struct MarcoLienzo {

@@ -6,6 +6,7 @@
 #include <imgui_internal.h>
 
 #include "estilo/tema.hpp"
+#include "lienzo/caja_entrada.hpp"
 #include "lienzo/interaccion.hpp"
 #include "lienzo/pintor_imgui.hpp"
 #include "lienzo/reticula.hpp"
@@ -63,9 +64,6 @@ MemoriaLienzo& memoria_lienzo(Aplicacion& app) {
     return *app.memoria_lienzo;
 }
 
-namespace {
-
-// The run index of the cached layout, rebuilt when the layout is.
 const IndiceDiagrama& indice_de(Aplicacion& app) {
     MemoriaLienzo& m = memoria_lienzo(app);
     auto& huella = m.huella;
@@ -84,6 +82,8 @@ const IndiceDiagrama& indice_de(Aplicacion& app) {
     }
     return indice;
 }
+
+namespace {
 
 void consola_flotante(Aplicacion& app, const RectP& area, DibujoConsola dibujar) {
     if (!consola_flotante_visible(app)) return;
@@ -183,6 +183,7 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     ctx.puntero_en_lienzo = m.puntero_en_lienzo;
     ctx.arrastrando = app.arrastre.has_value();
     ctx.indice = &indice_de(app);
+    ctx.reservado = rect_caja_entrada(app, m.area);
     PintorImGui pintor(m.dibujo);
     pintar_diagrama(pintor, app.cache_diagrama.diagrama, ctx);
     // 12. Pointer editing, second half.

@@ -264,16 +264,10 @@ void pintar_caja(Pintura& q, const Caja& k) {
     if (k.punto) {
         const Punto centro{L - 14 * z, cy};
         q.p.circulo(centro, 6 * z, c.rojo, c.inverso, 1.5f);
+        // Its condition's chip is placed with the run's marks, off the lines.
         if (detalles && !k.condicion.empty()) {
             const Punto m = q.p.medir(FamiliaLienzo::Negrita, 8.5f * z, "?");
             q.p.texto(FamiliaLienzo::Negrita, 8.5f * z, {centro.x - m.x / 2, centro.y - m.y / 2}, BLANCO_P, "?");
-            const std::string t = rellenar("pausa si {}", {k.condicion});
-            const Punto mt = q.p.medir(FamiliaLienzo::Proporcional, 11 * z, t);
-            const RectP r{L - 38 * z - mt.x, cy - mt.y / 2, L - 38 * z, cy - mt.y / 2 + mt.y};
-            const RectP fondo = crecer(r, 5 * z, 2 * z);
-            q.p.rect_relleno(fondo, c.tinte_rojo, radio_entero(4 * z));
-            q.p.rect_borde(fondo, c.rojo, radio_entero(4 * z), 1.0f);
-            q.p.texto(FamiliaLienzo::Proporcional, 11 * z, {r.x0, r.y0}, c.rojo, t);
         }
     }
 }
@@ -298,6 +292,11 @@ void pasada_superposicion(Pintura& q) {
                 break;
             case TipoSuperpuesto::Conteo:
                 q.p.texto(FamiliaLienzo::Proporcional, s.tamano, s.texto_en, c.tenue, s.texto);
+                break;
+            case TipoSuperpuesto::Condicion:
+                q.p.rect_relleno(r, c.tinte_rojo, radio_entero(4 * z));
+                q.p.rect_borde(r, c.rojo, radio_entero(4 * z), 1.0f);
+                q.p.texto(FamiliaLienzo::Proporcional, s.tamano, s.texto_en, c.rojo, s.texto);
                 break;
             case TipoSuperpuesto::Valor: {
                 const float frescura = std::clamp(s.frescura, 0.0f, 1.0f);

@@ -126,6 +126,8 @@ struct ContextoPintura {
     // Of the diagram being painted, or absent (then every item is looked at).
     const IndiceDiagrama* indice = nullptr;
     Tema tema = Tema::Claro;  // the look it is painted in
+    // Where the input box stands (screen): the marks keep clear of it.
+    std::optional<RectP> reservado;
 };
 
 // Level-of-detail thresholds (strict: drawn only above them).

@@ -34,36 +34,60 @@ Punto a_diagrama(Punto2 pantalla, Punto2 origen, float zoom) {
     return {(pantalla.x - origen.x) / zoom, (pantalla.y - origen.y) / zoom};
 }
 
-const Caja* caja_en(const DiagramaFuncion& d, Punto p) {
-    for (auto it = d.cajas.rbegin(); it != d.cajas.rend(); ++it) {
-        if (p.x >= it->x0 - HOLGURA_CAJA && p.x <= it->x1 + HOLGURA_CAJA && p.y >= it->y0 - HOLGURA_CAJA &&
-            p.y <= it->y1 + HOLGURA_CAJA)
-            return &*it;
+namespace {
+
+// Whether run `k` of an index list, grown by `m`, may hold `p` (always
+// without an index).
+bool tramo_con(const std::vector<RectP>* tramos, std::size_t k, Punto p, float m) {
+    if (tramos == nullptr || k >= tramos->size()) return true;
+    const RectP& r = (*tramos)[k];
+    return p.x >= r.x0 - m && p.x <= r.x1 + m && p.y >= r.y0 - m && p.y <= r.y1 + m;
+}
+
+}  // namespace
+
+const Caja* caja_en(const DiagramaFuncion& d, Punto p, const IndiceDiagrama* indice) {
+    constexpr std::size_t T = IndiceDiagrama::TRAMO;
+    const std::vector<RectP>* tramos = indice != nullptr ? &indice->cajas : nullptr;
+    for (std::size_t k = (d.cajas.size() + T - 1) / T; k-- > 0;) {
+        if (!tramo_con(tramos, k, p, HOLGURA_CAJA)) continue;
+        for (std::size_t i = std::min(d.cajas.size(), (k + 1) * T); i-- > k * T;) {
+            const Caja& c = d.cajas[i];
+            if (p.x >= c.x0 - HOLGURA_CAJA && p.x <= c.x1 + HOLGURA_CAJA && p.y >= c.y0 - HOLGURA_CAJA &&
+                p.y <= c.y1 + HOLGURA_CAJA)
+                return &c;
+        }
     }
     return nullptr;
 }
 
-const Hueco* hueco_en(const DiagramaFuncion& d, Punto p) {
+const Hueco* hueco_en(const DiagramaFuncion& d, Punto p, const IndiceDiagrama* indice) {
     // Squared distances in double: 14 itself is exact and included.
     const double limite = double(RADIO_HUECO) * double(RADIO_HUECO);
+    constexpr std::size_t T = IndiceDiagrama::TRAMO;
+    const std::vector<RectP>* tramos = indice != nullptr ? &indice->huecos : nullptr;
     const Hueco* mejor = nullptr;
     double mejor_d = 0;
-    for (const Hueco& h : d.huecos) {
-        const double dx = double(h.x) - double(p.x), dy = double(h.y) - double(p.y);
-        const double d2 = dx * dx + dy * dy;
-        if (d2 > limite) continue;
-        if (mejor == nullptr || d2 < mejor_d) {  // strict: a tie keeps the earlier
-            mejor = &h;
-            mejor_d = d2;
+    for (std::size_t k = 0; k * T < d.huecos.size(); ++k) {
+        if (!tramo_con(tramos, k, p, RADIO_HUECO)) continue;
+        for (std::size_t i = k * T; i < std::min(d.huecos.size(), (k + 1) * T); ++i) {
+            const Hueco& h = d.huecos[i];
+            const double dx = double(h.x) - double(p.x), dy = double(h.y) - double(p.y);
+            const double d2 = dx * dx + dy * dy;
+            if (d2 > limite) continue;
+            if (mejor == nullptr || d2 < mejor_d) {  // strict: a tie keeps the earlier
+                mejor = &h;
+                mejor_d = d2;
+            }
         }
     }
     return mejor;
 }
 
-Impacto impacto_en(const DiagramaFuncion& d, Punto p) {
+Impacto impacto_en(const DiagramaFuncion& d, Punto p, const IndiceDiagrama* indice) {
     Impacto i;
-    if (const Caja* c = caja_en(d, p)) i.bloque = c->id;
-    if (const Hueco* h = hueco_en(d, p)) i.insercion = h->ubicacion();
+    if (const Caja* c = caja_en(d, p, indice)) i.bloque = c->id;
+    if (const Hueco* h = hueco_en(d, p, indice)) i.insercion = h->ubicacion();
     return i;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/aplicacion.hpp"
 #include "diagrama/diagrama.hpp"
+#include "lienzo/pintor.hpp"
 
 namespace tolvani {
 
@@ -26,17 +27,18 @@ bool es_terminal(std::string_view funcion, std::string_view id);
 Punto a_diagrama(Punto2 pantalla, Punto2 origen, float zoom);
 
 // The box under `p`: the last of the list whose rectangle grown by the
-// slack holds it (edges included).
-const Caja* caja_en(const DiagramaFuncion& d, Punto p);
+// slack holds it (edges included). With the layout's index, only the runs
+// whose box could hold it are looked at.
+const Caja* caja_en(const DiagramaFuncion& d, Punto p, const IndiceDiagrama* indice = nullptr);
 // The nearest «+» within the radius (included); of equally near ones, the earlier.
-const Hueco* hueco_en(const DiagramaFuncion& d, Punto p);
+const Hueco* hueco_en(const DiagramaFuncion& d, Punto p, const IndiceDiagrama* indice = nullptr);
 
 // What lies under the pointer in one frame.
 struct Impacto {
     std::optional<IdBloque> bloque;
     std::optional<Ubicacion> insercion;
 };
-Impacto impacto_en(const DiagramaFuncion& d, Punto p);
+Impacto impacto_en(const DiagramaFuncion& d, Punto p, const IndiceDiagrama* indice = nullptr);
 
 // Whether `id` is one of the terminals of the function the canvas shows.
 bool es_terminal_mostrado(const Aplicacion& app, std::string_view id);

@@ -27,6 +27,12 @@ Vista vista_ajustada(float W, float H, float ancho, float alto) {
     return {z, Punto2{(W - ancho * z) * 0.5f, 0.0f}};
 }
 
+Vista vista_inicial(float W, float ancho) {
+    // Only the width counts: a long program reads from its top at a legible zoom.
+    const float z = acotar(std::fmin((W - MARGEN_AJUSTE) / ancho, 1.0f), ZOOM_MIN, 1.0f);
+    return {z, Punto2{x_centrada(W, ancho, z), 0.0f}};
+}
+
 float zoom_acercado(float zoom) { return std::min(zoom + PASO_ZOOM, ZOOM_MAX); }
 float zoom_alejado(float zoom) { return std::max(zoom - PASO_ZOOM, ZOOM_MIN); }
 
@@ -81,33 +87,54 @@ void ajustes_pendientes(Aplicacion& app, float W, float H) {
     const DiagramaFuncion& d = app.cache_diagrama.diagrama;
     // A zoom from the keys or the toolbar since the last frame is the user's.
     if (app.zoom != mem.zoom) mem.modo = Modo::Libre;
-    // A new area size (window, side bars, wide view) places the view again
-    // the way it was placed; a view the user moved stays.
+    // A new area size (window, side bars, wide view) or a diagram of another
+    // size places the view again the way it was placed.
     const bool otro_tamano = mem.ancho > 0.0f && (W != mem.ancho || H != mem.alto);
+    const bool otro_diagrama =
+        mem.ancho > 0.0f && (d.ancho != mem.ancho_diagrama || d.alto != mem.alto_diagrama);
     mem.ancho = W;
     mem.alto = H;
-    bool recentrar = false;
-    if (otro_tamano && mem.modo == Modo::Ajustada) app.ajustar_pendiente = true;
-    if (otro_tamano && mem.modo == Modo::Centrada) recentrar = true;
-    // Another function or program on a fitted view is fitted in turn.
-    if (app.centrar_pendiente && mem.modo == Modo::Ajustada) app.ajustar_pendiente = true;
+    mem.ancho_diagrama = d.ancho;
+    mem.alto_diagrama = d.alto;
+    bool de_nuevo = false;
+    if (otro_tamano || otro_diagrama) {
+        if (mem.modo == Modo::Ajustada && otro_tamano) app.ajustar_pendiente = true;
+        if (mem.modo == Modo::Centrada) de_nuevo = true;
+        // A view left over nothing (a large program undone to a small one).
+        if (mem.modo == Modo::Libre && otro_diagrama) {
+            const float x0 = app.desplazamiento.x, y0 = app.desplazamiento.y;
+            const float x1 = x0 + d.ancho * app.zoom, y1 = y0 + d.alto * app.zoom;
+            if (!(x1 > 0.0f && x0 < W && y1 > 0.0f && y0 < H)) de_nuevo = true;
+        }
+    }
+    // Another function or program: a fitted view is fitted, any other starts
+    // afresh; a fit asked for in the same frame is centred after it.
+    bool centrar_ajuste = false;
+    if (app.centrar_pendiente) {
+        app.centrar_pendiente = false;
+        centrar_ajuste = app.ajustar_pendiente;
+        if (mem.modo == Modo::Ajustada) {
+            app.ajustar_pendiente = true;
+        } else {
+            de_nuevo = true;
+        }
+    }
+    const bool colocada = app.ajustar_pendiente || de_nuevo;
     if (app.ajustar_pendiente) {
         app.ajustar_pendiente = false;
         const Vista v = vista_ajustada(W, H, d.ancho, d.alto);
         app.zoom = v.zoom;
         app.desplazamiento = v.desplazamiento;
+        if (centrar_ajuste) app.desplazamiento.x = x_centrada(W, d.ancho, app.zoom);
         mem.modo = Modo::Ajustada;
-        recentrar = false;
+    } else if (de_nuevo) {
+        const Vista v = vista_inicial(W, d.ancho);
+        app.zoom = v.zoom;
+        app.desplazamiento = v.desplazamiento;
+        mem.modo = Modo::Centrada;
     }
-    if (app.centrar_pendiente) {
-        app.centrar_pendiente = false;
-        app.desplazamiento = {x_centrada(W, d.ancho, app.zoom), 0.0f};
-        recentrar = false;
-    }
-    // Only across: the run's block the view followed down stays in sight.
-    if (recentrar) app.desplazamiento.x = x_centrada(W, d.ancho, app.zoom);
-    // A refit by size during a run brings the run's block back into view.
-    if (otro_tamano && mem.modo == Modo::Ajustada && app.sesion && app.sesion->posicion)
+    // A view placed again during a run brings the run's block back into view.
+    if (colocada && (otro_tamano || otro_diagrama) && app.sesion && app.sesion->posicion)
         app.ir_a = app.sesion->posicion->bloque;
     mem.zoom = app.zoom;
 }

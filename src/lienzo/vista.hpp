@@ -49,6 +49,10 @@ struct Vista {
 // 0.2..1.25 (a value that is not a number passes), centred horizontally, its
 // top at the canvas's top.
 Vista vista_ajustada(float W, float H, float ancho, float alto);
+// A fresh view of a diagram `ancho` wide in a canvas W wide: zoom 1, or less
+// (down to 0.2) where the diagram would be wider than the canvas less the
+// fit's margin; centred horizontally, its top at the canvas's top.
+Vista vista_inicial(float W, float ancho);
 // Horizontal pan that centres the diagram, or puts its left edge at the
 // canvas's left edge when it is wider (also when the result is not a number).
 float x_centrada(float W, float ancho, float zoom);
@@ -72,9 +76,11 @@ void entrada_vista(Aplicacion& app, float factor, Punto2 puntero_relativo, Punto
 void vista_del_usuario(Aplicacion& app);
 
 // The pending fit and centring, in that order (W, H: canvas area size).
-// A fitted view is fitted again when the area changes size or another
-// function is shown, a centred one centred again across; a view the user
-// zoomed or panned stays.
+// Another function or program shown starts a fresh view (a fitted one is
+// fitted instead). A change of the area's size fits a fitted view again and
+// places an untouched one afresh; so does an edit that changes the
+// diagram's size, and on a view the user zoomed or panned only when it
+// leaves nothing of the diagram in sight. Otherwise a moved view stays.
 void ajustes_pendientes(Aplicacion& app, float W, float H);
 
 // The run's current block and its state as the painter numbers them.

@@ -2,7 +2,9 @@
 // on a near-black box with a dot-matrix glow, the same in both themes.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <unordered_map>
 
 #include <imgui_internal.h>
 
@@ -224,6 +226,94 @@ void pintar_textos(ImDrawList* dl, const DisposicionLinea& d, ImVec2 origen) {
     }
 }
 
+// Where a text wrapped at `envoltura` starts each of its lines, as the
+// drawing wraps it (a wrapped line drops the blanks it broke at and one
+// line feed).
+std::vector<std::uint32_t> renglones(const DisposicionLinea::Texto& t) {
+    std::vector<std::uint32_t> r;
+    ImFont* f = fuente(t.familia, t.tam);
+    const float escala = t.tam / f->FontSize;
+    const char* const inicio = t.texto.data();
+    const char* const fin = inicio + t.texto.size();
+    const char* s = inicio;
+    while (s < fin) {
+        r.push_back(static_cast<std::uint32_t>(s - inicio));
+        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(fin - s));
+        const char* fin_dura = nl != nullptr ? static_cast<const char*>(nl) : fin;
+        const char* e = t.envoltura > 0.0f ? f->CalcWordWrapPositionA(escala, s, fin_dura, t.envoltura) : fin_dura;
+        if (e == s) ++e;
+        while (e < fin_dura && (static_cast<unsigned char>(*e) & 0xC0) == 0x80) ++e;
+        const bool envuelta = e < fin_dura;
+        s = e;
+        if (envuelta) {
+            while (s < fin && (*s == ' ' || *s == '\t')) ++s;
+            if (s < fin && *s == '\n') ++s;
+        } else if (s < fin && *s == '\n') {
+            ++s;
+        }
+    }
+    return r;
+}
+
+}  // namespace
+
+// The rows drawn in the last frame, laid out and wrapped once: an idle
+// console neither measures nor wraps a long output again.
+struct FilasDispuestas {
+    struct Fila {
+        AltosFilas::Firma firma;
+        DisposicionLinea d;
+        std::vector<std::vector<std::uint32_t>> renglones;  // per text
+        bool usada = false;
+    };
+    AltosFilas::Clave clave;
+    std::unordered_map<std::size_t, Fila> filas;
+
+    // Row `i` as `disponer` lays it out, kept while its signature holds;
+    // `cuenta` counts the layouts made.
+    template <class Disponer>
+    const Fila& fila(std::size_t i, const AltosFilas::Firma& firma, std::size_t& cuenta, Disponer&& disponer) {
+        Fila& f = filas[i];
+        if (!(f.firma == firma) || f.d.textos.empty()) {
+            ++cuenta;
+            f.firma = firma;
+            f.d = disponer();
+            f.renglones.clear();
+            for (const auto& t : f.d.textos) f.renglones.push_back(renglones(t));
+        }
+        f.usada = true;
+        return f;
+    }
+    // After a frame: rows not drawn in it are let go.
+    void podar() {
+        std::erase_if(filas, [](auto& e) { return !e.second.usada; });
+        for (auto& [i, f] : filas) f.usada = false;
+    }
+};
+
+namespace {
+
+// The texts of a kept row, only the lines inside the clip rectangle.
+void pintar_renglones(ImDrawList* dl, const FilasDispuestas::Fila& f, ImVec2 origen) {
+    const float arriba = dl->GetClipRectMin().y, abajo = dl->GetClipRectMax().y;
+    for (std::size_t k = 0; k < f.d.textos.size(); ++k) {
+        const auto& t = f.d.textos[k];
+        const std::vector<std::uint32_t>& r = f.renglones[k];
+        const float y0 = origen.y + t.pos.y;
+        // The first line that reaches the clip rectangle, then down to its bottom.
+        std::size_t j = arriba > y0 ? static_cast<std::size_t>((arriba - y0) / t.tam) : 0;
+        for (; j < r.size(); ++j) {
+            const float y = y0 + static_cast<float>(j) * t.tam;
+            if (y > abajo) break;
+            const std::size_t hasta = j + 1 < r.size() ? r[j + 1] : t.texto.size();
+            std::string_view linea = std::string_view(t.texto).substr(r[j], hasta - r[j]);
+            while (!linea.empty() && (linea.back() == '\n' || linea.back() == ' ' || linea.back() == '\t'))
+                linea.remove_suffix(1);
+            texto_en(dl, t.familia, t.tam, ImVec2(origen.x + t.pos.x, y), t.color, linea);
+        }
+    }
+}
+
 void pintar_fondo(ImDrawList* dl, TipoLinea tipo, ImVec2 a, ImVec2 b) {
     switch (tipo) {
         case TipoLinea::Salida:
@@ -280,13 +370,24 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
         const float vista = ImGui::GetWindowHeight();
         const float desde = ImGui::GetScrollY();
         ImDrawList* dl = ImGui::GetWindowDrawList();
+        auto& dispuestas = memoria_filas(app).consola_dispuesta;
+        if (!dispuestas) dispuestas = std::make_shared<FilasDispuestas>();
+        const AltosFilas::Clave clave{s.semilla, app.revision, w};
+        if (!(dispuestas->clave == clave)) {
+            dispuestas->filas.clear();
+            dispuestas->clave = clave;
+        }
         auto dibujar = [&](std::size_t i) {
             const LineaConsola& l = s.consola[i];
-            const DisposicionLinea d = disponer_linea(l, w, app.programa_actual);
+            const FilasDispuestas::Fila& f =
+                dispuestas->fila(i, AltosFilas::Firma{l.paso, l.texto.size(), static_cast<std::uint8_t>(l.tipo)},
+                                 memoria_filas(app).consola_disposiciones,
+                                 [&] { return disponer_linea(l, w, app.programa_actual); });
+            const DisposicionLinea& d = f.d;
             const ImVec2 a(origen.x + d.pos.x, origen.y + altos.arriba(i) + d.pos.y);
             const ImVec2 b(a.x + d.tam.x, a.y + d.tam.y);
             pintar_fondo(dl, l.tipo, a, b);
-            pintar_textos(dl, d, a);
+            pintar_renglones(dl, f, a);
             if (!l.bloque && l.tipo == TipoLinea::Nota) return;
             ImGui::PushID(static_cast<int>(i));
             ImGui::SetCursorScreenPos(a);
@@ -314,6 +415,7 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
             for (std::size_t i = std::max(j0, i1); i < j1; ++i) dibujar(i);
             for (std::size_t i = j0; i < std::min(j1, i0); ++i) dibujar(i);
         }
+        dispuestas->podar();
         if (pendiente) {
             const ImVec2 a(origen.x + pendiente->pos.x, origen.y + pendiente->pos.y);
             const ImU32 borde = IM_COL32(0xfb, 0xbf, 0x24, 200);

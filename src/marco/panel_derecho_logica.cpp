@@ -330,6 +330,15 @@ constexpr FilaFija ATAJOS[] = {
 
 }  // namespace
 
+LugarExplicacion lugar_explicacion(float ancho_fila, float ancho_clave) {
+    constexpr float ALTO_FILA = 18.0f;
+    const float x = ANCHO_CLAVE_REFERENCIA + HUECO_CLAVE_REFERENCIA;
+    const float resto = ancho_fila - x;
+    if (resto < 60.0f) return {0.0f, ALTO_FILA, ancho_fila};
+    // A key running into the column would read as one text with its explanation.
+    return {x, ancho_clave > ANCHO_CLAVE_REFERENCIA + HUECO_CLAVE_REFERENCIA / 2 ? ALTO_FILA : 0.0f, resto};
+}
+
 const std::vector<SeccionReferencia>& secciones_referencia() {
     static const std::vector<SeccionReferencia> secciones = [] {
         std::vector<SeccionReferencia> s;

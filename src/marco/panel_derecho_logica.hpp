@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -159,6 +160,16 @@ ImU32 color_barra_traza(TipoTraza t);
 // ---- Reference card ----
 
 inline constexpr float ANCHO_CLAVE_REFERENCIA = 124.0f;
+// Room between a key and its explanation, which all start in one column.
+inline constexpr float HUECO_CLAVE_REFERENCIA = 12.0f;
+// Where a Referencia row puts its explanation, relative to the row's
+// top-left corner, and how wide it may wrap: in the column after the key
+// cell; on the next line of that column when the key is wider than its
+// cell; below the key at the left edge when the column leaves under 60 px.
+struct LugarExplicacion {
+    float x = 0, y = 0, ancho = 0;
+};
+LugarExplicacion lugar_explicacion(float ancho_fila, float ancho_clave);
 struct FilaReferencia {
     std::string clave;  // as shown (shortcut glyphs already spelled out)
     std::string explicacion;
@@ -255,10 +266,27 @@ std::size_t AltosFilas::sincronizar(Clave clave, std::size_t n, float separacion
     return medidas;
 }
 
-// The row heights of the console and the Traza tab, held by the editor's state.
+// The pseudocode of the Código tab and its size in the tab's font, made
+// again only when the program changes.
+struct TextoCodigo {
+    std::uint64_t revision = 0;
+    std::string texto;
+    float ancho = 0, alto = 0;
+};
+
+namespace derecho {
+struct FilasDispuestas;  // the console's rows laid out lately (consola.cpp)
+}
+
+// What the right panel keeps between frames, held by the editor's state: the
+// row heights of the console and the Traza tab, the console rows last
+// drawn, laid out and wrapped, the Código tab's text.
 struct MemoriaFilas {
     AltosFilas consola;
     AltosFilas traza;
+    std::shared_ptr<derecho::FilasDispuestas> consola_dispuesta;
+    std::size_t consola_disposiciones = 0;  // console rows laid out so far
+    TextoCodigo codigo;
 };
 
 }  // namespace tolvani

@@ -169,10 +169,26 @@ void campo_titulo(Aplicacion& app) {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.0f, 4.0f));
     ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
     ImGui::SetNextItemWidth(-FLT_MIN);
-    const bool cambiado = entrada_texto("##Título del programa", titulo);
+    // Out of editing, a title wider than the field shows its beginning and
+    // "…" (drawn by us over the field, whose own text is then transparent).
+    const char* id = "##Título del programa";
+    const bool editando = ImGui::GetActiveID() == ImGui::GetID(id);
+    const float ancho = ImGui::GetContentRegionAvail().x;
+    const auto medida = [](std::string_view t) { return medir(Familia::Negrita, 20.0f, t).x; };
+    const std::string mostrado = editando ? titulo : elidir(titulo, ancho, medida);
+    const bool cortado = mostrado != titulo;
+    const ImVec2 a = ImGui::GetCursorScreenPos();
+    if (cortado) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+    const bool cambiado = entrada_texto(id, titulo);
+    if (cortado) {
+        ImGui::PopStyleColor();
+        texto_en(ImGui::GetWindowDrawList(), Familia::Negrita, 20.0f, ImVec2(a.x, a.y + 4.0f), col(color_texto()),
+                 mostrado);
+        ayuda_literal(app.programa_actual.title);
+    }
     ImGui::PopStyleVar(2);
     ImGui::PopStyleColor(3);
-    anotar_control(app, "Título del programa", titulo);
+    anotar_control(app, "Título del programa", mostrado);
     if (cambiado) cambiar_titulo(app, std::move(titulo));
 }
 

@@ -1,10 +1,9 @@
-// The Código tab (the program as pseudocode, made anew every frame) and the
-// Referencia tab (operators, built-in functions, shortcuts).
+// The Código tab (the program as pseudocode, made again when the program
+// changes) and the Referencia tab (operators, built-in functions, shortcuts).
 #include <algorithm>
 #include <cfloat>
 
 #include <imgui.h>
-#include <imgui_stdlib.h>
 
 #include "estilo/tema.hpp"
 #include "estilo/widgets.hpp"
@@ -22,7 +21,17 @@ constexpr float TAM_REFERENCIA = 12.5f;
 }  // namespace
 
 void cuerpo_codigo(Aplicacion& app) {
-    const std::string texto = pseudocodigo_programa(app.programa_actual);
+    TextoCodigo& codigo = memoria_filas(app).codigo;
+    if (codigo.revision != app.revision || codigo.texto.empty()) {
+        codigo.texto = pseudocodigo_programa(app.programa_actual);
+        codigo.revision = app.revision;
+        ImFont* f = fuente(Familia::Mono, TAM_CODIGO);
+        const ImVec2 t = f->CalcTextSizeA(TAM_CODIGO, FLT_MAX, 0.0f, codigo.texto.data(),
+                                          codigo.texto.data() + codigo.texto.size());
+        codigo.ancho = t.x;
+        codigo.alto = t.y;
+    }
+    const std::string& texto = codigo.texto;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12.0f, 12.0f));
     const bool visible = ImGui::BeginChild("##codigo", ImGui::GetContentRegionAvail(), false,
                                            ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
@@ -54,14 +63,14 @@ void cuerpo_codigo(Aplicacion& app) {
         if (area) {
             ImFont* f = fuente(Familia::Mono, TAM_CODIGO);
             ImGui::PushFont(f);
-            const ImVec2 t = f->CalcTextSizeA(TAM_CODIGO, FLT_MAX, 0.0f, texto.data(), texto.data() + texto.size());
+            const ImVec2 t(codigo.ancho, codigo.alto);
             const ImVec2 marco = ImGui::GetStyle().FramePadding;
             const ImVec2 disponible = ImGui::GetContentRegionAvail();
             const ImVec2 tam(std::max(disponible.x, t.x + 2.0f * marco.x + 8.0f),
                              std::max(disponible.y, t.y + 2.0f * marco.y + TAM_CODIGO));
-            std::string copia = texto;
             ImGui::PushStyleColor(ImGuiCol_FrameBg, a_vec4(color_lienzo()));
-            ImGui::InputTextMultiline("##Pseudocódigo", &copia, tam,
+            // Read-only: ImGui never writes into the kept text, so no copy a frame.
+            ImGui::InputTextMultiline("##Pseudocódigo", codigo.texto.data(), codigo.texto.size() + 1, tam,
                                       ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoHorizontalScroll);
             ImGui::PopStyleColor();
             ImGui::PopFont();
@@ -86,21 +95,16 @@ void cuerpo_referencia() {
             for (const FilaReferencia& f : secciones[k].filas) {
                 const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
                 const ImVec2 a = ImGui::GetCursorScreenPos();
-                // The key cell widens for a longer key; keys never wrap.
+                // Keys never wrap; a longer one than its cell pushes its
+                // explanation to the next line.
                 const ImVec2 sc = medir(Familia::Negrita, TAM_REFERENCIA, f.clave);
                 const float celda = std::max(ANCHO_CLAVE_REFERENCIA, std::ceil(sc.x));
                 texto_en(dl, Familia::Negrita, TAM_REFERENCIA, ImVec2(a.x, a.y + (18.0f - sc.y) / 2.0f), color_texto(),
                          f.clave);
-                // The explanation follows on the same line, or below it when
-                // too little room is left.
-                float resto = ancho - celda - 6.0f;
-                ImVec2 pe(a.x + celda + 6.0f, a.y);
+                const LugarExplicacion l = lugar_explicacion(ancho, sc.x);
+                const float resto = l.ancho;
+                const ImVec2 pe(a.x + l.x, a.y + l.y);
                 float alto = 18.0f;
-                if (resto < 60.0f) {
-                    pe = ImVec2(a.x, a.y + 18.0f);
-                    resto = ancho;
-                    alto = 18.0f;
-                }
                 const ImVec2 se = medir(Familia::Proporcional, TAM_REFERENCIA, f.explicacion, resto);
                 texto_en(dl, Familia::Proporcional, TAM_REFERENCIA, ImVec2(pe.x, pe.y + (18.0f - sc.y) / 2.0f),
                          color_texto_tenue(), f.explicacion, resto);

@@ -84,4 +84,17 @@ private:
     int n_ = 0;
 };
 
+// A program of the generated function as Main (id "grande") and the
+// function "mostrar" it calls.
+inline Programa programa_generado(int bloques, std::string titulo = "Banco") {
+    Programa p;
+    p.title = std::move(titulo);
+    p.functions.push_back(GeneradorFuncion(bloques).funcion("grande", "Main"));
+    Funcion mostrar;
+    mostrar.id = "mostrar";
+    mostrar.name = "mostrar";
+    p.functions.push_back(std::move(mostrar));
+    return p;
+}
+
 }  // namespace tolvani::prueba

@@ -388,11 +388,13 @@ TEST_F(CabeceraEntrada, EjecutarSoloEstaFuncion) {
     EXPECT_EQ(app_->sesion->solicitud->bloque, "fsuma:start");
     marcos(3);
     ASSERT_TRUE(activa(NOMBRE_CAJA_ENTRADA));
+    // Where the placement puts it beside the terminal (clear of the other blocks), not over it.
     const RectP t = caja_en_pantalla("fsuma:start");
-    const Punto2 esperado =
-        posicion_caja_entrada(t, area(), prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Size.y);
-    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, std::floor(esperado.x));
-    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, std::floor(esperado.y));
+    const std::optional<RectP> esperado = rect_caja_entrada(*app_, area());
+    ASSERT_TRUE(esperado);
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.x, esperado->x0);
+    EXPECT_EQ(prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA)->Pos.y, esperado->y0);
+    EXPECT_FALSE(se_solapan(*esperado, t));
 
     // A finding in the function: refused.
     Programa p = clonar_programa(app_->programa_actual);
@@ -435,6 +437,34 @@ TEST_F(CabeceraEntrada, ColocacionDeLaCaja) {
          {750, 60}},
     };
     for (const Caso& c : casos) EXPECT_EQ(posicion_caja_entrada(c.bloque, c.area, alto), c.esperado) << c.que;
+}
+
+// Beside its block, the box hides no other block: a wider block in its rows
+// (the next one, with the room for its count) pushes it past, to the right
+// or else to the left; above or below the box's rows nothing counts.
+TEST_F(CabeceraEntrada, LaCajaNoTapaOtrosBloques) {
+    const RectP lienzo{100, 50, 1500, 750};
+    const float alto = 100;  // beside a block at y 200..240: rows 186..286
+    const RectP bloque{600, 200, 706, 240};
+    struct Caso {
+        const char* que;
+        std::vector<RectP> otras;
+        Punto2 esperado;
+    };
+    const std::vector<Caso> casos{
+        {"none", {}, {750, 186}},
+        {"the next block, wider", {{560, 280, 900, 320}}, {944, 186}},
+        {"the next one and a wider one after it", {{560, 280, 900, 320}, {500, 150, 1000, 190}}, {1044, 186}},
+        {"a block below the rows", {{560, 300, 1300, 340}}, {750, 186}},
+        {"no room right: left of the other", {{560, 280, 1200, 320}}, {176, 186}},
+        {"no room clear of it either side: beside the block all the same", {{300, 280, 1300, 320}}, {750, 186}},
+    };
+    for (const Caso& c : casos) {
+        const Punto2 p = posicion_caja_entrada(bloque, lienzo, alto, c.otras);
+        EXPECT_EQ(p, c.esperado) << c.que;
+        const RectP caja{p.x, p.y, p.x + ANCHO_CAJA_ENTRADA, p.y + alto};
+        EXPECT_FALSE(se_solapan(caja, bloque)) << c.que;
+    }
 }
 
 // The frame the box appears: no pan when the block shows with its box
@@ -484,10 +514,13 @@ TEST_F(CabeceraEntrada, LaCajaJuntoAlBloqueEnElLienzo) {
         ImGuiWindow* w = prueba::buscar_ventana(NOMBRE_CAJA_ENTRADA);
         ASSERT_TRUE(w != nullptr && w->Active) << que;
         const RectP a = area();
-        const Punto2 p = posicion_caja_entrada(caja_en_pantalla("leer"), a, w->Size.y);
-        // ImGui puts windows on whole pixels.
-        EXPECT_EQ(w->Pos.x, std::floor(p.x)) << que;
-        EXPECT_EQ(w->Pos.y, std::floor(p.y)) << que;
+        // Where the placement puts it (clear of the other blocks), on whole
+        // pixels as ImGui puts windows; never over its block.
+        const std::optional<RectP> r = rect_caja_entrada(*app_, a);
+        ASSERT_TRUE(r) << que;
+        EXPECT_EQ(w->Pos.x, r->x0) << que;
+        EXPECT_EQ(w->Pos.y, r->y0) << que;
+        EXPECT_FALSE(se_solapan(*r, caja_en_pantalla("leer"))) << que;
         EXPECT_EQ(w->Size.x, ANCHO_CAJA_ENTRADA) << que;
         EXPECT_GT(w->Size.y, 60.0f) << que;
     };

@@ -1,5 +1,6 @@
-// The run's marks on the canvas never cover one another nor a box, and a
-// value is shortened only where its whole text would not fit: over every
+// The run's marks and the breakpoints' conditions on the canvas never cover
+// one another, a box or a connector, and a value is shortened only where its
+// whole text would not fit: over every
 // function of the examples and a function of 2 000 blocks, with every block
 // counted to six digits and carrying a value, at three zooms, window by
 // window down the diagram.
@@ -29,6 +30,7 @@ std::string nombre(TipoSuperpuesto t) {
         case TipoSuperpuesto::Actual: return "actual";
         case TipoSuperpuesto::Conteo: return "conteo";
         case TipoSuperpuesto::Valor: return "valor";
+        case TipoSuperpuesto::Condicion: return "condición";
     }
     return "?";
 }
@@ -63,10 +65,27 @@ std::size_t revisar(const DiagramaFuncion& d, const ContextoPintura& ctx, const 
     for (const Caja& k : d.cajas)
         cajas.push_back({ctx.origen.x + k.x0 * ctx.zoom, ctx.origen.y + k.y0 * ctx.zoom,
                          ctx.origen.x + k.x1 * ctx.zoom, ctx.origen.y + k.y1 * ctx.zoom});
+    // The connectors' segments on screen, as wide as they are drawn.
+    std::vector<RectP> tramos;
+    for (const Trazo& t : d.trazos) {
+        const auto* l = std::get_if<trazo::Linea>(&t);
+        if (l == nullptr) continue;
+        for (std::size_t i = 1; i < l->puntos.size(); ++i) {
+            const Punto a{ctx.origen.x + l->puntos[i - 1].x * ctx.zoom, ctx.origen.y + l->puntos[i - 1].y * ctx.zoom};
+            const Punto b{ctx.origen.x + l->puntos[i].x * ctx.zoom, ctx.origen.y + l->puntos[i].y * ctx.zoom};
+            tramos.push_back({std::min(a.x, b.x) - 0.5f, std::min(a.y, b.y) - 0.5f, std::max(a.x, b.x) + 0.5f,
+                              std::max(a.y, b.y) + 0.5f});
+        }
+    }
     for (std::size_t i = 0; i < el.size(); ++i) {
         const Superpuesto& a = el[i];
         // What lies out of view hides nothing.
         if (a.tipo == TipoSuperpuesto::Etiqueta || !se_cruzan(a.rect, ctx.area)) continue;
+        // No mark lies on a line: it would hide where the line goes.
+        for (const RectP& t : tramos)
+            EXPECT_FALSE(se_cruzan(a.rect, t)) << donde << ": " << nombre(a.tipo) << " de " << a.bloque
+                                               << " sobre una línea en x " << t.x0 << ".." << t.x1 << ", y " << t.y0
+                                               << ".." << t.y1;
         for (std::size_t j = 0; j < el.size(); ++j) {
             if (j == i || (j < i && el[j].tipo != TipoSuperpuesto::Etiqueta)) continue;
             EXPECT_FALSE(se_cruzan(a.rect, el[j].rect))
@@ -95,7 +114,13 @@ std::size_t revisar(const DiagramaFuncion& d, const ContextoPintura& ctx, const 
 }
 
 void recorrer(const Funcion& f, const std::string& nombre_funcion, int actuales) {
-    const DiagramaFuncion d = diagramar_funcion(f, medidor_estimado());
+    DiagramaFuncion d = diagramar_funcion(f, medidor_estimado());
+    // A breakpoint with a condition on every third block, beside the loops'
+    // return lines and the branches.
+    for (std::size_t i = 0; i < d.cajas.size(); i += 3) {
+        d.cajas[i].punto = true;
+        d.cajas[i].condicion = "i = 3";
+    }
     DatosDisposicion datos = datos_de(d);
     std::size_t vistos = 0;
     for (const float z : {0.6f, 1.0f, 1.6f}) {
@@ -134,6 +159,31 @@ TEST(DisposicionSuperpuesta, EnLosEjemplosNadaSeTapa) {
 
 TEST(DisposicionSuperpuesta, EnUnaFuncionDeDosMilBloquesNadaSeTapa) {
     recorrer(prueba::GeneradorFuncion(2000).funcion(), "grande", 60);
+}
+
+// Where the input box stands no mark goes: counts and values find another
+// place or are left out.
+TEST(DisposicionSuperpuesta, NadaBajoLaCajaDeEntrada) {
+    const Programa p = ejemplo_mayor();
+    const DiagramaFuncion d = diagramar_funcion(p.functions[0], medidor_estimado());
+    DatosDisposicion datos = datos_de(d);
+    ContextoPintura ctx;
+    ctx.area = {300, 100, 1072, 790};
+    ctx.origen = {ctx.area.x0 + ((ctx.area.x1 - ctx.area.x0) - d.ancho) / 2, ctx.area.y0};
+    ctx.conteos = &datos.conteos;
+    ctx.superposicion = &datos.sup;
+    // Beside the third block, as the box stands beside a waiting input.
+    const Caja& k = d.cajas[2];
+    const float x = ctx.origen.x + k.x1 + 44;
+    ctx.reservado = RectP{x, ctx.origen.y + k.y0 - 34, x + 340, ctx.origen.y + k.y0 + 200};
+    PintorGrabador medidor;
+    std::size_t cerca = 0;
+    for (const Superpuesto& s : disponer_superposiciones(medidor, d, ctx).elementos) {
+        if (s.tipo == TipoSuperpuesto::Etiqueta) continue;
+        EXPECT_FALSE(se_cruzan(s.rect, *ctx.reservado)) << nombre(s.tipo) << " de " << s.bloque;
+        cerca += s.rect.y0 < ctx.reservado->y1 && ctx.reservado->y0 < s.rect.y1;
+    }
+    EXPECT_GT(cerca, 0u);  // marks in the box's rows, beside it
 }
 
 // The current expression sits above its block; a handle under it hides.

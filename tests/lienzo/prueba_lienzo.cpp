@@ -348,6 +348,7 @@ TEST_F(Lienzo, ReticulaOscuraAnclaAlOrigenBlancaConAlfa14) {
     app_->ajustes.oscuro = true;
     marco();
     app_->desplazamiento = {-5, 7};
+    vista_del_usuario(*app_);  // panned by the user: it stays
     imgui_.marco([&] {
         ImGui::SetNextWindowPos(POS_CENTRO);
         ImGui::SetNextWindowSize(TAM_CENTRO);

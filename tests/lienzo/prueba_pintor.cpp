@@ -378,8 +378,9 @@ TEST(Pintor, ElTextoDelBloqueActualSeDibujaAunqueSuCajaQuedeFuera) {
     EXPECT_TRUE(p.de(Op::Poligono).empty());
     const Llamada* t = p.texto_igual("5 > 3");
     ASSERT_NE(t, nullptr);
-    // Centred on the box, its bottom 12 above the box's top; size 12.5.
-    EXPECT_EQ(t->rect, (RectP{150 - 15.625f, 871 - 12 - 12.5f, 150 + 15.625f, 859}));
+    // Right of the connector into the box's top middle (its pill 8 from it,
+    // the text 9 further in), its bottom 12 above the box's top; size 12.5.
+    EXPECT_EQ(t->rect, (RectP{150 + 8 + 9, 871 - 12 - 12.5f, 150 + 8 + 9 + 31.25f, 859}));
     // Far from the area it is not drawn at all.
     EXPECT_EQ(pintar(con({caja("b", FormaCaja::Decision, 2, 100, 2000, 200, 2040)}), c).texto_igual("5 > 3"),
               nullptr);

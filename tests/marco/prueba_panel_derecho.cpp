@@ -488,8 +488,9 @@ TEST_F(PanelDerecho, CodigoCopiaLoQueMuestraYNoSeEdita) {
     EXPECT_EQ(app_->programa_actual, antes);
     EXPECT_EQ(app_->revision, revision);
 
-    // After an edit the next frame shows (and copies) the new text.
-    app_->programa_actual.functions[0].body.pop_back();
+    // After an edit (the one road, which moves the revision) the next frame
+    // shows (and copies) the new text.
+    editar(*app_, Regla::Completa, [](Programa& p) { p.functions[0].body.pop_back(); });
     clic(ImVec2(w->Pos.x + w->Size.x - 12.0f - tb.x / 2.0f, w->Pos.y + 12.0f + tb.y / 2.0f));
     EXPECT_EQ(falsos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
     EXPECT_EQ(falsos_.portapapeles->texto.find(std::string(300, 'x')), std::string::npos);

@@ -420,6 +420,28 @@ TEST(Referencia, SeccionesConstruidasDeLaTablaDelInterprete) {
     EXPECT_EQ(s[2].filas[9].clave, "Alt+ + arrastrar");
 }
 
+// The explanations start in one column after the key cell, with room
+// between; a key longer than its cell ("round(x) · redondear, redon") puts
+// its explanation on the next line instead of running into it.
+TEST(Referencia, LaExplicacionNoSePegaALaClave) {
+    struct Caso {
+        float ancho_fila, ancho_clave;
+        LugarExplicacion esperado;
+    };
+    const float x = ANCHO_CLAVE_REFERENCIA + HUECO_CLAVE_REFERENCIA;
+    for (const Caso& c : {Caso{290, 40, {x, 0, 290 - x}}, Caso{290, ANCHO_CLAVE_REFERENCIA, {x, 0, 290 - x}},
+                          Caso{290, 165, {x, 18, 290 - x}}, Caso{180, 40, {0, 18, 180}}}) {
+        const LugarExplicacion l = lugar_explicacion(c.ancho_fila, c.ancho_clave);
+        EXPECT_EQ(l.x, c.esperado.x) << c.ancho_clave;
+        EXPECT_EQ(l.y, c.esperado.y) << c.ancho_clave;
+        EXPECT_EQ(l.ancho, c.esperado.ancho) << c.ancho_clave;
+        // On the key's line, never closer to it than the gap.
+        if (l.y == 0) {
+            EXPECT_GE(l.x - c.ancho_clave, HUECO_CLAVE_REFERENCIA);
+        }
+    }
+}
+
 TEST(Referencia, ClavePorAridadYAlias) {
     FuncionIncorporada f{"f", {}, "", nullptr, 0};
     EXPECT_EQ(clave_funcion(f), "f()");

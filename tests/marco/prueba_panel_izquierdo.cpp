@@ -9,6 +9,7 @@
 #include "estilo/texto_atajo.hpp"
 #include "lienzo/pintor_grabador.hpp"
 #include "marco/icono_bloque.hpp"
+#include "marco/panel_derecho_interno.hpp"
 #include "marco/menus.hpp"
 #include "marco/panel_izquierdo.hpp"
 #include "modelo/arbol.hpp"
@@ -313,6 +314,36 @@ TEST_F(Panel, TituloSinInstantaneaNiDetener) {
     app_->sucio = false;
     marco();
     EXPECT_EQ(control("leyenda_archivo").texto, "mío.tolvani");
+}
+
+// A title wider than its field shows its beginning and "…" within the
+// field; the whole title while it is edited; a short one whole.
+TEST_F(Panel, UnTituloLargoSeCortaConElipsisFueraDeLaEdicion) {
+    const std::string largo = "Suma de los cuadrados de los primeros números naturales con depuración paso a paso";
+    struct Caso {
+        std::string titulo;
+        bool editando;
+        bool cortado;
+    };
+    for (const Caso& c : {Caso{"Prueba", false, false}, Caso{largo, false, true}, Caso{largo, true, false}}) {
+        SCOPED_TRACE(c.titulo + (c.editando ? " (editing)" : ""));
+        editar(*app_, Regla::SinDeshacer, [&](Programa& p) { p.title = c.titulo; });
+        marco();
+        if (c.editando) clic("Título del programa");
+        marco();
+        const ControlDibujado& t = control("Título del programa");
+        EXPECT_EQ(t.texto.ends_with("…"), c.cortado) << t.texto;
+        if (c.cortado) {
+            EXPECT_TRUE(largo.starts_with(t.texto.substr(0, t.texto.size() - std::string("…").size())));
+            EXPECT_LE(derecho::medir(Familia::Negrita, 20.0f, t.texto).x, t.ancho());
+        } else {
+            EXPECT_EQ(t.texto, c.titulo);
+        }
+        // Leave the field.
+        ImGui::GetIO().MousePos = ImVec2(700, 450);
+        ImGui::ClearActiveID();
+        marco();
+    }
 }
 
 TEST_F(Panel, LaChinchetaEnLaFilaPrograma) {

@@ -4,11 +4,13 @@
 // fitted again when the canvas changes size or another function is shown,
 // unless the user moved it.
 #include <cmath>
+#include <functional>
 
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
+#include "app/accion_archivo.hpp"
 #include "app/aplicacion.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/puertos_falsos.hpp"
@@ -217,7 +219,7 @@ TEST_F(VistaMarco, LaVistaSeReajustaAlCambiarElTamanoDelLienzo) {
 }
 
 // Another function on a fitted view is fitted; on a view the user panned it
-// is only centred, at the user's zoom.
+// starts afresh.
 TEST_F(VistaMarco, OtraFuncionSeAjustaSiLaVistaEstabaAjustada) {
     con_otra_funcion(1);
     const IdBloque main_id = app_->programa_actual.functions[0].id;
@@ -239,10 +241,102 @@ TEST_F(VistaMarco, OtraFuncionSeAjustaSiLaVistaEstabaAjustada) {
     io.MouseWheel = -1;
     marco();
     io.MouseWheel = 0;
-    const float zoom_usuario = app_->zoom;
+    ASSERT_EQ(app_->memoria_vista.modo, Aplicacion::ModoVista::Libre);
     app_->funcion_visible = main_id;
     marcos(2);
-    EXPECT_EQ(app_->zoom, zoom_usuario);
+    const RectP b = lienzo();
+    EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}),
+              vista_inicial(b.x1 - b.x0, app_->cache_diagrama.diagrama.ancho));
+}
+
+// Where the untouched view goes: a fresh one fits the diagram across the
+// canvas (its main column in sight) at zoom 1 or less; each case drives the
+// frame as a student would and then checks the view against a fresh one.
+TEST_F(VistaMarco, UnaVistaSinTocarSeColocaDeNuevoYUnaNuevaEmpiezaDeCero) {
+    const auto fresca = [&] {
+        const RectP a = lienzo();
+        return vista_inicial(a.x1 - a.x0, app_->cache_diagrama.diagrama.ancho);
+    };
+    const auto rueda = [&] {
+        const RectP a = lienzo();
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = {(a.x0 + a.x1) / 2, (a.y0 + a.y1) / 2};
+        marco();
+        io.MouseWheel = -2;
+        marco();
+        io.MouseWheel = 0;
+        ASSERT_EQ(app_->memoria_vista.modo, Aplicacion::ModoVista::Libre);
+    };
+    // The main column: the start terminal's centre, across.
+    const auto columna_en_vista = [&] {
+        const RectP a = lienzo();
+        const Caja& inicio = app_->cache_diagrama.diagrama.cajas.front();
+        const float x = a.x0 + app_->desplazamiento.x + (inicio.x0 + inicio.x1) / 2 * app_->zoom;
+        return x > a.x0 && x < a.x1;
+    };
+    // A wide function: a decision in a decision, each branch with a long
+    // output, wider than the small window's canvas at zoom 1.
+    const auto ancho = [] {
+        Programa p = ejemplo_mayor();
+        std::vector<Bloque> cuerpo{Bloque{"s", false, "", bloque::Salida{std::string(30, 'x'), true}}};
+        for (int i = 0; i < 2; ++i) {
+            std::vector<Bloque> otra = cuerpo;
+            for (Bloque& b : otra) renovar_ids(b);
+            Bloque si{"si" + std::to_string(i), false, "", bloque::Si{"a > b", {}, {}}};
+            si.como<bloque::Si>()->yes = std::move(cuerpo);
+            si.como<bloque::Si>()->no = std::move(otra);
+            cuerpo = {std::move(si)};
+        }
+        p.functions[0].body = std::move(cuerpo);
+        return p;
+    };
+    struct Caso {
+        const char* nombre;
+        std::function<void()> antes, accion;
+    };
+    const std::vector<Caso> casos{
+        {"fresh window made smaller", [&] { reemplazar_programa(*app_, ancho(), std::nullopt); },
+         [&] { pantalla(1100, 700); }},
+        {"panned, then a new program", [&] { rueda(); },
+         [&] { ejecutar_accion_pendiente(*app_, accion::Nuevo{}); }},
+        {"panned, then another function", [&] { con_otra_funcion(); marcos(2); rueda(); },
+         [&] { app_->funcion_visible = "otra"; }},
+        {"a new program after a pan, then made smaller",
+         [&] { rueda(); ejecutar_accion_pendiente(*app_, accion::Nuevo{}); marcos(2);
+               reemplazar_programa(*app_, ancho(), std::nullopt); marcos(2); rueda();
+               ejecutar_accion_pendiente(*app_, accion::Nuevo{}); },
+         [&] { pantalla(1100, 700); }},
+        {"a wide program undone to the empty one",
+         [&] { ejecutar_accion_pendiente(*app_, accion::Nuevo{}); marcos(2);
+               editar(*app_, Regla::Completa, [&](Programa& p) { p.functions[0].body = ancho().functions[0].body; }); },
+         [&] { deshacer(*app_); }},
+        {"panned over a wide program, undone to the empty one",
+         [&] { ejecutar_accion_pendiente(*app_, accion::Nuevo{}); marcos(2);
+               editar(*app_, Regla::Completa, [&](Programa& p) { p.functions[0].body = ancho().functions[0].body; });
+               marcos(2); rueda(); app_->desplazamiento = {-3000.0f, -200.0f}; },
+         [&] { deshacer(*app_); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        pantalla(1440, 900);
+        reemplazar_programa(*app_, ejemplo_mayor(), std::nullopt);
+        marcos(3);
+        c.antes();
+        marcos(2);
+        c.accion();
+        marcos(3);
+        EXPECT_EQ((Vista{app_->zoom, app_->desplazamiento}), fresca());
+        EXPECT_EQ(app_->memoria_vista.modo, Aplicacion::ModoVista::Centrada);
+        EXPECT_TRUE(columna_en_vista());
+    }
+    // The wide program at the small window is fitted across, not cut.
+    pantalla(1100, 700);
+    reemplazar_programa(*app_, ancho(), std::nullopt);
+    marcos(3);
+    const RectP a = lienzo();
+    EXPECT_LT(app_->zoom, 1.0f);
+    EXPECT_LE(app_->cache_diagrama.diagrama.ancho * app_->zoom, a.x1 - a.x0);
+    pantalla(1440, 900);
 }
 
 // A row of the Traza or the console shows its block even while the view
