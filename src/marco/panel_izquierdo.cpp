@@ -174,7 +174,7 @@ void campo_titulo(Aplicacion& app) {
     const char* id = "##Título del programa";
     const bool editando = ImGui::GetActiveID() == ImGui::GetID(id);
     const float ancho = ImGui::GetContentRegionAvail().x;
-    const auto medida = [](std::string_view t) { return medir(Familia::Negrita, 20.0f, t).x; };
+    const auto medida = [](std::string_view t) { return derecho::medir(Familia::Negrita, 20.0f, t).x; };
     const std::string mostrado = editando ? titulo : elidir(titulo, ancho, medida);
     const bool cortado = mostrado != titulo;
     const ImVec2 a = ImGui::GetCursorScreenPos();
@@ -182,7 +182,7 @@ void campo_titulo(Aplicacion& app) {
     const bool cambiado = entrada_texto(id, titulo);
     if (cortado) {
         ImGui::PopStyleColor();
-        texto_en(ImGui::GetWindowDrawList(), Familia::Negrita, 20.0f, ImVec2(a.x, a.y + 4.0f), col(color_texto()),
+        derecho::texto_en(ImGui::GetWindowDrawList(), Familia::Negrita, 20.0f, ImVec2(a.x, a.y + 4.0f), col(color_texto()),
                  mostrado);
         ayuda_literal(app.programa_actual.title);
     }
