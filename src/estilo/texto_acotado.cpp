@@ -87,14 +87,7 @@ void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
         }
         if (y + tam >= clip_min.y) dibujar_linea(dl, f, tam, ImVec2(pos.x, y), col, s, e, clip_max.x);
         y += tam;
-        s = e;
-        if (envuelta) {
-            // A wrapped line drops the blanks it broke at, and one line feed.
-            while (s < fin && (*s == ' ' || *s == '\t')) ++s;
-            if (s < fin && *s == '\n') ++s;
-        } else if (s < fin && *s == '\n') {
-            ++s;
-        }
+        s = tras_fila(e, fin, envuelta);
     }
 }
 

@@ -20,6 +20,16 @@ namespace tolvani {
 inline constexpr std::size_t MAX_BYTES_TRAZO = 3000;
 
 // The longest prefix of `t` of at most `max` bytes that ends between characters.
+// Where the next row of a wrapped text starts after a row that ended at
+// `s`: a wrapped row drops the blanks it broke at and one line feed, a hard
+// row only its line feed.
+inline const char* tras_fila(const char* s, const char* fin, bool envuelta) {
+    if (envuelta) {
+        while (s < fin && (*s == ' ' || *s == '\t')) ++s;
+    }
+    if (s < fin && *s == '\n') ++s;
+    return s;
+}
 std::string_view prefijo_utf8(std::string_view t, std::size_t max);
 
 // `t` as one call may draw it: itself when short enough, else its first

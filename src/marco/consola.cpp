@@ -11,6 +11,7 @@
 #include "app/ajustes.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "estilo/widgets.hpp"
 #include "marco/panel_derecho_interno.hpp"
 #include "marco/panel_derecho_logica.hpp"
@@ -244,13 +245,7 @@ std::vector<std::uint32_t> renglones(const DisposicionLinea::Texto& t) {
         if (e == s) ++e;
         while (e < fin_dura && (static_cast<unsigned char>(*e) & 0xC0) == 0x80) ++e;
         const bool envuelta = e < fin_dura;
-        s = e;
-        if (envuelta) {
-            while (s < fin && (*s == ' ' || *s == '\t')) ++s;
-            if (s < fin && *s == '\n') ++s;
-        } else if (s < fin && *s == '\n') {
-            ++s;
-        }
+        s = tras_fila(e, fin, envuelta);
     }
     return r;
 }
