@@ -14,6 +14,29 @@ namespace tolvani {
 
 namespace {
 
+// A pill's text with its no-value dashes ("—") drawn as bars a whole pixel
+// high: at the pills' size the font's dash is thinner than a pixel, and light
+// on the light theme's dark pill it all but vanished.
+void texto_con_rayas(Pintor& p, float tam, Punto pos, ColorP col, std::string_view t) {
+    constexpr std::string_view RAYA = "—";
+    float x = pos.x;
+    while (!t.empty()) {
+        const std::size_t i = t.find(RAYA);
+        const std::string_view tramo = t.substr(0, i);
+        if (!tramo.empty()) {
+            p.texto(FamiliaLienzo::Proporcional, tam, Punto{x, pos.y}, col, tramo);
+            x += p.medir(FamiliaLienzo::Proporcional, tam, tramo).x;
+        }
+        if (i == std::string_view::npos) break;
+        const float ancho = p.medir(FamiliaLienzo::Proporcional, tam, RAYA).x;
+        const float alto = std::max(1.0f, std::round(tam * 0.09f));
+        const float y = std::round(pos.y + tam * 0.55f - alto / 2);
+        p.rect_relleno(RectP{std::round(x + ancho * 0.08f), y, std::round(x + ancho * 0.92f), y + alto}, col, 0.0f);
+        x += ancho;
+        t.remove_prefix(i + RAYA.size());
+    }
+}
+
 std::uint8_t canal(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f))); }
 
 // An opaque colour role of the interface (straight alpha, as ImGui keeps it).
@@ -301,7 +324,7 @@ void pasada_superposicion(Pintura& q) {
             case TipoSuperpuesto::Valor: {
                 const float frescura = std::clamp(s.frescura, 0.0f, 1.0f);
                 q.p.rect_relleno(r, con_opacidad(c.texto, 0.25f + 0.75f * frescura), radio_entero(5 * z));
-                q.p.texto(FamiliaLienzo::Proporcional, s.tamano, s.texto_en, c.inverso, s.texto);
+                texto_con_rayas(q.p, s.tamano, s.texto_en, c.inverso, s.texto);
                 break;
             }
         }

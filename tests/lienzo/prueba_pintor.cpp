@@ -481,6 +481,31 @@ TEST(Pintor, PildorasDeValorPosicionYRecorte) {
     }
 }
 
+// A declared variable without a value shows "—": drawn as a bar a whole
+// pixel high in the pill's text colour, not as the font's sub-pixel dash.
+TEST(Pintor, LaRayaSinValorEsUnaBarraDePixelesEnteros) {
+    SuperposicionDepuracion sup;
+    sup.valores["d"] = {"n=—, m=[4, —]", 1.0f};
+    ContextoPintura c = contexto();
+    c.superposicion = &sup;
+    const auto p = pintar(con({caja("d", FormaCaja::Proceso, 1, 100, 100, 200, 140)}), c);
+    for (const auto* l : p.de(Op::Texto)) EXPECT_EQ(l->texto.find("—"), std::string::npos) << l->texto;
+    ASSERT_NE(p.texto_igual("n="), nullptr);
+    ASSERT_NE(p.texto_igual(", m=[4, "), nullptr);
+    ASSERT_NE(p.texto_igual("]"), nullptr);
+    int barras = 0;
+    for (const auto* l : p.de(Op::RectRelleno)) {
+        if (hexp(l->color) != "#ffffff") continue;
+        ++barras;
+        EXPECT_GE(l->rect.y1 - l->rect.y0, 1.0f);
+        EXPECT_EQ(l->rect.y0, std::round(l->rect.y0));
+        EXPECT_EQ(l->rect.x0, std::round(l->rect.x0));
+        // Between the text around it.
+        EXPECT_GT(l->rect.x0, p.texto_igual("n=")->rect.x0);
+    }
+    EXPECT_EQ(barras, 2);
+}
+
 TEST(Pintor, UnValorCortoNoSeRecortaAunqueNoQuepa) {
     SuperposicionDepuracion sup;
     sup.valores["b"] = {"123456", 1.0f};
