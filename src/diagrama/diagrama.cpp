@@ -52,40 +52,57 @@ NodoDiagrama medir_bloque(const Bloque& b, const MedidorTexto& medidor) {
     n.ancho = F;
     n.alto_caja = h;
 
-    if (const auto* s = b.como<bloque::Si>()) {
-        estructura::Bifurcacion e;
-        e.no = diagramar_lista(s->no, b.id, Rama::Falso, medidor);
-        e.si = diagramar_lista(s->yes, b.id, Rama::Verdadero, medidor);
-        e.dx_no = mayor(F / 2.0f + 24.0f, e.no.derecha + 22.0f);
-        e.dx_si = mayor(F / 2.0f + 24.0f, e.si.izquierda + 22.0f);
-        e.alto_ramas = mayor(e.si.alto, e.no.alto);
-        n.izquierda = mayor(e.no.izquierda + e.dx_no, F / 2.0f);
-        n.derecha = mayor(e.si.derecha + e.dx_si, F / 2.0f);
-        n.alto = h / 2.0f + e.alto_ramas + 16.0f;
-        n.estructura = std::move(e);
-    } else if (b.indice() == IndiceTipo::Mientras || b.indice() == IndiceTipo::Para) {
-        estructura::RepeticionPrevia e;
-        e.cuerpo = diagramar_lista(*lista_hija(b, Rama::Cuerpo), b.id, Rama::Cuerpo, medidor);
-        e.dx_vuelta = mayor(F / 2.0f + 6.0f, e.cuerpo.izquierda) + 26.0f;
-        e.dx_salida = mayor(F / 2.0f + 52.0f, e.cuerpo.derecha + 26.0f);
-        n.izquierda = e.dx_vuelta + 4.0f;
-        n.derecha = e.dx_salida + 4.0f;
-        n.alto = h + 28.0f + e.cuerpo.alto + 16.0f + 18.0f;
-        n.estructura = std::move(e);
-    } else if (const auto* hm = b.como<bloque::HacerMientras>()) {
-        estructura::RepeticionPosterior e;
-        e.cuerpo = diagramar_lista(hm->body, b.id, Rama::Cuerpo, medidor);
-        e.dx_vuelta = mayor(F / 2.0f + 82.0f, e.cuerpo.izquierda + 26.0f);
-        n.izquierda = e.dx_vuelta + 4.0f;
-        n.derecha = mayor(e.cuerpo.derecha, F / 2.0f) + 4.0f;
-        n.alto = e.cuerpo.alto + 28.0f + h + 18.0f;
-        n.estructura = std::move(e);
-    } else {
-        n.izquierda = F / 2.0f;
-        if (b.breakpoint) n.izquierda = n.izquierda + 22.0f;  // room for the breakpoint dot
-        n.derecha = F / 2.0f + 34.0f;
-        n.alto = h;
-        n.estructura = estructura::Simple{};
+    // Every kind is named here, so a kind added later stops the build until it
+    // says whether it has children to lay out.
+    switch (b.indice()) {
+        case IndiceTipo::Si: {
+            const auto& s = *b.como<bloque::Si>();
+            estructura::Bifurcacion e;
+            e.no = diagramar_lista(s.no, b.id, Rama::Falso, medidor);
+            e.si = diagramar_lista(s.yes, b.id, Rama::Verdadero, medidor);
+            e.dx_no = mayor(F / 2.0f + 24.0f, e.no.derecha + 22.0f);
+            e.dx_si = mayor(F / 2.0f + 24.0f, e.si.izquierda + 22.0f);
+            e.alto_ramas = mayor(e.si.alto, e.no.alto);
+            n.izquierda = mayor(e.no.izquierda + e.dx_no, F / 2.0f);
+            n.derecha = mayor(e.si.derecha + e.dx_si, F / 2.0f);
+            n.alto = h / 2.0f + e.alto_ramas + 16.0f;
+            n.estructura = std::move(e);
+            break;
+        }
+        case IndiceTipo::Mientras:
+        case IndiceTipo::Para: {
+            estructura::RepeticionPrevia e;
+            e.cuerpo = diagramar_lista(*lista_hija(b, Rama::Cuerpo), b.id, Rama::Cuerpo, medidor);
+            e.dx_vuelta = mayor(F / 2.0f + 6.0f, e.cuerpo.izquierda) + 26.0f;
+            e.dx_salida = mayor(F / 2.0f + 52.0f, e.cuerpo.derecha + 26.0f);
+            n.izquierda = e.dx_vuelta + 4.0f;
+            n.derecha = e.dx_salida + 4.0f;
+            n.alto = h + 28.0f + e.cuerpo.alto + 16.0f + 18.0f;
+            n.estructura = std::move(e);
+            break;
+        }
+        case IndiceTipo::HacerMientras: {
+            estructura::RepeticionPosterior e;
+            e.cuerpo = diagramar_lista(b.como<bloque::HacerMientras>()->body, b.id, Rama::Cuerpo, medidor);
+            e.dx_vuelta = mayor(F / 2.0f + 82.0f, e.cuerpo.izquierda + 26.0f);
+            n.izquierda = e.dx_vuelta + 4.0f;
+            n.derecha = mayor(e.cuerpo.derecha, F / 2.0f) + 4.0f;
+            n.alto = e.cuerpo.alto + 28.0f + h + 18.0f;
+            n.estructura = std::move(e);
+            break;
+        }
+        case IndiceTipo::Declarar:
+        case IndiceTipo::Asignar:
+        case IndiceTipo::Entrada:
+        case IndiceTipo::Salida:
+        case IndiceTipo::Llamar:
+        case IndiceTipo::Comentario:
+            n.izquierda = F / 2.0f;
+            if (b.breakpoint) n.izquierda = n.izquierda + 22.0f;  // room for the breakpoint dot
+            n.derecha = F / 2.0f + 34.0f;
+            n.alto = h;
+            n.estructura = estructura::Simple{};
+            break;
     }
     return n;
 }

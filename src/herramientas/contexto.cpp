@@ -7,6 +7,7 @@
 #include "modelo/documento.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/registro_bloque.hpp"
+#include "modelo/tipos_bloque.hpp"
 #include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
@@ -36,6 +37,20 @@ std::string texto_validacion(const ErroresValidacion& errores) {
                     {entero_a_texto(static_cast<std::int64_t>(errores.size())), lineas});
 }
 
+namespace {
+
+// "declare, assign, …": the kinds a block may name, from the kind table.
+std::string tipos_validos() {
+    std::string r;
+    for (std::string_view etiqueta : ETIQUETAS_TIPO_BLOQUE) {
+        if (!r.empty()) r += ", ";
+        r += etiqueta;
+    }
+    return r;
+}
+
+}  // namespace
+
 std::unordered_set<IdBloque> ids_de_bloques(const std::vector<Funcion>& funciones) {
     std::unordered_set<IdBloque> ids;
     for (const Funcion& f : funciones) recorrer_bloques(f.body, [&](const Bloque& b) { ids.insert(b.id); });
@@ -50,11 +65,7 @@ std::variant<std::vector<Bloque>, std::string> bloques_de_json(const nlohmann::j
     for (const nlohmann::json& item : valor) {
         std::string error;
         std::optional<Bloque> b = bloque_de_valor(item, &error);
-        if (!b)
-            return rellenar(
-                "Bloque inválido ({}). Tipos válidos: declare, assign, input, output, if, while, do, for, call, "
-                "comment",
-                {error});
+        if (!b) return rellenar("Bloque inválido ({}). Tipos válidos: {}", {error, tipos_validos()});
         bloques.push_back(std::move(*b));
     }
     // Ids are settled only once every item has been read, so a refusal takes

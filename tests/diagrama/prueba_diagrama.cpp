@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "ayuda.hpp"
 #include "diagrama/colores.hpp"
 #include "diagrama/diagrama.hpp"
+#include "modelo/tipos_bloque.hpp"
 
 using namespace tolvani;
 using namespace tolvani::prueba;
@@ -183,6 +186,27 @@ TEST(Diagrama, AnidadosEnOrdenDeColocacion) {
     for (const auto& h : d.huecos) padres.push_back(h.padre.value_or("-") + "/" + nombre_rama(h.rama));
     EXPECT_EQ(padres, (V{"-/Cuerpo", "-/Cuerpo", "w/Cuerpo", "s/Falso", "s/Falso", "s/Verdadero",
                          "s/Verdadero", "w/Cuerpo", "w/Cuerpo", "-/Cuerpo"}));
+}
+
+// Every child list a kind has is laid out: a kind with children that fell to
+// a plain box would drop them from the diagram without a word.
+TEST(Diagrama, CadaListaHijaDeCadaTipoSeDibuja) {
+    for (const FilaTipo& fila : TIPOS_BLOQUE) {
+        Bloque b = nuevo_bloque(fila.tipo);
+        b.id = "b";
+        std::vector<std::string> hijos;
+        for (Rama r : {Rama::Cuerpo, Rama::Verdadero, Rama::Falso}) {
+            std::vector<Bloque>* lista = lista_hija(b, r);
+            if (lista == nullptr) continue;
+            hijos.push_back("h" + std::to_string(static_cast<int>(r)));
+            lista->push_back(asignar(hijos.back()));
+        }
+        DiagramaFuncion d = diagramar(funcion_main({b}));
+        for (const std::string& h : hijos) {
+            const bool esta = std::any_of(d.cajas.begin(), d.cajas.end(), [&](const Caja& c) { return c.id == h; });
+            EXPECT_TRUE(esta) << fila.nombre << ": " << h;
+        }
+    }
 }
 
 TEST(Diagrama, FormaGrupoYMarcasPorTipo) {
