@@ -24,6 +24,7 @@ espera 0 "$T" --pseudocodigo "$D/hallazgos.tolvani"
 limite=2000000
 if nm "$T" 2>/dev/null | grep -q __asan_init; then limite=unlimited; fi
 for dispositivo in /dev/zero /dev/ptmx; do
+  [ -e "$dispositivo" ] || continue
   salida=$( (ulimit -v "$limite"; timeout 20 "$T" --validar "$dispositivo") 2>&1 ); rc=$?
   [ "$rc" -eq 1 ] && [ "$salida" = '{"errores":[{"error":"No se pudo leer '"$dispositivo"': No es un archivo regular"}],"valido":false}' ] \
     || { echo "FALLO: --validar $dispositivo -> $rc: $salida"; fallos=1; }

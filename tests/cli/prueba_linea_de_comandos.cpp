@@ -154,6 +154,7 @@ TEST(ModosDeArchivo, UnDispositivoOUnaCarpetaSeRechazanAlMomento) {
         {carpeta.string(), "Is a directory"},
     };
     for (const auto& c : casos) {
+        if (!fs::exists(c.ruta)) continue;  // a container without a pseudo-terminal device
         const std::string r = prueba::en_hijo_vigilado([&] {
             auto s = correr({"--validar", c.ruta});
             return std::to_string(s.codigo.value_or(-1)) + " " + s.out;
