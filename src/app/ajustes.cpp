@@ -105,7 +105,11 @@ std::optional<Ajustes> ajustes_de_texto(std::string_view texto) {
                 case 1:
                     a.recientes.clear();
                     l.abrir_arreglo();
-                    while (l.hay_elemento()) a.recientes.push_back(l.leer_cadena());
+                    while (l.hay_elemento()) {
+                        // A path with a control character names no file to offer.
+                        std::string r = l.leer_cadena();
+                        if (!rechazo_ruta_externa(r, {})) a.recientes.push_back(std::move(r));
+                    }
                     l.cerrar_arreglo();
                     break;
                 case 2: {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/importar.hpp"
+#include "modelo/lectura.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -34,7 +35,7 @@ bool para_leer(PropositoRuta p) { return p == PropositoRuta::Abrir || p == Propo
 
 fs::path carpeta_del_campo(const DialogoRuta& d) {
     const std::string t = recortar(d.texto);
-    if (t.empty()) return d.carpeta;
+    if (t.empty() || rechazo_ruta_externa(d.texto, {})) return d.carpeta;
     const fs::path p = resolver(d, t);
     const fs::path c = t.back() == '/' ? p : p.parent_path();
     return es_carpeta(c) ? c : d.carpeta;
@@ -76,6 +77,7 @@ std::optional<fs::path> elegir_ruta(Aplicacion& app, PropositoRuta proposito, co
 
 RevisionRuta revisar_ruta(const DialogoRuta& d) {
     auto rechazo = [](std::string texto) { return RevisionRuta{std::nullopt, std::move(texto)}; };
+    if (auto r = rechazo_ruta_externa(d.texto, "La ruta")) return rechazo(*r + ".");
     const std::string t = recortar(d.texto);
     if (t.empty()) return rechazo("Escribe la ruta del archivo.");
     fs::path ruta = resolver(d, t);

@@ -42,6 +42,10 @@ std::optional<Programa> documento_a_programa(std::string_view texto, std::string
 }
 
 std::optional<Programa> leer_documento(const std::filesystem::path& ruta, std::string& motivo) {
+    if (auto rechazo = rechazo_ruta_externa(ruta.native(), "la ruta")) {
+        motivo = std::move(*rechazo);
+        return std::nullopt;
+    }
     // Opened and looked at here so that each failure is known by its kind,
     // not by the wording of the shared reader's message.
     int fd = tomar_heredado(ruta);
@@ -85,6 +89,7 @@ std::string programa_a_documento(const Programa& p) { return programa_a_json(p);
 
 std::optional<std::string> escribir_texto_archivo(const std::filesystem::path& ruta, std::string_view texto,
                                                   OperacionArchivo op, bool privado) {
+    if (auto rechazo = rechazo_ruta_externa(ruta.native(), "la ruta")) return rechazo;
     const int codigo = escribir_atomico_codigo(ruta, texto, privado ? ModoArchivo::Privado : ModoArchivo::Publico);
     if (codigo == 0) return std::nullopt;
     // "No such file" from a folder that is there (as in /proc/sys): the

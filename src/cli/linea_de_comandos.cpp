@@ -125,8 +125,10 @@ namespace {
 int modo_de_archivo(const std::string& modo, const std::vector<std::string>& args, std::ostream& salida) {
     const std::string& ruta = args[1];
     std::string texto, error;
-    if (!leer_texto_utf8(ruta, texto, error, {.cualquier_archivo = true})) {
-        imprimir(salida, reporte_de_falla(rellenar("No se pudo leer {}: {}", {ruta, error})), false);
+    // A path with a control character is not even looked up.
+    const std::optional<std::string> rechazo = rechazo_ruta_externa(ruta, "La ruta");
+    if (rechazo || !leer_texto_utf8(ruta, texto, error, {.tuberias = true})) {
+        imprimir(salida, reporte_de_falla(rellenar("No se pudo leer {}: {}", {ruta, rechazo.value_or(error)})), false);
         return 1;
     }
     auto leido = leer_programa(texto);

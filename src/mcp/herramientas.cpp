@@ -539,7 +539,7 @@ SalidaHerramienta leer(const fs::path& raiz, const json& args) {
 SalidaHerramienta listar(const fs::path& raiz, const json& args) {
     fs::path carpeta = raiz;
     if (const std::string* c = miembro_texto(args, "carpeta")) {
-        auto r = mcp_ruta_en_proyecto(raiz, *c);
+        auto r = mcp_ruta_en_proyecto(raiz, *c, {}, "carpeta");
         if (!r) return falla(std::move(r.error));
         carpeta = std::move(*r.valor);
     }
@@ -631,7 +631,7 @@ SalidaHerramienta svg(const fs::path& raiz, const json& args) {
         }
         const std::string* salida = miembro_texto(args, "salida");
         if (!salida) return falla("Falta 'salida'.");
-        auto ruta = mcp_ruta_en_proyecto(raiz, *salida, ".svg");
+        auto ruta = mcp_ruta_en_proyecto(raiz, *salida, ".svg", "salida");
         if (!ruta) return falla(std::move(ruta.error));
         const std::string rel = relativa(raiz, *ruta.valor);
         auto svg = svg_acotado(*f, rellenar("{} — {}", {pr.title, f->name}), presupuesto);
@@ -654,8 +654,9 @@ SalidaHerramienta abrir(const fs::path& raiz, const json& args) {
         std::string error;
         RaizAbierta r = abrir_raiz(raiz, error);
         // Without waiting: a FIFO with no writer would hold the server forever.
-        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_RDONLY | O_NONBLOCK) : -1;
-        if (fd < 0) return falla(rellenar("No existe {}", {ruta.valor->string()}));
+        int fd = r.fd ? abrir_en_raiz(r, ruta_relativa(raiz, *ruta.valor), O_RDONLY | O_NONBLOCK) : -ENOENT;
+        if (fd == -ENOENT || fd == -ENOTDIR) return falla(rellenar("No existe {}", {ruta.valor->string()}));
+        if (fd < 0) return falla(rellenar("No se pudo leer {}: {}", {ruta.valor->string(), motivo_apertura(-fd)}));
         archivo = Descriptor(fd);
         // A folder passes (the editor then opens on nothing); a FIFO, device
         // or socket is refused as the tools that read refuse it.

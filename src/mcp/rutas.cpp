@@ -78,6 +78,8 @@ std::optional<fs::path> canonica_por_ancestro(const fs::path& p) {
 
 }  // namespace
 
+std::string motivo_apertura(int error) { return error == ENXIO ? MENSAJE_NO_REGULAR : texto_errno(error); }
+
 fs::path ruta_relativa(const fs::path& raiz, const fs::path& ruta) {
     if (!empieza_con(ruta, raiz)) return ruta;
     auto r = ruta.begin();
@@ -96,8 +98,13 @@ ResultadoMcp<fs::path> mcp_ruta_en_proyecto(const fs::path& raiz, std::string_vi
 }
 
 ResultadoMcp<fs::path> mcp_ruta_en_proyecto(const fs::path& raiz, std::string_view argumento,
-                                            std::string_view extension) {
+                                            std::string_view extension, std::string_view nombre) {
     ResultadoMcp<fs::path> r;
+    // Untrimmed: a control character at either end is refused too.
+    if (auto rechazo = rechazo_ruta_externa(argumento, rellenar("'{}'", {nombre}))) {
+        r.error = *rechazo + ".";
+        return r;
+    }
     auto fuera = [&] {
         r.error = rellenar("La ruta '{}' está fuera del proyecto ({}).", {argumento, raiz.string()});
         return r;
@@ -176,7 +183,7 @@ Descriptor abrir_archivo_proyecto(const fs::path& raiz, const fs::path& ruta, st
     int banderas = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (seguir_enlace_final ? 0 : O_NOFOLLOW);
     int fd = abrir_en_raiz(r, ruta_relativa(raiz, ruta), banderas);
     if (fd < 0) {
-        error = texto_errno(-fd);
+        error = motivo_apertura(-fd);
         return {};
     }
     return Descriptor(fd);

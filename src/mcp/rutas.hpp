@@ -29,15 +29,19 @@ struct ResultadoMcp {
 // The path argument resolved inside the canonical project root, or
 // "La ruta '{}' está fuera del proyecto ({})." Symbolic links are followed
 // as far as the path exists; a path below a link whose folders do not exist
-// yet is refused like any other way out.
+// yet is refused like any other way out. An argument holding a control
+// character is refused first, naming the argument `nombre`, before the file
+// system is asked anything.
 ResultadoMcp<std::filesystem::path> mcp_ruta_en_proyecto(const std::filesystem::path& raiz,
                                                          std::string_view argumento);
 // Same, for a file to be written: the extension (".tolvani", ".svg") is set
 // on the lexical path first, then the result is checked. The root itself
-// ("", ".") then names a file beside the project and is refused.
+// ("", ".") then names a file beside the project and is refused. No
+// extension: any path, as above.
 ResultadoMcp<std::filesystem::path> mcp_ruta_en_proyecto(const std::filesystem::path& raiz,
                                                          std::string_view argumento,
-                                                         std::string_view extension);
+                                                         std::string_view extension,
+                                                         std::string_view nombre = "ruta");
 
 // The program from "programa" (an object, or a text holding one) or else the
 // file named by "ruta", read within `cota`: its text and tree are charged to
@@ -83,6 +87,11 @@ Descriptor abrir_archivo_proyecto(const std::filesystem::path& raiz, const std::
 // "El nombre es demasiado largo": a component longer than the system allows,
 // or a path longer than PATH_MAX.
 inline constexpr const char* MENSAJE_NOMBRE_LARGO = "El nombre es demasiado largo";
+
+// The reason a file of the project could not be opened for reading, from
+// the open's errno: a socket (or a device without a driver) gives ENXIO,
+// which is no missing address but a file that is not regular.
+std::string motivo_apertura(int error);
 
 // `ruta` without the root's components in front, joined with "/" (the whole
 // path when it does not start with the root).

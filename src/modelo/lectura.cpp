@@ -16,6 +16,17 @@ std::string mensaje_archivo_demasiado_grande() {
     return rellenar("El archivo supera el tamaño máximo de {} bytes", {std::to_string(MAX_BYTES_PROGRAMA)});
 }
 
+std::optional<std::string> rechazo_ruta_externa(std::string_view ruta, std::string_view quien) {
+    for (const char c : ruta) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20) continue;
+        static constexpr char HEX[] = "0123456789ABCDEF";
+        const char codigo[] = {'U', '+', '0', '0', HEX[u >> 4], HEX[u & 0xF], '\0'};
+        return rellenar("{} contiene un carácter de control ({}), que no se acepta en una ruta", {quien, codigo});
+    }
+    return std::nullopt;
+}
+
 bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, OpcionesLectura opciones) {
     texto.clear();
     auto fallar = [&](std::string mensaje) {
@@ -27,7 +38,7 @@ bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, Opciones
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fallar(texto_errno(errno));
     if (S_ISDIR(st.st_mode)) return fallar(texto_errno(EISDIR));
-    if (!opciones.cualquier_archivo && !S_ISREG(st.st_mode)) return fallar(MENSAJE_NO_REGULAR);
+    if (!S_ISREG(st.st_mode) && !(opciones.tuberias && S_ISFIFO(st.st_mode))) return fallar(MENSAJE_NO_REGULAR);
     // A regular file's size is known before reading (a sparse file of
     // gigabytes is refused without a read).
     if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > MAX_BYTES_PROGRAMA)
@@ -70,6 +81,15 @@ bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, Opciones
 bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
                      OpcionesLectura opciones) {
     texto.clear();
+    // A device is not even opened: opening one can have effects of its own.
+    // The descriptor's own type, checked once it is open, is what counts.
+    struct stat st {};
+    const int visto = opciones.sin_enlaces ? ::lstat(ruta.c_str(), &st) : ::stat(ruta.c_str(), &st);
+    if (visto == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode) ||
+                       (S_ISFIFO(st.st_mode) && !opciones.tuberias))) {
+        error = MENSAJE_NO_REGULAR;
+        return false;
+    }
     // Non-blocking open: opening a FIFO with no writer must not wait.
     int banderas = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     if (opciones.sin_enlaces) banderas |= O_NOFOLLOW;

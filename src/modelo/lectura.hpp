@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tolvani {
 
@@ -18,13 +20,23 @@ inline constexpr const char* MENSAJE_NO_REGULAR = "No es un archivo regular";
 // "El archivo supera el tamaño máximo de {} bytes" with the bound.
 std::string mensaje_archivo_demasiado_grande();
 
+// Why a path given from outside (a protocol argument, the command line, the
+// editor's dialogs, drops and settings) is refused before any use: it holds a
+// character below U+0020. The system calls stop at a NUL, so the name checked
+// would not be the name used. "{quien} contiene un carácter de control
+// (U+0000), que no se acepta en una ruta", naming the first such character;
+// nothing for a path without one.
+std::optional<std::string> rechazo_ruta_externa(std::string_view ruta, std::string_view quien);
+
 struct OpcionesLectura {
-    // Read whatever the system opens (pipes, devices). The command line sets
-    // it, so `tolvani --validar /dev/stdin` works; elsewhere only regular
-    // files are read: a FIFO opened by the editor or the protocol server
-    // would otherwise block it. Even so a FIFO is read only while it has a
-    // writer: one nobody writes to is refused at once instead of waited on.
-    bool cualquier_archivo = false;
+    // Read pipes and FIFOs too. The command line sets it, so `tolvani
+    // --validar /dev/stdin` and `<(…)` work; elsewhere only regular files
+    // are read: a FIFO opened by the editor or the protocol server would
+    // otherwise block it. Even so a FIFO is read only while it has a writer:
+    // one nobody writes to is refused at once instead of waited on. A device
+    // or socket is refused at once either way (one never ends, another
+    // blocks).
+    bool tuberias = false;
     // Refuse a final symbolic link (paths already confined by the caller).
     bool sin_enlaces = false;
 };
@@ -37,7 +49,7 @@ bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std:
                      OpcionesLectura opciones = {});
 
 // Same, from a descriptor already open for reading (left open). Without
-// `cualquier_archivo` only a regular file is read; a descriptor opened with
+// `tuberias` only a regular file is read; a descriptor opened with
 // O_NONBLOCK is switched back to blocking reads (a FIFO's first, so that
 // one without a writer is found out).
 bool leer_texto_utf8_fd(int fd, std::string& texto, std::string& error, OpcionesLectura opciones = {});

@@ -69,6 +69,9 @@ TEST_F(Ajustes_, ArchivosUtilizables) {
     arreglo.modelo = "m";
     arreglo.recientes = {"a"};
     arreglo.velocidad = 3;
+    Ajustes sin_control;  // a recent path with a control character names no file
+    sin_control.velocidad = 0;
+    sin_control.recientes = {"/a.tolvani", "/b\x7f.tolvani"};
     Ajustes largos;
     largos.velocidad = 0;
     for (int i = 0; i < 10; ++i) largos.recientes.push_back(std::string(1, char('a' + i)));
@@ -84,6 +87,9 @@ TEST_F(Ajustes_, ArchivosUtilizables) {
         {"{\"otra\": {\"x\": [1, null]}, \"oscuro\": true, \"Oscuro\": 5}", solo_oscuro},
         {"[\"m\", [\"a\"], 3]", arreglo},
         {"{\"recientes\": [\"a\",\"b\",\"c\",\"d\",\"e\",\"f\",\"g\",\"h\",\"i\",\"j\"]}", largos},
+        {"{\"recientes\": [\"/src/main.c\\u0000.tolvani\", \"/a.tolvani\", \"/x\\n.tolvani\", \"\\u0001\", "
+         "\"/b\\u007f.tolvani\", \"/y.tolvani\\u001f\"]}",
+         sin_control},
     };
     for (const auto& c : casos) {
         auto a = ajustes_de_texto(c.texto);

@@ -314,6 +314,68 @@ TEST_F(Archivos, UnaTuberiaSinEscritorNoDetieneNingunaEntrada) {
     }
 }
 
+TEST_F(Archivos, UnaRutaConCaracteresDeControlNoSeUsaEnNingunaEntrada) {
+    // Whatever brings the path (the start file, a drop, a recent file, the
+    // system's chooser), it is refused before it is opened: a NUL would cut
+    // "victima.c\0.tolvani" at victima.c. Other characters name files that
+    // exist under the very name.
+    const std::string VICTIMA = "int main() {}\n";
+    escribir_archivo(docs_ / "victima.c", VICTIMA);
+    escribir_archivo(docs_ / "hola.tolvani", programa_a_json(ejemplo_factorial()));
+    const struct {
+        std::string caracter;
+        const char* codigo;
+    } caracteres[] = {{std::string(1, '\0'), "U+0000"}, {"\x01", "U+0001"}, {"\n", "U+000A"}, {"\x1f", "U+001F"}};
+    for (const auto& ch : caracteres) {
+        const std::string c = ch.caracter;
+        const fs::path leer = docs_ / ("hola.tolvani" + c + "x");
+        const fs::path escribir = docs_ / ("victima.c" + c + ".tolvani");
+        if (c[0] != '\0') {
+            escribir_archivo(leer, programa_a_json(ejemplo_factorial()));
+            escribir_archivo(escribir, VICTIMA);
+        }
+        const std::string motivo =
+            std::string("la ruta contiene un carácter de control (") + ch.codigo + "), que no se acepta en una ruta";
+        const struct {
+            const char* camino;
+            std::function<void()> hacer;
+            std::string aviso;
+        } casos[] = {
+            {"inicial", [&] { crear(leer); }, "No se pudo abrir \"" + nombre_mostrado(leer) + "\": " + motivo},
+            {"soltar", [&] { pedir_accion(app(), accion::AbrirRuta{leer}); },
+             "No se pudo abrir \"" + nombre_mostrado(leer) + "\": " + motivo},
+            {"importar", [&] { importar_funciones_de(app(), leer); },
+             "No se pudo importar \"" + nombre_mostrado(leer) + "\": " + motivo},
+            {"guardar",
+             [&] {
+                 dialogos().respuestas.push_back(escribir);
+                 guardar_programa(app(), true);
+             },
+             "No se pudo guardar \"" + nombre_mostrado(escribir) + "\": " + motivo},
+            {"exportar",
+             [&] {
+                 dialogos().respuestas.push_back(escribir);
+                 exportar_pseudocodigo(app());
+             },
+             "No se pudo exportar \"" + nombre_mostrado(escribir) + "\": " + motivo},
+        };
+        for (const auto& k : casos) {
+            crear();
+            k.hacer();
+            ASSERT_TRUE(app().aviso) << k.camino << " " << ch.codigo;
+            EXPECT_EQ(app().aviso->texto, k.aviso) << k.camino;
+            // The example of a new window, as it was: nothing read into it.
+            EXPECT_EQ(app().programa_actual.title, "Mayor de tres") << k.camino;
+            EXPECT_EQ(app().programa_actual.functions.size(), 1u) << k.camino;
+            EXPECT_FALSE(app().ruta_actual) << k.camino;
+        }
+        EXPECT_EQ(leer_archivo(docs_ / "victima.c"), VICTIMA);
+        if (c[0] != '\0') {
+            EXPECT_EQ(leer_archivo(escribir), VICTIMA);
+        }
+    }
+}
+
 TEST_F(Archivos, Exportar) {
     editar();
     app().programa_actual.title = "¿?*";  // nothing usable: "programa"

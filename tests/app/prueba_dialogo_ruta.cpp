@@ -1,5 +1,7 @@
 // The editor's own path dialog, for machines without a file chooser: its
 // rules and each file action carried through it.
+#include <functional>
+
 #include "app/dialogo_ruta.hpp"
 #include "app/importar.hpp"
 #include "entorno.hpp"
@@ -76,6 +78,60 @@ TEST_F(DialogoRutaApp, ReglasDelCampo) {
         if (!c.ruta) {
             EXPECT_EQ(r.rechazo, c.rechazo) << c.texto.substr(0, 40);
         }
+    }
+}
+
+// A path with a control character is refused in the dialog itself, for every
+// purpose, and nothing is read or written: the system calls would stop at a
+// NUL, so "victima.c\0.tolvani" would replace victima.c.
+TEST_F(DialogoRutaApp, UnaRutaConCaracteresDeControlSeRechaza) {
+    const std::string VICTIMA = "int main() {}\n";
+    escribir_archivo(docs_ / "victima.c", VICTIMA);
+    escribir_archivo(docs_ / "victima.sh", VICTIMA);
+    escribir_archivo(docs_ / "hola.tolvani", programa_a_json(ejemplo_factorial()));
+    const struct {
+        std::string caracter;
+        const char* codigo;
+    } caracteres[] = {{std::string(1, '\0'), "U+0000"}, {"\x01", "U+0001"}, {"\t", "U+0009"}, {"\x1f", "U+001F"}};
+    for (const auto& ch : caracteres) {
+        const std::string c = ch.caracter;
+        // Other characters than NUL: the files exist under the very name.
+        if (c[0] != '\0') {
+            escribir_archivo(docs_ / ("hola.tolvani" + c + "x"), programa_a_json(ejemplo_factorial()));
+            escribir_archivo(docs_ / ("victima.c" + c + ".tolvani"), VICTIMA);
+        }
+        const struct {
+            const char* proposito;
+            std::function<void()> abrir;
+            std::string texto;
+        } casos[] = {
+            {"guardar", [&] { guardar_programa(app(), true); }, "victima.c" + c + ".tolvani"},
+            {"exportar", [&] { exportar_pseudocodigo(app()); }, "victima.sh" + c + ".txt"},
+            {"abrir", [&] { pedir_accion(app(), accion::Abrir{}); }, "hola.tolvani" + c + "x"},
+            {"importar", [&] { importar_funciones_dialogo(app()); }, "hola.tolvani" + c + "x"},
+            {"nuevo", [&] { guardar_programa(app(), true); }, "nuevo.py" + c + ".tolvani"},
+        };
+        for (const auto& k : casos) {
+            const Programa antes = app().programa_actual;
+            k.abrir();
+            ASSERT_TRUE(app().dialogo_ruta) << k.proposito;
+            escribir(k.texto);
+            ASSERT_TRUE(app().dialogo_ruta) << k.proposito << " " << ch.codigo;  // stays open with the reason
+            EXPECT_EQ(d().rechazo, std::string("La ruta contiene un carácter de control (") + ch.codigo +
+                                       "), que no se acepta en una ruta.")
+                << k.proposito;
+            // Nothing looked up for the list: the dialog's own folder.
+            d().texto = (docs_ / "otra").string() + c + "/";
+            fs::create_directories(docs_ / ("otra" + c));
+            escribir_archivo(docs_ / ("otra" + c) / "x.tolvani", "x");
+            EXPECT_EQ(carpeta_del_campo(d()), docs_) << k.proposito;
+            app().dialogo_ruta.reset();
+            EXPECT_EQ(app().programa_actual, antes) << k.proposito;
+        }
+        EXPECT_EQ(leer_archivo(docs_ / "victima.c"), VICTIMA);
+        EXPECT_EQ(leer_archivo(docs_ / "victima.sh"), VICTIMA);
+        EXPECT_FALSE(fs::exists(docs_ / "nuevo.py"));
+        EXPECT_FALSE(app().ruta_actual);
     }
 }
 

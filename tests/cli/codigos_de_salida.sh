@@ -18,13 +18,27 @@ espera 1 "$T" --ejecutar "$D/doble.tolvani"
 espera 0 "$T" --pseudocodigo "$D/hallazgos.tolvani"
 [ "$("$T" --validar 2>&1 >/dev/null)" = "Falta el archivo .tolvani (tolvani --ayuda)" ] || { echo "FALLO: texto de archivo faltante"; fallos=1; }
 [ -z "$("$T" --validar 2>/dev/null)" ] || { echo "FALLO: stdout no vacío"; fallos=1; }
-# An endless device stops at the size bound at once, also under a memory limit
-# (not for a sanitizer build, which reserves far more address space).
+# A device is refused at once, without a read, also under a memory limit (not
+# for a sanitizer build, which reserves far more address space); /dev/ptmx
+# would block a read forever (timeout: a watchdog, not a measure).
 limite=2000000
 if nm "$T" 2>/dev/null | grep -q __asan_init; then limite=unlimited; fi
-salida=$( (ulimit -v "$limite"; timeout 20 "$T" --validar /dev/zero) 2>&1 ); rc=$?
-[ "$rc" -eq 1 ] && [ "$salida" = '{"errores":[{"error":"No se pudo leer /dev/zero: El archivo supera el tamaño máximo de 67108864 bytes"}],"valido":false}' ] \
-  || { echo "FALLO: --validar /dev/zero -> $rc: $salida"; fallos=1; }
+for dispositivo in /dev/zero /dev/ptmx; do
+  [ -e "$dispositivo" ] || continue
+  salida=$( (ulimit -v "$limite"; timeout 20 "$T" --validar "$dispositivo") 2>&1 ); rc=$?
+  [ "$rc" -eq 1 ] && [ "$salida" = '{"errores":[{"error":"No se pudo leer '"$dispositivo"': No es un archivo regular"}],"valido":false}' ] \
+    || { echo "FALLO: --validar $dispositivo -> $rc: $salida"; fallos=1; }
+done
+# Standard input (a pipe or a redirected file) and process substitution are read.
+for forma in tuberia redireccion sustitucion; do
+  case $forma in
+    tuberia) salida=$(cat "$D/hola.tolvani" | timeout 20 "$T" --validar /dev/stdin 2>&1); rc=$? ;;
+    redireccion) salida=$(timeout 20 "$T" --validar /dev/stdin < "$D/hola.tolvani" 2>&1); rc=$? ;;
+    sustitucion) salida=$(timeout 20 "$T" --validar <(cat "$D/hola.tolvani") 2>&1); rc=$? ;;
+  esac
+  [ "$rc" -eq 0 ] && case "$salida" in *'"valido": true'*) true ;; *) false ;; esac \
+    || { echo "FALLO: --validar por $forma -> $rc: $salida"; fallos=1; }
+done
 # A protocol line that is not UTF-8 gets the parse error; the next request is answered.
 salida=$(printf '\xff\n{"jsonrpc":"2.0","id":1,"method":"ping"}\n' | "$T" --mcp 2>/dev/null)
 esperada=$(printf '%s\n%s' '{"error":{"code":-32700,"message":"JSON inválido: expected value at line 1 column 1"},"id":null,"jsonrpc":"2.0"}' '{"id":1,"jsonrpc":"2.0","result":{}}')

@@ -111,6 +111,61 @@ TEST(ModosDeArchivo, UnaTuberiaSinEscritorNoSeEsperaYUnaConDatosSeLee) {
     fs::remove_all(carpeta);
 }
 
+TEST(ModosDeArchivo, UnaRutaConCaracteresDeControlSeRechazaSinBuscarla) {
+    // Each file exists under the very name given (a NUL cuts the name at
+    // "hola.tolvani", which exists too): a refusal is the check, not a
+    // missing file.
+    const fs::path carpeta = fs::temp_directory_path() / ("tolvani-cli-control-" + std::to_string(::getpid()));
+    fs::create_directories(carpeta);
+    const std::string hola = leer_texto(DATOS + "hola.tolvani");
+    std::ofstream(carpeta / "hola.tolvani") << hola;
+    const struct {
+        std::string caracter;
+        const char* codigo;
+    } casos[] = {{std::string(1, '\0'), "U+0000"}, {"\x01", "U+0001"}, {"\n", "U+000A"}, {"\x1f", "U+001F"}};
+    for (const auto& c : casos) {
+        const std::string ruta = (carpeta / "hola.tolvani").string() + c.caracter + (c.caracter[0] ? ".tolvani" : "");
+        if (c.caracter[0]) std::ofstream(ruta) << hola;
+        for (const char* modo : {"--validar", "--ejecutar", "--pseudocodigo"}) {
+            auto s = correr({modo, ruta});
+            EXPECT_EQ(s.codigo, 1) << modo << " " << c.codigo;
+            ASSERT_EQ(s.out.rfind("{\"errores\":[{\"error\":", 0), 0u) << modo << " " << c.codigo << ": " << s.out;
+            EXPECT_EQ(s.json()["errores"][0]["error"],
+                      "No se pudo leer " + ruta + ": La ruta contiene un carácter de control (" + c.codigo +
+                          "), que no se acepta en una ruta")
+                << modo;
+        }
+    }
+    fs::remove_all(carpeta);
+}
+
+TEST(ModosDeArchivo, UnDispositivoOUnaCarpetaSeRechazanAlMomento) {
+    // Each in a watched child: /dev/ptmx would block a read forever, and
+    // /dev/zero never ends.
+    const fs::path carpeta = fs::temp_directory_path() / ("tolvani-cli-disp-" + std::to_string(::getpid()));
+    fs::create_directories(carpeta);
+    const struct {
+        std::string ruta;
+        std::string motivo;
+    } casos[] = {
+        {"/dev/zero", "No es un archivo regular"},
+        {"/dev/null", "No es un archivo regular"},
+        {"/dev/ptmx", "No es un archivo regular"},
+        {carpeta.string(), "Is a directory"},
+    };
+    for (const auto& c : casos) {
+        if (!fs::exists(c.ruta)) continue;  // a container without a pseudo-terminal device
+        const std::string r = prueba::en_hijo_vigilado([&] {
+            auto s = correr({"--validar", c.ruta});
+            return std::to_string(s.codigo.value_or(-1)) + " " + s.out;
+        }, 20);
+        EXPECT_EQ(r, "1 {\"errores\":[{\"error\":\"No se pudo leer " + c.ruta + ": " + c.motivo +
+                         "\"}],\"valido\":false}\n")
+            << c.ruta;
+    }
+    fs::remove_all(carpeta);
+}
+
 // Whole-program reports (validation, runs, limits, a function run alone) are
 // fixtures in tests/programas.
 

@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -84,6 +87,11 @@ protected:
         std::sort(r.begin(), r.end());
         return r;
     }
+};
+
+// Puts back the real executable for tolvani_abrir when a test ends.
+struct SinSustituto {
+    ~SinSustituto() { fijar_ejecutable_abrir(std::nullopt); }
 };
 
 TEST_F(Herramientas, NombreDesconocido) {
@@ -294,6 +302,84 @@ TEST_F(Herramientas, NingunaHerramientaSeDetieneEnUnaTuberiaSinEscritor) {
     }
 }
 
+TEST_F(Herramientas, UnaRutaConCaracteresDeControlSeRechazaAntesDeTocarNada) {
+    // The system calls stop at a NUL: "victima.c\0.tolvani" would write
+    // victima.c, "hola.tolvani\0.x" read hola.tolvani, "sub\0x" list sub. The
+    // other characters name files that exist under the very name given.
+    SinSustituto restaurar;
+    const std::string VICTIMA = "int main() {}\n";
+    p.escribir("victima.c", VICTIMA);
+    p.escribir("victima.sh", VICTIMA);
+    p.escribir("hola.tolvani", HOLA);
+    p.escribir("sub/otro.tolvani", HOLA);
+    const struct {
+        std::string caracter;
+        const char* codigo;
+    } caracteres[] = {{std::string(1, '\0'), "U+0000"}, {"\x01", "U+0001"}, {"\n", "U+000A"}, {"\x1f", "U+001F"}};
+    for (const auto& ch : caracteres) {
+        const std::string c = ch.caracter;
+        if (c[0] != '\0') {
+            p.escribir("hola.tolvani" + c + ".x", HOLA);
+            p.escribir("sub" + c + "x/otro.tolvani", HOLA);
+            p.escribir("victima.c" + c + ".tolvani", VICTIMA);
+            p.escribir("victima.sh" + c + ".svg", VICTIMA);
+        }
+        const std::string leer = "hola.tolvani" + c + ".x";
+        const struct {
+            const char* herramienta;
+            const char* argumento;
+            json args;
+        } casos[] = {
+            {"tolvani_validar", "ruta", {{"ruta", leer}}},
+            {"tolvani_ejecutar", "ruta", {{"ruta", leer}}},
+            {"tolvani_probar_casos", "ruta", {{"ruta", leer}, {"casos", json::array({json::object()})}}},
+            {"tolvani_leer", "ruta", {{"ruta", leer}}},
+            {"tolvani_pseudocodigo", "ruta", {{"ruta", leer}}},
+            {"tolvani_guardar", "ruta", {{"programa", prog(HOLA)}, {"ruta", "victima.c" + c + ".tolvani"}}},
+            {"tolvani_guardar", "ruta", {{"programa", prog(HOLA)}, {"ruta", "nuevo.py" + c + ".tolvani"}}},
+            {"tolvani_guardar", "ruta", {{"ruta", "victima.c" + c + ".tolvani"}}},
+            {"tolvani_svg", "salida", {{"programa", prog(HOLA)}, {"salida", "victima.sh" + c + ".svg"}}},
+            {"tolvani_svg", "salida", {{"programa", prog(HOLA)}, {"salida", "nuevo" + c + ".svg"}}},
+            {"tolvani_svg", "ruta", {{"ruta", leer}, {"salida", "dibujo"}}},
+            {"tolvani_listar", "carpeta", {{"carpeta", "sub" + c + "x"}}},
+            {"tolvani_abrir", "ruta", {{"ruta", leer}}},
+        };
+        const std::vector<std::string> antes = contenido();
+        for (const auto& k : casos) {
+            // Should the check let the path through, nothing is started.
+            fijar_ejecutable_abrir(fs::path("/bin/true"));
+            EXPECT_EQ(mal(k.herramienta, k.args), "'" + std::string(k.argumento) +
+                                                      "' contiene un carácter de control (" + ch.codigo +
+                                                      "), que no se acepta en una ruta.")
+                << k.herramienta << " " << ch.codigo;
+        }
+        EXPECT_EQ(contenido(), antes) << "a file made or removed, " << ch.codigo;
+        EXPECT_EQ(ProyectoTemporal::leer(raiz() / "victima.c"), VICTIMA);
+        EXPECT_EQ(ProyectoTemporal::leer(raiz() / "victima.sh"), VICTIMA);
+        EXPECT_EQ(ProyectoTemporal::leer(raiz() / "hola.tolvani"), HOLA);
+    }
+    // The same names without the character are fine.
+    EXPECT_EQ(bien("tolvani_leer", {{"ruta", "hola.tolvani"}})["programa"]["title"], "Hola");
+    EXPECT_EQ(bien("tolvani_listar", {{"carpeta", "sub"}})["diagramas"][0]["ruta"], "sub/otro.tolvani");
+}
+
+TEST_F(Herramientas, UnSocketNoEsUnArchivoRegular) {
+    const fs::path enchufe = raiz() / "enchufe.tolvani";
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un dir{};
+    dir.sun_family = AF_UNIX;
+    ASSERT_LT(enchufe.native().size(), sizeof dir.sun_path);
+    std::strcpy(dir.sun_path, enchufe.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir), 0) << std::strerror(errno);
+    const std::string esperado = "No se pudo leer " + enchufe.string() + ": No es un archivo regular";
+    for (const char* herramienta : {"tolvani_abrir", "tolvani_leer", "tolvani_validar", "tolvani_pseudocodigo"})
+        EXPECT_EQ(mal(herramienta, {{"ruta", "enchufe.tolvani"}}), esperado) << herramienta;
+    EXPECT_EQ(bien("tolvani_listar", json::object()),
+              json::parse(R"({"diagramas": [{"error": "No es un archivo regular", "ruta": "enchufe.tolvani"}]})"));
+    ::close(fd);
+}
+
 TEST_F(Herramientas, EscribirSobreUnaTuberiaNoSeDetiene) {
     // Opening a FIFO to write would wait for a reader forever; the file is
     // replaced instead, and the server answers.
@@ -469,10 +555,6 @@ TEST_F(Herramientas, Svg) {
 }
 
 // ---- tolvani_abrir -------------------------------------------------------------------------
-
-struct SinSustituto {
-    ~SinSustituto() { fijar_ejecutable_abrir(std::nullopt); }
-};
 
 TEST_F(Herramientas, AbrirArchivoQueNoExiste) {
     EXPECT_EQ(mal("tolvani_abrir", {{"ruta", "nada.tolvani"}}), "No existe " + (raiz() / "nada.tolvani").string());

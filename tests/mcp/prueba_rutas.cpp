@@ -43,7 +43,7 @@ TEST_F(Rutas, DentroDelProyecto) {
         {"./diagramas/a.tolvani", a},
         {"x/../diagramas/a.tolvani", a},
         {"diagramas/x/../a.tolvani", a},
-        {" \tdiagramas/a.tolvani\u3000", a},
+        {" \u00a0diagramas/a.tolvani\u3000", a},
         {a.string(), a},
         {"atajo/a.tolvani", a},  // a link that stays inside
         {"", raiz()},

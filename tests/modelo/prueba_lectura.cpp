@@ -56,9 +56,9 @@ TEST_F(Lectura, ArchivosMayoresQueElMaximoSeRechazanSinLeerse) {
     EXPECT_EQ(error, mensaje);
     EXPECT_TRUE(texto.empty());
 
-    // A device that never ends, where the command line reads anything.
-    EXPECT_FALSE(leer_texto_utf8("/dev/zero", texto, error, {.cualquier_archivo = true}));
-    EXPECT_EQ(error, mensaje);
+    // A device that never ends is not read at all, not even where pipes are.
+    EXPECT_FALSE(leer_texto_utf8("/dev/zero", texto, error, {.tuberias = true}));
+    EXPECT_EQ(error, "No es un archivo regular");
     EXPECT_FALSE(leer_texto_utf8("/dev/zero", texto, error));
     EXPECT_EQ(error, "No es un archivo regular");
 
@@ -74,4 +74,21 @@ TEST_F(Lectura, ArchivosMayoresQueElMaximoSeRechazanSinLeerse) {
     std::ofstream(justo, std::ios::binary | std::ios::app) << ' ';
     EXPECT_FALSE(leer_texto_utf8(justo, texto, error));
     EXPECT_EQ(error, mensaje);
+}
+
+TEST(RutaExterna, UnCaracterDeControlSeNombraYLoDemasPasa) {
+    const struct {
+        std::string ruta;
+        std::optional<std::string> rechazo;
+    } casos[] = {
+        {std::string("a\0b", 3), "'ruta' contiene un carácter de control (U+0000), que no se acepta en una ruta"},
+        {"a\x01", "'ruta' contiene un carácter de control (U+0001), que no se acepta en una ruta"},
+        {"\ta", "'ruta' contiene un carácter de control (U+0009), que no se acepta en una ruta"},
+        {"a\nb\x1f", "'ruta' contiene un carácter de control (U+000A), que no se acepta en una ruta"},
+        {"a\x1f", "'ruta' contiene un carácter de control (U+001F), que no se acepta en una ruta"},
+        {"", std::nullopt},
+        {" a b.tolvani ", std::nullopt},
+        {"añ\x7f\u0085/\xff.tolvani", std::nullopt},  // DEL, C1 and bytes not UTF-8 are no business of this check
+    };
+    for (const auto& c : casos) EXPECT_EQ(rechazo_ruta_externa(c.ruta, "'ruta'"), c.rechazo) << c.ruta;
 }
