@@ -30,7 +30,7 @@ constexpr int CODIGO_ESC = 256;
 EntradaMarco teclas(std::vector<PulsacionTecla> p, bool ctrl = false) {
     EntradaMarco e;
     e.pulsaciones = std::move(p);
-    e.ctrl = ctrl;
+    for (PulsacionTecla& x : e.pulsaciones) x.ctrl = ctrl;
     return e;
 }
 PulsacionTecla tecla_(int codigo, std::string nombre = "") {
