@@ -13,23 +13,14 @@ int EntradaMarco::veces(int tecla, bool con_repeticion) const {
     }));
 }
 
-int EntradaMarco::veces_nombre(std::string_view nombre, bool con_repeticion) const {
-    if (nombre.empty()) return 0;
-    const std::string buscado = minusculas(nombre);
-    return static_cast<int>(std::count_if(pulsaciones.begin(), pulsaciones.end(), [&](const PulsacionTecla& p) {
-        return !p.nombre.empty() && (con_repeticion || !p.repeticion) && minusculas(p.nombre) == buscado;
-    }));
+bool PulsacionTecla::escribe(std::string_view n) const {
+    return !n.empty() && !nombre.empty() && minusculas(nombre) == minusculas(n);
 }
 
-void EntradaMarco::poner_modificadores(bool ctrl_abajo, bool shift_abajo, bool alt_abajo) {
-    ctrl = ctrl_abajo;
-    shift = shift_abajo;
-    alt = alt_abajo;
-    for (const PulsacionTecla& p : pulsaciones) {
-        ctrl = ctrl || p.ctrl;
-        shift = shift || p.shift;
-        alt = alt || p.alt;
-    }
+int EntradaMarco::veces_nombre(std::string_view nombre, bool con_repeticion) const {
+    return static_cast<int>(std::count_if(pulsaciones.begin(), pulsaciones.end(), [&](const PulsacionTecla& p) {
+        return (con_repeticion || !p.repeticion) && p.escribe(nombre);
+    }));
 }
 
 void PlanRepintado::pedir(Instante cuando) {

@@ -29,6 +29,10 @@ struct PulsacionTecla {
     bool alt = false;
     bool super = false;
     std::string nombre;
+
+    // Whether the key writes `nombre` on the user's layout (letters compare
+    // without case).
+    bool escribe(std::string_view nombre) const;
 };
 
 // The input of one frame that ImGui's own state would lose: a key pressed
@@ -36,16 +40,9 @@ struct PulsacionTecla {
 struct EntradaMarco {
     std::vector<PulsacionTecla> pulsaciones;  // in order of arrival
     std::vector<std::filesystem::path> soltados;
-    // Modifiers of the frame (set by poner_modificadores). Shortcuts read
-    // these, not the ones stored with each press.
-    bool ctrl = false;
-    bool shift = false;
-    bool alt = false;
-
-    // The frame's modifiers: those held when it starts, and those a press of
-    // this frame was made with. A quick Ctrl+S or Shift+F5 during a long
-    // frame has been let go before the frame starts, and must still count.
-    void poner_modificadores(bool ctrl_abajo, bool shift_abajo, bool alt_abajo);
+    // No modifiers of the frame as a whole: a shortcut reads those of its
+    // own press. In a long frame Ctrl+A then "n" must not be Ctrl+N, and a
+    // quick Ctrl+S let go before the frame starts is still Ctrl+S.
 
     // Presses of `tecla` in this frame, auto-repeats included unless
     // `con_repeticion` is false.

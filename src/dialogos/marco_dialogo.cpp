@@ -177,6 +177,9 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
             ImGui::PopID();
         } else {
             // The first frame (hidden while ImGui sizes the window) takes the limit.
+            // Its scroll range is the content measured last frame, not what
+            // ImGui would take from a child that may only now appear.
+            if (medido > 0.0f) ImGui::SetNextWindowContentSize(ImVec2(0.0f, medido));
             if (ImGui::BeginChild(nombre_cuerpo, ImVec2(g.ancho_contenido, limite), false,
                                   ImGuiWindowFlags_NoSavedSettings)) {
                 // The body lays out in the content width less 12, room for the scroll bar.
@@ -195,15 +198,12 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
         pie();
         memoria.poner_alto_pie(m.id, std::ceil(ImGui::GetCursorPosY() - antes_pie));
         ImGui::PopStyleVar();
+        // ImGui sizes the window from the content of the frame before: while
+        // that still differs, the window draws again, so it never rests half
+        // grown with its footer cut.
+        asentar_ventana_actual();
     }
-    ImGuiWindow* ventana = ImGui::GetCurrentWindow();
     ImGui::End();
-    // ImGui sizes the window from the content of the frame before: while
-    // that still differs, the window draws again, so it never rests half
-    // grown with its footer cut.
-    const float siguiente =
-        std::min(ImGui::CalcWindowNextAutoFitSize(ventana).y, g.alto_maximo + 2.0f * MARGEN_DIALOGO.y);
-    if (std::abs(siguiente - ventana->Size.y) > 0.5f || ventana->Hidden) pedir_marco_en(0.0);
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "estilo/memoria_contexto.hpp"
+#include "estilo/widgets.hpp"
 
 namespace tolvani {
 
@@ -61,7 +62,7 @@ float MemoriaDialogos::alto_contenido(std::string_view dialogo) const {
 }
 
 void MemoriaDialogos::poner_alto_contenido(std::string_view dialogo, float alto) {
-    s_->SetFloat(clave_memoria("alto-cuerpo", dialogo), alto);
+    recordar_medida(*s_, clave_memoria("alto-cuerpo", dialogo), alto, 0.0f);
 }
 
 float MemoriaDialogos::alto_pie(std::string_view dialogo) const {
@@ -69,7 +70,7 @@ float MemoriaDialogos::alto_pie(std::string_view dialogo) const {
 }
 
 void MemoriaDialogos::poner_alto_pie(std::string_view dialogo, float alto) {
-    s_->SetFloat(clave_memoria("alto-pie", dialogo), alto);
+    recordar_medida(*s_, clave_memoria("alto-pie", dialogo), alto, 0.0f);
 }
 
 namespace {

@@ -34,7 +34,8 @@ public:
     void levantar(std::string_view nombre);
     bool tomar(std::string_view nombre);  // read and removed
 
-    // What the body scroller measured of its content last frame.
+    // What the body scroller measured of its content last frame. The body
+    // is laid out by both next frame: storing a new value asks for it at once.
     float alto_contenido(std::string_view dialogo) const;
     void poner_alto_contenido(std::string_view dialogo, float alto);
     // The footer's height last frame, room the scroller leaves it.

@@ -130,6 +130,35 @@ std::optional<double> tomar_marco_pedido() {
     return std::exchange(m->marco_pedido, std::nullopt);
 }
 
+// ---- Layouts by a measure of an earlier frame ----
+
+void medida_cambiada() { pedir_marco_en(0.0); }
+
+bool recordar_medida(ImGuiStorage& memoria, ImGuiID clave, float medida, float sin_medida) {
+    if (!(std::fabs(medida - memoria.GetFloat(clave, sin_medida)) > 0.5f)) return false;
+    memoria.SetFloat(clave, medida);
+    medida_cambiada();
+    return true;
+}
+
+void asentar_ventana_actual() {
+    const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
+    // The extent ImGui will take from this frame, as it reckons it (whole
+    // points towards zero), beside the one it laid this frame out by.
+    const auto entero = [](float v) { return static_cast<float>(static_cast<int>(v)); };
+    const ImVec2 a = w->DC.CursorStartPos;
+    const ImVec2 b = w->DC.CursorMaxPos;
+    const ImVec2 c(std::max(b.x, w->DC.IdealMaxPos.x), std::max(b.y, w->DC.IdealMaxPos.y));
+    const auto movido = [&](ImVec2 ahora, ImVec2 antes, ImVec2 explicito) {
+        const float x = explicito.x != 0.0f ? explicito.x : entero(ahora.x);
+        const float y = explicito.y != 0.0f ? explicito.y : entero(ahora.y);
+        return std::fabs(x - antes.x) > 0.5f || std::fabs(y - antes.y) > 0.5f;
+    };
+    if (w->Hidden || movido(ImVec2(b.x - a.x, b.y - a.y), w->ContentSize, w->ContentSizeExplicit) ||
+        movido(ImVec2(c.x - a.x, c.y - a.y), w->ContentSizeIdeal, w->ContentSizeExplicit))
+        medida_cambiada();
+}
+
 // ---- Buttons ----
 
 BotonTema boton_tema(std::string_view texto, bool destacado) {

@@ -64,6 +64,26 @@ bool ayuda_literal(std::string_view texto);
 void pedir_marco_en(double segundos);
 std::optional<double> tomar_marco_pedido();
 
+// ---- Layouts by a measure of an earlier frame ----
+//
+// Some parts lay out by a size measured in an earlier frame: a menu's row
+// width and height, a dialog's body and footer, any ImGui window (its
+// auto-fitted size and scroll range follow the content of the frame
+// before). When such a measure moves, what was drawn is stale until the
+// next frame, and the window draws one only on input or when asked: these
+// ask for it at once, so a picture settles by itself after any event.
+
+// A measure this frame's layout used has moved: the next frame is drawn at once.
+void medida_cambiada();
+// Stores `medida` under `clave` in `memoria` (`sin_medida` is what absence
+// means) and calls medida_cambiada when it moved by more than half a point.
+// Returns whether it moved.
+bool recordar_medida(ImGuiStorage& memoria, ImGuiID clave, float medida, float sin_medida);
+// For the current ImGui window once its content is in: medida_cambiada
+// while that content's extent differs from the one its size and scroll
+// range were laid out by, or while the window is hidden to measure itself.
+void asentar_ventana_actual();
+
 // ---- Buttons ----
 
 // A themed text button, described first and added by the caller (who may

@@ -414,8 +414,7 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
         // ImGui hides a window's first frame and fits its height to the
         // content of the frame before: while the box appears or its content
         // changes height, another frame is due, or it would wait for input.
-        const float alto = w->DC.CursorMaxPos.y - w->Pos.y + MARGEN_Y_CAJA_ENTRADA;
-        if (ImGui::IsWindowAppearing() || std::fabs(alto - w->Size.y) > 0.5f) pedir_marco_en(0.0);
+        asentar_ventana_actual();
     }
     ImGui::End();
     if (enviar) enviar_respuesta(app);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "dialogos/memoria.hpp"
 #include "estilo/fuentes.hpp"
@@ -259,8 +260,7 @@ void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::option
 
     // The width the rows had last time; this frame learns what they need.
     ImGuiStorage* memoria = ImGui::GetStateStorage();
-    const ImGuiID clave = clave_memoria("menu-ancho", palabra_ancho(menu));
-    const float ancho = memoria->GetFloat(clave, ANCHO_MENU_INICIAL);
+    const float ancho = tamano_menu(menu, memoria).ancho;
     float maximo = ANCHO_MENU_INICIAL;
 
     const std::vector<ElementoMenu> elementos = elementos_menu(menu, app);
@@ -296,11 +296,26 @@ void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::option
         }
     }
 
-    if (std::abs(maximo - ancho) > 0.5f) {
-        memoria->SetFloat(clave, maximo);
-        pedir_marco_en(0.0);
-    }
+    // The box is sized by both next frame; either moving redraws at once.
+    recordar_medida(*memoria, clave_memoria("menu-ancho", palabra_ancho(menu)), maximo, ANCHO_MENU_INICIAL);
+    const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
+    recordar_medida(*memoria, clave_memoria("menu-alto", palabra_ancho(menu)),
+                    w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y, -1.0f);
     ImGui::PopStyleVar();
+}
+
+TamanoMenu tamano_menu(const MenuAbierto& menu, const ImGuiStorage* memoria) {
+    TamanoMenu t;
+    if (memoria == nullptr) return t;
+    t.ancho = memoria->GetFloat(clave_memoria("menu-ancho", palabra_ancho(menu)), ANCHO_MENU_INICIAL);
+    const float alto = memoria->GetFloat(clave_memoria("menu-alto", palabra_ancho(menu)), -1.0f);
+    if (alto >= 0.0f) t.alto = alto;
+    return t;
+}
+
+float ancho_contenido_menu(const MenuAbierto& menu, float ancho_filas) {
+    const bool rejilla = std::holds_alternative<menu::InsertarBloque>(menu);
+    return std::max(ancho_filas, rejilla ? 2.0f * CELDA_INSERTAR.x + SEPARACION_CELDAS : 0.0f);
 }
 
 const std::vector<ElementoDibujado>& elementos_dibujados(Aplicacion& app) { return registro_marco(app).menu; }

@@ -167,10 +167,22 @@ bool fila_menu(DibujoMenu& dibujo, float& maximo, float ancho, const char* icono
 
 // Draws the menu's rows; a clicked row fills `accion` (a later click in the
 // same frame replaces it). `dibujados` is emptied, then gets what was drawn.
-// Remembers the widest row's need per variant and asks for one more frame
-// when it moved.
+// Remembers the widest row's need and the content's height per variant, and
+// asks for one more frame when either moved.
 void construir_menus(const MenuAbierto& menu, const Aplicacion& app, std::optional<AccionDiferida>& accion,
                      std::vector<ElementoDibujado>& dibujados);
+
+// What earlier frames of a menu measured, per variant, in the menu window's
+// own memory (`memoria`; null before its first frame): the rows' width (250
+// until measured) and the content's height (absent until measured).
+struct TamanoMenu {
+    float ancho = ANCHO_MENU_INICIAL;
+    std::optional<float> alto;
+};
+TamanoMenu tamano_menu(const MenuAbierto& menu, const ImGuiStorage* memoria);
+// The content's width when the rows are `ancho_filas` wide: the insert
+// grid's two cells may be wider.
+float ancho_contenido_menu(const MenuAbierto& menu, float ancho_filas);
 
 // What the last popup menu drew (the state's RegistroMarco).
 const std::vector<ElementoDibujado>& elementos_dibujados(Aplicacion& app);

@@ -88,11 +88,6 @@ void CapturaGlfw::soltar(GLFWwindow* v, int n, const char** rutas) {
 EntradaMarco CapturaGlfw::tomar() {
     EntradaMarco e = std::move(entrada_);
     entrada_.limpiar();
-    const auto abajo = [&](int a, int b) {
-        return glfwGetKey(ventana_, a) == GLFW_PRESS || glfwGetKey(ventana_, b) == GLFW_PRESS;
-    };
-    e.poner_modificadores(abajo(GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL),
-                          abajo(GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT), abajo(GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT));
     return e;
 }
 

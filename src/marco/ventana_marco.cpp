@@ -63,6 +63,7 @@ void panel(const char* nombre, const Rectangulo& r, Margenes m, Contenido&& cont
 
 // The menu's shadow is lighter than the dialogs' in both looks.
 constexpr std::uint8_t ALFA_SOMBRA_MENU = 36;
+constexpr float MARGEN_MENU = 6.0f;  // inner margin on every side
 
 // The popup menu: taken out of the state while it is drawn, put back unless
 // a row's action ran, a press fell outside it, or Esc was pressed (unless
@@ -74,16 +75,26 @@ void menu_emergente(Aplicacion& app, const EntradaMarco& entrada, bool esc_tomad
 
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     const char* nombre = "##menu_emergente";
-    ImVec2 tam_previo(0.0f, 0.0f);
-    if (ImGuiWindow* w = ImGui::FindWindowByName(nombre)) tam_previo = w->Size;
-    const ImVec2 pos = posicion_menu(menu, tam_previo, vp->Size);
+    // One window for every menu, sized and placed by what this menu measured
+    // in its earlier frames (ImGui's own fitting would follow the content of
+    // the frame before, maybe another menu's). A menu never measured is
+    // hidden while it measures, as ImGui hides a new window.
+    ImGuiWindow* previa = ImGui::FindWindowByName(nombre);
+    const TamanoMenu medido = tamano_menu(menu, previa != nullptr ? &previa->StateStorage : nullptr);
+    // Whole points up: ImGui would cut a fraction off the rows' width.
+    const ImVec2 tam(std::ceil(ancho_contenido_menu(menu, medido.ancho) + 2.0f * MARGEN_MENU),
+                     std::ceil(medido.alto.value_or(0.0f) + 2.0f * MARGEN_MENU));
+    const ImVec2 pos = posicion_menu(menu, tam, vp->Size);
     ImGui::SetNextWindowPos(ImVec2(vp->Pos.x + pos.x, vp->Pos.y + pos.y));
+    ImGui::SetNextWindowSize(medido.alto ? tam : ImVec2(tam.x, 0.0f));
+    // (Begin counts the hidden frames down once before it looks at them.)
+    if (!medido.alto && previa != nullptr) previa->HiddenFramesCannotSkipItems = 2;
     ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6.0f, 6.0f));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(MARGEN_MENU, MARGEN_MENU));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     const ImGuiWindowFlags banderas = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav |
-                                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_AlwaysAutoResize;
+                                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoSavedSettings |
+                                      ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoFocusOnAppearing;
     std::optional<AccionDiferida> accion;
     bool sobre = false;
     if (ImGui::Begin(nombre, nullptr, banderas)) {

@@ -24,6 +24,7 @@
 #include "estilo/widgets.hpp"
 #include "marco/plataforma_glfw.hpp"
 #include "marco/ventana_marco.hpp"
+#include "marco/tras_evento.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
@@ -138,6 +139,18 @@ protected:
             if (it->min.y < vista.Min.y) ImGui::SetScrollY(cuerpo, cuerpo->Scroll.y - (vista.Min.y - it->min.y) - 8.0f);
         }
         clic(dialogo + "/" + etiqueta);
+    }
+    // Press and release over a widget where the last frame drew it; the
+    // pointer stays there, as a hand on the mouse leaves it.
+    void pulsar_quieto(const std::string& clave) {
+        const ItemAnotado* it = item(clave);
+        ASSERT_NE(it, nullptr) << clave;
+        raton_ = ImVec2((it->min.x + it->max.x) / 2.0f, (it->min.y + it->max.y) / 2.0f);
+        marco();
+        boton_ = true;
+        marco();
+        boton_ = false;
+        marco();
     }
     void pulsar_en(ImVec2 p) {
         raton_ = p;
@@ -853,6 +866,81 @@ TEST_F(Dialogos, ElDialogoPideMarcosHastaAsentarse) {
         // Grows: a parameter, then a return value.
         if (paso == 0) clic_ya("dialogo-funcion/Agregar parámetro");
         if (paso == 1) clic_ya("dialogo-funcion/Entero");
+    }
+}
+
+// At its height limit the function editor's body scrolls. After an event,
+// with no more input, the window draws the frames the dialog asks for and
+// rests on what the event made: the last parameter row within the body's
+// reach, the footer whole inside the window.
+TEST_F(Dialogos, TrasUnCambioElDialogoSeAsientaSinMasEntrada) {
+    struct Caso {
+        const char* nombre;
+        int parametros;  // before the event
+        std::function<void()> evento;
+        bool crece = true;  // the event adds content: some frame must ask for the next
+    };
+    const auto agregar = [this] { pulsar_quieto("dialogo-funcion/Agregar parámetro"); };
+    const std::vector<Caso> casos = {
+        {"el parámetro que pasa el límite", 6, agregar},
+        {"otro parámetro con el cuerpo ya desplazable", 7, agregar},
+        {"un tipo de retorno que pasa el límite", 6,
+         [this] {
+             pulsar_quieto("dialogo-funcion/Entero");
+             ASSERT_EQ(app().edicion_funcion->funcion.returnType, TipoRetorno::Integer);
+         }},
+        {"la ventana se reduce", 6, [this] {
+             ImGui::GetIO().DisplaySize = ImVec2(1100, 640);
+             marco();
+         },
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ImGui::GetIO().DisplaySize = ImVec2(1100, 700);
+        std::vector<Param> ps;
+        for (int i = 1; i <= c.parametros; ++i) ps.push_back(Param{"p" + std::to_string(i)});
+        app().edicion_funcion = DialogoFuncion{prueba::fn("fn", "doble", {}, ps), true};
+        raton_ = ImVec2(-FLT_MAX, -FLT_MAX);
+        asentar(6);
+        (void)tomar_marco_pedido();
+
+        c.evento();
+        const auto pidio_otro = [] {
+            const std::optional<double> s = tomar_marco_pedido();
+            return s && *s <= 0.0;
+        };
+        const auto a_la_vista = [&] {
+            ASSERT_TRUE(app().edicion_funcion);
+            const ImGuiWindow* w = ImGui::FindWindowByName("dialogo-funcion");
+            ASSERT_NE(w, nullptr);
+            const ImVec2 pantalla = ImGui::GetIO().DisplaySize;
+            EXPECT_GE(w->Pos.y, 0.0f);
+            EXPECT_LE(w->Pos.y + w->Size.y, pantalla.y);
+            const ItemAnotado* crear = item("dialogo-funcion/Crear");
+            ASSERT_NE(crear, nullptr);
+            EXPECT_GE(crear->min.y, w->Pos.y);
+            EXPECT_LE(crear->max.y, w->Pos.y + w->Size.y - 20.0f);  // inside the frame's bottom margin
+            const std::size_t n = app().edicion_funcion->funcion.params.size();
+            const ItemAnotado* ultima = item("dialogo-funcion/Nombre del parámetro#" + std::to_string(n - 1));
+            ASSERT_NE(ultima, nullptr);
+            if (const ImGuiWindow* cuerpo = prueba::buscar_ventana_activa("dialogo-funcion/##cuerpo")) {
+                // Scrolling reaches it: the body's range covers its bottom.
+                EXPECT_LE(ultima->max.y - cuerpo->DC.CursorStartPos.y, cuerpo->ContentSize.y + 0.5f);
+                EXPECT_LE(cuerpo->Pos.y + cuerpo->Size.y, crear->min.y);
+            } else {
+                EXPECT_LE(ultima->max.y, crear->min.y);
+            }
+        };
+        const prueba::TrasEvento t = prueba::marcos_tras_evento([&] { marco(); }, pidio_otro);
+        if (c.crece) {
+            EXPECT_GT(t.pedidos, 0);
+        }
+        EXPECT_LT(t.marcos, 20);
+        a_la_vista();
+        EXPECT_TRUE(prueba::otro_marco_no_cambia_nada([&] { marco(); }));
+        app().edicion_funcion.reset();
+        asentar(2);
     }
 }
 

@@ -94,8 +94,8 @@ esperar_dibujo() {
   return 1
 }
 parar() { kill "$APID" 2>/dev/null; wait "$APID" 2>/dev/null; APID=""; }
-# A shortcut with its modifier held across a frame: the shortcuts read the
-# modifiers as they are when the frame runs, not with each key. With a
+# A shortcut with its modifier held across a frame, as a hand holds it;
+# each key press counts with the modifiers it was made with. With a
 # region and two shots (hasta's arguments), the modifier is let go once
 # the screen shows the result; without, after a fixed while.
 atajo() {

@@ -47,12 +47,20 @@ struct Mods {
     bool ctrl = false;
     bool shift = false;
 };
+// Presses made with the modifiers `m` held.
 EntradaMarco entrada(std::vector<PulsacionTecla> p, Mods m = {}) {
     EntradaMarco e;
     e.pulsaciones = std::move(p);
-    e.ctrl = m.ctrl;
-    e.shift = m.shift;
+    for (PulsacionTecla& x : e.pulsaciones) {
+        x.ctrl = x.ctrl || m.ctrl;
+        x.shift = x.shift || m.shift;
+    }
     return e;
+}
+PulsacionTecla con(PulsacionTecla p, Mods m) {
+    p.ctrl = m.ctrl;
+    p.shift = m.shift;
+    return p;
 }
 constexpr Mods CTRL{true, false};
 constexpr Mods SHIFT{false, true};
@@ -76,6 +84,8 @@ protected:
     }
 public:
     Aplicacion& app() { return *app_; }
+    fs::path archivo() const { return raiz_ / "p.tolvani"; }
+    std::vector<DialogosFalsos::Llamada>& llamadas() { return falsos_.dialogos->llamadas; }
     std::vector<Bloque>& cuerpo() { return app_->programa_actual.functions[0].body; }
     IdBloque id(std::size_t i) { return cuerpo()[i].id; }
     bool existe(const IdBloque& b) {
@@ -283,14 +293,83 @@ TEST_F(Atajos, VistaAmpliaYAjuste) {
     }
 }
 
-TEST_F(Atajos, LosModificadoresSonLosDelMarcoNoLosDeCadaPulsacion) {
-    duplicar_bloque(app(), id(0));
-    PulsacionTecla z = letra("z");
-    z.ctrl = true;  // held at the press, released before the frame
-    atajos(entrada({z}));
-    EXPECT_EQ(cuerpo().size(), 4u);
-    atajos(entrada({letra("z")}, CTRL));
-    EXPECT_EQ(cuerpo().size(), 3u);
+// Each press counts with the modifiers it was made with, as the window
+// layer reports them: in one long frame, letters typed after a Ctrl chord
+// are letters, and a chord let go before the frame starts is still a chord.
+TEST_F(Atajos, CadaPulsacionCuentaConSusPropiosModificadores) {
+    struct Caso {
+        const char* nombre;
+        std::vector<PulsacionTecla> pulsaciones;
+        std::function<void(Atajos&, Aplicacion&)> preparar;
+        std::function<void(Atajos&, Aplicacion&)> comprobar;
+    };
+    const auto sin_nada = [](Atajos&, Aplicacion&) {};
+    const auto guardado = [](Atajos& t, Aplicacion& a) {
+        EXPECT_TRUE(fs::exists(t.archivo()));
+        EXPECT_FALSE(a.sucio);
+    };
+    const std::vector<Caso> casos = {
+        {"Ctrl+A, n, o: ni programa nuevo ni diálogo de abrir",
+         {con(letra("a"), CTRL), letra("n"), letra("o")}, sin_nada,
+         [](Atajos& t, Aplicacion& a) {
+             EXPECT_EQ(t.cuerpo().size(), 3u);
+             EXPECT_FALSE(a.confirmacion);
+             EXPECT_TRUE(t.llamadas().empty());
+         }},
+        {"Ctrl+A, s, x, z: ni guarda, ni corta, ni deshace",
+         {con(letra("a"), CTRL), letra("s"), letra("x"), letra("z")},
+         [](Atajos& t, Aplicacion& a) {
+             duplicar_bloque(a, t.id(0));
+             a.bloque_seleccionado = t.id(1);
+         },
+         [](Atajos& t, Aplicacion& a) {
+             EXPECT_EQ(t.cuerpo().size(), 4u);
+             EXPECT_FALSE(a.portapapeles);
+             EXPECT_FALSE(fs::exists(t.archivo()));
+         }},
+        {"Ctrl+S soltado antes del marco guarda", {con(letra("s"), CTRL)}, sin_nada, guardado},
+        {"F en el marco de Ctrl+S amplía la vista y se guarda", {con(letra("s"), CTRL), letra("f")}, sin_nada,
+         [&](Atajos& t, Aplicacion& a) {
+             guardado(t, a);
+             EXPECT_TRUE(a.vista_amplia);
+             EXPECT_TRUE(a.ajustar_pendiente);
+         }},
+        {"Ctrl+F no amplía aunque otra tecla del marco vaya sin Ctrl", {con(letra("f"), CTRL), letra("q")},
+         sin_nada, [](Atajos&, Aplicacion& a) { EXPECT_FALSE(a.vista_amplia); }},
+        {"Shift+F5 soltado antes del marco detiene", {con(pulsar(tecla::F5), SHIFT)},
+         [](Atajos&, Aplicacion& a) {
+             ASSERT_TRUE(iniciar_ejecucion(a));
+             a.corriendo = true;
+         },
+         [](Atajos&, Aplicacion& a) { EXPECT_FALSE(a.sesion); }},
+        {"Shift+A y luego F5: corre, no detiene", {con(letra("a"), SHIFT), pulsar(tecla::F5)}, sin_nada,
+         [](Atajos&, Aplicacion& a) { EXPECT_TRUE(a.sesion && a.corriendo); }},
+        {"Ctrl+Z y luego z: deshace una vez", {con(letra("z"), CTRL), letra("z")},
+         [](Atajos& t, Aplicacion& a) {
+             duplicar_bloque(a, t.id(0));
+             duplicar_bloque(a, t.id(0));
+         },
+         [](Atajos& t, Aplicacion&) { EXPECT_EQ(t.cuerpo().size(), 4u); }},
+        {"Ctrl+Shift+S soltado pide otro nombre", {con(letra("s"), CTRL_SHIFT)}, sin_nada,
+         [](Atajos& t, Aplicacion&) {
+             ASSERT_EQ(t.llamadas().size(), 1u);
+             EXPECT_TRUE(t.llamadas()[0].guardar);
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        nueva_app();
+        llamadas().clear();
+        app().ruta_actual = archivo();
+        app().sucio = true;
+        fs::remove(archivo());
+        c.preparar(*this, app());
+        // The frame starts with every modifier up: what counts is each press's own.
+        EntradaMarco e;
+        e.pulsaciones = c.pulsaciones;
+        atajos(e);
+        c.comprobar(*this, app());
+    }
 }
 
 TEST_F(Atajos, ArchivoGuardarAbrirNuevo) {

@@ -26,6 +26,7 @@
 #include "marco/icono_bloque.hpp"
 #include "marco/menus.hpp"
 #include "marco/ventana_marco.hpp"
+#include "marco/tras_evento.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/ejemplos.hpp"
 #include "texto/texto.hpp"
@@ -346,6 +347,96 @@ TEST_F(Menus, UnNombreLargoEnsanchaElMenuEnElMarcoSiguienteYSeRecuerda) {
     abrir(menu::Archivo{{300, 120}});
     f = dibujado("Menú Nuevo");
     EXPECT_FLOAT_EQ(f->max.x - f->min.x, ancho);
+}
+
+// The menu's box one frame after it opens, with no more input: as wide and
+// as tall as its rows, every row inside it, placed by its own size; and the
+// window asked for the frames it needed and then rests. Each case starts as a
+// window just started (no menu measured yet) and may open other menus first.
+TEST_F(Menus, UnMarcoDespuesDeAbrirseElMenuYaTieneSuTamano) {
+    struct Caso {
+        const char* nombre;
+        std::vector<MenuAbierto> antes;  // opened and closed first, at 1440 × 900
+        std::function<void(Aplicacion&)> entre;
+        ImVec2 pantalla;
+        MenuAbierto menu;
+    };
+    const std::string largo = "un-nombre-de-archivo-bastante-largo-para-ensanchar-el-menu.tolvani";
+    const std::vector<Caso> casos = {
+        {"el primer menú Archivo", {}, {}, {1440, 900}, menu::Archivo{{300, 50}}},
+        {"Insertar tras Archivo, con la ventana reducida", {menu::Archivo{{300, 50}}}, {}, {1100, 700},
+         menu::InsertarBloque{{}, {900, 600}}},
+        {"Insertar con Pegar tras uno sin él", {menu::InsertarBloque{{}, {900, 600}}},
+         [](Aplicacion& a) { a.portapapeles = bloque_asignar("x", "1"); }, {1100, 700},
+         menu::InsertarBloque{{}, {900, 600}}},
+        {"Archivo con un reciente largo tras uno sin recientes", {menu::Archivo{{300, 50}}},
+         [&](Aplicacion& a) { a.ajustes.recientes = {"/x/" + largo}; }, {1440, 900}, menu::Archivo{{300, 50}}},
+        {"Ejemplos tras Insertar", {menu::InsertarBloque{{}, {900, 600}}}, {}, {1100, 700},
+         menu::Ejemplos{{120, 50}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        prueba::ImGuiSinVentana imgui;
+        aplicar_tema(imgui.ctx(), app_->ajustes.oscuro);
+        app_->ajustes.recientes.clear();
+        app_->portapapeles.reset();
+        ImGuiIO& io = ImGui::GetIO();
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        const auto marco = [&] { imgui.marco([&] { actualizar(*app_, {}); }); };
+        const auto pidio_otro = [&] {
+            auto& r = falsos_.ventana->repintados;
+            const bool si = std::find(r.begin(), r.end(), Duracion::zero()) != r.end();
+            r.clear();
+            return si;
+        };
+        io.DisplaySize = ImVec2(1440, 900);
+        marco();
+        for (const MenuAbierto& m : c.antes) {
+            app_->menu_abierto = m;
+            marco();
+            marco();
+            app_->menu_abierto.reset();
+        }
+        if (c.entre) c.entre(*app_);
+        io.DisplaySize = c.pantalla;
+        marco();
+        (void)pidio_otro();
+
+        app_->menu_abierto = c.menu;  // as the toolbar or the canvas opens it, in this frame
+        marco();
+        const auto caja = [&] {
+            const ImGuiWindow* w = ImGui::FindWindowByName("##menu_emergente");
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(w->Active && !w->Hidden);
+            const ImVec2 p = posicion_menu(c.menu, w->Size, c.pantalla);
+            EXPECT_EQ(w->Pos.x, p.x);
+            EXPECT_EQ(w->Pos.y, p.y);
+            const ImVec2 a(w->Pos.x + 6.0f, w->Pos.y + 6.0f);
+            const ImVec2 b(w->Pos.x + w->Size.x - 6.0f, w->Pos.y + w->Size.y - 6.0f);
+            ImVec2 alcance(a.x, a.y);
+            for (const ElementoDibujado& e : elementos_dibujados(*app_)) {
+                if (e.tipo == Tipo::Separador) continue;
+                SCOPED_TRACE(e.texto);
+                EXPECT_GE(e.min.x, a.x - 0.5f);
+                EXPECT_GE(e.min.y, a.y - 0.5f);
+                EXPECT_LE(e.max.x, b.x + 0.5f);
+                EXPECT_LE(e.max.y, b.y + 0.5f);
+                alcance = ImVec2(std::max(alcance.x, e.max.x), std::max(alcance.y, e.max.y));
+            }
+            EXPECT_NEAR(alcance.x, b.x, 1.0f);  // no wider than its rows
+            EXPECT_NEAR(alcance.y, b.y, 1.0f);  // no taller
+            if (const ElementoDibujado* f = dibujado("Menú Nuevo")) {
+                EXPECT_FLOAT_EQ(f->max.x - f->min.x,
+                                tamano_menu(c.menu, &ImGui::FindWindowByName("##menu_emergente")->StateStorage).ancho);
+            }
+        };
+        const prueba::TrasEvento t = prueba::marcos_tras_evento(marco, pidio_otro, caja);
+        EXPECT_TRUE(t.pidio_el_evento);
+        EXPECT_LT(t.marcos, 20);
+        EXPECT_TRUE(prueba::otro_marco_no_cambia_nada(marco));
+        app_->menu_abierto.reset();
+    }
+    ImGui::SetCurrentContext(imgui_.ctx());
 }
 
 TEST_F(Menus, UnaPulsacionFueraCierraSinConsumirseYDentroNo) {

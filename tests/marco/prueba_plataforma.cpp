@@ -29,34 +29,6 @@ TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
     EXPECT_TRUE(e.vacia());
 }
 
-// A press and its modifiers let go before the frame starts (a long frame)
-// still count: the frame's modifiers are those held and those of its presses.
-TEST(EntradaMarco, LosModificadoresDeUnaPulsacionYaSoltadaCuentan) {
-    struct Caso {
-        const char* que;
-        bool ctrl_pulsacion, shift_pulsacion, ctrl_abajo, shift_abajo;
-        bool ctrl, shift;
-    };
-    const Caso casos[] = {
-        {"Ctrl+S soltado antes del marco", true, false, false, false, true, false},
-        {"Mayús+F5 soltado antes del marco", false, true, false, false, false, true},
-        {"Ctrl aún abajo", false, false, true, false, true, false},
-        {"sin modificadores", false, false, false, false, false, false},
-    };
-    for (const Caso& c : casos) {
-        EntradaMarco e;
-        PulsacionTecla p;
-        p.tecla = 83;
-        p.ctrl = c.ctrl_pulsacion;
-        p.shift = c.shift_pulsacion;
-        e.pulsaciones.push_back(p);
-        e.poner_modificadores(c.ctrl_abajo, c.shift_abajo, false);
-        EXPECT_EQ(e.ctrl, c.ctrl) << c.que;
-        EXPECT_EQ(e.shift, c.shift) << c.que;
-        EXPECT_FALSE(e.alt) << c.que;
-    }
-}
-
 TEST(ImagenCursor, LasManosSonNuestrasYLoDemasEsDeGlfw) {
     for (FormaPuntero f : {FormaPuntero::ManoAbierta, FormaPuntero::ManoCerrada}) {
         const auto im = imagen_cursor(f);

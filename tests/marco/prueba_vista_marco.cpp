@@ -19,6 +19,7 @@
 #include "lienzo/vista.hpp"
 #include "marco/atajos.hpp"
 #include "marco/ventana_marco.hpp"
+#include "marco/tras_evento.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/ejemplos.hpp"
 
@@ -30,7 +31,7 @@ constexpr int CODIGO_ESC = 256;
 EntradaMarco teclas(std::vector<PulsacionTecla> p, bool ctrl = false) {
     EntradaMarco e;
     e.pulsaciones = std::move(p);
-    e.ctrl = ctrl;
+    for (PulsacionTecla& x : e.pulsaciones) x.ctrl = ctrl;
     return e;
 }
 PulsacionTecla tecla_(int codigo, std::string nombre = "") {
@@ -355,6 +356,61 @@ TEST_F(VistaMarco, UnaFilaMuestraSuBloqueAunqueSeSigaLaEjecucion) {
     avanzar_sesion(*app_->sesion);
     marcos(3);
     EXPECT_EQ(app_->funcion_visible, main_id);
+}
+
+// After each of these events, with no more input, the window draws the
+// frames the parts that lay out by an earlier measure ask for, and rests on
+// a picture one more frame would not change: the header folded for the new
+// width, the input box at its height, a dialog whole.
+TEST_F(VistaMarco, TrasUnEventoLaVentanaSeAsientaSinMasEntrada) {
+    struct Caso {
+        const char* nombre;
+        std::function<void()> preparar;
+        std::function<void()> evento;  // draws the event's frame
+    };
+    const auto otra = [this] {
+        con_otra_funcion();
+        app_->funcion_visible = "otra";
+    };
+    const std::vector<Caso> casos = {
+        {"la ventana se reduce con la cabecera de otra función", otra,
+         [this] {
+             pantalla(1100, 700);
+             marco();
+         }},
+        {"la vista amplia", otra, [this] { marco(teclas({tecla_('F', "f")})); }},
+        {"la caja de entrada aparece", {},
+         [this] {
+             esperar_entrada();
+             marco();
+         }},
+        {"el editor de la función se abre", otra,
+         [this] {
+             app_->edicion_funcion = DialogoFuncion{app_->programa_actual.functions[1], false};
+             marco();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        crear_app();
+        reemplazar_programa(*app_, ejemplo_mayor(), std::nullopt);
+        if (c.preparar) c.preparar();
+        pantalla(1440, 900);
+        ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+        marcos(4);
+        falsos_.ventana->repintados.clear();
+        c.evento();
+        const auto pidio_otro = [&] {
+            auto& r = falsos_.ventana->repintados;
+            const bool si = std::find(r.begin(), r.end(), Duracion::zero()) != r.end();
+            r.clear();
+            return si;
+        };
+        const prueba::TrasEvento t = prueba::marcos_tras_evento([&] { marco(); }, pidio_otro);
+        EXPECT_LT(t.marcos, 20);
+        EXPECT_TRUE(prueba::otro_marco_no_cambia_nada([&] { marco(); }));
+    }
+    pantalla(1440, 900);
 }
 
 }  // namespace
