@@ -619,9 +619,9 @@ SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
         if (!texto && maximo < MAX_BYTES_PROGRAMA)
             return falla(rellenar("No se guardó {}: {}", {rel, motivo_escritura(pr)}));
         if (!texto)
-            return falla(rellenar("No se guardó {}: el programa ocupa más de {} bytes (64 MiB), lo más que puede "
-                                  "tener un archivo de programa.",
-                                  {rel, std::to_string(MAX_BYTES_PROGRAMA)}));
+            return falla(rellenar("No se guardó {}: el programa ocupa más de {} bytes y un archivo de programa puede "
+                                  "tener a lo más {} (64 MiB).",
+                                  {rel, std::to_string(MAX_BYTES_PROGRAMA), std::to_string(MAX_BYTES_PROGRAMA)}));
         if (auto e = escribir_en_proyecto(raiz, *ruta.valor, *texto)) return falla(std::move(*e));
         pr.gastar_escritura(texto->size());
         json resultado = {{"errores", std::move(reporte["errores"])},

@@ -63,8 +63,8 @@ TEST(HerramientasLento, GuardarSeDetieneEnElMaximoDeUnArchivoDePrograma) {
     };
     const Caso casos[] = {
         {"memoria de sobra", std::size_t{512} << 20,
-         "No se guardó anidado.tolvani: el programa ocupa más de 67108864 bytes (64 MiB), lo más que puede tener un "
-         "archivo de programa."},
+         "No se guardó anidado.tolvani: el programa ocupa más de 67108864 bytes y un archivo de programa puede tener a "
+         "lo más 67108864 (64 MiB)."},
         {"memoria para el árbol, no para el documento", std::size_t{64} << 20,
          "No se guardó anidado.tolvani: El programa es demasiado grande: pasaría de los "},
     };

@@ -115,6 +115,9 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
     // every case and cuts the reply, in a quarter of the time.
     constexpr std::size_t MEMORIA = std::size_t{BAJO_ASAN ? 48 : 192} << 20;
     fijar_presupuesto_memoria(MEMORIA);
+    // Memory and reply are what is measured here: on a busy machine the six
+    // runs may take longer than the request's 60 s, and the cases would stop there.
+    fijar_tiempo_peticion(std::chrono::minutes(10));
     const std::string linea = llamada(1, "tolvani_probar_casos", {{"programa", json::parse(VORAZ)}, {"casos", casos(6)}});
     ASSERT_LT(linea.size(), 1200u);  // about 1 KB
 
