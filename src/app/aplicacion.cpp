@@ -171,13 +171,13 @@ void paso_respaldo(Aplicacion& app) {
     if (!carpeta) return;
     // A failed write stays silent (the next change tries again), except a
     // program too large to be read back: that one the student must know of.
-    const std::string texto = programa_a_documento(app.programa_actual);
-    if (texto.size() > MAX_BYTES_PROGRAMA) {
+    const std::optional<std::string> texto = documento_acotado(app.programa_actual);
+    if (!texto) {
         mostrar_aviso(app, rellenar("No se pudo escribir el respaldo: el programa {}", {motivo_demasiado_grande()}),
                       TipoAviso::Error);
         return;
     }
-    (void)escribir_documento(*carpeta / NOMBRE_RESPALDO, texto, true);
+    (void)escribir_documento(*carpeta / NOMBRE_RESPALDO, *texto, true);
 }
 
 }  // namespace tolvani

@@ -1,6 +1,7 @@
 // Loading, creating, saving and exporting programs, and the confirmation
 // that guards unsaved changes.
 #include "app/aplicacion.hpp"
+#include "app/avisos_archivo.hpp"
 #include "app/dialogo_ruta.hpp"
 #include "app/documento_app.hpp"
 #include "diagrama/svg.hpp"
@@ -112,7 +113,8 @@ void guardar_programa(Aplicacion& app, bool guardar_como) {
 }
 
 void guardar_en(Aplicacion& app, fs::path destino) {
-    if (auto motivo = escribir_documento(destino, programa_a_documento(app.programa_actual))) {
+    const std::optional<std::string> texto = documento_acotado(app.programa_actual);
+    if (auto motivo = texto ? escribir_documento(destino, *texto) : motivo_demasiado_grande()) {
         mostrar_aviso(app, aviso_fallo_archivo(OperacionArchivo::Guardar, destino, *motivo), TipoAviso::Error);
         return;
     }

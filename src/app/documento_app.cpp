@@ -87,6 +87,10 @@ std::optional<Programa> leer_documento(const std::filesystem::path& ruta, std::s
 
 std::string programa_a_documento(const Programa& p) { return programa_a_json(p); }
 
+std::optional<std::string> documento_acotado(const Programa& p) {
+    return programa_a_json_acotado(p, MAX_BYTES_PROGRAMA);
+}
+
 std::optional<std::string> escribir_texto_archivo(const std::filesystem::path& ruta, std::string_view texto,
                                                   OperacionArchivo op, bool privado) {
     if (auto rechazo = rechazo_ruta_externa(ruta.native(), "la ruta")) return rechazo;

@@ -27,6 +27,9 @@ void heredar_archivo_inicial(const std::filesystem::path& ruta, int fd);
 inline const FiltroArchivo FILTRO_TOLVANI{"Tolvani", "tolvani"};
 // The document text of a program (pretty JSON, two-space indentation).
 std::string programa_a_documento(const Programa& p);
+// The same when it is within the bound its readers accept (MAX_BYTES_PROGRAMA),
+// else nothing: a larger document is not written past the bound.
+std::optional<std::string> documento_acotado(const Programa& p);
 // Writes `texto` as the whole file at `ruta` (temporary file, then rename);
 // nothing on success, else the reason in the student's words.
 std::optional<std::string> escribir_texto_archivo(const std::filesystem::path& ruta, std::string_view texto,

@@ -215,13 +215,21 @@ json ejecutar_con_presupuesto(const Programa& programa, const std::vector<std::s
                               std::uint64_t limite, const std::optional<std::string>& funcion,
                               PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo,
                               std::size_t* tamano) {
+    return ejecutar_con_presupuesto(std::make_shared<const Programa>(clonar_programa(programa)), entradas, limite,
+                                    funcion, p, fijar_memoria, maximo, tamano);
+}
+
+json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, const std::vector<std::string>& entradas,
+                              std::uint64_t limite, const std::optional<std::string>& funcion,
+                              PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo,
+                              std::size_t* tamano) {
     // The run's own bound is what the request has left.
     std::optional<MemoriaAcotada> memoria;
     if (fijar_memoria) memoria.emplace(p.memoria());
     json reporte;
     {
-        Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion),
-                                       p.plazo_ejecucion());
+        Sesion sesion = iniciar_sesion_compartida(programa, 12345, inicio_de_funcion(*programa, funcion),
+                                                  p.plazo_ejecucion());
         std::size_t usadas = 0;
         const bool agotado = correr_con_plazo(sesion, entradas, usadas, limite, &p);
         // The interpreter thread lets its frames go only after its last

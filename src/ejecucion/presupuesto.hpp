@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,5 +128,10 @@ nlohmann::json ejecutar_con_presupuesto(const Programa& programa, const std::vec
                                         std::uint64_t limite, const std::optional<std::string>& funcion,
                                         PresupuestoEjecuciones& p, bool fijar_memoria, std::size_t maximo,
                                         std::size_t* tamano = nullptr);
+// The same on a program that several runs share: none copies it.
+nlohmann::json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa,
+                                        const std::vector<std::string>& entradas, std::uint64_t limite,
+                                        const std::optional<std::string>& funcion, PresupuestoEjecuciones& p,
+                                        bool fijar_memoria, std::size_t maximo, std::size_t* tamano = nullptr);
 
 }  // namespace tolvani

@@ -24,7 +24,7 @@ constexpr std::size_t PILA_HILO = 256u << 20;  // 268,435,456 bytes
 struct ContextoHilo {
     Emisor<Evento> eventos;
     Receptor<Comando> comandos;
-    std::shared_ptr<Programa> programa;
+    std::shared_ptr<const Programa> programa;
     std::optional<std::string> funcion;
     std::uint64_t semilla;
     std::shared_ptr<PlazoEjecucion> plazo;
@@ -60,7 +60,7 @@ HiloInterprete& HiloInterprete::operator=(HiloInterprete&& o) noexcept {
 }
 
 int HiloInterprete::iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
-                            std::shared_ptr<Programa> programa, std::optional<std::string> funcion,
+                            std::shared_ptr<const Programa> programa, std::optional<std::string> funcion,
                             std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
     auto contexto = std::make_unique<ContextoHilo>(ContextoHilo{std::move(eventos), std::move(comandos),
                                                                 std::move(programa), std::move(funcion), semilla,
@@ -175,6 +175,7 @@ Sesion& Sesion::operator=(Sesion&& o) noexcept {
         comandos = std::move(o.comandos);
         eventos = std::move(o.eventos);
         programa = std::move(o.programa);
+        ejecutado = std::move(o.ejecutado);
         entradas = std::move(o.entradas);
         consola = std::move(o.consola);
         traza = std::move(o.traza);
@@ -197,18 +198,20 @@ Sesion& Sesion::operator=(Sesion&& o) noexcept {
     return *this;
 }
 
-Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion,
-                      std::shared_ptr<PlazoEjecucion> plazo) {
+namespace {
+
+Sesion iniciar(Programa programa, std::shared_ptr<const Programa> ejecutado, std::uint64_t semilla,
+               std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo) {
     auto [emisor_comandos, receptor_comandos] = crear_canal<Comando>();
     auto [emisor_eventos, receptor_eventos] = crear_canal<Evento>();
     Sesion s;
-    // The interpreter's copy of the program stays with the trace too: its
-    // records quote the copy's texts, written out only when read.
-    auto copia = std::make_shared<Programa>(clonar_programa(programa));
-    s.traza.conservar(copia);
+    // The interpreter's program stays with the trace too: its records
+    // quote the program's texts, written out only when read.
+    s.ejecutado = ejecutado;
+    s.traza.conservar(ejecutado);
     s.plazo = plazo ? std::move(plazo) : std::make_shared<PlazoEjecucion>("La ejecución se interrumpió");
     const int rc = HiloInterprete::iniciar(s.hilo, std::move(emisor_eventos), std::move(receptor_comandos),
-                                           std::move(copia), funcion, semilla, s.plazo);
+                                           std::move(ejecutado), funcion, semilla, s.plazo);
     s.comandos = std::move(emisor_comandos);
     s.eventos = std::move(receptor_eventos);
     s.programa = std::move(programa);
@@ -225,6 +228,19 @@ Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<st
     }
     procesar_eventos(s);
     return s;
+}
+
+}  // namespace
+
+Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion,
+                      std::shared_ptr<PlazoEjecucion> plazo) {
+    auto copia = std::make_shared<const Programa>(clonar_programa(programa));
+    return iniciar(std::move(programa), std::move(copia), semilla, std::move(funcion), std::move(plazo));
+}
+
+Sesion iniciar_sesion_compartida(std::shared_ptr<const Programa> programa, std::uint64_t semilla,
+                                 std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo) {
+    return iniciar(Programa(), std::move(programa), semilla, std::move(funcion), std::move(plazo));
 }
 
 void avanzar_sesion(Sesion& s) {
@@ -417,7 +433,7 @@ void terminar_con_error(Sesion& s, const std::string& mensaje, const std::string
         // call returned inside an expression, the last pause was the callee's
         // end terminal, which is not where the failure is.
         std::string funcion;
-        if (auto f = funcion_de(s.programa, bloque)) funcion = std::move(*f);
+        if (auto f = funcion_de(s.ejecutado ? *s.ejecutado : s.programa, bloque)) funcion = std::move(*f);
         else if (s.posicion) funcion = s.posicion->funcion;
         s.posicion = PosicionSesion{bloque, std::move(funcion)};
     }

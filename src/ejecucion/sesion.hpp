@@ -149,7 +149,7 @@ public:
     // stack into `h`. Returns 0, or the system's error number when the thread
     // cannot be created (the channel ends are then closed).
     static int iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
-                       std::shared_ptr<Programa> programa, std::optional<std::string> funcion,
+                       std::shared_ptr<const Programa> programa, std::optional<std::string> funcion,
                        std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo);
     void unir();
     bool activo() const { return activo_; }
@@ -164,7 +164,10 @@ private:
 struct Sesion {
     Emisor<Comando> comandos;
     Receptor<Evento> eventos;
-    Programa programa;
+    Programa programa;  // as given to iniciar_sesion (empty for a shared one)
+    // What the interpreter runs and the trace quotes: a copy of `programa`,
+    // or the program shared by iniciar_sesion_compartida.
+    std::shared_ptr<const Programa> ejecutado;
     std::vector<std::string> entradas;
     std::vector<LineaConsola> consola;
     TrazaSesion traza;  // at most MAX_TRAZA entries
@@ -202,6 +205,11 @@ inline constexpr std::uint64_t LIMITE_PASOS = 1000000;
 // cerrar cancels).
 Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion = std::nullopt,
                       std::shared_ptr<PlazoEjecucion> plazo = nullptr);
+// A run of a program it shares with its caller and with other runs (the
+// cases of one request): nothing copies it, and nothing may change it while
+// a run lasts. The Sesion's `programa` stays empty.
+Sesion iniciar_sesion_compartida(std::shared_ptr<const Programa> programa, std::uint64_t semilla,
+                                 std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo);
 void avanzar_sesion(Sesion& s);
 // Up to `pasos` steps with one hand-over: leaves the Sesion exactly as that
 // many avanzar_sesion calls would, stopping where single steps would stop (an

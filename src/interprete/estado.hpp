@@ -445,14 +445,15 @@ struct BorrarCacheInterprete {
 // The state of one run, owned by the interpreter thread alone.
 struct Interprete {
     Interprete() = default;
-    explicit Interprete(std::shared_ptr<Programa> p) : copia(std::move(p)) {}
+    explicit Interprete(std::shared_ptr<const Programa> p) : copia(std::move(p)) {}
 
     Emisor<Evento> eventos;
     Receptor<Comando> comandos;
     // The program copy, which nothing changes while the run lasts; shared
-    // with a controller that keeps the trace records quoting its texts.
-    std::shared_ptr<Programa> copia = std::make_shared<Programa>();
-    Programa& programa = *copia;
+    // with a controller that keeps the trace records quoting its texts, and
+    // with the other runs of the same program (the cases of one request).
+    std::shared_ptr<const Programa> copia = std::make_shared<const Programa>();
+    const Programa& programa = *copia;
     std::deque<Ambito> pila;  // first call first; references stay valid across calls
     // Id of the block at the last pause: a text of the program copy or a
     // terminal id, which live as long as the run.

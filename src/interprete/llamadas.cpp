@@ -923,11 +923,11 @@ void nueva_entrega(Interprete& it) {
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
                     std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
-    hilo_ejecucion(std::move(eventos), std::move(comandos), std::make_shared<Programa>(std::move(programa)),
+    hilo_ejecucion(std::move(eventos), std::move(comandos), std::make_shared<const Programa>(std::move(programa)),
                    std::move(funcion), semilla, std::move(plazo));
 }
 
-void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<Programa> programa,
+void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<const Programa> programa,
                     std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
     Interprete it(std::move(programa));
     it.eventos = std::move(eventos);

@@ -58,7 +58,7 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa
                     std::shared_ptr<PlazoEjecucion> plazo = nullptr);
 // The same on a program copy that the controller keeps as well: the trace
 // records it is sent quote the copy's texts, read when the trace is.
-void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<Programa> programa,
+void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<const Programa> programa,
                     std::optional<std::string> funcion, std::uint64_t semilla,
                     std::shared_ptr<PlazoEjecucion> plazo = nullptr);
 

@@ -67,25 +67,31 @@ auto con_presupuesto(F&& f) {
 class Carga {
 public:
     Carga(const fs::path& raiz, const json& args, PresupuestoEjecuciones& p) : p_(p), cota_(p.cota()) {
-        leido_ = mcp_cargar_programa(raiz, args, cota_);
-        if (leido_.programa) {
+        ProgramaLeido leido = mcp_cargar_programa(raiz, args, cota_);
+        if (leido.programa) {
+            programa_ = std::make_shared<const Programa>(std::move(*leido.programa));
             const std::size_t antes = p_.memoria();
             p_.cargar(cota_.usada());
             cargado_ = antes - p_.memoria();
+        } else {
+            error_ = std::move(leido.error);
         }
     }
     ~Carga() { p_.soltar(cargado_); }
     Carga(const Carga&) = delete;
     Carga& operator=(const Carga&) = delete;
 
-    explicit operator bool() const { return leido_.programa.has_value(); }
-    const Programa& programa() const { return *leido_.programa; }
-    std::string& error() { return leido_.error; }
+    explicit operator bool() const { return programa_ != nullptr; }
+    const Programa& programa() const { return *programa_; }
+    // The same program for runs that share it.
+    const std::shared_ptr<const Programa>& compartido() const { return programa_; }
+    std::string& error() { return error_; }
 
 private:
     PresupuestoEjecuciones& p_;
     Cota cota_;
-    ProgramaLeido leido_;
+    std::shared_ptr<const Programa> programa_;
+    std::string error_;
     std::size_t cargado_ = 0;
 };
 
@@ -107,10 +113,12 @@ std::string relativa(const fs::path& raiz, const fs::path& ruta) {
     return texto_unicode(ruta_relativa(raiz, ruta).string());
 }
 
-std::optional<std::string> falla_si_invalido(const json& reporte) {
-    const json* v = miembro(reporte, "valido");
-    if (v && v->is_boolean() && v->get<bool>()) return std::nullopt;
-    return volcar_json(reporte, true);
+// The validation report as the failure text of a tool that does not run an
+// invalid program; nothing (and nothing charged) when the program is valid.
+std::optional<std::string> falla_si_invalido(const Programa& programa, PresupuestoEjecuciones& pr) {
+    const ErroresValidacion errores = validar_programa(programa);
+    if (errores.empty()) return std::nullopt;
+    return volcar_json(mcp_reporte_validacion(programa, errores, pr), true);
 }
 
 // Writes `bytes` at `ruta` (resolved inside the project). The missing
@@ -223,7 +231,7 @@ std::string citar(std::string_view s) {
     return r;
 }
 
-std::string citar_lista(const std::vector<std::string>& lineas) {
+std::string citar_lista(const std::vector<std::string_view>& lineas) {
     std::string r = "[";
     for (std::size_t i = 0; i < lineas.size(); ++i) {
         if (i > 0) r += ", ";
@@ -231,41 +239,89 @@ std::string citar_lista(const std::vector<std::string>& lineas) {
             r = acotar_texto(std::move(r), MAX_CITA);
             break;
         }
-        r += citar(std::string_view(lineas[i]).substr(0, MAX_CITA));
+        r += citar(lineas[i].substr(0, MAX_CITA));
     }
     r += ']';
     return r;
 }
 
-json resultado_caso(const Programa& programa, const json& caso, const std::optional<std::string>& funcion,
-                   PresupuestoEjecuciones& p) {
+// Finds a text in lines in time linear in their length (Knuth, Morris and
+// Pratt): a needle of many 'a' and one 'b' against an output of many 'a'
+// costs what a plain one does. Its table and its work are charged to the
+// cota, so a long search stops at the request's deadline.
+class Buscador {
+public:
+    Buscador(std::string_view aguja, Cota& cota) : aguja_(aguja), cota_(cota) {
+        cota_.cargar(aguja.size() * sizeof(std::uint32_t));
+        borde_.resize(aguja.size());
+        // borde_[i]: the longest proper prefix of aguja[0..i] that ends it too.
+        std::uint32_t k = 0;
+        for (std::size_t i = 1; i < aguja.size(); ++i) {
+            if (i % TRAMO == 0) cota_.paso();
+            while (k > 0 && aguja[i] != aguja[k]) k = borde_[k - 1];
+            if (aguja[i] == aguja[k]) ++k;
+            borde_[i] = k;
+        }
+    }
+    ~Buscador() { cota_.soltar(aguja_.size() * sizeof(std::uint32_t)); }
+    Buscador(const Buscador&) = delete;
+    Buscador& operator=(const Buscador&) = delete;
+
+    bool en(std::string_view texto) {
+        cota_.paso();
+        if (aguja_.empty()) return true;
+        if (texto.size() < aguja_.size()) return false;
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < texto.size(); ++i) {
+            if (i % TRAMO == TRAMO - 1) cota_.paso();
+            while (k > 0 && texto[i] != aguja_[k]) k = borde_[k - 1];
+            if (texto[i] == aguja_[k] && ++k == aguja_.size()) return true;
+        }
+        return false;
+    }
+
+private:
+    // Bytes between two steps charged to the cota.
+    static constexpr std::size_t TRAMO = 4096;
+    std::string_view aguja_;
+    Cota& cota_;
+    std::vector<std::uint32_t> borde_;
+};
+
+// The result of one case, run on the program its cases share. Throws
+// CotaAgotada when the request's time or memory runs out in its checks.
+json resultado_caso(const std::shared_ptr<const Programa>& programa, const json& caso,
+                    const std::optional<std::string>& funcion, PresupuestoEjecuciones& p) {
     static const json nulo;
     const json& c = caso.is_object() ? caso : nulo;
     const json* entradas = miembro(c, "entradas");
     // Whole, for the comparisons; the result is cut to the reply afterwards.
     json reporte = ejecutar_con_presupuesto(programa, lista_de_textos(entradas ? *entradas : nulo),
                                             PASOS_POR_OMISION, funcion, p, true, SIZE_MAX);
+    Cota cota = p.cota();
 
-    const json* salida_j = miembro(reporte, "salida");
-    const std::vector<std::string> salida = lista_de_textos(salida_j ? *salida_j : nulo);
+    // The output lines are read where the report holds them (texts, always).
+    json salida_j = json::array();
+    if (auto s = reporte.find("salida"); s != reporte.end() && s->is_array()) salida_j = std::move(*s);
+    std::vector<std::string_view> salida;
+    salida.reserve(salida_j.size());
+    for (const json& l : salida_j)
+        salida.push_back(l.is_string() ? std::string_view(l.get_ref<const std::string&>()) : std::string_view());
     const std::string* estado_p = miembro_texto(reporte, "estado");
     const std::string estado = estado_p ? *estado_p : std::string();
 
     json fallas = json::array();
     if (const json* esperada_j = miembro(c, "salida_esperada"); esperada_j && esperada_j->is_array()) {
         const std::vector<std::string> esperada = lista_de_textos(*esperada_j);
-        if (esperada != salida)
-            fallas.push_back(rellenar("salida {} ≠ esperada {}", {citar_lista(salida), citar_lista(esperada)}));
+        const std::vector<std::string_view> vista(esperada.begin(), esperada.end());
+        if (vista != salida)
+            fallas.push_back(rellenar("salida {} ≠ esperada {}", {citar_lista(salida), citar_lista(vista)}));
     }
     const json* contiene_j = miembro(c, "contiene");
     for (const std::string& t : lista_de_textos(contiene_j ? *contiene_j : nulo)) {
-        bool hallado = false;
-        for (const std::string& l : salida)
-            if (l.find(t) != std::string::npos) {
-                hallado = true;
-                break;
-            }
-        if (!hallado) fallas.push_back(rellenar("la salida no contiene {}", {citar(t)}));
+        Buscador buscador(t, cota);
+        if (std::none_of(salida.begin(), salida.end(), [&](std::string_view l) { return buscador.en(l); }))
+            fallas.push_back(rellenar("la salida no contiene {}", {citar(t)}));
     }
     const std::string* esperado_p = miembro_texto(c, "estado_esperado");
     const std::string esperado = esperado_p ? *esperado_p : std::string("terminado");
@@ -284,7 +340,32 @@ json resultado_caso(const Programa& programa, const json& caso, const std::optio
             {"fallas", std::move(fallas)},
             {"pasa", pasa},
             {"pasos", pasos ? *pasos : json()},
-            {"salida", salida}};
+            {"salida", std::move(salida_j)}};
+}
+
+// Where a case's result stands in the reply's text: an element of the
+// result's "resultados".
+constexpr int NIVEL_CASO = 2;
+// The least share of the reply a case's result is cut to: with many cases
+// the reply fills up and the rest are not run, rather than every result
+// being cut to nothing.
+constexpr std::size_t MINIMO_CASO = 4096;
+// Room kept in the reply for the result's own members and its note.
+constexpr std::size_t RESERVA_CASOS = 512;
+
+// The bytes a case's result takes in the reply's text: its line break and
+// indentation, its text, its comma.
+std::size_t largo_caso(const json& r) { return 2 + 2 * NIVEL_CASO + largo_json(r, true, true, NIVEL_CASO) + 1; }
+
+// The result cut to about `parte` bytes of the reply's text, and what it
+// takes then. acotar_json measures compact JSON: its bound is scaled by how
+// much larger this result is once indented and escaped, an eighth to spare.
+std::size_t acotar_caso(json& r, std::size_t parte) {
+    const std::size_t escrito = largo_caso(r);
+    if (escrito <= parte) return escrito;
+    const long double escala = static_cast<long double>(tamano_json(r)) / static_cast<long double>(escrito);
+    acotar_json(r, static_cast<std::size_t>(static_cast<long double>(parte) * escala * 7 / 8));
+    return largo_caso(r);
 }
 
 // ---- tolvani_guardar / tolvani_svg -------------------------------------------
@@ -433,7 +514,7 @@ SalidaHerramienta validar(const fs::path& raiz, const json& args) {
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
-        return exito(mcp_reporte_validacion(p.programa()));
+        return exito(mcp_reporte_validacion(p.programa(), pr));
     });
 }
 
@@ -441,14 +522,14 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
-        if (auto t = falla_si_invalido(mcp_reporte_validacion(p.programa()))) return falla(std::move(*t));
+        if (auto t = falla_si_invalido(p.programa(), pr)) return falla(std::move(*t));
         const json* entradas = miembro(args, "entradas");
         std::vector<std::string> lista = entradas ? lista_de_textos(*entradas) : std::vector<std::string>{};
         const std::uint64_t limite = limite_de_pasos(args);
         auto funcion = mcp_argumento_funcion(p.programa().functions, args);
         if (!funcion) return falla(std::move(funcion.error));
         std::size_t t = 0;
-        json r = ejecutar_con_presupuesto(p.programa(), lista, limite, *funcion.valor, pr, true, pr.resultados(), &t);
+        json r = ejecutar_con_presupuesto(p.compartido(), lista, limite, *funcion.valor, pr, true, pr.resultados(), &t);
         pr.gastar_resultados(t);
         pr.cargar(t);
         return exito(std::move(r));
@@ -459,7 +540,7 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
-        if (auto t = falla_si_invalido(mcp_reporte_validacion(p.programa()))) return falla(std::move(*t));
+        if (auto t = falla_si_invalido(p.programa(), pr)) return falla(std::move(*t));
         const json* casos = miembro(args, "casos");
         if (!casos || !casos->is_array() || casos->empty()) return falla("Falta 'casos'.");
         auto funcion = mcp_argumento_funcion(p.programa().functions, args);
@@ -467,18 +548,44 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
         json resultados = json::array();
         std::uint64_t pasan = 0;
         const std::size_t total = casos->size();
+        // Why the cases stopped before the last one, if they did.
+        std::optional<std::string> motivo;
         for (std::size_t i = 0; i < total; ++i) {
             // Every case shares the request's memory, time and reply: what
             // one keeps is taken from what the next may use, and each keeps
-            // at most its share of the reply left.
-            json r = resultado_caso(p.programa(), (*casos)[i], *funcion.valor, pr);
-            if (r["pasa"].get<bool>()) ++pasan;
-            const std::size_t t = acotar_json(r, pr.resultados() / (total - i));
-            pr.gastar_resultados(t);
-            pr.cargar(t);
-            resultados.push_back(std::move(r));
+            // at most its share of the reply left, or MINIMO_CASO.
+            const std::size_t libre = pr.resultados() > RESERVA_CASOS ? pr.resultados() - RESERVA_CASOS : 0;
+            if (pr.vencido()) {
+                motivo = minusculas(mensaje_tiempo_agotado(pr.tiempo()));
+            } else if (pr.memoria() == 0) {
+                motivo = "no queda memoria en esta solicitud";
+            } else if (libre < MINIMO_CASO) {
+                motivo = rellenar("la respuesta llegó a su máximo de {} bytes", {std::to_string(MAX_RESULTADOS)});
+            } else {
+                try {
+                    json r = resultado_caso(p.compartido(), (*casos)[i], *funcion.valor, pr);
+                    const std::size_t t = acotar_caso(r, std::max(libre / (total - i), MINIMO_CASO));
+                    if (t <= libre) {
+                        if (r["pasa"].get<bool>()) ++pasan;
+                        pr.gastar_resultados(t);
+                        pr.cargar(t);
+                        resultados.push_back(std::move(r));
+                        continue;
+                    }
+                    motivo = rellenar("la respuesta llegó a su máximo de {} bytes", {std::to_string(MAX_RESULTADOS)});
+                } catch (const CotaAgotada& e) {
+                    motivo = minusculas(e.mensaje());
+                }
+            }
+            break;
         }
-        return exito({{"pasan", pasan}, {"resultados", std::move(resultados)}, {"total", total}});
+        json resultado = {{"pasan", pasan}, {"resultados", std::move(resultados)}, {"total", total}};
+        if (motivo) {
+            const std::string mostrados = std::to_string(resultado["resultados"].size());
+            resultado["nota"] = rellenar("Resultados incompletos: se muestran los primeros {} de {} casos; {}.",
+                                         {mostrados, std::to_string(total), *motivo});
+        }
+        return exito(std::move(resultado));
     });
 }
 
@@ -490,26 +597,38 @@ SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
         if (!ruta_arg) return falla("Falta 'ruta'.");
         auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg, ".tolvani");
         if (!ruta) return falla(std::move(ruta.error));
-        json reporte = mcp_reporte_validacion(p.programa());
+        json reporte = mcp_reporte_validacion(p.programa(), pr);
         const json* forzar = miembro(args, "forzar");
         const bool forzado = forzar && forzar->is_boolean() && forzar->get<bool>();
-        if (auto t = falla_si_invalido(reporte); t && !forzado)
+        if (!reporte["valido"].get<bool>() && !forzado)
             return falla(rellenar(
-                "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}", {*t}));
-        const std::string texto = programa_a_json(p.programa());
+                "No se guardó: el diagrama tiene errores (usa forzar=true para guardarlo de todos modos).\n{}",
+                {volcar_json(reporte, true)}));
         const std::string rel = relativa(raiz, *ruta.valor);
-        // Nothing is written that tolvani_leer and the editor would refuse.
-        if (texto.size() > MAX_BYTES_PROGRAMA)
-            return falla(rellenar("No se guardó {}: el programa ocupa {} bytes y un archivo de programa puede tener "
-                                  "a lo más {} (64 MiB).",
-                                  {rel, std::to_string(texto.size()), std::to_string(MAX_BYTES_PROGRAMA)}));
-        if (texto.size() > pr.escritura())
+        // Nothing is written that tolvani_leer and the editor would refuse,
+        // and the document stops at that bound: a program of a few megabytes
+        // can indent to a document of gigabytes.
+        const std::size_t maximo = std::min(MAX_BYTES_PROGRAMA, pr.escritura());
+        std::optional<std::string> texto;
+        try {
+            Cota cota = pr.cota();
+            texto = programa_a_json_acotado(p.programa(), maximo, &cota);
+        } catch (const CotaAgotada& e) {
+            return falla(rellenar("No se guardó {}: {}", {rel, e.mensaje()}));
+        }
+        if (!texto && maximo < MAX_BYTES_PROGRAMA)
             return falla(rellenar("No se guardó {}: {}", {rel, motivo_escritura(pr)}));
-        if (auto e = escribir_en_proyecto(raiz, *ruta.valor, texto)) return falla(std::move(*e));
-        pr.gastar_escritura(texto.size());
-        return exito({{"errores", std::move(reporte["errores"])},
-                      {"guardado", rel},
-                      {"valido", std::move(reporte["valido"])}});
+        if (!texto)
+            return falla(rellenar("No se guardó {}: el programa ocupa más de {} bytes y un archivo de programa puede "
+                                  "tener a lo más {} (64 MiB).",
+                                  {rel, std::to_string(MAX_BYTES_PROGRAMA), std::to_string(MAX_BYTES_PROGRAMA)}));
+        if (auto e = escribir_en_proyecto(raiz, *ruta.valor, *texto)) return falla(std::move(*e));
+        pr.gastar_escritura(texto->size());
+        json resultado = {{"errores", std::move(reporte["errores"])},
+                          {"guardado", rel},
+                          {"valido", std::move(reporte["valido"])}};
+        if (auto nota = reporte.find("nota"); nota != reporte.end()) resultado["nota"] = std::move(*nota);
+        return exito(std::move(resultado));
     });
 }
 
@@ -532,7 +651,7 @@ SalidaHerramienta leer(const fs::path& raiz, const json& args) {
         campo_funciones_a_valor(valor, pr.functions);
         presupuesto.gastar_resultados(t);
         presupuesto.cargar(t);
-        return exito({{"programa", std::move(valor)}, {"validacion", mcp_reporte_validacion(pr)}});
+        return exito({{"programa", std::move(valor)}, {"validacion", mcp_reporte_validacion(pr, presupuesto)}});
     });
 }
 
@@ -698,6 +817,9 @@ SalidaHerramienta mcp_herramienta(std::string_view nombre, const json& argumento
     if (h == nullptr) return falla(rellenar("Herramienta desconocida: {}", {nombre}));
     try {
         return h->manejar(raiz, argumentos);
+    } catch (const CotaAgotada& e) {
+        // A stage past the request's time or memory ends the call with its text.
+        return falla(e.mensaje());
     } catch (const std::bad_alloc&) {
         return falla(MENSAJE_SIN_MEMORIA);
     } catch (const std::exception& e) {

@@ -66,9 +66,9 @@ Funcion leer_funcion(LectorJson& l) {
 
 }  // namespace
 
-std::string programa_a_json(const Programa& p, bool bonito) {
-    std::string s;
-    EscritorJson w(s, bonito);
+namespace {
+
+void escribir_programa(EscritorJson& w, const Programa& p) {
     w.abrir_objeto();
     w.miembro_cadena("format", p.format);
     w.clave("version");
@@ -84,6 +84,27 @@ std::string programa_a_json(const Programa& p, bool bonito) {
     }
     w.cerrar_arreglo();
     w.cerrar_objeto();
+}
+
+}  // namespace
+
+std::string programa_a_json(const Programa& p, bool bonito) {
+    std::string s;
+    EscritorJson w(s, bonito);
+    escribir_programa(w, p);
+    return s;
+}
+
+std::optional<std::string> programa_a_json_acotado(const Programa& p, std::size_t maximo, Cota* cota) {
+    std::string s;
+    EscritorJson w(s, true);
+    w.acotar(maximo, cota);
+    try {
+        escribir_programa(w, p);
+    } catch (const TextoExcedido&) {
+        return std::nullopt;
+    }
+    if (s.size() > maximo) return std::nullopt;
     return s;
 }
 

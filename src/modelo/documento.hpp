@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modelo/cota.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/tipos.hpp"
 
@@ -24,6 +25,12 @@ struct ProgramaLeido {
 // The whole document text (two blanks per level, no final line break; or
 // compact).
 std::string programa_a_json(const Programa& p, bool bonito = true);
+// The document text (pretty) when it takes at most `maximo` bytes, else
+// nothing: the writing stops soon after the bound, so a program whose
+// document would be huge costs no more than the bound. With `cota`, the text
+// is charged to it while it is written and its clock is looked at
+// (CotaAgotada passes through).
+std::optional<std::string> programa_a_json_acotado(const Programa& p, std::size_t maximo, Cota* cota = nullptr);
 
 // Reads and checks a whole document text. Errors:
 //   "El archivo no es un programa Tolvani válido: <reader message at line L column C>"

@@ -1,5 +1,6 @@
 #include "modelo/json_escritor.hpp"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -155,6 +156,73 @@ struct Volcado {
     }
 };
 
+// The bytes escapar writes for `texto` (valid UTF-8): a table, as every byte
+// of a large result goes through it.
+constexpr auto LARGO_ESCAPE = [] {
+    std::array<std::array<std::uint8_t, 256>, 2> t{};
+    for (int doble = 0; doble < 2; ++doble) {
+        for (int c = 0; c < 256; ++c) t[doble][c] = c < 0x20 ? 6 + doble : 1;
+        for (unsigned char c : {'"', '\\'}) t[doble][c] = 2 + 2 * doble;
+        for (unsigned char c : {'\b', '\t', '\n', '\f', '\r'}) t[doble][c] = 2 + doble;
+    }
+    return t;
+}();
+
+std::size_t largo_escapado(std::string_view texto, bool doble) {
+    const auto& t = LARGO_ESCAPE[doble ? 1 : 0];
+    std::size_t n = 0;
+    for (unsigned char c : texto) n += t[c];
+    return n;
+}
+
+// What escribir_texto_json appends for `texto`.
+std::size_t largo_texto(std::string_view texto, bool escapado) {
+    if (utf8_bien_formado(texto)) return largo_escapado(texto, escapado);
+    std::string s;
+    escribir_texto_json(s, texto, escapado);
+    return s.size();
+}
+
+// The length Volcado writes, member for member.
+struct Medida {
+    bool bonito;
+    bool escapado;
+
+    std::size_t comilla() const { return escapado ? 2 : 1; }
+    std::size_t salto(int nivel) const { return (escapado ? 2 : 1) + static_cast<std::size_t>(nivel) * 2; }
+    std::size_t cadena(std::string_view t) const { return 2 * comilla() + largo_texto(t, escapado); }
+    template <typename N>
+    static std::size_t numero(N n) {
+        char b[32];
+        return static_cast<std::size_t>(std::to_chars(b, b + sizeof b, n).ptr - b);
+    }
+
+    std::size_t valor(const nlohmann::json& v, int nivel) const {
+        using T = nlohmann::json::value_t;
+        switch (v.type()) {
+            case T::object:
+            case T::array: {
+                const bool objeto = v.is_object();
+                if (v.empty()) return 2;
+                std::size_t n = 2 + (v.size() - 1);  // brackets and commas
+                for (auto it = v.begin(); it != v.end(); ++it) {
+                    if (bonito) n += salto(nivel + 1);
+                    if (objeto) n += cadena(it.key()) + (bonito ? 2 : 1);
+                    n += valor(it.value(), nivel + 1);
+                }
+                if (bonito) n += salto(nivel);
+                return n;
+            }
+            case T::string: return cadena(v.get_ref<const std::string&>());
+            case T::boolean: return v.get<bool>() ? 4 : 5;
+            case T::number_integer: return numero(v.get<std::int64_t>());
+            case T::number_unsigned: return numero(v.get<std::uint64_t>());
+            case T::null: return 4;
+            default: return volcar_json(v, false).size();
+        }
+    }
+};
+
 // About the length Volcado writes for `v` (pretty, at `nivel`): texts as
 // they are, with room for a few escapes. A run's report holds thousands of
 // texts; its whole length reserved at once spares the text its copies as it
@@ -200,6 +268,10 @@ void escribir_texto_json(std::string& salida, std::string_view texto, bool escap
         escapar(salida, dentro, false);
     else
         salida += dentro;
+}
+
+std::size_t largo_json(const nlohmann::json& valor, bool bonito, bool escapado, int nivel) {
+    return Medida{bonito, escapado}.valor(valor, nivel);
 }
 
 void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonito, bool escapado) {
@@ -249,7 +321,25 @@ void EscritorJson::cerrar_arreglo() {
     s_.push_back(']');
 }
 
+void EscritorJson::acotar(std::size_t maximo, Cota* cota) {
+    maximo_ = maximo;
+    cota_ = cota;
+    cargado_ = 0;
+    vigilar();
+}
+
+void EscritorJson::vigilar() {
+    if (s_.size() > maximo_) throw TextoExcedido(maximo_);
+    if (cota_ == nullptr) return;
+    cota_->paso();
+    if (s_.capacity() > cargado_) {
+        cota_->cargar(s_.capacity() - cargado_);
+        cargado_ = s_.capacity();
+    }
+}
+
 void EscritorJson::elemento() {
+    vigilar();
     if (con_miembros_.back()) s_.push_back(',');
     con_miembros_.back() = true;
     salto();

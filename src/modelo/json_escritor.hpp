@@ -11,12 +11,16 @@
 // invalid UTF-8 (it is replaced).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "modelo/cota.hpp"
 
 namespace tolvani {
 
@@ -33,14 +37,39 @@ std::string volcar_json(const nlohmann::json& valor, bool bonito);
 // was most of the cost of sending it.
 void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonito, bool escapado);
 
+// The length of what volcar_json_en(s, valor, bonito, escapado) appends, the
+// value standing at indentation level `nivel` (its inner lines indented
+// from there): a reply's share is measured as it will be written, without
+// writing it.
+std::size_t largo_json(const nlohmann::json& valor, bool bonito, bool escapado, int nivel = 0);
+
 // Appends the inside of the JSON string that nlohmann's dump would write for
 // `texto` (invalid UTF-8 replaced); with `escapado`, escaped once more.
 void escribir_texto_json(std::string& salida, std::string_view texto, bool escapado);
+
+// Thrown by an EscritorJson with a bound once its text passes it: what was
+// written is not the whole text.
+class TextoExcedido : public std::exception {
+public:
+    explicit TextoExcedido(std::size_t maximo) : maximo_(maximo) {}
+    const char* what() const noexcept override { return "el texto pasa de su máximo"; }
+    std::size_t maximo() const { return maximo_; }
+
+private:
+    std::size_t maximo_;
+};
 
 class EscritorJson {
 public:
     // `nivel` is the indentation level of the line where writing starts.
     EscritorJson(std::string& salida, bool bonito, int nivel = 0);
+
+    // From now on the writing stops with TextoExcedido as soon as a member or
+    // an element starts past `maximo` bytes of the text (so by then the text
+    // holds more than `maximo`, by at most one text and its indentation);
+    // with `cota`, the text's memory is charged to it as it grows and its
+    // clock is looked at (CotaAgotada).
+    void acotar(std::size_t maximo, Cota* cota);
 
     bool bonito() const { return bonito_; }
     int nivel() const { return nivel_; }
@@ -70,7 +99,11 @@ private:
     bool bonito_;
     int nivel_;
     std::vector<bool> con_miembros_;
+    std::size_t maximo_ = SIZE_MAX;
+    Cota* cota_ = nullptr;
+    std::size_t cargado_ = 0;  // capacity of the text charged to cota_
     void salto();
+    void vigilar();
 };
 
 }  // namespace tolvani

@@ -1,6 +1,8 @@
 #include "validacion/validacion.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 
 #include "expr/analizador.hpp"
@@ -152,25 +154,49 @@ ErroresValidacion validar_programa(const Programa& p) {
 }
 
 nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& p) {
-    nlohmann::json hallazgos = nlohmann::json::array();
-    if (errores.empty()) return hallazgos;
+    return errores_a_json(errores, p, SIZE_MAX, [](const nlohmann::json&) { return true; }, nullptr);
+}
 
-    // The holding function of every reported id, found in one walk: the first
+nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& p, std::size_t maximo,
+                              const std::function<bool(const nlohmann::json&)>& admitir, Cota* cota) {
+    nlohmann::json hallazgos = nlohmann::json::array();
+    if (errores.empty() || maximo == 0) return hallazgos;
+
+    // Only the first `maximo` in block-id order are sorted.
+    using Entrada = const ErroresValidacion::value_type*;
+    std::vector<Entrada> lista;
+    if (cota) cota->cargar(errores.size() * sizeof(Entrada));
+    lista.reserve(errores.size());
+    for (const auto& entrada : errores) lista.push_back(&entrada);
+    const std::size_t n = std::min(maximo, lista.size());
+    std::partial_sort(lista.begin(), lista.begin() + static_cast<std::ptrdiff_t>(n), lista.end(),
+                      [cota](Entrada a, Entrada b) {
+                          if (cota) cota->paso();
+                          return a->first.compare(b->first) < 0;
+                      });
+    lista.resize(n);
+
+    // The holding function of every listed id, found in one walk: the first
     // function in program order wins.
     std::unordered_map<std::string_view, const std::string*> duenos;
+    for (Entrada e : lista) duenos.emplace(e->first, nullptr);
     for (const Funcion& f : p.functions) {
         recorrer_bloques(f.body, [&](const Bloque& b) {
-            if (errores.count(b.id) != 0) duenos.try_emplace(b.id, &f.name);
+            if (cota) cota->paso();
+            if (auto d = duenos.find(b.id); d != duenos.end() && d->second == nullptr) d->second = &f.name;
         });
     }
-    for (const auto* entrada : hallazgos_ordenados(errores)) {
-        const auto dueno = duenos.find(entrada->first);
+    for (Entrada entrada : lista) {
+        if (cota) cota->paso();
+        const std::string* dueno = duenos.at(entrada->first);
         nlohmann::json hallazgo = nlohmann::json::object();
         hallazgo["bloque"] = entrada->first;
         hallazgo["error"] = entrada->second;
-        hallazgo["funcion"] = dueno == duenos.end() ? std::string() : *dueno->second;
+        hallazgo["funcion"] = dueno == nullptr ? std::string() : *dueno;
+        if (!admitir(hallazgo)) break;
         hallazgos.push_back(std::move(hallazgo));
     }
+    if (cota) cota->soltar(errores.size() * sizeof(Entrada));
     return hallazgos;
 }
 

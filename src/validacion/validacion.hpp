@@ -3,6 +3,8 @@
 // message per block. Pure: reads its arguments, builds new values.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "modelo/cota.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -36,6 +39,13 @@ ErroresValidacion validar_programa(const Programa& p);
 // id in byte order. "funcion" names the first function (program order) whose
 // body holds the id, or is empty when none does. Always a JSON array.
 nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& p);
+// The first of those objects, as many as `admitir` takes, and at most
+// `maximo`: it is given each object as it is made, and the first one it
+// refuses ends the list (the later ones are never made, and only the
+// functions of the first `maximo` findings are looked for). With `cota`,
+// the work is charged to it (CotaAgotada passes through).
+nlohmann::json errores_a_json(const ErroresValidacion& errores, const Programa& p, std::size_t maximo,
+                              const std::function<bool(const nlohmann::json&)>& admitir, Cota* cota);
 
 // The entries sorted by block id in byte order, so every reader reports the
 // same finding first. The pointers refer into `errores`.

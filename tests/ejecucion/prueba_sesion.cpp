@@ -364,6 +364,32 @@ TEST(Sesion, ErrorTrasLlamadaEnExpresionNombraLaFuncionDelBloque) {
     EXPECT_EQ(s.traza.back().texto(), "Retornar r = 1");
 }
 
+TEST(Sesion, VariasCorridasCompartenUnProgramaSinCopiarlo) {
+    // Two runs at once on one program (the cases of one request): each runs
+    // as it would on a copy, the failing block's function found as well;
+    // none copies it, and it is let go with the last of them.
+    auto g = funcion("G", {}, TipoRetorno::Integer, "r", {declarar("r"), asignar("r", "1")});
+    Programa p = programa({declarar("x"), asignar("x", "G() + verdadero")}, {g});
+    const std::string bloque = p.functions[0].body[1].id;
+    Sesion copia = iniciar_sesion(clonar_programa(p), 1);
+    correr(copia);
+    auto compartido = std::make_shared<const Programa>(std::move(p));
+    {
+        Sesion a = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr);
+        Sesion b = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr);
+        correr(a);
+        correr(b);
+        for (const Sesion* s : {&a, &b}) {
+            EXPECT_EQ(s->ejecutado.get(), compartido.get());
+            ASSERT_TRUE(s->error);
+            EXPECT_EQ(s->error->bloque, bloque);
+            EXPECT_EQ(s->posicion->funcion, "fMain");
+            EXPECT_EQ(trazas(*s), trazas(copia));
+        }
+    }
+    EXPECT_EQ(compartido.use_count(), 1);
+}
+
 TEST(Sesion, ArregloCompartidoYConversionDeParametros) {
     auto f = funcion("Doblar", {Param{"v", TipoDato::Integer, true}, Param{"k", TipoDato::Real, false}},
                      TipoRetorno::None, "", {asignar("v[0]", "v[0] * 2"), escribir("k")});

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,12 @@ namespace {
 
 Interprete& interprete() {
     static Interprete* it = [] {
-        auto* r = new Interprete();
         Funcion main;
         main.id = "main0001";
         main.name = "Main";
-        r->programa.functions.push_back(main);
+        auto programa = std::make_shared<Programa>();
+        programa->functions.push_back(main);
+        auto* r = new Interprete(std::move(programa));
         r->pila.emplace_back();
         r->pila.back().llamada = 1;
         auto declarar = [r](const std::string& nombre, Contenido c, TipoDato tipo) {

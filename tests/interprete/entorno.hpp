@@ -1,6 +1,7 @@
 // Test fixture: one running frame of Main in which texts are evaluated.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,13 +13,15 @@ namespace tolvani::prueba {
 // One running frame of Main with a few variables; evaluates texts in it.
 class Entorno {
 public:
-    Interprete it;
+    // The program the frame belongs to; a test may add functions to it.
+    std::shared_ptr<Programa> programa = std::make_shared<Programa>();
+    Interprete it{programa};
 
     Entorno() {
         Funcion main;
         main.id = "main0001";
         main.name = "Main";
-        it.programa.functions.push_back(main);
+        programa->functions.push_back(main);
         it.pila.emplace_back();
         it.pila.back().llamada = 1;
         it.estado_aleatorio = 12345 | 1;
@@ -37,10 +40,10 @@ public:
 
     void funcion(const std::string& nombre, TipoRetorno r) {
         Funcion f;
-        f.id = "f" + std::to_string(it.programa.functions.size());
+        f.id = "f" + std::to_string(programa->functions.size());
         f.name = nombre;
         f.returnType = r;
-        it.programa.functions.push_back(f);
+        programa->functions.push_back(f);
     }
 
     // "Kind text", or "!" and the message.

@@ -438,7 +438,7 @@ TEST(Evaluar, LlamadaAFuncionPropiaOcultaLaIncorporada) {
     asignar.como<bloque::Asignar>()->target = "r";
     asignar.como<bloque::Asignar>()->expr = "n * 10";
     f.body = {declarar, asignar};
-    e.it.programa.functions.push_back(f);
+    e.programa->functions.push_back(f);
 
     const std::uint64_t semilla = e.it.estado_aleatorio;
     EXPECT_EQ(e.eval("ABS(-4) + 1"), "Entero -39");

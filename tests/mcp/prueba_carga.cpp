@@ -3,6 +3,7 @@
 // budget, so small programs show what a program of tens of megabytes did.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -11,7 +12,9 @@
 #include "ejecucion/presupuesto.hpp"
 #include "interprete/memoria.hpp"
 #include "mcp/bucle.hpp"
+#include "mcp/catalogo.hpp"
 #include "mcp/herramientas.hpp"
+#include "mcp/reporte_validacion.hpp"
 #include "mcp/rutas.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/json_lector.hpp"
@@ -283,6 +286,97 @@ TEST_F(Carga, UnaImagenQueNoCabeSeRechazaConElArchivoNombrado) {
             << *s.error;
     }
     EXPECT_FALSE(fs::exists(raiz() / "img.svg"));
+}
+
+// ---- the validation report ------------------------------------------------------------
+
+// A Main of `n` output blocks without an expression, "b00000" on: a finding each.
+json salidas_vacias(std::size_t n) {
+    json cuerpo = json::array();
+    char id[16];
+    for (std::size_t i = 0; i < n; ++i) {
+        std::snprintf(id, sizeof id, "b%05zu", i);
+        cuerpo.push_back({{"id", id}, {"type", "output"}});
+    }
+    return {{"functions", {{{"name", "Main"}, {"body", std::move(cuerpo)}}}}};
+}
+
+TEST_F(Carga, ElReporteDeValidacionListaALoMasSuMaximoConUnaNotaEnCadaHerramienta) {
+    const json programa = salidas_vacias(MAX_HALLAZGOS_REPORTE + 500);
+    const std::string nota = "Reporte recortado: se omitieron 500 de 10500 hallazgos; se muestran a lo más 10000 "
+                             "hallazgos y lo que cabe en la respuesta.";
+    // The report where each tool gives it: in its result, or as the end of
+    // its failure text.
+    struct Caso {
+        const char* herramienta;
+        json argumentos;
+        bool falla;
+        const char* miembro;  // of the result that holds the report, or null: the result itself
+    };
+    const Caso casos[] = {
+        {"tolvani_validar", {{"programa", programa}}, false, nullptr},
+        {"tolvani_leer", {{"programa", programa}}, false, "validacion"},
+        {"tolvani_guardar", {{"programa", programa}, {"ruta", "x"}, {"forzar", true}}, false, nullptr},
+        {"tolvani_guardar", {{"programa", programa}, {"ruta", "y"}}, true, nullptr},
+        {"tolvani_ejecutar", {{"programa", programa}}, true, nullptr},
+        {"tolvani_probar_casos", {{"programa", programa}, {"casos", json::array({json::object()})}}, true, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.herramienta + (" " + c.argumentos.value("ruta", "")));
+        const SalidaHerramienta s = llamar(c.herramienta, c.argumentos);
+        ASSERT_EQ(s.fallo(), c.falla) << s.error.value_or(s.valor.dump().substr(0, 200));
+        const json r = c.falla ? json::parse(s.error->substr(s.error->find('{')))
+                       : c.miembro ? s.valor[c.miembro]
+                                   : s.valor;
+        EXPECT_EQ(r["valido"], false);
+        EXPECT_EQ(r["nota"], nota);
+        ASSERT_EQ(r["errores"].size(), MAX_HALLAZGOS_REPORTE);
+        EXPECT_EQ(r["errores"].front()["bloque"], "b00000");
+        EXPECT_EQ(r["errores"].back()["bloque"], "b09999");
+        EXPECT_EQ(r["errores"].back()["funcion"], "Main");
+    }
+    EXPECT_TRUE(fs::exists(raiz() / "x.tolvani"));
+    EXPECT_FALSE(fs::exists(raiz() / "y.tolvani"));
+}
+
+TEST_F(Carga, ElReporteDeValidacionCabeEnLoQueQuedaDeLaRespuestaYSeCarga) {
+    // 32 KiB left of the reply: of 2 000 findings (or 3 000 functions) the
+    // report keeps what fits as the reply writes it, says what it left out,
+    // and takes that room from the request.
+    std::string funciones = R"({"functions":[{"name":"Main"})";
+    for (int i = 0; i < 3000; ++i) funciones += R"(,{"name":"f)" + std::to_string(i) + R"("})";
+    funciones += "]}";
+    constexpr std::size_t ESPACIO = 32 << 10;
+    struct Caso {
+        json programa;
+        std::string omitidos;
+        std::size_t hallazgos;
+    };
+    const Caso casos[] = {
+        {salidas_vacias(2000), " de 2000 hallazgos", 2000},
+        {json::parse(funciones), " de 3001 funciones; ", 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.omitidos);
+        PresupuestoEjecuciones pr;
+        pr.gastar_resultados(pr.resultados() - ESPACIO);
+        const std::size_t memoria = pr.memoria();
+        AmbitoPresupuesto a(pr);
+        const SalidaHerramienta s = llamar("tolvani_validar", {{"programa", c.programa}});
+        ASSERT_FALSE(s.fallo()) << *s.error;
+        const json& r = s.valor;
+        EXPECT_EQ(r["valido"], c.hallazgos == 0);
+        EXPECT_LT(r["errores"].size() + r["funciones"].size(), 2000u);
+        const std::string nota = r.value("nota", "");
+        EXPECT_TRUE(nota.starts_with("Reporte recortado: se omitieron ")) << nota;
+        EXPECT_NE(nota.find(c.omitidos), std::string::npos) << nota;
+        std::string escrito;
+        mcp_escribir_resultado_herramienta(escrito, r, false);
+        EXPECT_LE(escrito.size(), ESPACIO);
+        EXPECT_GT(escrito.size(), ESPACIO / 2);
+        EXPECT_LT(pr.resultados(), ESPACIO - escrito.size() / 2);
+        EXPECT_LT(pr.memoria(), memoria);
+    }
 }
 
 // ---- tolvani_listar -------------------------------------------------------------------

@@ -499,6 +499,42 @@ TEST_F(Herramientas, ProbarCasosConErrorYFuncion) {
               "No existe la función 'nada'");
 }
 
+TEST_F(Herramientas, ContieneHallaElTextoDondeQuieraQueEste) {
+    // Each case prints its input and looks for a text in it: the cases a
+    // search that skips ahead can get wrong (overlaps, repeats, borders).
+    const char* const ECO = R"J({"title": "Eco", "functions": [
+      {"id": "fmain001", "name": "Main", "body": [
+        {"id": "b1", "type": "declare", "names": "t", "varType": "String", "isArray": false, "size": ""},
+        {"id": "b2", "type": "input", "target": "t", "prompt": "", "required": false},
+        {"id": "b3", "type": "output", "expr": "t", "newline": true}]}]})J";
+    struct Caso {
+        const char* linea;
+        const char* buscado;
+        bool hallado;
+    } tabla[] = {
+        {"abc", "", true},
+        {"", "a", false},
+        {"aaab", "aab", true},
+        {"aabaabaaab", "aabaaab", true},
+        {"abababc", "ababc", true},
+        {"ababab", "ababc", false},
+        {"hola mundo", "hola", true},
+        {"hola mundo", "mundo", true},
+        {"hola mundo", "mundos", false},
+        {"aaaa", "aaaaa", false},
+        {"x ⇒ y", "⇒ y", true},
+        {"abcabdabcabcabd", "abcabcabd", true},
+        {"abcabdabcabcab", "abcabcabd", false},
+    };
+    json casos = json::array();
+    for (const Caso& c : tabla) casos.push_back({{"entradas", {c.linea}}, {"contiene", {c.buscado}}});
+    const json r = bien("tolvani_probar_casos", {{"programa", prog(ECO)}, {"casos", casos}});
+    ASSERT_EQ(r["resultados"].size(), std::size(tabla));
+    for (std::size_t i = 0; i < std::size(tabla); ++i)
+        EXPECT_EQ(r["resultados"][i]["pasa"], tabla[i].hallado)
+            << tabla[i].linea << " / " << tabla[i].buscado << ": " << r["resultados"][i].dump();
+}
+
 // ---- tolvani_listar ------------------------------------------------------------------------
 
 TEST_F(Herramientas, Listar) {

@@ -1,5 +1,6 @@
 // The step limit of tolvani_ejecutar: how "max_pasos" is read, and its cap of a
-// million steps. Long runs of an endless loop.
+// million steps. Long runs of an endless loop; a document written up to its
+// 64 MiB bound.
 #include <gtest/gtest.h>
 
 #include "mcp/herramientas.hpp"
@@ -41,6 +42,40 @@ TEST(HerramientasLento, TopeDeUnMillonDePasos) {
     SalidaHerramienta s = mcp_herramienta("tolvani_ejecutar", {{"programa", ciclo}, {"max_pasos", 5000000}}, p.raiz());
     ASSERT_FALSE(s.fallo()) << *s.error;
     EXPECT_EQ(s.valor["pasos"], 1000000);
+}
+
+TEST(HerramientasLento, GuardarSeDetieneEnElMaximoDeUnArchivoDePrograma) {
+    // Slow for the 64 MiB it writes before it stops.
+    prueba::ProyectoTemporal p;
+    // 60 000 comments under 55 nested ifs: a program of 1.1 MB whose document
+    // would indent to about 80 MB. It is written only up to the bound (or
+    // to what the request's memory allows), and nothing reaches the disk.
+    std::string programa = R"({"functions":[{"name":"Main","body":[)";
+    for (int i = 0; i < 55; ++i) programa += R"({"type":"if","cond":"verdadero","no":[],"yes":[)";
+    for (int i = 0; i < 60000; ++i) programa += i == 0 ? R"({"type":"comment"})" : R"(,{"type":"comment"})";
+    for (int i = 0; i < 55; ++i) programa += "]}";
+    programa += "]}]}";
+    const json args = {{"programa", programa}, {"ruta", "anidado"}};
+    struct Caso {
+        const char* que;
+        std::size_t memoria;
+        std::string inicio;
+    };
+    const Caso casos[] = {
+        {"memoria de sobra", std::size_t{512} << 20,
+         "No se guardó anidado.tolvani: el programa ocupa más de 67108864 bytes y un archivo de programa puede tener a "
+         "lo más 67108864 (64 MiB)."},
+        {"memoria para el árbol, no para el documento", std::size_t{64} << 20,
+         "No se guardó anidado.tolvani: El programa es demasiado grande: pasaría de los "},
+    };
+    for (const Caso& c : casos) {
+        PresupuestoEjecuciones pr(std::chrono::seconds(60), c.memoria);
+        AmbitoPresupuesto a(pr);
+        SalidaHerramienta s = mcp_herramienta("tolvani_guardar", args, p.raiz());
+        ASSERT_TRUE(s.fallo()) << c.que;
+        EXPECT_TRUE(s.error->starts_with(c.inicio)) << c.que << ": " << *s.error;
+    }
+    EXPECT_FALSE(std::filesystem::exists(p.raiz() / "anidado.tolvani"));
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include "ejecucion/presupuesto.hpp"
 #include "interprete/memoria.hpp"
 #include "mcp/bucle.hpp"
+#include "mcp/catalogo.hpp"
 #include "mcp/herramientas.hpp"
 #include "modelo/documento.hpp"
+#include "modelo/en_hijo_vigilado.hpp"
 #include "modelo/json_lector.hpp"
 #include "proyecto_temporal.hpp"
 
@@ -113,6 +115,9 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
     // every case and cuts the reply, in a quarter of the time.
     constexpr std::size_t MEMORIA = std::size_t{BAJO_ASAN ? 48 : 192} << 20;
     fijar_presupuesto_memoria(MEMORIA);
+    // Memory and reply are what is measured here: on a busy machine the six
+    // runs may take longer than the request's 60 s, and the cases would stop there.
+    fijar_tiempo_peticion(std::chrono::minutes(10));
     const std::string linea = llamada(1, "tolvani_probar_casos", {{"programa", json::parse(VORAZ)}, {"casos", casos(6)}});
     ASSERT_LT(linea.size(), 1200u);  // about 1 KB
 
@@ -213,12 +218,121 @@ TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
         EXPECT_LT(ms, 30000);
         for (const std::string& l : respuestas) {
             const json r = resultado(l);
-            const json& uno = r.contains("resultados") ? r["resultados"][5] : r;
+            // The cases stop at the one the deadline cut, and say so.
+            const json& uno = r.contains("resultados") ? r["resultados"].back() : r;
+            if (r.contains("resultados")) {
+                EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " +
+                                                   std::to_string(r["resultados"].size()) +
+                                                   " de 6 casos; se agotó el tiempo de 1 s de esta solicitud.");
+            }
             EXPECT_EQ(uno["estado"], "error") << l.substr(0, 300);
             const std::string todo = uno.dump();
             EXPECT_NE(todo.find("Se agotó el tiempo de 1 s de esta solicitud"), std::string::npos) << todo.substr(0, 300);
         }
     }
+}
+
+// One output line: "x", or 'a' doubled `veces` times.
+json imprime(int veces) {
+    json cuerpo = {{{"id", "d1"}, {"type", "declare"}, {"names", "s"}, {"varType", "String"}},
+                   {{"id", "a1"}, {"type", "assign"}, {"target", "s"}, {"expr", veces == 0 ? "'x'" : "'a'"}}};
+    if (veces > 0) {
+        cuerpo.push_back({{"id", "d2"}, {"type", "declare"}, {"names", "i"}, {"varType", "Integer"}});
+        cuerpo.push_back({{"id", "f1"},
+                          {"type", "for"},
+                          {"variable", "i"},
+                          {"from", "1"},
+                          {"to", std::to_string(veces)},
+                          {"body", {{{"id", "a2"}, {"type", "assign"}, {"target", "s"}, {"expr", "s & s"}}}}});
+    }
+    cuerpo.push_back({{"id", "o1"}, {"type", "output"}, {"expr", "s"}});
+    return {{"functions", {{{"name", "Main"}, {"body", std::move(cuerpo)}}}}};
+}
+
+// The result of tolvani_probar_casos in a watched child, so that a
+// regression that runs every case (minutes) fails instead of holding the suite.
+json probar_vigilado(const json& argumentos, const std::filesystem::path& raiz) {
+    const std::string r = prueba::en_hijo_vigilado([&] {
+        SalidaHerramienta s = mcp_herramienta("tolvani_probar_casos", argumentos, raiz);
+        return s.fallo() ? "falla: " + *s.error : s.valor.dump();
+    }, 60);
+    auto v = leer_json(r);
+    EXPECT_TRUE(v.has_value()) << r.substr(0, 300);
+    return v ? *v : json();
+}
+
+TEST_F(Presupuesto, LosCasosSeDetienenAlAgotarseElTiempoYLoDicen) {
+    // 50 000 quick cases and 300 ms: the cases stop at the deadline; the
+    // ones run are there, passing, and the note says how many of how many.
+    fijar_tiempo_peticion(std::chrono::milliseconds(300));
+    const json caso = {{"salida_esperada", {"x"}}};
+    const json r = probar_vigilado({{"programa", imprime(0)}, {"casos", json(std::vector<json>(50000, caso))}},
+                                   proyecto_.raiz());
+    ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
+    const std::size_t n = r["resultados"].size();
+    EXPECT_GT(n, 0u);
+    EXPECT_LT(n, 50000u);
+    EXPECT_EQ(r["total"], 50000);
+    // All pass but perhaps the last, cut inside its run.
+    EXPECT_GE(r["pasan"].get<std::size_t>() + 1, n);
+    EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
+                                       " de 50000 casos; se agotó el tiempo de 1 s de esta solicitud.");
+}
+
+TEST_F(Presupuesto, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
+    // 64 KiB left of the reply: small results fill it case by case, large
+    // outputs are cut to their least share first; either way the cases stop
+    // where it is full, the reply as written stays within it, and the note
+    // says where.
+    constexpr std::size_t ESPACIO = 64 << 10;
+    struct Caso {
+        const char* que;
+        json programa;
+        std::size_t casos;
+    };
+    const Caso casos[] = {
+        {"resultados pequeños", imprime(0), 3000},
+        {"salidas de 128 KiB", imprime(17), 40},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        PresupuestoEjecuciones pr;
+        pr.gastar_resultados(pr.resultados() - ESPACIO);
+        AmbitoPresupuesto a(pr);
+        const json casos_ = std::vector<json>(c.casos, json::object());
+        const SalidaHerramienta s =
+            mcp_herramienta("tolvani_probar_casos", {{"programa", c.programa}, {"casos", casos_}}, proyecto_.raiz());
+        ASSERT_FALSE(s.fallo()) << *s.error;
+        const std::size_t n = s.valor["resultados"].size();
+        EXPECT_GT(n, 0u);
+        EXPECT_LT(n, c.casos);
+        EXPECT_EQ(s.valor["pasan"], n);
+        EXPECT_EQ(s.valor.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
+                                                 " de " + std::to_string(c.casos) +
+                                                 " casos; la respuesta llegó a su máximo de 16777216 bytes.");
+        std::string escrito;
+        mcp_escribir_resultado_herramienta(escrito, s.valor, false);
+        EXPECT_LE(escrito.size(), ESPACIO);
+    }
+}
+
+TEST_F(Presupuesto, ContieneBuscaEnTiempoLinealDentroDeLaSolicitud) {
+    // An output of 4 Mi 'a' and a "contiene" of 2 Mi characters, 'a'…'a'
+    // then 'b': a search that starts over at every position takes minutes;
+    // a linear one is done long before the request's 10 s, and the case
+    // reports the text missing, with no note of a cut.
+    fijar_tiempo_peticion(std::chrono::seconds(10));
+    const std::string aguja = std::string((1 << 21) - 1, 'a') + "b";
+    const json casos = json::array({{{"contiene", {aguja, std::string(1 << 21, 'a')}}}});
+    const json r = probar_vigilado({{"programa", imprime(22)}, {"casos", casos}}, proyecto_.raiz());
+    ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
+    EXPECT_FALSE(r.contains("nota")) << r["nota"];
+    ASSERT_EQ(r["resultados"].size(), 1u);
+    const json& fallas = r["resultados"][0]["fallas"];
+    ASSERT_EQ(fallas.size(), 1u) << fallas.dump().substr(0, 300);
+    const std::string f = fallas[0];
+    EXPECT_TRUE(f.starts_with("la salida no contiene \"aaaa")) << f.substr(0, 60);
+    EXPECT_TRUE(f.ends_with("ab\"")) << f.substr(f.size() - 60);
 }
 
 TEST(AcotarJson, CortaTextosYArreglosConMarca) {

@@ -270,6 +270,41 @@ TEST(Documento, AnidamientoDeBloques) {
               NO_VALIDO + ": recursion limit exceeded at line 1 column 192");
 }
 
+TEST(Documento, ElDocumentoAcotadoSeDetieneEnSuMaximo) {
+    // Within the bound: the very bytes of the whole document; a byte less: nothing.
+    const Programa p = programa_completo();
+    const std::string entero = programa_a_json(p);
+    EXPECT_EQ(programa_a_json_acotado(p, entero.size()), entero);
+    EXPECT_EQ(programa_a_json_acotado(p, SIZE_MAX), entero);
+    EXPECT_FALSE(programa_a_json_acotado(p, entero.size() - 1));
+
+    // 20 000 comments under 30 nested ifs indent to about 14 MB: with a
+    // bound of 64 KiB the text charged stays near the bound, and the clock
+    // and the memory of the cota are seen while it is written.
+    Programa hondo;
+    Funcion f;
+    f.id = "m";
+    f.name = "Main";
+    std::vector<Bloque> cuerpo(20000, con(bloque::Comentario{}, "c"));
+    for (int i = 0; i < 30; ++i) {
+        bloque::Si si;
+        si.cond = "verdadero";
+        si.yes = std::move(cuerpo);
+        cuerpo = {con(std::move(si), "s")};
+    }
+    f.body = std::move(cuerpo);
+    hondo.functions.push_back(std::move(f));
+    const auto lejos = Cota::Reloj::now() + std::chrono::hours(1);
+    Cota amplia(lejos, std::chrono::seconds(60), SIZE_MAX);
+    EXPECT_FALSE(programa_a_json_acotado(hondo, 64 << 10, &amplia));
+    EXPECT_GT(amplia.usada(), std::size_t{64} << 10);
+    EXPECT_LT(amplia.usada(), std::size_t{256} << 10);
+    Cota vencida(Cota::Reloj::now(), std::chrono::seconds(3), SIZE_MAX);
+    EXPECT_THROW(programa_a_json_acotado(hondo, SIZE_MAX, &vencida), CotaAgotada);
+    Cota poca(lejos, std::chrono::seconds(60), std::size_t{1} << 20);
+    EXPECT_THROW(programa_a_json_acotado(hondo, SIZE_MAX, &poca), CotaAgotada);
+}
+
 TEST(Documento, FormaDeValor) {
     Programa p = programa_completo();
     json v = funciones_a_valor(p.functions);

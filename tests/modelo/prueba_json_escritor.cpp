@@ -2,6 +2,7 @@
 // client reads must not change with the writer that makes them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,6 +61,13 @@ void comparar(const json& v, const std::string& nombre) {
         std::string escapado;
         volcar_json_en(escapado, v, bonito, true);
         EXPECT_EQ(escapado, de_biblioteca_escapado(v, bonito)) << nombre << " bonito=" << bonito;
+        // The measure without writing: the same lengths, and at a deeper
+        // level two blanks more for each line break of the text.
+        const std::string lib = de_biblioteca(v, bonito);
+        EXPECT_EQ(largo_json(v, bonito, false), lib.size()) << nombre << " bonito=" << bonito;
+        EXPECT_EQ(largo_json(v, bonito, true), escapado.size()) << nombre << " bonito=" << bonito;
+        const auto saltos = static_cast<std::size_t>(std::count(lib.begin(), lib.end(), '\n'));
+        EXPECT_EQ(largo_json(v, bonito, true, 3), escapado.size() + 6 * saltos) << nombre << " bonito=" << bonito;
     }
 }
 
@@ -110,6 +118,8 @@ TEST(EscritorJson, TextosAlAzarIgualQueLaBiblioteca) {
         escribir_texto_json(escapado, t, true);
         ASSERT_EQ("\"" + crudo + "\"", volcar_json(json(t), false)) << testing::PrintToString(t);
         ASSERT_EQ(escapado, texto_escapado(t)) << testing::PrintToString(t);
+        ASSERT_EQ(largo_json(json(t), false, false), crudo.size() + 2) << testing::PrintToString(t);
+        ASSERT_EQ(largo_json(json(t), false, true), escapado.size() + 4) << testing::PrintToString(t);
     }
 }
 
