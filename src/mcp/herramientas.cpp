@@ -68,11 +68,7 @@ class Carga {
 public:
     Carga(const fs::path& raiz, const json& args, PresupuestoEjecuciones& p) : p_(p), cota_(p.cota()) {
         leido_ = mcp_cargar_programa(raiz, args, cota_);
-        if (leido_.programa) {
-            const std::size_t antes = p_.memoria();
-            p_.cargar(cota_.usada());
-            cargado_ = antes - p_.memoria();
-        }
+        if (leido_.programa) cargado_ = p_.cargar(cota_.usada());
     }
     ~Carga() { p_.soltar(cargado_); }
     Carga(const Carga&) = delete;
