@@ -63,9 +63,21 @@ public:
     std::shared_ptr<PlazoEjecucion> plazo_ejecucion() const;
     // Bytes still free for the next run; what the request keeps is charged.
     std::size_t memoria() const { return memoria_; }
-    void cargar(std::size_t bytes) { memoria_ = bytes < memoria_ ? memoria_ - bytes : 0; }
-    // Gives back bytes charged for something held only for a while.
-    void soltar(std::size_t bytes) { memoria_ += bytes; }
+    // Takes `bytes`, or all that is free when less is; returns what it took,
+    // which is what soltar may give back for this charge.
+    std::size_t cargar(std::size_t bytes) {
+        const std::size_t tomado = bytes < memoria_ ? bytes : memoria_;
+        memoria_ -= tomado;
+        cargado_ += tomado;
+        return tomado;
+    }
+    // Gives back what cargar took for something held only for a while; never
+    // more than is charged, so that no release makes memory out of nothing.
+    void soltar(std::size_t tomado) {
+        if (tomado > cargado_) tomado = cargado_;
+        cargado_ -= tomado;
+        memoria_ += tomado;
+    }
     // Reading, checking, laying out or writing out a program: bounded by
     // what is left of the time and memory.
     Cota cota() const { return Cota(fin_, tiempo_, memoria_); }
@@ -80,6 +92,7 @@ private:
     std::chrono::milliseconds tiempo_;
     std::chrono::steady_clock::time_point fin_;
     std::size_t memoria_;
+    std::size_t cargado_ = 0;
     std::size_t resultados_ = MAX_RESULTADOS;
     std::size_t escritura_ = MAX_ESCRITURA;
 };

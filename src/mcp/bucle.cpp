@@ -42,7 +42,8 @@ json error_sin_id(int codigo, const std::string& mensaje) {
 
 json error_de_analisis(const std::string& mensaje) { return error_sin_id(-32700, "JSON inválido: " + mensaje); }
 
-json solicitud_invalida(const std::string& motivo) { return error_sin_id(-32600, "Solicitud inválida: " + motivo); }
+std::string solicitud_invalida_texto(std::string_view motivo) { return rellenar("Solicitud inválida: {}", {motivo}); }
+json solicitud_invalida(const std::string& motivo) { return error_sin_id(-32600, solicitud_invalida_texto(motivo)); }
 
 bool solo_blancos(std::string_view s) { return recortar(s).empty(); }
 
@@ -107,11 +108,35 @@ std::optional<std::string> motivo_invalido(const json& mensaje) {
     return std::nullopt;
 }
 
+// Whether `linea` is a batch of more than MAX_MENSAJES_LOTE messages, seen
+// without building any: the reader stops at the first message past the
+// bound. A fault before it is left to the full read, which names it.
+bool lote_demasiado_largo(std::string_view linea) {
+    // Each message takes a byte and a comma at least.
+    if (linea.size() < 2 * MAX_MENSAJES_LOTE + 3) return false;
+    try {
+        LectorJson lector(linea);
+        if (lector.mirar() != LectorJson::Clase::Arreglo) return false;
+        lector.abrir_arreglo();
+        for (std::size_t n = 0; lector.hay_elemento(); ++n) {
+            if (n == MAX_MENSAJES_LOTE) return true;
+            lector.saltar_valor();
+        }
+    } catch (const ErrorJson&) {
+    }
+    return false;
+}
+
 std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const std::filesystem::path& raiz) {
+    if (lote_demasiado_largo(linea))
+        return {volcar_json(solicitud_invalida(rellenar("el lote pasa de {} mensajes, el máximo de una línea",
+                                                        {std::to_string(MAX_MENSAJES_LOTE)})),
+                            false)};
     // The whole line shares one budget from here: the value read from it,
     // the programs its requests load, their runs, layouts and files, and
     // the replies a batch keeps until its end.
     PresupuestoEjecuciones presupuesto;
+    const std::size_t memoria_linea = presupuesto.memoria();
     AmbitoPresupuesto ambito(presupuesto);
     std::vector<std::string> lineas;
     std::string error;
@@ -158,27 +183,71 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
     if (hay_id_numerico) ids = ids_crudos(linea, mensajes.size(), lote);
     ids.resize(mensajes.size());
 
+    // Every reply is kept until the line is done, charged to its memory. A
+    // batch stops where the next reply no longer fits, or memory runs out:
+    // the replies made so far go out, and one error after them says where.
+    lineas.reserve(mensajes.size() + 1);
+    presupuesto.cargar(lineas.capacity() * sizeof(std::string));
+    // The batch's last line when it stops at message `i` (from 0), for the
+    // reason `causa()` gives.
+    auto detener = [&](int codigo, const auto& causa, std::size_t i) {
+        try {
+            const std::string mensaje =
+                rellenar("{}; el lote se detuvo en el mensaje {} de {} (respuestas dadas antes: {})",
+                         {causa(), std::to_string(i + 1), std::to_string(mensajes.size()),
+                          std::to_string(lineas.size())});
+            lineas.push_back(volcar_json(error_sin_id(codigo, mensaje), false));
+        } catch (const std::bad_alloc&) {
+            // Not even the error fits: the replies made still go out.
+        }
+    };
     for (std::size_t i = 0; i < mensajes.size(); ++i) {
-        if (auto motivo = motivo_invalido(*mensajes[i])) {
-            lineas.push_back(volcar_json(solicitud_invalida(*motivo), false));
-            continue;
-        }
-        if (auto r = mcp_atender_linea(*mensajes[i], raiz, ids[i])) {
-            std::string l = std::move(*r);
-            if (l.size() > MAX_RESPUESTA) {
-                // Not expected (results are cut well below), but no reply passes it.
-                l.clear();
-                l.shrink_to_fit();
-                json e = {{"error", {{"code", -32603},
-                                     {"message", rellenar("La respuesta pasaba de {} bytes (64 MiB)",
-                                                          {std::to_string(MAX_RESPUESTA)})}}},
-                          {"id", mensajes[i]->at("id")},
-                          {"jsonrpc", "2.0"}};
-                l = linea_de_respuesta(e, ids[i]);
+        std::string l;
+        try {
+            if (auto motivo = motivo_invalido(*mensajes[i])) {
+                l = volcar_json(solicitud_invalida(*motivo), false);
+            } else if (auto r = mcp_atender_linea(*mensajes[i], raiz, ids[i])) {
+                l = std::move(*r);
+                if (l.size() > MAX_RESPUESTA) {
+                    // Not expected (results are cut well below), but no reply passes it.
+                    l.clear();
+                    l.shrink_to_fit();
+                    json e = {{"error", {{"code", -32603},
+                                         {"message", rellenar("La respuesta pasaba de {} bytes (64 MiB)",
+                                                              {std::to_string(MAX_RESPUESTA)})}}},
+                              {"id", mensajes[i]->at("id")},
+                              {"jsonrpc", "2.0"}};
+                    l = linea_de_respuesta(e, ids[i]);
+                }
+            } else {
+                continue;
             }
-            presupuesto.cargar(l.size());
-            lineas.push_back(std::move(l));
+            // Built by appending: what it holds beyond its text goes back.
+            l.shrink_to_fit();
+        } catch (const std::bad_alloc&) {
+            if (!lote) throw;
+            l = std::string();
+            detener(-32603, [] { return std::string(MENSAJE_SIN_MEMORIA); }, i);
+            break;
+        } catch (const std::exception& e) {
+            if (!lote) throw;
+            l = std::string();
+            detener(-32603, [&] { return std::string("Error interno: ") + e.what(); }, i);
+            break;
         }
+        const std::size_t bytes = bytes_fuera(l);
+        if (presupuesto.cargar(bytes) < bytes && lote) {
+            l = std::string();
+            detener(-32600,
+                    [&] {
+                        return solicitud_invalida_texto(rellenar(
+                            "las respuestas pasarían de los {} bytes de memoria de esta solicitud",
+                            {std::to_string(memoria_linea)}));
+                    },
+                    i);
+            break;
+        }
+        lineas.push_back(std::move(l));
     }
     return lineas;
 }

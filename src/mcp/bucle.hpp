@@ -13,6 +13,9 @@ namespace tolvani {
 // Longest protocol line read; a longer one is answered -32600 and skipped
 // without being kept.
 inline constexpr std::size_t MAX_BYTES_LINEA_MCP = std::size_t{64} << 20;
+// Most messages one batch may hold; a longer batch is refused (-32600)
+// before any of them is served.
+inline constexpr std::size_t MAX_MENSAJES_LOTE = 10000;
 
 // Project root: TOLVANI_RAIZ when set and not empty, else the working
 // directory, else "."; made canonical when possible.
@@ -21,7 +24,10 @@ std::filesystem::path raiz_del_proyecto();
 // The reply lines (compact JSON, no line break) for one input line, in order.
 // A line that is not UTF-8 or not JSON gets the parse error; a message that
 // is not an object, or whose id is an object, array or boolean, gets -32600;
-// a numeric id comes back with the digits it was sent with. Never throws.
+// a numeric id comes back with the digits it was sent with. The replies a
+// batch keeps are charged to the line's memory: a batch that passes it, or
+// runs out of memory, ends with one error (id null) naming the message where
+// it stopped, after the replies already made. Never throws.
 std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz);
 
 // Serves until input ends, cannot be read or a reply cannot be written;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -70,9 +71,7 @@ public:
         ProgramaLeido leido = mcp_cargar_programa(raiz, args, cota_);
         if (leido.programa) {
             programa_ = std::make_shared<const Programa>(std::move(*leido.programa));
-            const std::size_t antes = p_.memoria();
-            p_.cargar(cota_.usada());
-            cargado_ = antes - p_.memoria();
+            cargado_ = p_.cargar(cota_.usada());
         } else {
             error_ = std::move(leido.error);
         }
@@ -443,6 +442,33 @@ json entrada_de_listado(int fd, const PresupuestoEjecuciones& pr) {
 std::mutex mutex_ejecutable;
 std::optional<fs::path> ejecutable_sustituto;
 
+// Editors started and not reaped yet. A place is taken before starting one
+// and given back by the thread that reaps it, or at once when none started.
+std::atomic<int> ventanas_abiertas{0};
+
+class PlazaVentana {
+public:
+    PlazaVentana() {
+        int n = ventanas_abiertas.load();
+        do {
+            if (n >= MAX_VENTANAS_ABIERTAS) return;
+        } while (!ventanas_abiertas.compare_exchange_weak(n, n + 1));
+        tomada_ = true;
+    }
+    ~PlazaVentana() {
+        if (tomada_) soltar();
+    }
+    PlazaVentana(const PlazaVentana&) = delete;
+    PlazaVentana& operator=(const PlazaVentana&) = delete;
+    explicit operator bool() const { return tomada_; }
+    // The started editor's reaper gives it back.
+    void ceder() { tomada_ = false; }
+    static void soltar() { ventanas_abiertas.fetch_sub(1); }
+
+private:
+    bool tomada_ = false;
+};
+
 std::optional<fs::path> ejecutable_propio(std::string& error) {
     {
         std::lock_guard<std::mutex> l(mutex_ejecutable);
@@ -462,8 +488,12 @@ std::optional<fs::path> ejecutable_propio(std::string& error) {
 // error inherited (the client's log), the checked file open on its
 // descriptor FD_ARCHIVO_HEREDADO and no other descriptor: whatever the
 // server inherited without close-on-exec stays with the server. A detached
-// thread reaps it so no zombie stays.
+// thread reaps it so no zombie stays. At most MAX_VENTANAS_ABIERTAS run at once.
 std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs::path& ruta, int archivo) {
+    PlazaVentana plaza;
+    if (!plaza)
+        return rellenar("ya hay {} ventanas abiertas desde este servidor, el máximo; cierra una para abrir {}",
+                        {std::to_string(MAX_VENTANAS_ABIERTAS), ruta.string()});
     posix_spawn_file_actions_t acciones;
     posix_spawnattr_t atributos;
     if (int e = posix_spawn_file_actions_init(&acciones)) return texto_errno(e);
@@ -498,7 +528,9 @@ std::optional<std::string> iniciar_proceso(const fs::path& ejecutable, const fs:
         int estado = 0;
         while (::waitpid(pid, &estado, 0) < 0 && errno == EINTR) {
         }
+        PlazaVentana::soltar();
     }).detach();
+    plaza.ceder();
     return std::nullopt;
 }
 

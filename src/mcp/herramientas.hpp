@@ -60,6 +60,10 @@ private:
 std::string error_escritura(std::string_view texto_sistema);
 std::string error_abrir_app(std::string_view texto_sistema);
 
+// Editors started by tolvani_abrir that may run at once: each window takes
+// about 150 MB, and a client asking again and again must not fill the machine.
+inline constexpr int MAX_VENTANAS_ABIERTAS = 4;
+
 // Tests only: the executable that tolvani_abrir starts instead of the running
 // program (nothing: /proc/self/exe again).
 void fijar_ejecutable_abrir(std::optional<std::filesystem::path> ejecutable);

@@ -668,5 +668,62 @@ TEST_F(Herramientas, ElEditorRecibeSusFlujosYElArchivoNadaMas) {
                                                 (raiz() / "d/hola.tolvani").string() + "\n");
 }
 
+// This process has no child left, not even a zombie (asked without reaping).
+bool sin_hijos() {
+    siginfo_t info{};
+    errno = 0;
+    return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
+}
+
+// Each editor takes a window of its own: a client that asks again and again
+// gets the first few, then a refusal until one of them ends.
+TEST_F(Herramientas, AbrirNoPasaDeSusVentanasYRecuperaLasQueTerminan) {
+    SinSustituto restaurar;
+    // A stand-in that stays open until its file has a ".cierra" beside it
+    // (or 30 s pass).
+    const fs::path editor = p.base() / "editor.sh";
+    std::ofstream(editor) << "#!/bin/sh\n"
+                             "i=0\n"
+                             "while [ ! -e \"$1.cierra\" ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i + 1)); done\n";
+    fs::permissions(editor, fs::perms::owner_all);
+    fijar_ejecutable_abrir(editor);
+    auto abrir = [&](const std::string& nombre) {
+        p.escribir(nombre, HOLA);
+        return llamar("tolvani_abrir", {{"ruta", nombre}});
+    };
+    auto lleno = [&](const std::string& nombre) {
+        return "No se pudo abrir Tolvani: ya hay " + std::to_string(MAX_VENTANAS_ABIERTAS) +
+               " ventanas abiertas desde este servidor, el máximo; cierra una para abrir " + (raiz() / nombre).string();
+    };
+    auto cerrar = [&](const std::string& nombre) { p.escribir(nombre + ".cierra", ""); };
+
+    for (const char* ronda : {"a", "b"}) {
+        SCOPED_TRACE(ronda);
+        std::vector<std::string> abiertos;
+        for (int i = 0; i < MAX_VENTANAS_ABIERTAS; ++i) {
+            abiertos.push_back(ronda + std::to_string(i) + ".tolvani");
+            // The reaper gives a place back just after the wait that ended
+            // the round before returns.
+            SalidaHerramienta s;
+            EXPECT_TRUE(hasta([&] { return !(s = abrir(abiertos.back())).fallo(); })) << s.error.value_or("");
+            EXPECT_EQ(s.valor, json({{"abierto", abiertos.back()}}));
+        }
+        const std::string otra = std::string(ronda) + "_otra.tolvani";
+        EXPECT_EQ(abrir(otra).error, lleno(otra));
+
+        // One ends: once it is reaped its place serves the next call, and
+        // only that one.
+        cerrar(abiertos[0]);
+        EXPECT_TRUE(hasta([&] { return !abrir(otra).fallo(); }));
+        abiertos[0] = otra;
+        const std::string tercera = std::string(ronda) + "_tercera.tolvani";
+        EXPECT_EQ(abrir(tercera).error, lleno(tercera));
+
+        // All end: every place comes back for the next round.
+        for (const std::string& n : abiertos) cerrar(n);
+        EXPECT_TRUE(hasta(sin_hijos));
+    }
+}
+
 }  // namespace
 }  // namespace tolvani

@@ -348,5 +348,32 @@ TEST(AcotarJson, CortaTextosYArreglosConMarca) {
     EXPECT_EQ(pequeno, json({{"a", "b"}}));
 }
 
+// A charge past what is free takes only what was free and says so; giving
+// that back restores exactly what was there. No release, not even of more
+// than was taken, makes memory out of nothing.
+TEST(PresupuestoEjecuciones, CargarPasadoElCeroYSoltarNoCreaMemoria) {
+    using namespace std::chrono_literals;
+    struct Caso {
+        std::size_t libre, pedido, tomado;
+    };
+    const Caso casos[] = {{1000, 300, 300}, {1000, 1000, 1000}, {1000, 5000, 1000}, {0, 10, 0}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::to_string(c.libre) + " " + std::to_string(c.pedido));
+        PresupuestoEjecuciones p(60s, c.libre);
+        EXPECT_EQ(p.cargar(c.pedido), c.tomado);
+        EXPECT_EQ(p.memoria(), c.libre - c.tomado);
+        p.soltar(c.tomado);
+        EXPECT_EQ(p.memoria(), c.libre);
+    }
+    // A caller that gives back what it asked for, not what it got.
+    PresupuestoEjecuciones p(60s, 1000);
+    p.cargar(400);
+    p.cargar(5000);
+    p.soltar(5000);
+    EXPECT_EQ(p.memoria(), 1000u);
+    p.soltar(400);
+    EXPECT_EQ(p.memoria(), 1000u);
+}
+
 }  // namespace
 }  // namespace tolvani
