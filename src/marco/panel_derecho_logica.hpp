@@ -96,7 +96,7 @@ std::string texto_copia_consola(const std::vector<LineaConsola>& lineas);
 
 // The minimised console's one line.
 struct VistaPrevia {
-    std::string texto;
+    std::string_view texto;  // the session's own line, or a literal: not copied every frame
     ImU32 color = 0;
 };
 VistaPrevia vista_previa_consola(const Sesion* sesion);

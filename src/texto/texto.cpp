@@ -181,11 +181,17 @@ std::string elidir(std::string_view texto, float ancho, const std::function<floa
         largo = sin_elipsis_final(mas ? cabe : n > 2 ? n - 2 : 0);
     } else {
         // Which lengths are reached depends on the text's length and its
-        // ELIPSIS characters: both counted in one walk, nothing measured.
-        std::size_t n = 0;
+        // ELIPSIS characters: both counted once, nothing measured.
+        // An ELIPSIS's bytes always decode as one (a lead byte starts a
+        // character wherever it stands), so they are found by search.
         std::vector<std::size_t> elipsis;
-        for (std::size_t pos = 0; pos < texto.size(); ++n)
-            if (siguiente_escalar(texto, pos) == U'\u2026') elipsis.push_back(n);
+        std::size_t n = 0, desde = 0;
+        for (std::size_t pos; (pos = texto.find(ELIPSIS, desde)) != std::string_view::npos;) {
+            n += contar_escalares(texto.substr(desde, pos - desde));
+            elipsis.push_back(n++);
+            desde = pos + ELIPSIS.size();
+        }
+        n += contar_escalares(texto.substr(desde));
         const auto valido = [&](std::size_t l) {
             return l == 0 || !std::binary_search(elipsis.begin(), elipsis.end(), l - 1);
         };
