@@ -105,6 +105,7 @@ bool continua_secuencia(char c) { return (static_cast<unsigned char>(c) & 0xC0) 
 // character: every byte that does not continue a sequence does, and so does
 // one after three continuation bytes (no character is longer than four).
 std::size_t inicio_cercano(std::string_view t, std::size_t p) {
+    if (p >= t.size()) return t.size();
     for (std::size_t k = 0; k <= 3 && k <= p; ++k)
         if (p - k == 0 || !continua_secuencia(t[p - k])) return p - k;
     return p;
@@ -117,6 +118,7 @@ constexpr std::size_t PRIMER_TRAMO = 64;
 }  // namespace
 
 std::vector<std::size_t> inicios_finales(std::string_view t, std::size_t n) {
+    if (n == 0) return {};
     // n characters take at most 4n bytes.
     const std::size_t desde = n < t.size() / 4 ? inicio_cercano(t, t.size() - 4 * n) : 0;
     std::vector<std::size_t> r;
