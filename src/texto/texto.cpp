@@ -198,10 +198,18 @@ std::string elidir(std::string_view texto, float ancho, const std::function<floa
             return l == 0 || !std::binary_search(elipsis.begin(), elipsis.end(), l - 1);
         };
         largo = n - 1;  // as if n − 1 were kept: the first cut keeps n − paso
-        do {
-            largo = largo + 1 > paso ? largo + 1 - paso : 0;
+        if (largo > cabe && (elipsis.empty() || elipsis.back() < cabe)) {
+            // No cut above `cabe` ends on an ELIPSIS: the cuts step by
+            // paso − 1 straight down to the first within it.
+            const std::size_t salto = (largo - cabe + paso - 2) / (paso - 1) * (paso - 1);
+            largo = salto <= largo ? largo - salto : 0;
             while (!valido(largo)) --largo;
-        } while (largo > cabe);
+        } else {
+            do {
+                largo = largo + 1 > paso ? largo + 1 - paso : 0;
+                while (!valido(largo)) --largo;
+            } while (largo > cabe);
+        }
         (void)inicio.tiene(largo);
     }
     return con_elipsis(largo);
