@@ -1,6 +1,7 @@
 // Creation of the state, the notice, the window title and the backup.
 #include "app/aplicacion.hpp"
 
+#include <array>
 #include <ctime>
 
 #include "app/documento_app.hpp"
@@ -143,15 +144,40 @@ std::string nombre_mostrado(const fs::path& ruta) {
     return limpio;
 }
 
+namespace {
+
+// "{} — {}{} · Tolvani" in pieces: the title, the file name (`archivo`,
+// "sin guardar" without a file) and the unsaved mark.
+std::array<std::string_view, 5> piezas_titulo(const Aplicacion& app, std::string_view archivo) {
+    return {app.programa_actual.title, " — ", archivo, app.sucio ? " •" : "", " · Tolvani"};
+}
+
+std::string archivo_en_titulo(const Aplicacion& app) {
+    return app.ruta_actual ? nombre_mostrado(*app.ruta_actual) : "sin guardar";
+}
+
+}  // namespace
+
 std::string titulo_de_ventana(const Aplicacion& app) {
-    const std::string archivo = app.ruta_actual ? nombre_mostrado(*app.ruta_actual) : "sin guardar";
-    return rellenar("{} — {}{} · Tolvani",
-                    {app.programa_actual.title, archivo, app.sucio ? " •" : ""});
+    const std::string archivo = archivo_en_titulo(app);
+    std::string t;
+    for (const std::string_view pieza : piezas_titulo(app, archivo)) t += pieza;
+    return t;
 }
 
 void actualizar_titulo(Aplicacion& app) {
+    // The title last sent is compared piece by piece with what it would be
+    // now, so that a long program title is not copied every frame to find
+    // it unchanged.
+    const std::string archivo = archivo_en_titulo(app);
+    std::string_view resto = app.titulo_ventana;
+    bool igual = true;
+    for (const std::string_view pieza : piezas_titulo(app, archivo)) {
+        igual = igual && resto.starts_with(pieza);
+        if (igual) resto.remove_prefix(pieza.size());
+    }
+    if (igual && resto.empty()) return;
     std::string t = titulo_de_ventana(app);
-    if (t == app.titulo_ventana) return;
     app.puertos.ventana->poner_titulo(t);
     app.titulo_ventana = std::move(t);
 }

@@ -2,19 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string_view>
 
 #include "texto/texto.hpp"
 
 namespace tolvani {
 
 namespace {
-
-std::string con_paso(const bloque::Para& p) {
-    std::string r = p.variable + " ← " + p.from + " → " + p.to;
-    std::string paso = recortar(p.step);
-    if (!paso.empty() && paso != "1") r += "  paso " + p.step;
-    return r;
-}
 
 // Halves away from zero, then clamped to a byte.
 std::uint8_t canal(float v) {
@@ -26,36 +21,45 @@ std::uint8_t canal(float v) {
 
 }  // namespace
 
-std::string texto_bloque(const Bloque& b) {
+std::string texto_bloque(const Bloque& b, std::size_t tope) {
+    // The caption's pieces joined, no further than `tope` allows.
     struct Visitante {
+        std::size_t tope;
+        std::string poner(std::initializer_list<std::string_view> piezas) const {
+            std::string r;
+            for (const std::string_view p : piezas) agregar_hasta(r, p, tope);
+            return r;
+        }
         std::string operator()(const bloque::Declarar& d) const {
             if (recortar(d.names).empty()) return {};
-            std::string r = std::string(nombre_tipo_dato(d.varType)) + " " + d.names;
-            if (d.isArray) r += "[" + d.size + "]";
-            return r;
+            if (d.isArray) return poner({nombre_tipo_dato(d.varType), " ", d.names, "[", d.size, "]"});
+            return poner({nombre_tipo_dato(d.varType), " ", d.names});
         }
         std::string operator()(const bloque::Asignar& a) const {
             if (a.target.empty() && a.expr.empty()) return {};
-            return a.target + " ← " + a.expr;
+            return poner({a.target, " ← ", a.expr});
         }
         std::string operator()(const bloque::Entrada& e) const {
-            return e.target.empty() ? std::string() : "Leer " + e.target;
+            return e.target.empty() ? std::string() : poner({"Leer ", e.target});
         }
         std::string operator()(const bloque::Salida& s) const {
-            return s.expr.empty() ? std::string() : "Escribir " + s.expr;
+            return s.expr.empty() ? std::string() : poner({"Escribir ", s.expr});
         }
-        std::string operator()(const bloque::Si& s) const { return s.cond; }
-        std::string operator()(const bloque::Mientras& m) const { return m.cond; }
-        std::string operator()(const bloque::HacerMientras& h) const { return h.cond; }
+        std::string operator()(const bloque::Si& s) const { return poner({s.cond}); }
+        std::string operator()(const bloque::Mientras& m) const { return poner({m.cond}); }
+        std::string operator()(const bloque::HacerMientras& h) const { return poner({h.cond}); }
         std::string operator()(const bloque::Para& p) const {
-            return p.variable.empty() ? std::string() : con_paso(p);
+            if (p.variable.empty()) return {};
+            const std::string paso = recortar(p.step);
+            if (!paso.empty() && paso != "1") return poner({p.variable, " ← ", p.from, " → ", p.to, "  paso ", p.step});
+            return poner({p.variable, " ← ", p.from, " → ", p.to});
         }
         std::string operator()(const bloque::Llamar& l) const {
-            return l.name.empty() ? std::string() : l.name + "(" + l.args + ")";
+            return l.name.empty() ? std::string() : poner({l.name, "(", l.args, ")"});
         }
-        std::string operator()(const bloque::Comentario& c) const { return c.text; }
+        std::string operator()(const bloque::Comentario& c) const { return poner({c.text}); }
     };
-    return std::visit(Visitante{}, b.tipo);
+    return std::visit(Visitante{tope}, b.tipo);
 }
 
 std::string recortar_texto(std::string texto) { return acortar_caracteres(texto, MAX_TEXTO_CAJA); }

@@ -11,8 +11,10 @@
 namespace tolvani {
 
 // One-line caption of a block from its own fields (never its children);
-// empty when the kind's main field is empty.
-std::string texto_bloque(const Bloque& b);
+// empty when the kind's main field is empty. Longer than `tope` bytes: only
+// its beginning, up to one byte past `tope` (agregar_hasta), for a caller
+// that shows no more.
+std::string texto_bloque(const Bloque& b, std::size_t tope = SIZE_MAX);
 
 // Longest caption kept whole, in Unicode scalar values.
 inline constexpr std::size_t MAX_TEXTO_CAJA = 46;

@@ -91,6 +91,51 @@ void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
     }
 }
 
+std::vector<std::uint32_t> inicios_renglones(ImFont* f, float tam, std::string_view t, float envoltura) {
+    std::vector<std::uint32_t> r;
+    const float escala = tam / f->FontSize;
+    const char* const inicio = t.data();
+    const char* const fin = inicio + t.size();
+    const char* s = inicio;
+    const char* fin_dura = s;
+    while (s < fin) {
+        r.push_back(static_cast<std::uint32_t>(s - inicio));
+        if (s >= fin_dura) fin_dura = fin_de_linea(s, fin);
+        const char* e = fin_dura;
+        bool envuelta = false;
+        if (envoltura > 0.0f) {
+            // As dibujar_texto: a wrap is looked for within one call's worth.
+            const char* tope = std::min(fin_dura, s + 4 * MAX_BYTES_TRAZO);
+            e = f->CalcWordWrapPositionA(escala, s, tope, envoltura);
+            if (e == s) ++e;
+            while (e < fin_dura && es_continuacion(*e)) ++e;
+            envuelta = e < fin_dura;
+        }
+        s = tras_fila(e, fin, envuelta);
+    }
+    return r;
+}
+
+void dibujar_renglones(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, std::string_view t,
+                       const std::vector<std::uint32_t>& inicios) {
+    if (f == nullptr) f = ImGui::GetFont();
+    const float arriba = dl->GetClipRectMin().y, abajo = dl->GetClipRectMax().y, derecha = dl->GetClipRectMax().x;
+    // The first row that reaches the clip rectangle, then down to its bottom.
+    std::size_t j = arriba > pos.y ? static_cast<std::size_t>((arriba - pos.y) / tam) : 0;
+    for (; j < inicios.size(); ++j) {
+        const float y = pos.y + static_cast<float>(j) * tam;
+        if (y > abajo) break;
+        const std::size_t hasta = j + 1 < inicios.size() ? inicios[j + 1] : t.size();
+        std::string_view fila = t.substr(inicios[j], hasta - inicios[j]);
+        // What the row broke at (blanks, a line feed) is not drawn.
+        while (!fila.empty() && (fila.back() == '\n' || fila.back() == ' ' || fila.back() == '\t')) {
+            fila.remove_suffix(1);
+        }
+        if (y + tam < arriba) continue;
+        dibujar_linea(dl, f, tam, ImVec2(pos.x, y), col, fila.data(), fila.data() + fila.size(), derecha);
+    }
+}
+
 void texto_sin_formato(std::string_view t) {
     if (t.size() <= MAX_BYTES_TRAZO) {
         ImGui::TextUnformatted(t.data(), t.data() + t.size());

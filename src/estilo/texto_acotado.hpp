@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -43,5 +45,14 @@ void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
 
 // As ImGui::TextUnformatted, bounded: a long text shows its start and "…".
 void texto_sin_formato(std::string_view t);
+
+// Where each row of `t` begins, as dibujar_texto wraps it at `envoltura`
+// (> 0) or breaks it at line feeds: found once, a long wrapped text is then
+// drawn at the cost of the rows in view (dibujar_renglones).
+std::vector<std::uint32_t> inicios_renglones(ImFont* f, float tam, std::string_view t, float envoltura);
+// `t` as dibujar_texto draws it at `pos`, given where its rows begin: only
+// the rows inside the clip rectangle are looked at.
+void dibujar_renglones(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, std::string_view t,
+                       const std::vector<std::uint32_t>& inicios);
 
 }  // namespace tolvani

@@ -317,7 +317,10 @@ void etiqueta_flotante(const char* nombre, ImVec2 pos, ImVec2 tam, ImVec2 margen
 
 }  // namespace
 
-void aviso_flotante(std::string_view texto, bool es_error) {
+void aviso_flotante(std::string_view entero, bool es_error) {
+    // As a hover text: a notice quoting a huge text shows its start and "…",
+    // measured and wrapped every frame it stays.
+    const std::string texto = texto_para_trazo(entero);
     const ImGuiViewport* vp = ImGui::GetMainViewport();
     ImFont* f = fuente(Familia::Proporcional, TAM_TEXTO_AVISO);
     const float envoltura = ancho_envoltura_aviso(vp->Size.x);

@@ -141,7 +141,8 @@ inline constexpr float ANCHO_MAX_AVISO = 640.0f;
 inline constexpr float ALTURA_AVISO = 46.0f;  // above the window's bottom edge
 
 // The notice at the bottom centre of the window, above everything, not
-// interactive; white text on color_error or color_aviso.
+// interactive; white text on color_error or color_aviso. A text longer
+// than one draw call takes shows its start and "…" (texto_para_trazo).
 void aviso_flotante(std::string_view texto, bool es_error);
 
 // The label that follows the pointer during a drag, 12 points right of and

@@ -61,13 +61,19 @@ std::string_view palabra_tipo_funcion(const Funcion& f) {
     return f.returnType == TipoRetorno::None ? "procedimiento" : "función";
 }
 
-std::string firma_funcion(const Funcion& f) {
-    std::string lista;
+std::string firma_funcion(const Funcion& f, std::size_t tope) {
+    // Nothing past `tope` + 1 bytes can show, so nothing past it is copied.
+    std::string r;
+    const auto poner = [&](std::string_view s) { agregar_hasta(r, s, tope); };
+    poner(f.name);
+    poner("(");
     for (std::size_t i = 0; i < f.params.size(); ++i) {
-        if (i > 0) lista += ", ";
-        lista += rellenar("{}{}", {f.params[i].name, f.params[i].isArray ? "[]" : ""});
+        if (i > 0) poner(", ");
+        poner(f.params[i].name);
+        if (f.params[i].isArray) poner("[]");
     }
-    return rellenar("{}({})", {f.name, lista});
+    poner(")");
+    return r.size() > tope ? texto_para_trazo(r, tope) : r;
 }
 
 float ancho_texto_familia(std::string_view texto, float tamano, Familia familia) {
@@ -80,7 +86,7 @@ AnchosCabecera medir_cabecera(const Funcion& f, bool principal) {
     const auto medir = [](std::string_view t) { return ancho_texto_familia(t, TAM_OPCIONES, Familia::Proporcional); };
     AnchosCabecera x;
     x.a = ancho_texto_familia(palabra_tipo_funcion(f), TAM_TIPO_FUNCION, Familia::Proporcional) +
-          ancho_texto_familia(firma_funcion(f), TAM_FIRMA, Familia::Negrita) + EXTRA_TITULO;
+          ancho_texto_familia(firma_funcion(f, MAX_BYTES_TRAZO), TAM_FIRMA, Familia::Negrita) + EXTRA_TITULO;
     x.r = principal ? 0.0f
                     : ancho_texto_familia(rellenar("  {}", {TEXTO_CORRER_SOLA}), TAM_BOTON, Familia::Proporcional) +
                           EXTRA_CORRER;
@@ -180,7 +186,7 @@ void cabecera_lienzo(Aplicacion& app) {
     // 1. Kind word. 2. Signature, cut to what the row leaves it.
     const std::string_view tipo = palabra_tipo_funcion(f);
     texto_centrado(tipo, Familia::Proporcional, TAM_TIPO_FUNCION, ACENTO);
-    const std::string firma = firma_funcion(f);
+    const std::string firma = firma_funcion(f, MAX_BYTES_TRAZO);
     float resto = derecha - x - (LADO_BOTON_ICONO + ESPACIO_CABECERA) - ancho_opciones - ESPACIO_CABECERA;
     if (!principal) resto -= ancho_correr + ESPACIO_CABECERA;
     const std::string corta = elidir(firma, std::max(0.0f, resto),

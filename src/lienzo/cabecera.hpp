@@ -46,8 +46,10 @@ inline constexpr const char* AYUDA_CORRER_SOLA =
 
 // "procedimiento" without a return type, else "función".
 std::string_view palabra_tipo_funcion(const Funcion& f);
-// "suma(a[], n)"; "suma()" without parameters.
-std::string firma_funcion(const Funcion& f);
+// "suma(a[], n)"; "suma()" without parameters. Longer than `tope` bytes:
+// cut as texto_para_trazo cuts it, without building the rest (the header
+// measures and draws no more than that).
+std::string firma_funcion(const Funcion& f, std::size_t tope = SIZE_MAX);
 
 // Width of `texto` on one line in `familia` at `tamano` points, unrounded.
 float ancho_texto_familia(std::string_view texto, float tamano, Familia familia);

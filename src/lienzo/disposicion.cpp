@@ -14,6 +14,10 @@ namespace {
 
 // A value of this many characters or fewer is never shortened.
 constexpr std::size_t MINIMO_VALOR = 6;
+// A breakpoint's condition shows at most this many characters, then "…":
+// at the smallest zoom that shows its pill they already span some 2 000 px
+// left of the block, and the pill is measured every frame.
+constexpr std::size_t LARGO_CONDICION = 1000;
 
 bool es_poligono_vertical(FormaCaja f) { return f == FormaCaja::Decision || f == FormaCaja::Preparacion; }
 
@@ -169,7 +173,7 @@ void poner_condicion(Espacio& e, const Caja& k) {
     const float z = e.z;
     const RectP r = e.en_pantalla(k);
     const float cy = (r.y0 + r.y1) / 2;
-    const std::string t = rellenar("pausa si {}", {k.condicion});
+    const std::string t = rellenar("pausa si {}", {acortar_caracteres(k.condicion, LARGO_CONDICION)});
     const float tam = 11 * z;
     const Punto m = e.medidor.medir(FamiliaLienzo::Proporcional, tam, t);
     const float px = 5 * z, py = 2 * z;

@@ -29,6 +29,23 @@ struct MemoriaLienzo {
     // before: a block drag starts only in the frame the drag is recognised,
     // never later in a pan.
     bool arrastre_previo = false;
+    // The run's value overlays as last built, and what they were built from:
+    // the program's revision, the visible function and the run's state
+    // (its seed and step, the snapshot it shows, kept alive here, and the
+    // block it stands before).
+    struct ClaveSuperposicion {
+        std::uint64_t revision = 0;
+        IdBloque funcion;
+        std::uint64_t semilla = 0, pasos = 0;
+        PilaVista pila;
+        std::optional<std::string> bloque;
+        bool operator==(const ClaveSuperposicion& o) const {
+            return revision == o.revision && funcion == o.funcion && semilla == o.semilla && pasos == o.pasos &&
+                   &pila.niveles() == &o.pila.niveles() && bloque == o.bloque;
+        }
+    } clave_superposicion;
+    std::optional<SuperposicionDepuracion> superposicion;
+    std::size_t superposiciones_hechas = 0;  // builds so far
 };
 MemoriaLienzo& memoria_lienzo(Aplicacion& app);
 // The run index of the cached layout, rebuilt when the layout is.
@@ -51,7 +68,7 @@ struct MarcoLienzo {
     // Filled by the run overlays; the painter borrows them.
     const std::unordered_map<IdBloque, std::string>* errores = nullptr;
     const std::map<std::string, std::uint32_t>* conteos = nullptr;
-    std::optional<SuperposicionDepuracion> superposicion;
+    const SuperposicionDepuracion* superposicion = nullptr;
 };
 
 // The header row's content (left to right, centred vertically).

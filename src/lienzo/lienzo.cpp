@@ -173,7 +173,7 @@ void lienzo(Aplicacion& app, DibujoConsola consola) {
     ctx.area = m.area;
     ctx.conteos = m.conteos;
     ctx.insercion_activa = m.insercion_activa ? &*m.insercion_activa : nullptr;
-    ctx.superposicion = m.superposicion ? &*m.superposicion : nullptr;
+    ctx.superposicion = m.superposicion;
     ctx.errores = m.errores;
     const BloqueActual actual = bloque_actual(app);
     ctx.bloque_actual = actual.id;

@@ -179,8 +179,18 @@ DatosSuperposicion datos_superposicion(Aplicacion& app, const Validador& validar
     d.errores = &errores_al_dia(app, validar);
     if (!app.sesion) return d;
     if (app.conteo_por_bloque) d.conteos = &app.sesion->conteo;
-    if (app.ajustes.depurar)
-        d.superposicion = superposicion_depuracion(app.programa_actual, app.funcion_visible, *app.sesion);
+    if (!app.ajustes.depurar) return d;
+    const Sesion& s = *app.sesion;
+    MemoriaLienzo& mem = memoria_lienzo(app);
+    MemoriaLienzo::ClaveSuperposicion clave{app.revision, app.funcion_visible, s.semilla, s.pasos, s.pila_actual,
+                                            s.posicion ? std::optional<std::string>(s.posicion->bloque) : std::nullopt};
+    if (!mem.superposicion || !(clave == mem.clave_superposicion)) {
+        mem.superposicion = superposicion_depuracion(app.programa_actual, app.funcion_visible, s);
+        mem.clave_superposicion = std::move(clave);
+        ++mem.superposiciones_hechas;
+    }
+    mem.superposicion->ramas = &s.ramas;
+    d.superposicion = &*mem.superposicion;
     return d;
 }
 
@@ -188,7 +198,7 @@ void reunir_superposiciones(Aplicacion& app, MarcoLienzo& m) {
     DatosSuperposicion d = datos_superposicion(app);
     m.errores = d.errores;
     m.conteos = d.conteos;
-    m.superposicion = std::move(d.superposicion);
+    m.superposicion = d.superposicion;
 }
 
 }  // namespace tolvani

@@ -58,11 +58,14 @@ SuperposicionDepuracion superposicion_depuracion(const Programa& programa, std::
                                                  const Sesion& sesion);
 
 // What the painter gets from the run overlays for one frame; the pointers
-// borrow from the application state and stay valid until it changes.
+// borrow from the application state and stay valid until it changes. The
+// value overlays are built again only when the program, the visible
+// function or the run moved on (memoria_lienzo keeps them): a frame that
+// only moves the pointer or the view reads the same texts.
 struct DatosSuperposicion {
     const ErroresValidacion* errores = nullptr;
     const std::map<std::string, std::uint32_t>* conteos = nullptr;
-    std::optional<SuperposicionDepuracion> superposicion;
+    const SuperposicionDepuracion* superposicion = nullptr;
 };
 DatosSuperposicion datos_superposicion(Aplicacion& app);
 // The same with the validator given (tests count its calls).

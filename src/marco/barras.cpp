@@ -15,6 +15,7 @@
 #include "estilo/texto_atajo.hpp"
 #include "estilo/texto_acotado.hpp"
 #include "marco/registro_marco.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -257,9 +258,9 @@ void controles_ejecucion(Aplicacion& app, const OperacionesEjecucion& op, Fila& 
 }
 
 void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
-    // Copied before drawing: the combo holds nothing of the program.
-    const std::vector<FuncionElegible> lista = funciones_elegibles(app.programa_actual);
-    const std::string cerrado = texto_correr_desde(app.programa_actual, app.correr_desde);
+    // The closed box shows no more than a draw call takes.
+    const std::string cerrado =
+        texto_para_trazo(texto_correr_desde(app.programa_actual, app.correr_desde, MAX_BYTES_TRAZO));
     const ImVec2 tam(d.ancho_correr_desde, EstiloCombo::alto());
     fila.poner_izq(tam);
     const ImVec2 a = ImGui::GetCursorScreenPos();
@@ -269,12 +270,16 @@ void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) 
         EstiloCombo estilo;
         if (combo("##correr-desde", cerrado, tam.x, true)) {
             abierto = true;
+            // Copied before drawing, only while open: the list holds nothing of the program.
+            const std::vector<FuncionElegible> lista = funciones_elegibles(app.programa_actual);
             ImGui::PushID(-1);
             if (fila_seleccionable(app, "Todo el programa (Main)", !app.correr_desde)) eleccion.emplace();
             ImGui::PopID();
             for (std::size_t i = 0; i < lista.size(); ++i) {
                 ImGui::PushID(static_cast<int>(i));
-                if (fila_seleccionable(app, "Sólo la función " + lista[i].nombre, app.correr_desde == lista[i].id))
+                std::string etiqueta = "Sólo la función ";
+                agregar_hasta(etiqueta, lista[i].nombre, MAX_BYTES_TRAZO);
+                if (fila_seleccionable(app, texto_para_trazo(etiqueta), app.correr_desde == lista[i].id))
                     eleccion.emplace(lista[i].id);
                 ImGui::PopID();
             }
@@ -567,7 +572,9 @@ void barra_estado(Aplicacion& app) {
         etiqueta_estado(paso, color_texto_tenue());
         anotar_control(app, "paso", paso);
         if (app.sesion->posicion) {
-            const std::string donde = texto_posicion(app.programa_actual, app.sesion->posicion->bloque);
+            // No more than a draw call takes: the box shows far less.
+            const std::string donde =
+                texto_para_trazo(texto_posicion(app.programa_actual, app.sesion->posicion->bloque, MAX_BYTES_TRAZO));
             const ImVec2 caja(ancho_caja_posicion(barra->Size.x), 16.0f);
             fila.poner_izq(caja);
             const ImVec2 a = ImGui::GetCursorScreenPos();

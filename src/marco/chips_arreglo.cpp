@@ -140,15 +140,23 @@ std::vector<ChipVisible> ChipsArreglo::visibles(const FuenteChips& f, float y0, 
     return r;
 }
 
-bool MemoriaVariables::plegado(const Clave& c, std::size_t n) const {
+bool MemoriaVariables::plegado(const Vista& c, std::size_t n) const {
     auto it = plegados.find(c);
     return it != plegados.end() ? it->second : n > LIMITE_PLEGADO;
 }
 
-ChipsArreglo& MemoriaVariables::chips(const Clave& c) {
-    Arreglo& a = arreglos[c];
-    a.marco = marco;
-    return a.chips;
+void MemoriaVariables::alternar(const Vista& c, std::size_t n) {
+    const bool ahora = !plegado(c, n);
+    auto it = plegados.find(c);
+    if (it == plegados.end()) it = plegados.emplace(Clave(c.first, c.second), ahora).first;
+    it->second = ahora;
+}
+
+ChipsArreglo& MemoriaVariables::chips(const Vista& c) {
+    auto it = arreglos.find(c);
+    if (it == arreglos.end()) it = arreglos.emplace(Clave(c.first, c.second), Arreglo{}).first;
+    it->second.marco = marco;
+    return it->second.chips;
 }
 
 void MemoriaVariables::podar() {

@@ -109,24 +109,30 @@ private:
 // on show and the folds the user chose. Owned by the right panel.
 struct MemoriaVariables {
     using Clave = std::pair<std::uint64_t, std::string>;  // (call, name)
+    // A key as looked up every frame: a long name is not copied to find it.
+    using Vista = std::pair<std::uint64_t, std::string_view>;
+    struct Menor {
+        using is_transparent = void;
+        bool operator()(const Vista& a, const Vista& b) const { return a < b; }
+    };
     struct Arreglo {
         ChipsArreglo chips;
         std::uint64_t marco = 0;  // last frame it was on show
     };
-    std::map<Clave, Arreglo> arreglos;
-    std::map<Clave, bool> plegados;  // the user's choice; else by size
+    std::map<Clave, Arreglo, Menor> arreglos;
+    std::map<Clave, bool, Menor> plegados;  // the user's choice; else by size
     std::uint64_t marco = 0;
     std::uint64_t semilla = 0;  // the run they belong to
     // The change marks of the running frame's variables for the pair of
     // pauses held here (the copies keep the pair's identity certain).
     PilaVista actual_visto, anterior_visto;
-    std::map<Clave, bool> cambiadas;
+    std::map<Clave, bool, Menor> cambiadas;
 
     // Whether the array (call, name) of `n` elements shows folded.
-    bool plegado(const Clave& c, std::size_t n) const;
-    void alternar(const Clave& c, std::size_t n) { plegados[c] = !plegado(c, n); }
+    bool plegado(const Vista& c, std::size_t n) const;
+    void alternar(const Vista& c, std::size_t n);
     // The arrays' chips for this frame; call empezar() first and podar() last.
-    ChipsArreglo& chips(const Clave& c);
+    ChipsArreglo& chips(const Vista& c);
     void empezar() { ++marco; }
     // Forgets arrays no longer on show (their run step, or their frame, left).
     void podar();

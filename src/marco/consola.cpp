@@ -30,6 +30,8 @@ constexpr ImU32 AMBAR = rgb(0xfde68a);
 constexpr ImU32 blanco(int a) { return IM_COL32(255, 255, 255, a); }
 
 constexpr float MARGEN_X = 18.0f;
+// The signature of the pending request's row: no line type has it.
+constexpr std::uint8_t FIRMA_PENDIENTE = 0xFF;
 constexpr float SEPARACION_FILAS = 6.0f;
 constexpr float LADO_GLIFO = 28.0f;
 
@@ -220,36 +222,6 @@ DisposicionLinea disponer_pendiente(const SolicitudEntrada& s, float w) {
                             interior);
 }
 
-void pintar_textos(ImDrawList* dl, const DisposicionLinea& d, ImVec2 origen) {
-    for (const auto& t : d.textos) {
-        texto_en(dl, t.familia, t.tam, ImVec2(origen.x + t.pos.x, origen.y + t.pos.y), t.color, t.texto,
-                 t.envoltura);
-    }
-}
-
-// Where a text wrapped at `envoltura` starts each of its lines, as the
-// drawing wraps it (a wrapped line drops the blanks it broke at and one
-// line feed).
-std::vector<std::uint32_t> renglones(const DisposicionLinea::Texto& t) {
-    std::vector<std::uint32_t> r;
-    ImFont* f = fuente(t.familia, t.tam);
-    const float escala = t.tam / f->FontSize;
-    const char* const inicio = t.texto.data();
-    const char* const fin = inicio + t.texto.size();
-    const char* s = inicio;
-    while (s < fin) {
-        r.push_back(static_cast<std::uint32_t>(s - inicio));
-        const void* nl = std::memchr(s, '\n', static_cast<std::size_t>(fin - s));
-        const char* fin_dura = nl != nullptr ? static_cast<const char*>(nl) : fin;
-        const char* e = t.envoltura > 0.0f ? f->CalcWordWrapPositionA(escala, s, fin_dura, t.envoltura) : fin_dura;
-        if (e == s) ++e;
-        while (e < fin_dura && (static_cast<unsigned char>(*e) & 0xC0) == 0x80) ++e;
-        const bool envuelta = e < fin_dura;
-        s = tras_fila(e, fin, envuelta);
-    }
-    return r;
-}
-
 }  // namespace
 
 // The rows drawn in the last frame, laid out and wrapped once: an idle
@@ -274,7 +246,8 @@ struct FilasDispuestas {
             f.firma = firma;
             f.d = disponer();
             f.renglones.clear();
-            for (const auto& t : f.d.textos) f.renglones.push_back(renglones(t));
+            for (const auto& t : f.d.textos)
+                f.renglones.push_back(inicios_renglones(fuente(t.familia, t.tam), t.tam, t.texto, t.envoltura));
         }
         f.usada = true;
         return f;
@@ -352,15 +325,6 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
             },
             [&](std::size_t i) { return disponer_linea(s.consola[i], w, app.programa_actual).alto; });
 
-        std::optional<DisposicionLinea> pendiente;
-        float total = altos.total();
-        if (s.solicitud) {
-            pendiente = disponer_pendiente(*s.solicitud, w);
-            if (altos.size() > 0) total += SEPARACION_FILAS;
-            pendiente->pos.y = total;
-            total += pendiente->alto;
-        }
-
         const ImVec2 origen = ImGui::GetCursorScreenPos();
         const float vista = ImGui::GetWindowHeight();
         const float desde = ImGui::GetScrollY();
@@ -371,6 +335,20 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
         if (!(dispuestas->clave == clave)) {
             dispuestas->filas.clear();
             dispuestas->clave = clave;
+        }
+
+        // The pending request, kept laid out as a row after the last: its
+        // prompt may be as long as any output.
+        const FilasDispuestas::Fila* pendiente = nullptr;
+        float arriba_pendiente = 0.0f;
+        float total = altos.total();
+        if (s.solicitud) {
+            pendiente = &dispuestas->fila(
+                s.consola.size(), AltosFilas::Firma{s.pasos, s.solicitud->mensaje.size(), FIRMA_PENDIENTE},
+                memoria_filas(app).consola_disposiciones, [&] { return disponer_pendiente(*s.solicitud, w); });
+            if (altos.size() > 0) total += SEPARACION_FILAS;
+            arriba_pendiente = total;
+            total += pendiente->d.alto;
         }
         auto dibujar = [&](std::size_t i) {
             const LineaConsola& l = s.consola[i];
@@ -410,13 +388,18 @@ ResultadoLista lineas_consola(Aplicacion& app, ImVec2 tam) {
             for (std::size_t i = std::max(j0, i1); i < j1; ++i) dibujar(i);
             for (std::size_t i = j0; i < std::min(j1, i0); ++i) dibujar(i);
         }
-        dispuestas->podar();
-        if (pendiente) {
-            const ImVec2 a(origen.x + pendiente->pos.x, origen.y + pendiente->pos.y);
+        if (pendiente != nullptr) {
+            const DisposicionLinea& d = pendiente->d;
+            const ImVec2 a(origen.x + d.pos.x, origen.y + arriba_pendiente + d.pos.y);
             const ImU32 borde = IM_COL32(0xfb, 0xbf, 0x24, 200);
-            dl->AddRect(a, ImVec2(a.x + pendiente->tam.x, a.y + pendiente->tam.y), borde, 8.0f, 0, 1.0f);
-            pintar_textos(dl, *pendiente, a);
+            dl->AddRect(a, ImVec2(a.x + d.tam.x, a.y + d.tam.y), borde, 8.0f, 0, 1.0f);
+            for (std::size_t k = 0; k < d.textos.size(); ++k) {
+                const auto& t = d.textos[k];
+                texto_en_renglones(dl, t.familia, t.tam, ImVec2(a.x + t.pos.x, a.y + t.pos.y), t.color, t.texto,
+                                   pendiente->renglones[k]);
+            }
         }
+        dispuestas->podar();
         ImGui::SetCursorScreenPos(origen);
         ImGui::Dummy(ImVec2(w, total));
         if (al_final) ImGui::SetScrollHereY(1.0f);

@@ -108,10 +108,14 @@ std::vector<FuncionElegible> funciones_elegibles(const Programa& p) {
     return r;
 }
 
-std::string texto_correr_desde(const Programa& p, const std::optional<IdBloque>& correr_desde) {
+std::string texto_correr_desde(const Programa& p, const std::optional<IdBloque>& correr_desde, std::size_t tope) {
     if (correr_desde)
         for (const Funcion& f : p.functions)
-            if (f.id == *correr_desde) return "Sólo " + f.name;
+            if (f.id == *correr_desde) {
+                std::string r = "Sólo ";
+                agregar_hasta(r, f.name, tope);
+                return r;
+            }
     return "Todo (Main)";
 }
 
@@ -212,10 +216,10 @@ void clic_ajustar(Aplicacion& app) { app.ajustar_pendiente = true; }
 
 // ---- Status bar ----
 
-std::string texto_posicion(const Programa& p, const std::string& bloque) {
+std::string texto_posicion(const Programa& p, const std::string& bloque, std::size_t tope) {
     for (const Funcion& f : p.functions)
         if (const Bloque* b = buscar_bloque(f.body, bloque))
-            return rellenar("{} · {}", {nombre_tipo_bloque(b->indice()), texto_bloque(*b)});
+            return rellenar("{} · {}", {nombre_tipo_bloque(b->indice()), texto_bloque(*b, tope)});
     constexpr std::string_view inicio = ":start";
     const bool es_inicio =
         bloque.size() >= inicio.size() && bloque.compare(bloque.size() - inicio.size(), inicio.size(), inicio) == 0;

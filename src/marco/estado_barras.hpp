@@ -91,8 +91,10 @@ struct FuncionElegible {
 };
 // Every function but the first, in program order, copied.
 std::vector<FuncionElegible> funciones_elegibles(const Programa& p);
-// "Sólo {}" for the chosen function, else "Todo (Main)".
-std::string texto_correr_desde(const Programa& p, const std::optional<IdBloque>& correr_desde);
+// "Sólo {}" for the chosen function, else "Todo (Main)"; of a name longer
+// than `tope` bytes only its beginning (agregar_hasta).
+std::string texto_correr_desde(const Programa& p, const std::optional<IdBloque>& correr_desde,
+                               std::size_t tope = SIZE_MAX);
 // A row of the list was chosen (absent id: the whole program). The same
 // choice changes nothing; another one stops the run first.
 void elegir_correr_desde(Aplicacion& app, const std::optional<IdBloque>& eleccion);
@@ -134,8 +136,9 @@ void clic_ajustar(Aplicacion& app);
 // ---- Status bar ----
 
 // Where the run stands: "{kind} · {caption}", or "Inicio" / "Fin" for a
-// terminal id.
-std::string texto_posicion(const Programa& p, const std::string& bloque);
+// terminal id; of a caption longer than `tope` bytes only its beginning
+// (texto_bloque).
+std::string texto_posicion(const Programa& p, const std::string& bloque, std::size_t tope = SIZE_MAX);
 // The run-position box's width on a bar `ancho_barra` wide.
 float ancho_caja_posicion(float ancho_barra);
 // The verdict: "{} bloque(s) con error" or "Diagrama válido".

@@ -188,24 +188,69 @@ float ancho_texto(std::string_view texto, float tamano) {
     return f->CalcTextSizeA(tamano, FLT_MAX, 0.0f, texto.data(), texto.data() + texto.size()).x;
 }
 
+float ancho_texto_hasta(std::string_view texto, float tamano, float tope) {
+    ImFont* f = fuente(Familia::Proporcional, tamano);
+    if (f == nullptr) f = ImGui::GetFont();
+    // ImGui stops measuring before the character that reaches `limite`.
+    const float limite = std::nextafter(tope, FLT_MAX);
+    const char* fin = texto.data() + texto.size();
+    const char* resto = fin;
+    const float w = f->CalcTextSizeA(tamano, limite, 0.0f, texto.data(), fin, &resto).x;
+    return resto != fin ? limite : w;
+}
+
 std::string acortar_en_medio(std::string_view etiqueta, float maximo,
                              const std::function<float(std::string_view)>& medir) {
-    std::vector<char32_t> c = a_escalares(etiqueta);
-    const auto unir = [&c](bool con_elipsis) {
+    // Taking the middle character out again and again keeps, of m
+    // characters, the first ⌈m/2⌉ and the last ⌊m/2⌋; the largest m whose
+    // cut fits is found by halving, measuring only what can fit. Characters
+    // are written anew, so invalid bytes come out as U+FFFD.
+    InicioTexto inicio(etiqueta);
+    const auto agregar = [](std::string& d, std::string_view s) {
+        for (std::size_t i = 0; i < s.size();) agregar_utf8(d, siguiente_escalar(s, i));
+    };
+    if (!inicio.tiene(5)) {
         std::string s;
-        for (char32_t x : c) agregar_utf8(s, x);
-        if (con_elipsis) s += ELIPSIS;
+        agregar(s, etiqueta);
+        return s;
+    }
+    // The beginning of every cut is the label's: one too wide bounds them.
+    std::size_t mayor = 0;  // the most characters a cut may keep
+    for (std::size_t k = 64;; k *= 2) {
+        if (!inicio.tiene(k + 1)) {
+            mayor = inicio.leidos();
+            break;
+        }
+        std::string s;
+        agregar(s, inicio.primeros(k));
+        if (!(medir(s) <= maximo)) {
+            mayor = inicio.tiene(2 * k - 2) ? 2 * k - 2 : inicio.leidos();
+            break;
+        }
+    }
+    const std::vector<std::size_t> finales = inicios_finales(etiqueta, mayor / 2);
+    // The m characters kept, "…" at ⌊m/2⌋ (`medio`) or at their end.
+    const auto corte = [&](std::size_t m, bool medio) {
+        const std::size_t delante = (m + 1) / 2, detras = m / 2;
+        std::string s;
+        (void)inicio.tiene(delante);
+        const std::string_view primeros = inicio.primeros(delante);
+        const std::size_t partir = inicio.primeros(m / 2).size();
+        agregar(s, primeros.substr(0, medio ? partir : primeros.size()));
+        if (medio) {
+            s += ELIPSIS;
+            agregar(s, primeros.substr(partir));
+        }
+        if (detras > 0) agregar(s, etiqueta.substr(finales[finales.size() - detras]));
+        if (!medio) s += ELIPSIS;
         return s;
     };
-    if (c.size() < 5) return unir(false);
-    while (c.size() >= 5 && !(medir(unir(true)) <= maximo)) c.erase(c.begin() + static_cast<long>(c.size() / 2));
-    std::string s;
-    const std::size_t medio = c.size() / 2;
-    for (std::size_t i = 0; i < c.size(); ++i) {
-        if (i == medio) s += ELIPSIS;
-        agregar_utf8(s, c[i]);
+    std::size_t cabe = 4, no_cabe = mayor + 1;
+    while (cabe + 1 < no_cabe) {
+        const std::size_t m = (cabe + no_cabe) / 2;
+        (medir(corte(m, false)) <= maximo ? cabe : no_cabe) = m;
     }
-    return s;
+    return corte(cabe, true);
 }
 
 float necesidad_fila(float ancho_etiqueta, float ancho_atajo) {
@@ -215,13 +260,13 @@ float necesidad_fila(float ancho_etiqueta, float ancho_atajo) {
 bool fila_menu(DibujoMenu& d, float& maximo, float ancho, const char* icono, std::string_view etiqueta,
                std::string_view atajo, bool destructivo) {
     const std::string texto_corto = texto_atajo(atajo);
-    const float l = ancho_texto(etiqueta, TAM_ETIQUETA_FILA);
+    // Past the most a label may take, its width only needs to say so.
+    const float l = ancho_texto_hasta(etiqueta, TAM_ETIQUETA_FILA, ANCHO_MAX_ETIQUETA);
     const float s = texto_corto.empty() ? 0.0f : ancho_texto(texto_corto, TAM_ATAJO_FILA) + 24.0f;
-    std::string mostrada(etiqueta);
-    if (l > ANCHO_MAX_ETIQUETA) {
-        mostrada = acortar_en_medio(etiqueta, ANCHO_MAX_ETIQUETA,
-                                    [](std::string_view t) { return ancho_texto(t, TAM_ETIQUETA_FILA); });
-    }
+    const std::string mostrada =
+        l > ANCHO_MAX_ETIQUETA ? acortar_en_medio(etiqueta, ANCHO_MAX_ETIQUETA,
+                                                  [](std::string_view t) { return ancho_texto(t, TAM_ETIQUETA_FILA); })
+                               : std::string(etiqueta);
     const float necesita = necesidad_fila(l, s);
     if (necesita > maximo) maximo = necesita;  // NaN leaves it
 

@@ -130,10 +130,14 @@ inline const ImVec2 CELDA_INSERTAR{164.0f, 32.0f};
 
 // Width of a text on one line in the proportional family at `tamano`.
 float ancho_texto(std::string_view texto, float tamano);
+// The same up to `tope`; a wider text gives some width above `tope`,
+// having measured little more than `tope` of it.
+float ancho_texto_hasta(std::string_view texto, float tamano, float tope);
 
 // A label wider than `maximo` loses characters from its middle, one at a
 // time, until it fits with "…" put in their place; whole characters only,
-// and never fewer than four kept. `medir` gives a text's width.
+// and never fewer than four kept. `medir` gives a text's width (a longer
+// text never less); only about twice what fits is measured.
 std::string acortar_en_medio(std::string_view etiqueta, float maximo,
                              const std::function<float(std::string_view)>& medir);
 

@@ -33,6 +33,13 @@ void texto_en(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::
     dibujar_texto(dl, fu, tam, ImVec2(std::floor(pos.x), std::floor(pos.y)), col, texto, envoltura);
 }
 
+void texto_en_renglones(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::string_view texto,
+                        const std::vector<std::uint32_t>& inicios) {
+    ImFont* fu = fuente(f, tam);
+    if (fu == nullptr) fu = ImGui::GetFont();
+    dibujar_renglones(dl, fu, tam, ImVec2(std::floor(pos.x), std::floor(pos.y)), col, texto, inicios);
+}
+
 MemoriaFilas& memoria_filas(Aplicacion& app) {
     if (!app.memoria_filas) app.memoria_filas = std::make_shared<MemoriaFilas>();
     return *app.memoria_filas;

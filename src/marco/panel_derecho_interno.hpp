@@ -1,9 +1,11 @@
 // Drawing pieces shared by the right panel's files (tab bodies, console).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <imgui.h>
 
@@ -17,6 +19,10 @@ namespace tolvani::derecho {
 ImVec2 medir(Familia f, float tam, std::string_view texto, float envoltura = 0.0f);
 void texto_en(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::string_view texto,
               float envoltura = 0.0f);
+// The same for a wrapped text whose rows begin at `inicios`
+// (inicios_renglones): only the rows in view are looked at.
+void texto_en_renglones(ImDrawList* dl, Familia f, float tam, ImVec2 pos, ImU32 col, std::string_view texto,
+                        const std::vector<std::uint32_t>& inicios);
 // The text cut with "…" so that it fits `ancho`; `cortado` says whether it was.
 std::string ajustar_a_ancho(Familia f, float tam, std::string_view texto, float ancho, bool* cortado = nullptr);
 

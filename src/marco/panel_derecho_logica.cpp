@@ -5,6 +5,7 @@
 
 #include "diagrama/colores.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "estilo/texto_atajo.hpp"
 #include "expr/valor.hpp"
 #include "modelo/arbol.hpp"
@@ -371,6 +372,26 @@ std::pair<std::size_t, std::size_t> AltosFilas::visibles(float y0, float y1) con
                                   [](const Fila& f, float y) { return f.y + f.alto <= y; });
     auto hasta = std::lower_bound(desde, filas_.end(), y1, [](const Fila& f, float y) { return f.y < y; });
     return {static_cast<std::size_t>(desde - filas_.begin()), static_cast<std::size_t>(hasta - filas_.begin())};
+}
+
+std::string codigo_mostrado(std::string_view texto) {
+    std::string r;
+    bool cortado = false;
+    for (std::size_t i = 0;;) {
+        const std::size_t fin = std::min(texto.find('\n', i), texto.size());
+        const std::string_view linea = texto.substr(i, fin - i);
+        if (linea.size() > MAX_BYTES_TRAZO) {
+            if (!cortado) r.assign(texto.substr(0, i));  // the lines before, as they are
+            cortado = true;
+            r += texto_para_trazo(linea);
+        } else if (cortado) {
+            r += linea;
+        }
+        if (fin == texto.size()) break;
+        if (cortado) r += '\n';
+        i = fin + 1;
+    }
+    return r;
 }
 
 }  // namespace tolvani

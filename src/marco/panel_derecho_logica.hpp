@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,7 +96,7 @@ std::string texto_copia_consola(const std::vector<LineaConsola>& lineas);
 
 // The minimised console's one line.
 struct VistaPrevia {
-    std::string texto;
+    std::string_view texto;  // the session's own line, or a literal: not copied every frame
     ImU32 color = 0;
 };
 VistaPrevia vista_previa_consola(const Sesion* sesion);
@@ -267,11 +268,51 @@ std::size_t AltosFilas::sincronizar(Clave clave, std::size_t n, float separacion
 }
 
 // The pseudocode of the Código tab and its size in the tab's font, made
-// again only when the program changes.
+// again only when the program changes; `mostrado`, when not empty, is what
+// its area shows instead (codigo_mostrado).
 struct TextoCodigo {
     std::uint64_t revision = 0;
     std::string texto;
+    std::string mostrado;
     float ancho = 0, alto = 0;
+};
+
+// The pseudocode as its text area shows it: a line longer than one draw
+// call takes keeps its start and "…" (the area lays out and walks every
+// line it holds, every frame; "Copiar" still takes the whole text). Empty
+// when no line is that long.
+std::string codigo_mostrado(std::string_view texto);
+
+// Where the rows of the long trace texts drawn lately begin, each text
+// wrapped once: one longer than a draw call takes would otherwise be
+// wrapped from its start every frame to reach the rows in view.
+struct RenglonesTraza {
+    struct Texto {
+        AltosFilas::Firma firma;
+        std::vector<std::uint32_t> inicios;
+        bool usado = false;
+    };
+    AltosFilas::Clave clave;
+    std::unordered_map<std::size_t, Texto> textos;
+    std::size_t envueltos = 0;  // texts wrapped so far
+
+    // The rows of entry `i`, wrapped by `envolver` unless kept with the same signature.
+    template <class Envolver>
+    const std::vector<std::uint32_t>& de(std::size_t i, const AltosFilas::Firma& firma, Envolver&& envolver) {
+        Texto& t = textos[i];
+        if (!(t.firma == firma) || t.inicios.empty()) {
+            t.firma = firma;
+            t.inicios = envolver();
+            ++envueltos;
+        }
+        t.usado = true;
+        return t.inicios;
+    }
+    // After a frame: texts not drawn in it are let go.
+    void podar() {
+        std::erase_if(textos, [](const auto& e) { return !e.second.usado; });
+        for (auto& [i, t] : textos) t.usado = false;
+    }
 };
 
 namespace derecho {
@@ -287,6 +328,7 @@ struct MemoriaFilas {
     std::shared_ptr<derecho::FilasDispuestas> consola_dispuesta;
     std::size_t consola_disposiciones = 0;  // console rows laid out so far
     TextoCodigo codigo;
+    RenglonesTraza traza_renglones;
 };
 
 }  // namespace tolvani

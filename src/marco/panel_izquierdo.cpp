@@ -13,6 +13,7 @@
 #include "estilo/campo_unicode.hpp"
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "estilo/widgets.hpp"
 #include "lienzo/pintor_imgui.hpp"
 #include "marco/barras.hpp"
@@ -117,6 +118,14 @@ float alto_max_funciones(float disponible) { return std::clamp(0.3f * disponible
 namespace {
 
 ImU32 col(ImU32 c) { return ImGui::GetColorU32(a_vec4(c)); }
+
+// A control's accessible name quoting a name of the program: no longer
+// than a hover text shows, as it is recorded every frame.
+std::string etiqueta_accesible(std::string_view prefijo, std::string_view nombre) {
+    std::string r(prefijo);
+    agregar_hasta(r, nombre, MAX_BYTES_TRAZO);
+    return texto_para_trazo(r);
+}
 
 // Vertical space of exactly `alto` between the previous item and the next.
 void espacio(float alto) {
@@ -241,7 +250,7 @@ void lista_funciones(Aplicacion& app) {
             borrar = ImGui::InvisibleButton("##x", ImVec2(22.0f, 22.0f));
             ImGui::PopID();
             sobre_borrar = ImGui::IsItemHovered();
-            anotar_control(app, "Eliminar función " + fila.nombre, ICONO_BASURA);
+            anotar_control(app, etiqueta_accesible("Eliminar función ", fila.nombre), ICONO_BASURA);
             const ImVec2 t = derecho::medir(Familia::Iconos, 14.0f, ICONO_BASURA);
             derecho::texto_en(dl, Familia::Iconos, 14.0f, ImVec2(centro.x - t.x / 2.0f, centro.y - t.y / 2.0f),
                               col(sobre_borrar ? color_error() : color_texto_tenue()), ICONO_BASURA);
@@ -250,7 +259,7 @@ void lista_funciones(Aplicacion& app) {
         ImGui::SetCursorScreenPos(a);
         const bool pulsada = ImGui::InvisibleButton("##fila", ImVec2(ancho, ALTO_FILA_FUNCION));
         const bool sobre_fila = ImGui::IsItemHovered();
-        anotar_control(app, "Función " + fila.nombre, d.nombre);
+        anotar_control(app, etiqueta_accesible("Función ", fila.nombre), d.nombre);
         if (d.cortado) ayuda_literal(fila.nombre);
         ImGui::PopID();
 

@@ -46,7 +46,7 @@ std::string leyenda_archivo(const Aplicacion& app);
 // One row of the list, copied from the program every frame.
 struct FilaFuncion {
     IdBloque id;
-    std::string nombre;
+    std::string_view nombre;  // the program's own text: rows last one frame
     std::size_t posicion = 0;  // 0 for Main
     bool con_retorno = false;
 };

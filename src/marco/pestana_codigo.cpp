@@ -24,14 +24,16 @@ void cuerpo_codigo(Aplicacion& app) {
     TextoCodigo& codigo = memoria_filas(app).codigo;
     if (codigo.revision != app.revision || codigo.texto.empty()) {
         codigo.texto = pseudocodigo_programa(app.programa_actual);
+        codigo.mostrado = codigo_mostrado(codigo.texto);
         codigo.revision = app.revision;
+        const std::string& m = codigo.mostrado.empty() ? codigo.texto : codigo.mostrado;
         ImFont* f = fuente(Familia::Mono, TAM_CODIGO);
-        const ImVec2 t = f->CalcTextSizeA(TAM_CODIGO, FLT_MAX, 0.0f, codigo.texto.data(),
-                                          codigo.texto.data() + codigo.texto.size());
+        const ImVec2 t = f->CalcTextSizeA(TAM_CODIGO, FLT_MAX, 0.0f, m.data(), m.data() + m.size());
         codigo.ancho = t.x;
         codigo.alto = t.y;
     }
     const std::string& texto = codigo.texto;
+    std::string& mostrado = codigo.mostrado.empty() ? codigo.texto : codigo.mostrado;
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12.0f, 12.0f));
     const bool visible = ImGui::BeginChild("##codigo", ImGui::GetContentRegionAvail(), false,
                                            ImGuiWindowFlags_AlwaysUseWindowPadding | ImGuiWindowFlags_NoScrollbar |
@@ -70,7 +72,7 @@ void cuerpo_codigo(Aplicacion& app) {
                              std::max(disponible.y, t.y + 2.0f * marco.y + TAM_CODIGO));
             ImGui::PushStyleColor(ImGuiCol_FrameBg, a_vec4(color_lienzo()));
             // Read-only: ImGui never writes into the kept text, so no copy a frame.
-            ImGui::InputTextMultiline("##Pseudocódigo", codigo.texto.data(), codigo.texto.size() + 1, tam,
+            ImGui::InputTextMultiline("##Pseudocódigo", mostrado.data(), mostrado.size() + 1, tam,
                                       ImGuiInputTextFlags_ReadOnly | ImGuiInputTextFlags_NoHorizontalScroll);
             ImGui::PopStyleColor();
             ImGui::PopFont();

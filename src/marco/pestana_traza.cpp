@@ -5,6 +5,7 @@
 #include <imgui_internal.h>
 
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "estilo/widgets.hpp"
 #include "marco/panel_derecho_interno.hpp"
 #include "marco/panel_derecho_logica.hpp"
@@ -43,6 +44,12 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
             [&](std::size_t i) {
                 return alto_fila_traza(medir(Familia::Proporcional, TAM_TEXTO, s.traza[i].texto(), envoltura).y);
             });
+        RenglonesTraza& renglones = memoria_filas(app).traza_renglones;
+        const AltosFilas::Clave clave{s.semilla, 0, envoltura};
+        if (!(renglones.clave == clave)) {
+            renglones.textos.clear();
+            renglones.clave = clave;
+        }
         const float total = altos.total();
         const ImVec2 origen = ImGui::GetCursorScreenPos();
         const float vista = ImGui::GetWindowHeight();
@@ -69,9 +76,18 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
                      texto_paso_traza(e.paso));
             texto_en(dl, Familia::Proporcional, TAM_DATO, ImVec2(a.x + 48.0f + corrido, a.y + 8.0f),
                      color_texto_tenue(), nombre);
-            texto_en(dl, Familia::Proporcional, TAM_TEXTO, ImVec2(a.x + 112.0f + corrido, a.y + 7.0f), color_texto(),
-                     e.texto(),
-                     envoltura);
+            const std::string& texto = e.texto();
+            const ImVec2 pt(a.x + 112.0f + corrido, a.y + 7.0f);
+            if (texto.size() <= MAX_BYTES_TRAZO) {
+                texto_en(dl, Familia::Proporcional, TAM_TEXTO, pt, color_texto(), texto, envoltura);
+            } else {
+                const AltosFilas::Firma firma{e.paso, texto.size(), static_cast<std::uint8_t>(e.tipo)};
+                texto_en_renglones(dl, Familia::Proporcional, TAM_TEXTO, pt, color_texto(), texto,
+                                   renglones.de(i, firma, [&] {
+                                       return inicios_renglones(fuente(Familia::Proporcional, TAM_TEXTO), TAM_TEXTO,
+                                                                texto, envoltura);
+                                   }));
+            }
         };
         // The rows in view, and those at the end where the list is about to go.
         auto [i0, i1] = altos.visibles(desde, desde + vista);
@@ -81,6 +97,7 @@ std::optional<IdBloque> cuerpo_traza(Aplicacion& app) {
             for (std::size_t i = std::max(j0, i1); i < j1; ++i) fila(i);
             for (std::size_t i = j0; i < std::min(j1, i0); ++i) fila(i);
         }
+        renglones.podar();
         ImGui::SetCursorScreenPos(origen);
         ImGui::Dummy(ImVec2(w, total));
         if (al_final) ImGui::SetScrollHereY(1.0f);

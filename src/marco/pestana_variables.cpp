@@ -5,6 +5,7 @@
 
 #include "estilo/iconos.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "estilo/widgets.hpp"
 #include "marco/chips_arreglo.hpp"
 #include "marco/panel_derecho_interno.hpp"
@@ -48,7 +49,7 @@ MedidorChips medidor_chips() {
 }
 
 // The length of an array and its fold toggle, at the right end of the row.
-void pliegue(MemoriaVariables& mem, const MemoriaVariables::Clave& clave, std::size_t n, bool plegado, float derecha,
+void pliegue(MemoriaVariables& mem, const MemoriaVariables::Vista& clave, std::size_t n, bool plegado, float derecha,
              float cy) {
     const std::string texto = texto_longitud(n);
     const ImVec2 st = medir(Familia::Proporcional, 12.0f, texto);
@@ -78,7 +79,7 @@ FilaPreparada preparar_fila(MemoriaVariables& mem, std::uint64_t llamada, const 
     FilaPreparada f;
     float alto_chips = 0.0f;
     if (v.es_arreglo) {
-        const MemoriaVariables::Clave clave{llamada, v.nombre};
+        const MemoriaVariables::Vista clave{llamada, v.nombre};
         ChipsArreglo& chips = mem.chips(clave);
         const ElementosArreglo elementos(v);
         f.plegado = mem.plegado(clave, elementos.size());
@@ -144,7 +145,8 @@ void rejilla_variables(ContextoSeccion& cx, const AmbitoVista& ambito, std::size
 
     // Heights first, so that a section out of sight costs no drawing.
     const std::string nivel_texto = texto_nivel(nivel, cuenta);
-    const ImVec2 sn = medir(Familia::Negrita, 13.5f, ambito.funcion);
+    // Its height: what the name's cell draws at most (texto_para_trazo).
+    const ImVec2 sn = medir(Familia::Negrita, 13.5f, prefijo_utf8(ambito.funcion, MAX_BYTES_TRAZO));
     const ImVec2 sv = medir(Familia::Proporcional, 12.0f, nivel_texto);
     const float alto_cab = std::ceil(std::max(sn.y, sv.y)) + 16.0f;
     const ImVec2 s_vacio = medir(Familia::Cursiva, TAM_CUERPO, "sin variables declaradas");
@@ -182,8 +184,13 @@ void rejilla_variables(ContextoSeccion& cx, const AmbitoVista& ambito, std::size
             bool resaltada = false;
             if (nivel == 0) {
                 // Comparing a large array costs a pass over it: once per pair of pauses.
-                auto [it, nuevo] = cx.memoria.cambiadas.try_emplace({ambito.llamada, v.nombre}, false);
-                if (nuevo) it->second = variable_cambiada(cx.previos, ambito.llamada, v, cx.hay_previa);
+                auto it = cx.memoria.cambiadas.find(MemoriaVariables::Vista{ambito.llamada, v.nombre});
+                if (it == cx.memoria.cambiadas.end()) {
+                    it = cx.memoria.cambiadas
+                             .emplace(MemoriaVariables::Clave{ambito.llamada, v.nombre},
+                                      variable_cambiada(cx.previos, ambito.llamada, v, cx.hay_previa))
+                             .first;
+                }
                 resaltada = it->second;
             }
             ImGui::PushID(static_cast<int>(k));

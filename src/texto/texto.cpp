@@ -1,5 +1,6 @@
 #include "texto/texto.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
@@ -82,41 +83,136 @@ std::string acortar_caracteres(std::string_view t, std::size_t maximo) {
     return r;
 }
 
+void agregar_hasta(std::string& destino, std::string_view s, std::size_t tope) {
+    if (destino.size() > tope) return;
+    const std::size_t resto = tope - destino.size();
+    destino.append(s.substr(0, resto < s.size() ? resto + 1 : s.size()));
+}
+
+bool InicioTexto::tiene(std::size_t n) {
+    while (fines_.size() < n && pos_ < t_.size()) {
+        (void)siguiente_escalar(t_, pos_);
+        fines_.push_back(pos_);
+    }
+    return fines_.size() >= n;
+}
+
+namespace {
+
+bool continua_secuencia(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// A byte at or just before `p` where a walk from the start of `t` begins a
+// character: every byte that does not continue a sequence does, and so does
+// one after three continuation bytes (no character is longer than four).
+std::size_t inicio_cercano(std::string_view t, std::size_t p) {
+    if (p >= t.size()) return t.size();
+    for (std::size_t k = 0; k <= 3 && k <= p; ++k)
+        if (p - k == 0 || !continua_secuencia(t[p - k])) return p - k;
+    return p;
+}
+
+// Characters measured first when shortening to a width; then twice as many
+// each time until a beginning is too wide.
+constexpr std::size_t PRIMER_TRAMO = 64;
+
+}  // namespace
+
+std::vector<std::size_t> inicios_finales(std::string_view t, std::size_t n) {
+    if (n == 0) return {};
+    // n characters take at most 4n bytes.
+    const std::size_t desde = n < t.size() / 4 ? inicio_cercano(t, t.size() - 4 * n) : 0;
+    std::vector<std::size_t> r;
+    for (std::size_t pos = desde; pos < t.size();) {
+        r.push_back(pos);
+        (void)siguiente_escalar(t, pos);
+    }
+    if (r.size() > n) r.erase(r.begin(), r.end() - static_cast<std::ptrdiff_t>(n));
+    return r;
+}
+
 std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir,
                    std::size_t paso, std::size_t minimo) {
-    if (medir(texto) <= ancho) return std::string(texto);
-    std::vector<std::size_t> cortes{0};  // where each character ends
-    for (std::size_t pos = 0; pos < texto.size();) {
-        (void)siguiente_escalar(texto, pos);
-        cortes.push_back(pos);
-    }
-    const std::size_t n = cortes.size() - 1;
-    if (n <= minimo) return std::string(texto);
-    if (paso > 1) {
-        std::string t(texto);
-        for (std::size_t cuenta = n; cuenta > minimo && medir(t) > ancho;) {
-            std::size_t fin = 0;
-            for (std::size_t i = 0; i + paso < cuenta; ++i) (void)siguiente_escalar(t, fin);
-            std::string_view corte(t.data(), fin);
-            while (corte.ends_with(ELIPSIS)) corte.remove_suffix(ELIPSIS.size());
-            t = std::string(corte) + std::string(ELIPSIS);
-            cuenta = contar_escalares(t);
+    InicioTexto inicio(texto);
+    if (!inicio.tiene(minimo + 1)) return std::string(texto);
+    // A longer beginning never measures less: growing beginnings until one
+    // is too wide bound every cut that can fit. None is: the whole text is
+    // measured, once.
+    std::size_t no_cabe = 0;  // a count of characters too wide even without ELIPSIS
+    for (std::size_t k = PRIMER_TRAMO;; k *= 2) {
+        if (!inicio.tiene(k + 1)) {
+            if (medir(texto) <= ancho) return std::string(texto);
+            no_cabe = inicio.leidos();
+            break;
         }
-        return t;
+        if (!(medir(inicio.primeros(k)) <= ancho)) {
+            no_cabe = k;
+            break;
+        }
     }
     const auto con_elipsis = [&](std::size_t i) {
-        std::string r(texto.substr(0, cortes[i]));
+        std::string r(inicio.primeros(i));
         r += ELIPSIS;
         return r;
     };
-    // A longer beginning never measures less, so the longest one that fits
-    // with the ellipsis is found by halving over the character boundaries.
-    std::size_t cabe = minimo > 0 ? minimo - 1 : 0, no_cabe = n;  // the whole text does not fit
+    // The longest beginning that fits with the ellipsis, by halving over the
+    // character boundaries; `minimo` − 1 characters stand even unmeasured.
+    std::size_t cabe = minimo > 0 ? minimo - 1 : 0;
     while (cabe + 1 < no_cabe) {
         const std::size_t medio = (cabe + no_cabe) / 2;
         (medir(con_elipsis(medio)) <= ancho ? cabe : no_cabe) = medio;
     }
-    return con_elipsis(cabe);
+    if (paso <= 1) return con_elipsis(cabe);
+
+    // Cut after cut: the first cut of at most `cabe` characters the loop
+    // reaches is where it stops (shorter ones fit too, or are at the
+    // minimum). Each cut keeps n − paso of the previous n, then drops the
+    // ELIPSIS characters it ends with.
+    const auto es_elipsis = [&](std::size_t i) {  // the i-th character (from 0), already read
+        return inicio.primeros(i + 1).substr(inicio.primeros(i).size()) == ELIPSIS;
+    };
+    const auto sin_elipsis_final = [&](std::size_t n) {
+        while (n > 0 && es_elipsis(n - 1)) --n;
+        return n;
+    };
+    std::size_t largo = 0;
+    if (paso == 2) {
+        // One character less each time: every length the loop can stop at
+        // (no ELIPSIS at its end) is reached, from n − 2 down.
+        const bool mas = inicio.tiene(cabe + 2);
+        const std::size_t n = inicio.leidos();
+        largo = sin_elipsis_final(mas ? cabe : n > 2 ? n - 2 : 0);
+    } else {
+        // Which lengths are reached depends on the text's length and its
+        // ELIPSIS characters: both counted once, nothing measured.
+        // An ELIPSIS's bytes always decode as one (a lead byte starts a
+        // character wherever it stands), so they are found by search.
+        std::vector<std::size_t> elipsis;
+        std::size_t n = 0, desde = 0;
+        for (std::size_t pos; (pos = texto.find(ELIPSIS, desde)) != std::string_view::npos;) {
+            n += contar_escalares(texto.substr(desde, pos - desde));
+            elipsis.push_back(n++);
+            desde = pos + ELIPSIS.size();
+        }
+        n += contar_escalares(texto.substr(desde));
+        const auto valido = [&](std::size_t l) {
+            return l == 0 || !std::binary_search(elipsis.begin(), elipsis.end(), l - 1);
+        };
+        largo = n - 1;  // as if n − 1 were kept: the first cut keeps n − paso
+        if (largo > cabe && (elipsis.empty() || elipsis.back() < cabe)) {
+            // No cut above `cabe` ends on an ELIPSIS: the cuts step by
+            // paso − 1 straight down to the first within it.
+            const std::size_t salto = (largo - cabe + paso - 2) / (paso - 1) * (paso - 1);
+            largo = salto <= largo ? largo - salto : 0;
+            while (!valido(largo)) --largo;
+        } else {
+            do {
+                largo = largo + 1 > paso ? largo + 1 - paso : 0;
+                while (!valido(largo)) --largo;
+            } while (largo > cabe);
+        }
+        (void)inicio.tiene(largo);
+    }
+    return con_elipsis(largo);
 }
 
 std::size_t contar_escalares(std::string_view s) {

@@ -25,6 +25,11 @@ inline constexpr std::string_view ELIPSIS = "\u2026";
 // and ELIPSIS (empty for 0). Reads no further than the cut, so a huge text
 // costs no more than a short one.
 std::string acortar_caracteres(std::string_view t, std::size_t maximo);
+// Appends `s` to `destino` only as far as one byte past `tope` bytes in
+// all: a text built piece by piece this way reads as the whole text up to
+// `tope`, and shows by its length whether it goes on, without the rest of a
+// huge piece copied.
+void agregar_hasta(std::string& destino, std::string_view s, std::size_t tope);
 // `texto` shortened to `ancho` as `medir` measures it, cut between
 // characters and ended with ELIPSIS; whole when it fits or has at most
 // `minimo` characters. With `paso` 1: its longest beginning that fits with
@@ -33,8 +38,33 @@ std::string acortar_caracteres(std::string_view t, std::size_t maximo);
 // than `minimo`: the first n − `paso` of its n characters (an ELIPSIS
 // already added counts as one), any ELIPSIS left at their end dropped, and
 // ELIPSIS appended.
+// `medir` must never give a beginning more than the whole: only beginnings
+// up to about twice what fits are measured, by halving, so a huge text
+// costs what a short one does (with `paso` above 2 its characters are also
+// counted once, without measuring).
 std::string elidir(std::string_view texto, float ancho, const std::function<float(std::string_view)>& medir,
                    std::size_t paso = 1, std::size_t minimo = 1);
+
+// The ends of a text's first characters, read only as far as asked.
+class InicioTexto {
+public:
+    explicit InicioTexto(std::string_view t) : t_(t) {}
+    // Whether the text has at least `n` characters (reads that far).
+    bool tiene(std::size_t n);
+    // Its first `n` characters; `tiene(n)` must have held.
+    std::string_view primeros(std::size_t n) const { return t_.substr(0, n == 0 ? 0 : fines_[n - 1]); }
+    // The characters read so far: all of them once `tiene` said no.
+    std::size_t leidos() const { return fines_.size(); }
+
+private:
+    std::string_view t_;
+    std::size_t pos_ = 0;
+    std::vector<std::size_t> fines_;
+};
+// Where each of the last `n` characters of `t` begins (all of them when it
+// has fewer), as a walk from its start finds them; reads only its end.
+std::vector<std::size_t> inicios_finales(std::string_view t, std::size_t n);
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool es_utf8_valido(std::string_view s);
 

@@ -53,7 +53,13 @@ TEST(TextoBloque, LeyendaDeCadaTipo) {
         {"llamar sin nombre", bloque::Llamar{"", "a"}, ""},
         {"comentario", bloque::Comentario{"nota"}, "nota"},
     };
-    for (const auto& c : casos) EXPECT_EQ(texto_bloque(con(c.tipo)), c.esperado) << c.nombre;
+    for (const auto& c : casos) {
+        EXPECT_EQ(texto_bloque(con(c.tipo)), c.esperado) << c.nombre;
+        // With a bound: the same caption up to one byte past it, the rest not built.
+        for (const std::size_t tope : {std::size_t{0}, std::size_t{3}, std::size_t{9}, std::size_t{14}}) {
+            EXPECT_EQ(texto_bloque(con(c.tipo), tope), c.esperado.substr(0, tope + 1)) << c.nombre << ", " << tope;
+        }
+    }
 }
 
 TEST(TextoBloque, NoMiraLasListasHijas) {

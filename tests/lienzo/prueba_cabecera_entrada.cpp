@@ -182,6 +182,28 @@ TEST_F(CabeceraEntrada, PalabraDeTipoYFirma) {
     EXPECT_EQ(firma_funcion(f), "suma()");
 }
 
+// The header draws and measures no more of a signature than a hover text
+// shows: a name or a parameter of a million characters gives the whole
+// signature's cut, built without the rest, and a width past any row.
+TEST_F(CabeceraEntrada, FirmaEnormeSeArmaYSeMideHastaUnTope) {
+    std::string enorme;
+    while (enorme.size() < 1000000) enorme += "nombreñ";
+    Funcion con_nombre = app_->programa_actual.functions[1];
+    con_nombre.name = enorme;
+    Funcion con_parametro = app_->programa_actual.functions[1];
+    con_parametro.params[1].name = enorme;
+    for (const Funcion* f : {&con_nombre, &con_parametro, &app_->programa_actual.functions[1]}) {
+        const std::string entera = firma_funcion(*f);
+        for (const std::size_t tope : {std::size_t{12}, MAX_BYTES_TRAZO, entera.size(), entera.size() - 1}) {
+            EXPECT_TRUE(firma_funcion(*f, tope) == texto_para_trazo(entera, tope)) << tope;
+        }
+        const AnchosCabecera x = medir_cabecera(*f, false);
+        EXPECT_LT(x.a, 100000.0f);
+        EXPECT_EQ(forma_cabecera(2000.0f, x),
+                  entera.size() > 100 ? FormaCabecera::Compacta : FormaCabecera::Completa);
+    }
+}
+
 TEST_F(CabeceraEntrada, ElidirCortaEntreCaracteresYTerminaEnElipsis) {
     const auto medir = [](std::string_view t) { return ancho_texto_familia(t, TAM_FIRMA, Familia::Negrita); };
     const std::string largo = "áéíóúñ_función_con_un_nombre_muy_largo(a, b, c, d)";

@@ -13,6 +13,7 @@
 #include "lienzo/disposicion.hpp"
 #include "lienzo/pintor.hpp"
 #include "modelo/ejemplos.hpp"
+#include "texto/texto.hpp"
 #include "funcion_grande.hpp"
 #include "pintor_grabador.hpp"
 
@@ -207,6 +208,29 @@ TEST(DisposicionSuperpuesta, LaExpresionActualVaEncimaYTapaLasAsas) {
     const Punto centro{(actual->rect.x0 + actual->rect.x1) / 2, (actual->rect.y0 + actual->rect.y1) / 2};
     EXPECT_TRUE(disp.cubre(centro, 8.5f));
     EXPECT_FALSE(disp.cubre({centro.x, k.y1 + 200}, 8.5f));
+}
+
+// A breakpoint's condition of a million characters: its pill holds its
+// first thousand and "…", as wide as those, not millions of points.
+TEST(DisposicionSuperpuesta, UnaCondicionEnormeSeCorta) {
+    Programa p = ejemplo_mayor();
+    Bloque& b = p.functions[0].body[2];
+    b.breakpoint = true;
+    std::string condicion;
+    while (condicion.size() < 1000000) condicion += "x < 1 and ";
+    b.breakpointCondition = condicion;
+    const DiagramaFuncion d = diagramar_funcion(p.functions[0], medidor_estimado());
+    ContextoPintura ctx;
+    ctx.area = {0, 0, 1200, 2000};
+    ctx.origen = {600, 0};
+    PintorGrabador medidor;
+    const Superpuesto* pildora = nullptr;
+    const DisposicionSuperpuesta disp = disponer_superposiciones(medidor, d, ctx);
+    for (const Superpuesto& s : disp.elementos)
+        if (s.tipo == TipoSuperpuesto::Condicion) pildora = &s;
+    ASSERT_NE(pildora, nullptr);
+    EXPECT_TRUE(pildora->texto == "pausa si " + acortar_caracteres(condicion, 1000)) << pildora->texto.size();
+    EXPECT_LT(pildora->rect.x1 - pildora->rect.x0, 20000.0f);
 }
 
 }  // namespace

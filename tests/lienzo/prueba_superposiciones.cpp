@@ -11,6 +11,7 @@
 
 #include "app/aplicacion.hpp"
 #include "ejecucion/sesion.hpp"
+#include "lienzo/interaccion.hpp"
 #include "lienzo/pintor_grabador.hpp"
 #include "lienzo/superposiciones.hpp"
 #include "lienzo/vista.hpp"
@@ -347,6 +348,45 @@ TEST_F(Datos, ConteosSoloConEjecucionYConteoPorBloqueValoresSoloConDepurar) {
     d = datos();
     EXPECT_FALSE(d.superposicion);
     EXPECT_NE(d.conteos, nullptr);
+}
+
+// The value texts are made again only when the run moves on, the program
+// changes or another function shows: the frames between read the ones kept
+// (a long name or value would otherwise be copied and looked up every frame).
+TEST_F(Datos, ValoresSeHacenDeNuevoSoloCuandoAlgoCambia) {
+    app_.sesion.emplace();
+    Sesion& s = *app_.sesion;
+    s.resultados["a"] = {1, "1"};
+    pausa(s, {AmbitoVista{"Main", {var("x", "1")}, 1}}, "s", 4);
+    app_.ajustes.depurar = true;
+    const std::size_t& hechas = memoria_lienzo(app_).superposiciones_hechas;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(actual(*datos().superposicion), "x   →   1");
+    EXPECT_EQ(hechas, 1u);
+    struct Caso {
+        const char* que;
+        std::function<void()> cambio;
+        std::string actual;
+    };
+    const Caso casos[] = {
+        {"un paso", [&] { pausa(s, {AmbitoVista{"Main", {var("x", "2")}, 1}}, "s", 5); }, "x   →   2"},
+        // A new snapshot at the same step (taken when a batch stops).
+        {"otra pila", [&] { pausa(s, {AmbitoVista{"Main", {var("x", "3")}, 1}}, "s", 5); }, "x   →   3"},
+        {"otro bloque", [&] { s.posicion = PosicionSesion{"a", ""}; }, "1"},
+        {"una edición", [&] {
+             app_.programa_actual.functions[0].body[1].tipo = bloque::Asignar{"x", "x + 1"};
+             ++app_.revision;
+         }, "x + 1   →   3 + 1"},
+        {"otra ejecución", [&] { s.semilla += 1; }, "x + 1   →   3 + 1"},
+        {"otra función", [&] { app_.funcion_visible = "otra"; }, "x + 1   →   3 + 1"},
+    };
+    std::size_t antes = hechas;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        c.cambio();
+        EXPECT_EQ(actual(*datos().superposicion), c.actual);
+        EXPECT_EQ(actual(*datos().superposicion), c.actual);
+        EXPECT_EQ(hechas, ++antes);
+    }
 }
 
 // What the painter draws from the overlays of a paused run over a laid-out

@@ -19,6 +19,8 @@
 #include "agente/detener_agente.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/entorno_imgui.hpp"
+#include "estilo/texto_acotado.hpp"
+#include "marco/barras.hpp"
 
 namespace tolvani {
 namespace {
@@ -75,6 +77,56 @@ TEST_F(Marco, ElPrimerMarcoPoneElTituloYLosDemasNoLoRepiten) {
     EXPECT_EQ(falsos_.ventana->titulos[0], "Mayor de tres — sin guardar · Tolvani");
     marco();
     EXPECT_EQ(falsos_.ventana->titulos.size(), 1u);
+}
+
+// A text of 100 000 characters in each place of the frame that records
+// or draws one: the function list's names, the run selector, the status
+// bar's position, a notice and the window title. What is recorded of each
+// is no longer than a hover text, the notice stays within the window, and
+// the title is the whole one, sent once.
+TEST_F(Marco, TextosEnormesAcotadosEnCadaLugar) {
+    std::string enorme = "F";
+    while (enorme.size() < 100000) enorme += "abcdefghiñ";
+    Programa& p = app_->programa_actual;
+    p.title = enorme;
+    Funcion f;
+    f.id = "fEnorme";
+    f.name = enorme;
+    Bloque salida;
+    salida.id = "sEnorme";
+    salida.tipo = bloque::Salida{enorme, true};
+    f.body.push_back(salida);
+    p.functions.push_back(f);
+    ++app_->revision;
+    app_->correr_desde = f.id;
+    app_->sesion = iniciar_sesion(clonar_programa(p), 1, f.id);
+    app_->sesion->posicion = PosicionSesion{"sEnorme", f.id};
+    mostrar_aviso(*app_, "Condición de paro «" + enorme + "»: falla", TipoAviso::Error);
+    marco();
+    marco();
+
+    const auto recortado = [](std::string_view t) { return t.size() <= MAX_BYTES_TRAZO + 32; };
+    bool funcion = false;
+    for (const ControlDibujado& c : controles_dibujados(*app_)) {
+        EXPECT_TRUE(recortado(c.nombre)) << c.nombre.substr(0, 40) << ": " << c.nombre.size() << " bytes";
+        EXPECT_TRUE(recortado(c.texto)) << c.nombre.substr(0, 40) << ": " << c.texto.size() << " bytes";
+        funcion = funcion || c.nombre.starts_with("Función Fabc");
+    }
+    EXPECT_TRUE(funcion);
+    const ControlDibujado* correr = control_dibujado(*app_, "correr_desde");
+    ASSERT_NE(correr, nullptr);
+    EXPECT_TRUE(correr->texto.starts_with("Sólo Fabc"));
+    const ControlDibujado* posicion = control_dibujado(*app_, "posicion");
+    ASSERT_NE(posicion, nullptr);
+    EXPECT_TRUE(posicion->texto.starts_with("Salida · Escribir Fabc"));
+
+    ImGuiWindow* aviso = ImGui::FindWindowByName("##aviso");
+    ASSERT_TRUE(aviso != nullptr && aviso->Active);
+    EXPECT_LT(aviso->Size.y, ImGui::GetMainViewport()->Size.y);
+
+    ASSERT_EQ(falsos_.ventana->titulos.size(), 1u);
+    EXPECT_TRUE(falsos_.ventana->titulos[0] == titulo_de_ventana(*app_));
+    EXPECT_TRUE(falsos_.ventana->titulos[0].starts_with(enorme));
 }
 
 TEST_F(Marco, ElAvisoSeVeHasta32sYPideMarcosCada300ms) {

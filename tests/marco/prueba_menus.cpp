@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 
 #include <expat.h>
@@ -201,6 +203,85 @@ TEST(AcortarEnMedio, PorCaracteresNuncaDentroDeUnaSecuencia) {
     }
     EXPECT_EQ(necesidad_fila(500.0f, 0.0f), 468.0f);
     EXPECT_EQ(necesidad_fila(100.0f, 60.0f), 208.0f);
+}
+
+// The middle cut as first written: one middle character out at a time,
+// everything measured again each time.
+std::string acortar_uno_a_uno(std::string_view etiqueta, float maximo,
+                              const std::function<float(std::string_view)>& medir) {
+    std::vector<char32_t> c = a_escalares(etiqueta);
+    const auto unir = [&c](bool con_elipsis) {
+        std::string s;
+        for (char32_t x : c) agregar_utf8(s, x);
+        if (con_elipsis) s += ELIPSIS;
+        return s;
+    };
+    if (c.size() < 5) return unir(false);
+    while (c.size() >= 5 && !(medir(unir(true)) <= maximo)) c.erase(c.begin() + static_cast<long>(c.size() / 2));
+    c.insert(c.begin() + static_cast<long>(c.size() / 2), U'\u2026');
+    return unir(false);
+}
+
+// ASCII 7 wide, "…" 9, a combining accent 0, anything else 11.
+float ancho_por_caracter(std::string_view t) {
+    float w = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        const char32_t c = siguiente_escalar(t, i);
+        w += c < 0x80 ? 7.0f : c == U'\u2026' ? 9.0f : c == U'\u0301' ? 0.0f : 11.0f;
+    }
+    return w;
+}
+
+TEST(AcortarEnMedio, ComoUnoAUno) {
+    static constexpr const char* PIEZAS[] = {"a", "b", "ñ", "€", "…", "\xF0\x9F\x98\x80",
+                                             "\xCC\x81", "\xE2\x80", "\xFF", "\x80"};
+    std::mt19937 azar(31);
+    for (int vuelta = 0; vuelta < 1500; ++vuelta) {
+        std::string etiqueta;
+        for (std::size_t i = azar() % 150; i > 0; --i) etiqueta += PIEZAS[azar() % std::size(PIEZAS)];
+        const float maximo = static_cast<float>(azar() % 500);
+        ASSERT_EQ(acortar_en_medio(etiqueta, maximo, ancho_por_caracter),
+                  acortar_uno_a_uno(etiqueta, maximo, ancho_por_caracter))
+            << testing::PrintToString(etiqueta) << " en " << maximo;
+    }
+}
+
+// A name of a million characters is cut after measuring a few thousand
+// bytes, and looks as the cut of a shorter one with the same ends.
+TEST(AcortarEnMedio, MideSoloLoQuePuedeCaber) {
+    std::string enorme = "principio_";
+    for (int i = 0; i < 1000000; ++i) enorme += i % 5 == 0 ? "é" : "x";
+    enorme += "_final.tolvani";
+    std::size_t bytes = 0;
+    const auto medir = [&](std::string_view t) {
+        bytes += t.size();
+        if (bytes > 64 * 1024) throw std::length_error("medidos " + std::to_string(bytes) + " bytes");
+        return ancho_por_caracter(t);
+    };
+    std::string r;
+    ASSERT_NO_THROW(r = acortar_en_medio(enorme, ANCHO_MAX_ETIQUETA, medir));
+    const std::string corto = enorme.substr(0, 1000) + enorme.substr(enorme.size() - 1000);
+    EXPECT_EQ(r, acortar_uno_a_uno(corto, ANCHO_MAX_ETIQUETA, ancho_por_caracter));
+    EXPECT_TRUE(r.starts_with("principio_")) << r;
+    EXPECT_TRUE(r.ends_with("_final.tolvani")) << r;
+}
+
+// The row's width needs the label's only up to the widest a label may be.
+TEST(AcortarEnMedio, AnchoHastaUnTope) {
+    prueba::ImGuiSinVentana imgui;
+    const std::vector<std::string> textos = {"", "Nuevo", "Importar funciones de otro .tolvani…",
+                                             std::string(200, 'm')};
+    for (const std::string& t : textos) {
+        const float w = ancho_texto(t, 14.0f);
+        for (const float tope : {0.0f, 10.0f, w, 420.0f}) {
+            const float h = ancho_texto_hasta(t, 14.0f, tope);
+            if (w <= tope) {
+                EXPECT_EQ(h, w) << t << " hasta " << tope;
+            } else {
+                EXPECT_GT(h, tope) << t << " hasta " << tope;
+            }
+        }
+    }
 }
 
 // ---- The whole frame ----

@@ -11,6 +11,7 @@
 #include "app/puertos_falsos.hpp"
 #include "ejecucion/sesion.hpp"
 #include "estilo/iconos.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/trazo.hpp"
@@ -494,6 +495,95 @@ TEST_F(PanelDerecho, CodigoCopiaLoQueMuestraYNoSeEdita) {
     clic(ImVec2(w->Pos.x + w->Size.x - 12.0f - tb.x / 2.0f, w->Pos.y + 12.0f + tb.y / 2.0f));
     EXPECT_EQ(falsos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
     EXPECT_EQ(falsos_.portapapeles->texto.find(std::string(300, 'x')), std::string::npos);
+}
+
+// A text of a million characters (words of ten letters).
+std::string texto_enorme() {
+    std::string t;
+    t.reserve(1100000);
+    while (t.size() < 1000000) t += "palabrasí ";
+    return t;
+}
+
+// A trace row and a pending request whose texts are a million characters
+// long are wrapped once, not again every frame to reach the rows in view;
+// the list still follows its end.
+TEST_F(PanelDerecho, TextosEnormesSeEnvuelvenUnaSolaVez) {
+    Sesion s;
+    s.traza.push_back(entrada_traza(1));
+    s.traza.push_back(EntradaTraza("Main", texto_enorme(), "b", 2, TipoTraza::Asignacion));
+    s.consola.push_back(LineaConsola{"hola", std::string("b"), std::nullopt, 1, TipoLinea::Salida});
+    s.estado = EstadoSesion::EsperandoEntrada;
+    s.solicitud = SolicitudEntrada{"b", "edad", texto_enorme(), std::nullopt, true, TipoDato::Integer};
+    app_->sesion = std::move(s);
+
+    const auto& memoria = derecho::memoria_filas(*app_);
+    app_->pestana = Pestana::Traza;
+    for (int i = 0; i < 3; ++i) marco();  // the scroll bar comes in: a narrower list
+    const std::size_t envueltos = memoria.traza_renglones.envueltos;
+    EXPECT_GE(envueltos, 1u);
+    for (int i = 0; i < 4; ++i) marco();
+    EXPECT_EQ(memoria.traza_renglones.envueltos, envueltos);
+    ImGuiWindow* traza = prueba::buscar_ventana_activa("##traza");
+    ASSERT_NE(traza, nullptr);
+    EXPECT_GT(traza->ScrollMax.y, 10000.0f);
+    EXPECT_FLOAT_EQ(traza->Scroll.y, traza->ScrollMax.y);
+
+    // The pending card: laid out once when the request comes, then kept.
+    const std::size_t dispuestas = memoria.consola_disposiciones;
+    app_->sesion->pasos = 3;
+    app_->sesion->solicitud->mensaje += "¿Cuántos?";
+    for (int i = 0; i < 4; ++i) marco();
+    EXPECT_EQ(memoria.consola_disposiciones, dispuestas + 1);
+    ImGuiWindow* lista = prueba::buscar_ventana_activa("##lineas_consola");
+    ASSERT_NE(lista, nullptr);
+    EXPECT_GT(lista->ScrollMax.y, 10000.0f);
+    EXPECT_FLOAT_EQ(lista->Scroll.y, lista->ScrollMax.y);
+}
+
+// What the Código area shows: a line longer than one draw call takes keeps
+// its start and "…"; the others, and a text with none, stay as they are.
+TEST(CodigoMostrado, SoloLasLineasDemasiadoLargas) {
+    const std::string larga(MAX_BYTES_TRAZO + 1, 'x');
+    const std::string justa(MAX_BYTES_TRAZO, 'y');
+    const std::string cortada = texto_para_trazo(larga);
+    struct Caso {
+        std::string texto, mostrado;
+    };
+    const std::vector<Caso> casos = {
+        {"", ""},
+        {"Algoritmo a\nFinAlgoritmo\n", ""},
+        {justa, ""},
+        {larga, cortada},
+        {"a\n" + larga + "\nb", "a\n" + cortada + "\nb"},
+        {larga + "\n" + justa + "\n" + larga + "\n", cortada + "\n" + justa + "\n" + cortada + "\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto.substr(0, 20));
+        EXPECT_EQ(codigo_mostrado(c.texto), c.mostrado);
+    }
+}
+
+// A comment of a million characters: the area is as wide as its cut line,
+// not millions of points, and "Copiar" still takes the whole text.
+TEST_F(PanelDerecho, CodigoConUnaLineaEnormeLaMuestraCortadaYLaCopiaEntera) {
+    app_->pestana = Pestana::Codigo;
+    Bloque enorme;
+    enorme.id = "enorme01";
+    enorme.tipo = bloque::Comentario{texto_enorme()};
+    app_->programa_actual.functions[0].body.push_back(enorme);
+    marco();
+    marco();
+    ImGuiWindow* area = prueba::buscar_ventana_activa("##codigo_desplazable");
+    ASSERT_NE(area, nullptr);
+    const float linea = derecho::medir(Familia::Mono, 13.0f, std::string(MAX_BYTES_TRAZO, 'x')).x;
+    EXPECT_GT(area->ContentSize.x, linea / 4.0f);
+    EXPECT_LT(area->ContentSize.x, linea * 2.0f);
+    ImGuiWindow* w = prueba::buscar_ventana_activa("##codigo");
+    ASSERT_NE(w, nullptr);
+    const ImVec2 tb = boton_tema("Copiar").tamano();
+    clic(ImVec2(w->Pos.x + w->Size.x - 12.0f - tb.x / 2.0f, w->Pos.y + 12.0f + tb.y / 2.0f));
+    EXPECT_EQ(falsos_.portapapeles->texto, pseudocodigo_programa(app_->programa_actual));
 }
 
 // ---- Referencia and glyphs ----

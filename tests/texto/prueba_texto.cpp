@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "texto/texto.hpp"
 
@@ -118,6 +122,142 @@ TEST(Texto, ElidirAUnAncho) {
         EXPECT_EQ(r, c.esperado) << c.texto << " en " << c.ancho << ", paso " << c.paso << ", mínimo " << c.minimo;
         EXPECT_TRUE(es_utf8_valido(r)) << c.texto;
     }
+}
+
+namespace {
+
+// The shortening as first written, one cut after another, each measured
+// whole: what the faster one must give, on short texts.
+std::string elidir_corte_a_corte(std::string_view texto, float ancho,
+                                 const std::function<float(std::string_view)>& medir, std::size_t paso,
+                                 std::size_t minimo) {
+    if (medir(texto) <= ancho) return std::string(texto);
+    const std::size_t n = contar_escalares(texto);
+    if (n <= minimo) return std::string(texto);
+    if (paso > 1) {
+        std::string t(texto);
+        for (std::size_t cuenta = n; cuenta > minimo && medir(t) > ancho;) {
+            std::size_t fin = 0;
+            for (std::size_t i = 0; i + paso < cuenta; ++i) (void)siguiente_escalar(t, fin);
+            std::string_view corte(t.data(), fin);
+            while (corte.ends_with(ELIPSIS)) corte.remove_suffix(ELIPSIS.size());
+            t = std::string(corte) + std::string(ELIPSIS);
+            cuenta = contar_escalares(t);
+        }
+        return t;
+    }
+    std::string mejor(ELIPSIS);  // even "…" alone that does not fit
+    for (std::size_t i = 0, pos = 0; i < n; ++i) {
+        std::string r(texto.substr(0, pos));
+        r += ELIPSIS;
+        if (i < minimo || medir(r) <= ancho) mejor = r;
+        (void)siguiente_escalar(texto, pos);
+    }
+    return mejor;
+}
+
+// Widths that differ by character, so that cuts fall in many places:
+// ASCII 7, "…" 9, a combining acute accent 0, anything else 11.
+float ancho_por_caracter(std::string_view t) {
+    float w = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        const char32_t c = siguiente_escalar(t, i);
+        w += c < 0x80 ? 7.0f : c == U'\u2026' ? 9.0f : c == U'\u0301' ? 0.0f : 11.0f;
+    }
+    return w;
+}
+
+// Texts from pieces that cut badly: two-, three- and four-byte characters,
+// "…" itself (alone and in runs), a zero-width accent, stray bytes.
+std::string texto_al_azar(std::mt19937& azar, std::size_t n) {
+    static constexpr const char* PIEZAS[] = {"a", "b", " ", "ñ", "€", "…", "……", "\xF0\x9F\x98\x80",
+                                             "\xCC\x81", "\xE2\x80", "\xFF"};
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s += PIEZAS[azar() % std::size(PIEZAS)];
+    return s;
+}
+
+// A measure that gives up past `tope` bytes in all, so that a shortening
+// which measures a huge text whole fails at once rather than in hours.
+struct MedidaAcotada {
+    std::size_t tope;
+    std::size_t bytes = 0;
+    float operator()(std::string_view t) {
+        bytes += t.size();
+        if (bytes > tope) throw std::length_error("medidos " + std::to_string(bytes) + " bytes");
+        return ancho_por_caracter(t);
+    }
+};
+
+}  // namespace
+
+// Every way of cutting, on texts of every kind, against the cut-after-cut
+// shortening it replaces.
+TEST(Texto, ElidirComoCorteACorte) {
+    std::mt19937 azar(20240611);
+    for (int vuelta = 0; vuelta < 400; ++vuelta) {
+        const std::string t = texto_al_azar(azar, azar() % 40);
+        const float ancho = static_cast<float>(azar() % 260);
+        for (std::size_t paso = 1; paso <= 4; ++paso) {
+            // Cut after cut with no minimum never ends where not even "…" fits.
+            for (std::size_t minimo = paso > 1 ? 1 : 0; minimo <= 6; ++minimo) {
+                const std::string r = elidir(t, ancho, ancho_por_caracter, paso, minimo);
+                ASSERT_EQ(r, elidir_corte_a_corte(t, ancho, ancho_por_caracter, paso, minimo))
+                    << "texto «" << testing::PrintToString(t) << "», ancho " << ancho << ", paso " << paso
+                    << ", mínimo " << minimo;
+            }
+        }
+    }
+}
+
+// A text of a million characters is shortened after measuring a few
+// thousand bytes of it, whichever way it is cut; the cut is the one its
+// beginning alone gets.
+TEST(Texto, ElidirMideSoloLoQuePuedeCaber) {
+    std::string enorme;
+    for (int i = 0; i < 500000; ++i) enorme += i % 7 == 0 ? "ñ" : "a";
+    struct Caso {
+        std::size_t paso, minimo;
+        float ancho;
+    };
+    for (const Caso& c : {Caso{1, 1, 300}, Caso{2, 3, 300}, Caso{4, 6, 300}, Caso{1, 1, 0}, Caso{2, 3, 5000}}) {
+        MedidaAcotada medir{64 * 1024};
+        std::string r;
+        try {
+            r = elidir(enorme, c.ancho, std::ref(medir), c.paso, c.minimo);
+        } catch (const std::length_error& e) {
+            ADD_FAILURE() << "paso " << c.paso << ", ancho " << c.ancho << ": " << e.what();
+            continue;
+        }
+        EXPECT_LE(ancho_por_caracter(r), std::max(c.ancho, ancho_por_caracter(ELIPSIS) * 3 + 30));
+        if (c.paso <= 2) {
+            const std::string_view principio = std::string_view(enorme).substr(0, 3000);
+            EXPECT_EQ(r, elidir(principio, c.ancho, ancho_por_caracter, c.paso, c.minimo))
+                << "paso " << c.paso << ", ancho " << c.ancho;
+        }
+    }
+}
+
+// The last characters of a text, found from its end as a walk from the
+// start finds them, also among stray bytes.
+TEST(Texto, IniciosDeLosUltimosCaracteres) {
+    std::mt19937 azar(7);
+    for (int vuelta = 0; vuelta < 300; ++vuelta) {
+        const std::string t = texto_al_azar(azar, azar() % 30);
+        std::vector<std::size_t> todos;
+        for (std::size_t pos = 0; pos < t.size();) {
+            todos.push_back(pos);
+            (void)siguiente_escalar(t, pos);
+        }
+        for (std::size_t n = 0; n <= todos.size() + 1; ++n) {
+            const auto desde = static_cast<std::ptrdiff_t>(todos.size() - std::min(n, todos.size()));
+            const std::vector<std::size_t> esperado(todos.begin() + desde, todos.end());
+            ASSERT_EQ(inicios_finales(t, n), esperado) << "«" << t << "», " << n;
+        }
+    }
+    // Continuation bytes alone are one character each.
+    EXPECT_EQ(inicios_finales("a\x80\x80\x80\x80\x80", 2), (std::vector<std::size_t>{4, 5}));
+    EXPECT_EQ(inicios_finales("\xE2\x82\xAC\x80", 2), (std::vector<std::size_t>{0, 3}));
 }
 
 TEST(Texto, NoDependeDelLocaleDelProceso) {
