@@ -140,8 +140,12 @@ RespuestaModal ventana_modal(const ModalDialogo& m, MemoriaDialogos& memoria, co
             ImFont* f = fuente_espaciada(Familia::Negrita, 24.0f, ESPACIADO_ENCABEZADO);
             ImGui::PushFont(f != nullptr ? f : ImGui::GetFont());
             ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + g.ancho_contenido);
-            texto_sin_formato(m.encabezado);
-            anotar_texto("encabezado", m.encabezado, color_texto());
+            // A heading quoting a name keeps to a few rows, so the body and
+            // the buttons stay in the window whatever the name's length.
+            const std::string encabezado = filas_a_lo_mas(ImGui::GetFont(), ImGui::GetFontSize(), m.encabezado,
+                                                          g.ancho_contenido, FILAS_ENCABEZADO);
+            texto_sin_formato(encabezado);
+            anotar_texto("encabezado", encabezado, color_texto());
             ImGui::PopTextWrapPos();
             ImGui::PopFont();
         }

@@ -34,6 +34,9 @@ void titulo_dialogo(std::string_view titulo, float ancho, bool& cerrar);
 // The borderless close glyph (outline icons, 18 pt, secondary), hover text "Cerrar".
 bool boton_cerrar_dialogo(float lado);
 
+// The most rows a heading takes; a longer one ends its last row with "…".
+inline constexpr int FILAS_ENCABEZADO = 3;
+
 // Backdrop colour: black at alpha 120.
 inline constexpr ImU32 COLOR_FONDO_MODAL = IM_COL32(0, 0, 0, 120);
 

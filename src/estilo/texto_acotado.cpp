@@ -1,6 +1,7 @@
 #include "estilo/texto_acotado.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 
 #include "texto/texto.hpp"
@@ -134,6 +135,38 @@ void dibujar_renglones(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 c
         if (y + tam < arriba) continue;
         dibujar_linea(dl, f, tam, ImVec2(pos.x, y), col, fila.data(), fila.data() + fila.size(), derecha);
     }
+}
+
+std::string filas_a_lo_mas(ImFont* f, float tam, std::string_view t, float envoltura, int max_filas) {
+    const float escala = tam / f->FontSize;
+    const char* s = t.data();
+    const char* const fin = s + t.size();
+    std::string r;
+    for (int fila = 1; s < fin; ++fila) {
+        // A row ends at a line feed at the latest.
+        const void* salto = std::memchr(s, '\n', static_cast<std::size_t>(fin - s));
+        const char* fin_fila = salto != nullptr ? static_cast<const char*>(salto) : fin;
+        const char* corte = f->CalcWordWrapPositionA(escala, s, fin_fila, envoltura);
+        if (corte == s && s < fin_fila) {
+            // Not even one character fits: it takes the row alone, as ImGui does.
+            corte = s + 1;
+            while (corte < fin_fila && es_continuacion(*corte)) ++corte;
+        }
+        if (fila == max_filas && (corte < fin_fila || fin_fila < fin)) {
+            const auto medir = [&](std::string_view x) {
+                return f->CalcTextSizeA(tam, FLT_MAX, 0.0f, x.data(), x.data() + x.size()).x;
+            };
+            const std::string_view linea(s, static_cast<std::size_t>(fin_fila - s));
+            // A row that fits but has more after its line feed still shows the cut.
+            r += corte < fin_fila ? elidir(linea, envoltura, medir)
+                                  : elidir(std::string(linea) + std::string(ELIPSIS), envoltura, medir);
+            break;
+        }
+        r.append(s, corte);
+        s = tras_fila(corte, fin, corte < fin_fila);
+        if (s < fin) r += '\n';
+    }
+    return r;
 }
 
 void texto_sin_formato(std::string_view t) {

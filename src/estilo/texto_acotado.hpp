@@ -46,6 +46,13 @@ void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
 // As ImGui::TextUnformatted, bounded: a long text shows its start and "…".
 void texto_sin_formato(std::string_view t);
 
+// `t` as at most `max_filas` rows wrapped at `envoltura` (> 0) in font `f`
+// at size `tam`, the rows joined by line feeds: where it would take more,
+// the last row is cut to the width with "…". Only the rows kept are
+// measured, so a heading quoting a huge name costs what a short one does and
+// never pushes a dialog's buttons out of the window.
+std::string filas_a_lo_mas(ImFont* f, float tam, std::string_view t, float envoltura, int max_filas);
+
 // Where each row of `t` begins, as dibujar_texto wraps it at `envoltura`
 // (> 0) or breaks it at line feeds: found once, a long wrapped text is then
 // drawn at the cost of the rows in view (dibujar_renglones).

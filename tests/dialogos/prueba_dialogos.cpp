@@ -1061,6 +1061,31 @@ TEST_F(Dialogos, ElTextoDeLaConfirmacionNombraLasTeclasDeEstaPlataforma) {
     EXPECT_EQ(p().functions.size(), 2u);
 }
 
+// A heading quoting a huge name keeps to its rows: the buttons stay in the
+// window and the confirmation still works.
+TEST_F(Dialogos, UnNombreEnormeNoSacaLosBotonesDeLaVentana) {
+    const std::string nombre(1000000, 'N');
+    for (ImVec2 pantalla : {ImVec2(1440, 900), ImVec2(1100, 700)}) {
+        ImGui::GetIO().DisplaySize = pantalla;
+        app().confirmacion = Confirmacion{"Funciones", "¿Eliminar " + nombre + "?",
+                                          "Se borra la función y todos sus bloques. Puede deshacerlo con ⌘Z.",
+                                          "Eliminar", accion::EliminarFuncion{"fresta"}, true};
+        asentar(3);
+        const ImGuiWindow* w = ImGui::FindWindowByName("dialogo-confirmar");
+        ASSERT_NE(w, nullptr);
+        EXPECT_LE(w->Pos.y + w->Size.y, pantalla.y);
+        const std::string encabezado = texto("dialogo-confirmar/encabezado");
+        EXPECT_TRUE(encabezado.starts_with("¿Eliminar")) << encabezado.substr(0, 40);
+        EXPECT_TRUE(encabezado.ends_with("…"));
+        EXPECT_LT(encabezado.size(), 200u);
+        const ItemAnotado* b = item("dialogo-confirmar/Eliminar");
+        ASSERT_NE(b, nullptr);
+        EXPECT_LE(b->max.y, w->Pos.y + w->Size.y);
+        clic("dialogo-confirmar/Cancelar");
+        EXPECT_FALSE(app().confirmacion);
+    }
+}
+
 // ---- Help ----
 
 TEST_F(Dialogos, AyudaTextosYEnlaces) {

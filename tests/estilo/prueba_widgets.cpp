@@ -1,9 +1,15 @@
+#include <algorithm>
+#include <cfloat>
+#include <string>
+#include <vector>
+
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
 
 #include "estilo/campo_unicode.hpp"
 #include "estilo/tema.hpp"
+#include "estilo/texto_acotado.hpp"
 #include "estilo/widgets.hpp"
 #include "estilo/iconos.hpp"
 #include "texto/texto.hpp"
@@ -367,6 +373,50 @@ TEST(Aviso, SeEnvuelveA640OAlAnchoDeLaVentana) {
     EXPECT_FLOAT_EQ(c.tamano.y, 37.0f);
     EXPECT_FLOAT_EQ(c.pos.x, 554.0f);
     EXPECT_FLOAT_EQ(c.pos.y + c.tamano.y, 900.0f - 46.0f);
+}
+
+// A heading of a few rows whatever it quotes: each row within the width,
+// the last one cut with "…" only when there is more.
+TEST(FilasALoMas, CortaLaUltimaFilaSoloCuandoSobraTexto) {
+    prueba::ImGuiSinVentana imgui;
+    ImFont* f = fuente(Familia::Negrita, 24.0f);
+    ASSERT_NE(f, nullptr);
+    const float ancho = 396.0f;
+    auto medir = [&](std::string_view t) { return f->CalcTextSizeA(24.0f, FLT_MAX, 0.0f, t.data(), t.data() + t.size()).x; };
+    struct Caso {
+        const char* nombre;
+        std::string texto;
+        std::size_t filas;
+        bool cortado;
+    } casos[] = {
+        {"corto", "¿Eliminar resta?", 1, false},
+        {"vacío", "", 0, false},
+        {"tres filas justas", "¿Eliminar " + std::string(40, 'x') + "?", 3, false},
+        {"nombre de un millón", "¿Eliminar " + std::string(1000000, 'N') + "?", 3, true},
+        {"muchas palabras", [] {
+             std::string t;
+             for (int i = 0; i < 10000; ++i) t += "palabra ";
+             return t;
+         }(), 3, true},
+        {"salto tras la última fila", "uno\ndos\ntres\ncuatro", 3, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const std::string r = filas_a_lo_mas(f, 24.0f, c.texto, ancho, 3);
+        std::vector<std::string_view> filas;
+        for (std::size_t i = 0; i < r.size();) {
+            const std::size_t j = std::min(r.find('\n', i), r.size());
+            filas.emplace_back(r.data() + i, j - i);
+            i = j + 1;
+        }
+        EXPECT_EQ(filas.size(), c.filas) << r.substr(0, 200);
+        for (std::string_view fila : filas) EXPECT_LE(medir(fila), ancho) << fila;
+        const bool con_elipsis = r.size() >= ELIPSIS.size() && r.ends_with(ELIPSIS);
+        EXPECT_EQ(con_elipsis, c.cortado) << r.substr(0, 200);
+        // Drawn by ImGui at that width, the result wraps no further.
+        EXPECT_FLOAT_EQ(f->CalcTextSizeA(24.0f, FLT_MAX, ancho, r.data(), r.data() + r.size()).y,
+                        static_cast<float>(std::max<std::size_t>(c.filas, 1)) * 24.0f);
+    }
 }
 
 }  // namespace
