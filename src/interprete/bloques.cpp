@@ -169,8 +169,7 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x
     for (std::size_t k = 0; k < ranuras.size(); ++k) {
         const std::string& nombre = (*nombres)[k];
         if (declarados.de_funcion[k]) return fallar(mensaje("'{}' es el nombre de una función", {nombre}));
-        if (variable_en(ambito, ranuras[k]) ||
-            std::find(ranuras.begin(), ranuras.begin() + k, ranuras[k]) != ranuras.begin() + k)
+        if (variable_en(ambito, ranuras[k]) || k == declarados.primer_repetido)
             return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
     }
     for (std::size_t k = 0; k < ranuras.size(); ++k) {
@@ -438,6 +437,16 @@ void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Blo
                         lista += nombre;
                     }
                     nd->linea = rellenar("Declarar {} {}{}", {nombre_tipo_dato(k.varType), lista, ""});
+                    std::vector<bool> vista;
+                    for (std::size_t i = 0; i < nd->ranuras.size(); ++i) {
+                        const std::uint32_t r = nd->ranuras[i];
+                        if (r >= vista.size()) vista.resize(std::size_t{r} + 1);
+                        if (vista[r]) {
+                            nd->primer_repetido = i;
+                            break;
+                        }
+                        vista[r] = true;
+                    }
                     x.declarados = std::move(nd);
                 } else if constexpr (std::is_same_v<K, bloque::Asignar>) {
                     x.arboles[0] = arbol(k.target);

@@ -76,6 +76,10 @@ struct NombresDeclarados {
     std::vector<std::uint32_t> ranuras;                        // their slots
     std::vector<std::uint8_t> de_funcion;                      // the name is a function's
     std::string linea;  // the trace line of a declaration of plain variables
+    // The place of the first name that repeats an earlier one of the block
+    // (found once, so a run never searches the names before each), or none.
+    std::size_t primer_repetido = SIN_REPETIDO;
+    static constexpr std::size_t SIN_REPETIDO = static_cast<std::size_t>(-1);
 };
 
 // One block of the program copy with what its runs need, resolved once per

@@ -13,6 +13,7 @@
 namespace tolvani {
 namespace {
 
+
 using namespace prueba;
 
 Param parametro(std::string nombre, bool arreglo = false) { return Param{std::move(nombre), TipoDato::Integer, arreglo}; }
@@ -136,6 +137,35 @@ TEST(Variables, CasosPorPasosYEnLotes) {
         Sesion lotes = iniciar_sesion(clonar_programa(caso.programa), 1);
         correr_en_lotes(lotes);
         comparar(lotes, s, true);
+    }
+}
+
+// A Declarar refuses a name that repeats one before it in its own list, and
+// finds it in one pass (a list of a million names took over a minute when
+// each name was searched among those before it).
+TEST(Variables, UnNombreRepetidoEnElMismoDeclarar) {
+    auto muchos = [](std::size_t n, const std::string& ultimo) {
+        std::string t;
+        for (std::size_t i = 0; i < n; ++i) t += "v" + std::to_string(i) + ", ";
+        return t + ultimo;
+    };
+    const struct {
+        const char* nombre;
+        std::string nombres;
+        std::string error;  // empty: the run ends normally
+    } casos[] = {
+        {"sin repetir", "a, b, c", ""},
+        {"otra forma de letra", "a, b, A", "La variable 'A' ya fue declarada"},
+        {"el primero que repite", "a, b, b, a", "La variable 'b' ya fue declarada"},
+        {"cien mil sin repetir", muchos(100000, "w"), ""},
+        {"cien mil y el primero al final", muchos(100000, "V0"), "La variable 'V0' ya fue declarada"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Sesion s = iniciar_sesion(programa({declarar(c.nombres)}), 1);
+        correr(s);
+        EXPECT_EQ(s.error ? s.error->mensaje : std::string(), c.error);
+        EXPECT_EQ(s.estado, c.error.empty() ? EstadoSesion::Finalizado : EstadoSesion::ConError);
     }
 }
 
