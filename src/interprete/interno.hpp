@@ -155,8 +155,10 @@ struct CacheInterprete {
     // Terminal ids of each function, by index.
     std::vector<std::string> inicios, fines;
 
-    // Bodies of the functions called so far, by index.
+    // Bodies of the functions called so far, by index, and what preparing
+    // them was charged.
     std::vector<std::unique_ptr<CuerpoListo>> cuerpos;
+    std::size_t memoria_cuerpos = 0;
     // Tables of variable names, by function index; made with the body.
     std::vector<std::unique_ptr<TablaVariables>> tablas;
 

@@ -755,6 +755,14 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     // The program never changes during a run, so the function is used in
     // place rather than copied for every call.
     const Funcion& f = it.programa.functions[funcion];
+    // A body is prepared once, on its first call, and kept for the run: what
+    // that takes is charged first, so a huge body fails the run instead of
+    // passing its memory.
+    if (CacheInterprete& c = cache_de(it); funcion >= c.cuerpos.size() || !c.cuerpos[funcion]) {
+        const std::size_t bytes = (contar_bloques(f.body) + 2) * BYTES_PREPARACION_POR_BLOQUE;
+        if (auto falla = reservar_memoria(it, bytes)) return fallar(std::move(*falla));
+        c.memoria_cuerpos += bytes;
+    }
     const CuerpoListo& cuerpo = cuerpo_listo(it, funcion);
     it.llamadas += 1;
     Ambito ambito;

@@ -26,7 +26,7 @@ void fijar_presupuesto_memoria(std::size_t bytes) { presupuesto.store(bytes, std
 
 std::size_t memoria_retenida(Interprete& it) {
     const CacheInterprete& c = cache_de(it);
-    std::size_t total = c.memoria_salida + bytes_trazas_retenidas(it);
+    std::size_t total = c.memoria_salida + bytes_trazas_retenidas(it) + c.memoria_cuerpos;
     std::unordered_set<const void*> arreglos;  // shared by reference: counted once
     for (const Ambito& a : it.pila) {
         for (const auto& ranura : a.ranuras) {

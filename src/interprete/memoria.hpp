@@ -18,6 +18,11 @@ inline constexpr std::size_t PRESUPUESTO_MEMORIA_EJECUCION = std::size_t{1} << 3
 // views.
 inline constexpr std::size_t BYTES_POR_ELEMENTO = sizeof(Elemento) + sizeof(TextosElementos::Texto);
 
+// What a run holds for each block of a function it enters (the block
+// resolved, its pause point and their lookups), charged before the function
+// is first prepared: a body of a million comments takes some 200 MB.
+inline constexpr std::size_t BYTES_PREPARACION_POR_BLOQUE = 256;
+
 // Trace lines a controller keeps at most (the session's MAX_TRAZA): the run
 // counts the last ones it sent as held.
 inline constexpr std::size_t TRAZAS_RETENIDAS = 5000;

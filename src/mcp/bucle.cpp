@@ -137,6 +137,8 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
     // the replies a batch keeps until its end.
     PresupuestoEjecuciones presupuesto;
     const std::size_t memoria_linea = presupuesto.memoria();
+    // The line itself is held until its last reply.
+    presupuesto.cargar(linea.size());
     AmbitoPresupuesto ambito(presupuesto);
     std::vector<std::string> lineas;
     std::string error;
@@ -151,7 +153,7 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
             json r = solicitud_invalida(e.motivo() == CotaAgotada::Motivo::Tiempo
                                             ? e.mensaje()
                                             : rellenar("la línea pasaría de los {} bytes de memoria de esta solicitud",
-                                                       {std::to_string(cota.memoria())}));
+                                                       {std::to_string(memoria_linea)}));
             // A single request gets it under its own id, found without
             // building the value again.
             std::optional<std::string> id = ids_crudos(linea, 1, false)[0];

@@ -55,6 +55,30 @@ TEST_F(Memoria, ArreglosQuePasanElPresupuestoTerminanLaEjecucion) {
     EXPECT_EQ(juntos.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
 }
 
+// A function's body is prepared on its first call and kept for the run:
+// that counts too, before it is made, so a body of millions of blocks ends
+// the run instead of passing its memory.
+TEST_F(Memoria, PrepararUnCuerpoCuentaAntesDeHacerse) {
+    const std::size_t caben = PRESUPUESTO / BYTES_PREPARACION_POR_BLOQUE;
+    auto comentarios = [](std::size_t n) {
+        std::vector<Bloque> r;
+        for (std::size_t i = 0; i < n; ++i) r.push_back(comentario("x"));
+        return r;
+    };
+    EXPECT_EQ(correr_programa(programa(comentarios(caben / 2))).estado, EstadoSesion::Finalizado);
+    Sesion mal = correr_programa(programa(comentarios(caben)));
+    ASSERT_EQ(mal.estado, EstadoSesion::ConError);
+    EXPECT_EQ(mal.error->mensaje, SIN_MEMORIA);
+    // Called from Main, the function that does not fit fails at its call.
+    Bloque llamada = llamar("Grande", "");
+    const std::string id = llamada.id;
+    Sesion llamado = correr_programa(
+        programa({std::move(llamada)}, {funcion("Grande", {}, TipoRetorno::None, "", comentarios(caben))}));
+    ASSERT_EQ(llamado.estado, EstadoSesion::ConError);
+    EXPECT_EQ(llamado.error->mensaje, SIN_MEMORIA);
+    EXPECT_EQ(llamado.error->bloque, id);
+}
+
 TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
     // 512 KiB texts: each kept with its quoted form by the variable (its
     // trace line quotes only its start).
