@@ -89,6 +89,13 @@ private:
     std::size_t cargado_ = 0;
 };
 
+// The validation report within what is left of the request: a bound passed
+// ends the tool with its message.
+json reporte_acotado(const Programa& programa, const PresupuestoEjecuciones& pr) {
+    Cota cota = pr.cota();
+    return mcp_reporte_validacion(programa, cota);
+}
+
 // A failure message quotes at most this much of an output.
 constexpr std::size_t MAX_CITA = std::size_t{64} << 10;
 SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
@@ -345,16 +352,20 @@ ResultadoMcp<std::string> svg_acotado(const Funcion& f, std::string_view titulo,
 // within what is left of the request.
 json entrada_de_listado(int fd, const PresupuestoEjecuciones& pr) {
     ProgramaLeido p;
+    Cota cota = pr.cota();
     {
         std::string texto;
         if (!leer_texto_utf8_fd(fd, texto, p.error)) return {{"error", std::move(p.error)}};
-        Cota cota = pr.cota();
         p = leer_programa(texto, cota);
     }
     if (!p.programa) return {{"error", std::move(p.error)}};
-    return {{"funciones", p.programa->functions.size()},
-            {"titulo", p.programa->title},
-            {"valido", validar_programa(*p.programa).empty()}};
+    bool valido = false;
+    try {
+        valido = validar_programa(*p.programa, cota).empty();
+    } catch (const CotaAgotada& e) {
+        return {{"error", e.mensaje()}};
+    }
+    return {{"funciones", p.programa->functions.size()}, {"titulo", p.programa->title}, {"valido", valido}};
 }
 
 // ---- tolvani_abrir ------------------------------------------------------------
@@ -433,7 +444,7 @@ SalidaHerramienta validar(const fs::path& raiz, const json& args) {
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
-        return exito(mcp_reporte_validacion(p.programa()));
+        return exito(reporte_acotado(p.programa(), pr));
     });
 }
 
@@ -441,7 +452,7 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
-        if (auto t = falla_si_invalido(mcp_reporte_validacion(p.programa()))) return falla(std::move(*t));
+        if (auto t = falla_si_invalido(reporte_acotado(p.programa(), pr))) return falla(std::move(*t));
         const json* entradas = miembro(args, "entradas");
         std::vector<std::string> lista = entradas ? lista_de_textos(*entradas) : std::vector<std::string>{};
         const std::uint64_t limite = limite_de_pasos(args);
@@ -459,7 +470,7 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
     return con_presupuesto([&](PresupuestoEjecuciones& pr) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
-        if (auto t = falla_si_invalido(mcp_reporte_validacion(p.programa()))) return falla(std::move(*t));
+        if (auto t = falla_si_invalido(reporte_acotado(p.programa(), pr))) return falla(std::move(*t));
         const json* casos = miembro(args, "casos");
         if (!casos || !casos->is_array() || casos->empty()) return falla("Falta 'casos'.");
         auto funcion = mcp_argumento_funcion(p.programa().functions, args);
@@ -490,7 +501,7 @@ SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
         if (!ruta_arg) return falla("Falta 'ruta'.");
         auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg, ".tolvani");
         if (!ruta) return falla(std::move(ruta.error));
-        json reporte = mcp_reporte_validacion(p.programa());
+        json reporte = reporte_acotado(p.programa(), pr);
         const json* forzar = miembro(args, "forzar");
         const bool forzado = forzar && forzar->is_boolean() && forzar->get<bool>();
         if (auto t = falla_si_invalido(reporte); t && !forzado)
@@ -532,7 +543,7 @@ SalidaHerramienta leer(const fs::path& raiz, const json& args) {
         campo_funciones_a_valor(valor, pr.functions);
         presupuesto.gastar_resultados(t);
         presupuesto.cargar(t);
-        return exito({{"programa", std::move(valor)}, {"validacion", mcp_reporte_validacion(pr)}});
+        return exito({{"programa", std::move(valor)}, {"validacion", reporte_acotado(pr, presupuesto)}});
     });
 }
 

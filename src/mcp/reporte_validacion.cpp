@@ -10,7 +10,12 @@ namespace tolvani {
 using nlohmann::json;
 
 nlohmann::json mcp_reporte_validacion(const Programa& programa) {
-    const ErroresValidacion errores = validar_programa(programa);
+    Cota sin_cota;
+    return mcp_reporte_validacion(programa, sin_cota);
+}
+
+nlohmann::json mcp_reporte_validacion(const Programa& programa, Cota& cota) {
+    const ErroresValidacion errores = validar_programa(programa, cota);
     // Listed by block id in byte order, so a client sees a stable list.
     json hallazgos = errores_a_json(errores, programa);
 
