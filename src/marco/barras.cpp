@@ -257,8 +257,6 @@ void controles_ejecucion(Aplicacion& app, const OperacionesEjecucion& op, Fila& 
 }
 
 void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) {
-    // Copied before drawing: the combo holds nothing of the program.
-    const std::vector<FuncionElegible> lista = funciones_elegibles(app.programa_actual);
     const std::string cerrado = texto_correr_desde(app.programa_actual, app.correr_desde);
     const ImVec2 tam(d.ancho_correr_desde, EstiloCombo::alto());
     fila.poner_izq(tam);
@@ -272,11 +270,19 @@ void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) 
             ImGui::PushID(-1);
             if (fila_seleccionable(app, "Todo el programa (Main)", !app.correr_desde)) eleccion.emplace();
             ImGui::PopID();
-            for (std::size_t i = 0; i < lista.size(); ++i) {
-                ImGui::PushID(static_cast<int>(i));
-                if (fila_seleccionable(app, "Sólo la función " + lista[i].nombre, app.correr_desde == lista[i].id))
-                    eleccion.emplace(lista[i].id);
-                ImGui::PopID();
+            // Copied before drawing (the combo holds nothing of the program),
+            // and only while open; only the rows in sight are drawn.
+            const std::vector<FuncionElegible> lista = funciones_elegibles(app.programa_actual);
+            ImGuiListClipper recorte;
+            recorte.Begin(static_cast<int>(lista.size()));
+            while (recorte.Step()) {
+                for (int i = recorte.DisplayStart; i < recorte.DisplayEnd; ++i) {
+                    const FuncionElegible& f = lista[static_cast<std::size_t>(i)];
+                    ImGui::PushID(i);
+                    if (fila_seleccionable(app, "Sólo la función " + f.nombre, app.correr_desde == f.id))
+                        eleccion.emplace(f.id);
+                    ImGui::PopID();
+                }
             }
             ImGui::EndCombo();
         }
