@@ -1,6 +1,8 @@
 #include "validacion/validacion.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "expr/analizador.hpp"
@@ -194,6 +196,72 @@ void validar_funcion(const Funcion& f, const Funciones& funciones, Cota& cota, H
     cada_bloque(f.body, visitar);
 }
 
+// A fingerprint of what validation reads in a block list: every block's id
+// and kind, the fields its checks read and the shape of its child lists. A
+// breakpoint, a prompt or a type is not read, so it changes nothing.
+class Huella {
+public:
+    std::uint64_t de(const std::vector<Bloque>& lista) {
+        mezclar(lista.size());
+        for (const Bloque& b : lista) {
+            mezclar(b.id);
+            mezclar(static_cast<std::uint64_t>(b.indice()));
+            std::visit(*this, b.tipo);
+        }
+        return h_;
+    }
+    void operator()(const bloque::Declarar& k) {
+        mezclar(k.names);
+        mezclar(k.isArray);
+        mezclar(k.size);
+    }
+    void operator()(const bloque::Asignar& k) {
+        mezclar(k.target);
+        mezclar(k.expr);
+    }
+    void operator()(const bloque::Entrada& k) { mezclar(k.target); }
+    void operator()(const bloque::Salida& k) { mezclar(k.expr); }
+    void operator()(const bloque::Si& k) {
+        mezclar(k.cond);
+        de(k.yes);
+        de(k.no);
+    }
+    void operator()(const bloque::Mientras& k) {
+        mezclar(k.cond);
+        de(k.body);
+    }
+    void operator()(const bloque::HacerMientras& k) {
+        mezclar(k.cond);
+        de(k.body);
+    }
+    void operator()(const bloque::Para& k) {
+        mezclar(k.variable);
+        mezclar(k.from);
+        mezclar(k.to);
+        mezclar(k.step);
+        de(k.body);
+    }
+    void operator()(const bloque::Llamar& k) {
+        mezclar(k.name);
+        mezclar(k.args);
+    }
+    void operator()(const bloque::Comentario&) {}
+
+private:
+    void mezclar(std::uint64_t x) {
+        // splitmix64's finaliser over the running value: every bit of x reaches every bit of h.
+        std::uint64_t z = h_ ^ (x + 0x9e3779b97f4a7c15ULL + (h_ << 6) + (h_ >> 2));
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        h_ = z ^ (z >> 31);
+    }
+    void mezclar(std::string_view t) {
+        mezclar(t.size());
+        mezclar(static_cast<std::uint64_t>(std::hash<std::string_view>{}(t)));
+    }
+    std::uint64_t h_ = 0;
+};
+
 }  // namespace
 
 ErroresValidacion validar_programa(const Programa& p, Cota& cota) {
@@ -232,6 +300,9 @@ ErroresValidacion ValidacionIncremental::validar(const Programa& p) {
         return true;
     };
 
+    std::vector<std::uint64_t> huellas(fs.size());
+    for (std::size_t j = 0; j < fs.size(); ++j) huellas[j] = Huella().de(fs[j].body);
+
     // What each function kept the last time: the one at the same place when
     // its id is the same, else the first with its id.
     constexpr std::size_t NINGUNA = SIZE_MAX;
@@ -249,7 +320,7 @@ ErroresValidacion ValidacionIncremental::validar(const Programa& p) {
             }
             if (auto e = por_id->find(fs[j].id); e != por_id->end()) k = e->second;
         }
-        if (k == NINGUNA || tomada[k] || funciones_[k].cuerpo != fs[j].body) continue;
+        if (k == NINGUNA || tomada[k] || funciones_[k].huella != huellas[j]) continue;
         if (!misma_tabla && !vigentes(funciones_[k].consultas)) continue;
         previa[j] = k;
         tomada[k] = true;
@@ -263,7 +334,7 @@ ErroresValidacion ValidacionIncremental::validar(const Programa& p) {
             nuevas.push_back(std::move(funciones_[previa[j]]));
             continue;
         }
-        PorFuncion f{fs[j].id, fs[j].body, {}, {}};
+        PorFuncion f{fs[j].id, huellas[j], {}, {}};
         validar_funcion(fs[j], Funciones{fs, &indice_, &f.consultas}, sin_cota,
                         [&](const Bloque& b, std::string error) { f.hallazgos.emplace_back(b.id, std::move(error)); });
         nuevas.push_back(std::move(f));

@@ -3,6 +3,7 @@
 // message per block. Pure: reads its arguments, builds new values.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,10 +47,10 @@ ErroresValidacion validar_programa(const Programa& p, Cota& cota);
 
 // Validation kept from one version of a program to the next, for the editor,
 // which validates after every edit: each function's findings are kept with
-// what they were made from (its blocks, and what each name its calls looked
-// up found: the number of parameters, or no function), and only a function
-// whose blocks or lookups changed is validated again. Holds a copy of every
-// function's blocks.
+// what they were made from (a 64-bit fingerprint of what its checks read in
+// its blocks, and what each name its calls looked up found: the number of
+// parameters, or no function), and only a function whose blocks or lookups
+// changed is validated again.
 class ValidacionIncremental {
 public:
     // What validar_programa(p) gives.
@@ -65,7 +66,7 @@ public:
 private:
     struct PorFuncion {
         IdBloque id;
-        std::vector<Bloque> cuerpo;
+        std::uint64_t huella = 0;
         std::vector<Consulta> consultas;
         std::vector<std::pair<IdBloque, std::string>> hallazgos;  // in walk order
     };

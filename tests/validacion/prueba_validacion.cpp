@@ -402,9 +402,19 @@ TEST(ValidacionIncremental, DaLoMismoQueUnaValidacionEntera) {
     const Paso pasos[] = {
         {"la primera vez, todo", [](Programa&) {}, 4},
         {"sin cambios, nada", [](Programa&) {}, 0},
-        {"un bloque de una función",
-         [](Programa& q) { q.functions[3].body[0].como<bloque::Comentario>()->text = "x"; }, 1},
-        {"un punto de paro", [](Programa& q) { q.functions[1].body[0].breakpoint = true; }, 1},
+        {"el texto de un comentario, que la validación no lee",
+         [](Programa& q) { q.functions[3].body[0].como<bloque::Comentario>()->text = "x"; }, 0},
+        {"un bloque de una función", [](Programa& q) { q.functions[3].body[0].tipo = bloque::Salida{"x +", true}; },
+         1},
+        {"un punto de paro, que la validación no lee", [](Programa& q) { q.functions[1].body[0].breakpoint = true; },
+         0},
+        {"un bloque dentro de un Si", [](Programa& q) {
+             q.functions[2].body.push_back(hacer("s1", bloque::Si{"x", {hacer("s2", bloque::Salida{"(", true})}, {}}));
+         }, 1},
+        {"el mismo Si con el bloque en su otra rama", [](Programa& q) {
+             auto& si = *q.functions[2].body.back().como<bloque::Si>();
+             std::swap(si.yes, si.no);
+         }, 1},
         {"un parámetro más para Uno: Main lo llama sin argumentos",
          [](Programa& q) { q.functions[1].params.push_back(Param{"n", TipoDato::Integer, false}); }, 1},
         {"la función que faltaba aparece al final",
