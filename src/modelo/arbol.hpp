@@ -1,10 +1,11 @@
 // Operations on the block tree of a program: find, walk, locate, insert,
 // remove, re-identify and summarise. They keep no index: every lookup walks
 // the tree depth first in pre-order (a block, its yes list, its no list or
-// body, then the next block) and stops at the first hit.
+// body, then the next block) and stops at the first hit. A caller that looks
+// functions up by name again and again builds an IndiceFunciones.
 //
-// Block and function ids are compared as exact texts; function names after
-// full Unicode lower-casing of both sides.
+// Block and function ids are compared as exact texts; function names by
+// their key (clave_funcion: trimmed, then full Unicode lower-casing), both sides.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +60,7 @@ std::string clave_funcion(std::string_view nombre);
 // Whether clave_funcion(nombre) is `clave`, without folding a name that is
 // ASCII: a walk over many names stays cheap.
 bool tiene_clave(std::string_view nombre, std::string_view clave);
-// First function whose key equals the query's key. One lookup folds every
+// First function whose key equals the query's key. One lookup walks every
 // name: whoever looks up many names builds an IndiceFunciones.
 const Funcion* buscar_funcion(const std::vector<Funcion>& funciones, std::string_view nombre);
 Funcion* buscar_funcion(std::vector<Funcion>& funciones, std::string_view nombre);
