@@ -12,6 +12,7 @@
 # the machine and its load (printed first); a tenth of a second is the
 # resolution.
 # Usage: bench/validacion_ventana.sh <tolvani with its window>
+# CAPTURA=name.png keeps a screenshot of the end.
 set -uo pipefail
 TOLVANI=${1:?uso: validacion_ventana.sh <ruta de tolvani con ventana>}
 AQUI=$(dirname "$(readlink -f "$0")")
@@ -31,10 +32,10 @@ ticks() { awk '{print $14 + $15}' "/proc/$APID/stat" 2>/dev/null || echo 0; }
 # Seconds since boot: a clock that jumps with no change of the wall clock.
 ahora() { cut -d" " -f1 /proc/uptime; }
 # From $1 (a time) and $2 (ticks then): waits until the window is idle
-# again (1.5 s in a row with at most one tick, 10 ms, of processor time in
-# each tenth of a second: the idle window wakes now and then) and prints the
-# time to its last busy tenth and the processor time until then. At most
-# LIMITE s (600 unless set).
+# again (1.5 s in a row with at most three ticks, 30 ms, of processor time in
+# each tenth of a second: the idle window wakes now and then to draw a
+# frame) and prints the time to its last busy tenth and the processor time
+# until then. At most LIMITE s (600 unless set).
 hasta_quieto() {
   local desde=$1 ticks0=$2 ultimo=$1 ticks_ultimo=$2 previo quietos=0 t c
   previo=$(ticks)
@@ -43,7 +44,7 @@ hasta_quieto() {
     kill -0 "$APID" 2>/dev/null || { echo "la ventana terminó"; exit 1; }
     t=$(ahora)
     c=$(ticks)
-    if [ $((c - previo)) -gt 1 ]; then
+    if [ $((c - previo)) -gt 3 ]; then
       quietos=0
       ultimo=$t
       ticks_ultimo=$c
@@ -77,4 +78,4 @@ for tecla in ctrl+d ctrl+z; do
   printf '%-22s' "$tecla (edición):"
   hasta_quieto "$t" "$c"
 done
-[ -n "${CAPTURA:-}" ] && "$FOTO" tomar root "$CAPTURA" >/dev/null 2>&1
+if [ -n "${CAPTURA:-}" ]; then "$FOTO" tomar root "$CAPTURA" >/dev/null 2>&1; fi
