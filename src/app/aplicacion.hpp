@@ -35,6 +35,8 @@ struct MemoriaLienzo;     // the canvas's (the run index of its layout, the last
 // What the frame drew, for tests and probes (marco/registro_marco.hpp); the
 // frame empties it as it draws, so a new program leaves it alone.
 struct RegistroMarco;
+// The validation kept from one revision to the next (validacion/validacion.hpp).
+class ValidacionIncremental;
 
 inline constexpr std::size_t MAX_DESHACER = 200;
 // The backup falls due this long after the last edit.
@@ -83,6 +85,7 @@ struct Aplicacion {
     struct CacheValidacion {
         std::unordered_map<IdBloque, std::string> errores;
         std::uint64_t revision = 0;
+        std::shared_ptr<ValidacionIncremental> incremental;  // made on first use
     } cache_validacion;
     std::optional<IdBloque> bloque_seleccionado;
     std::optional<IdBloque> ir_a;

@@ -2,7 +2,15 @@
 
 namespace tolvani {
 
-const ErroresValidacion& errores_al_dia(Aplicacion& app) { return errores_al_dia(app, validar_programa); }
+const ErroresValidacion& errores_al_dia(Aplicacion& app) {
+    return errores_al_dia(app, validador_incremental(app));
+}
+
+Validador validador_incremental(Aplicacion& app) {
+    auto& c = app.cache_validacion;
+    if (!c.incremental) c.incremental = std::make_shared<ValidacionIncremental>();
+    return [v = c.incremental](const Programa& p) { return v->validar(p); };
+}
 
 const ErroresValidacion& errores_al_dia(Aplicacion& app, const Validador& validar) {
     auto& c = app.cache_validacion;

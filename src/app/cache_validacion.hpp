@@ -12,11 +12,14 @@ namespace tolvani {
 
 using Validador = std::function<ErroresValidacion(const Programa&)>;
 
-// The findings for `app.revision`: validates every function (reachable or
-// not) only when the cache belongs to another revision.
+// The findings for `app.revision`, of every function (reachable or not),
+// found again only when the cache belongs to another revision, and then by
+// validador_incremental: an edit costs the functions it changed.
 const ErroresValidacion& errores_al_dia(Aplicacion& app);
 // The same with the validator given (tests count its calls).
 const ErroresValidacion& errores_al_dia(Aplicacion& app, const Validador& validar);
+// The editor's validator: the program through app's ValidacionIncremental.
+Validador validador_incremental(Aplicacion& app);
 
 // The block a click on the error count shows: the smallest id in byte order,
 // a choice that stays the same while the program does. Absent when valid.

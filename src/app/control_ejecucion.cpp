@@ -1,7 +1,9 @@
 #include "app/control_ejecucion.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
+#include "app/cache_validacion.hpp"
 #include "ejecucion/presupuesto.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
@@ -101,6 +103,14 @@ void rafaga(Aplicacion& app) {
 // ---- Pieces of the start ----
 
 std::unordered_set<IdBloque> funciones_alcanzables(const Programa& p, const IdBloque& inicio) {
+    // Each name folded once: the functions a word may name, and each id's
+    // function (the first with it).
+    std::unordered_map<std::string, std::vector<std::size_t>> por_clave;
+    std::unordered_map<std::string_view, std::size_t> por_id;
+    for (std::size_t i = 0; i < p.functions.size(); ++i) {
+        por_clave[clave_funcion(p.functions[i].name)].push_back(i);
+        por_id.try_emplace(p.functions[i].id, i);
+    }
     std::vector<IdBloque> pendientes{inicio};
     std::unordered_set<IdBloque> visitadas;
     std::string texto;
@@ -109,26 +119,36 @@ std::unordered_set<IdBloque> funciones_alcanzables(const Programa& p, const IdBl
         IdBloque id = std::move(pendientes.back());
         pendientes.pop_back();
         if (!visitadas.insert(id).second) continue;
-        const Funcion* f = funcion_por_id(p, id);
-        if (f == nullptr) continue;
+        const auto f = por_id.find(id);
+        if (f == por_id.end()) continue;
         texto.clear();
         palabras.clear();
-        bloques_a_texto(f->body, texto);
+        bloques_a_texto(p.functions[f->second].body, texto);
         agregar_palabras(texto, palabras);
-        for (const Funcion& g : p.functions)
-            if (visitadas.count(g.id) == 0 && palabras.count(minusculas(g.name)) != 0) pendientes.push_back(g.id);
+        for (const std::string& palabra : palabras) {
+            const auto nombradas = por_clave.find(palabra);
+            if (nombradas == por_clave.end()) continue;
+            for (const std::size_t g : nombradas->second)
+                if (visitadas.count(p.functions[g].id) == 0) pendientes.push_back(p.functions[g].id);
+        }
     }
     return visitadas;
 }
 
 std::optional<std::pair<IdBloque, std::string>> primer_error_alcanzable(
     const ErroresValidacion& errores, const Programa& p, const std::unordered_set<IdBloque>& alcanzables) {
+    if (errores.empty()) return std::nullopt;
+    // The function that holds each reported block (the first in program
+    // order), found in one walk.
+    std::unordered_map<std::string_view, const Funcion*> duenos;
+    for (const Funcion& f : p.functions)
+        recorrer_bloques(f.body, [&](const Bloque& b) {
+            if (errores.count(b.id) != 0) duenos.try_emplace(b.id, &f);
+        });
     for (const auto* hallazgo : hallazgos_ordenados(errores)) {
-        for (const Funcion& f : p.functions) {
-            if (buscar_bloque(f.body, hallazgo->first) == nullptr) continue;
-            if (alcanzables.count(f.id) != 0) return std::make_pair(hallazgo->first, hallazgo->second);
-            break;
-        }
+        const auto dueno = duenos.find(hallazgo->first);
+        if (dueno != duenos.end() && alcanzables.count(dueno->second->id) != 0)
+            return std::make_pair(hallazgo->first, hallazgo->second);
     }
     return std::nullopt;
 }
@@ -177,12 +197,7 @@ bool iniciar_ejecucion(Aplicacion& app) {
     const IdBloque inicio = app.correr_desde ? *app.correr_desde : p.functions.front().id;
     const auto alcanzables = funciones_alcanzables(p, inicio);
 
-    auto& cache = app.cache_validacion;
-    if (cache.revision != app.revision) {
-        cache.errores = validar_programa(p);
-        cache.revision = app.revision;
-    }
-    if (auto hallazgo = primer_error_alcanzable(cache.errores, p, alcanzables)) {
+    if (auto hallazgo = primer_error_alcanzable(errores_al_dia(app), p, alcanzables)) {
         ir_a_bloque(app, hallazgo->first);
         mostrar_aviso(app, rellenar("No se puede ejecutar: {}", {hallazgo->second}), TipoAviso::Error);
         return false;

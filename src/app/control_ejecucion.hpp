@@ -55,7 +55,7 @@ inline constexpr std::chrono::seconds ADELANTO_PRIMER_PASO{5};
 // ---- Pieces of the start ----
 
 // Ids of the functions reachable from `inicio`: a function is reached when
-// its lower-cased name is a word of a reached body's block text.
+// its key (clave_funcion) is a word, lower-cased, of a reached body's block text.
 std::unordered_set<IdBloque> funciones_alcanzables(const Programa& p, const IdBloque& inicio);
 
 // The first finding (block id, message), in block-id byte order, whose block

@@ -50,7 +50,7 @@ std::vector<std::string> importar_funciones(Programa& destino, const Programa& o
     }
 
     std::unordered_set<std::string> tomados;
-    for (const Funcion& f : destino.functions) tomados.insert(minusculas(f.name));
+    for (const Funcion& f : destino.functions) tomados.insert(clave_funcion(f.name));
 
     Renombres renombres;
     std::vector<Funcion> nuevas;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,7 @@ inline constexpr std::string_view PETICION_CANCELAR_BLOQUE = "cancelar-dialogo-b
 struct VistaBloque {
     IndiceTipo tipo = IndiceTipo::Declarar;
     std::vector<std::string> nombres;     // visible in the holding function
-    std::vector<std::string> llamables;   // every function but Main
+    std::span<const Funcion> llamables;   // every function but Main (the program's, this frame)
     std::optional<std::string> mensaje;   // validation of the copy
     bool primer_marco = false;            // first frame for this block
 };

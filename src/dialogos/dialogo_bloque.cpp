@@ -105,15 +105,20 @@ void campos_llamar(bloque::Llamar& c, const VistaBloque& v, const ContextoCuerpo
             anotar_texto("llamar", vista, ImGui::GetColorU32(ImGuiCol_Text));
         }
         if (abierto) {
-            for (std::size_t i = 0; i < v.llamables.size(); ++i) {
-                const std::string& f = v.llamables[i];
-                ImGui::PushID(static_cast<int>(i));
-                if (ImGui::Selectable("##fila", f == c.name)) c.name = f;
-                const ImVec2 r = ImGui::GetItemRectMin();
-                dibujar_texto(ImGui::GetWindowDrawList(), nullptr, ImGui::GetFontSize(), r,
-                              ImGui::GetColorU32(ImGuiCol_Text), f);
-                ImGui::PopID();
-                anotar_item("llamar:" + f);
+            // Only the rows in sight: thousands of functions open it as fast as a few.
+            ImGuiListClipper recorte;
+            recorte.Begin(static_cast<int>(v.llamables.size()));
+            while (recorte.Step()) {
+                for (int i = recorte.DisplayStart; i < recorte.DisplayEnd; ++i) {
+                    const std::string& f = v.llamables[static_cast<std::size_t>(i)].name;
+                    ImGui::PushID(i);
+                    if (ImGui::Selectable("##fila", f == c.name)) c.name = f;
+                    const ImVec2 r = ImGui::GetItemRectMin();
+                    dibujar_texto(ImGui::GetWindowDrawList(), nullptr, ImGui::GetFontSize(), r,
+                                  ImGui::GetColorU32(ImGuiCol_Text), f);
+                    ImGui::PopID();
+                    anotar_item("llamar:" + f);
+                }
             }
             // The open list takes Esc; the dialog stays.
             if (escape_pulsado(ctx.entrada)) ImGui::CloseCurrentPopup();

@@ -114,10 +114,9 @@ const Funcion& funcion_del_bloque(const Programa& p, const IdBloque& bloque, con
     return p.functions.front();
 }
 
-std::vector<std::string> funciones_llamables(const Programa& p) {
-    std::vector<std::string> r;
-    for (std::size_t i = 1; i < p.functions.size(); ++i) r.push_back(p.functions[i].name);
-    return r;
+std::span<const Funcion> funciones_llamables(const Programa& p) {
+    if (p.functions.empty()) return {};
+    return std::span<const Funcion>(p.functions).subspan(1);
 }
 
 bool reemplazar_bloque(const IdBloque& id, Bloque editado, std::vector<Funcion>& funciones) {
@@ -185,9 +184,9 @@ void cancelar_bloque(Aplicacion& app, const Bloque& copia, bool nuevo) {
 
 std::optional<std::string> error_funcion(const Funcion& copia, const std::vector<Funcion>& funciones) {
     if (!es_identificador(copia.name)) return std::string(textos::ERROR_NOMBRE_FUNCION);
-    const std::string nombre = minusculas(copia.name);
+    const std::string nombre = clave_funcion(copia.name);
     for (const Funcion& f : funciones)
-        if (f.id != copia.id && minusculas(f.name) == nombre) return std::string(textos::ERROR_FUNCION_REPETIDA);
+        if (f.id != copia.id && tiene_clave(f.name, nombre)) return std::string(textos::ERROR_FUNCION_REPETIDA);
     for (const Param& p : copia.params)
         if (!es_identificador(p.name)) return std::string(textos::ERROR_PARAMETRO);
     if (copia.returnType != TipoRetorno::None && !es_identificador(copia.returnVar))

@@ -99,8 +99,9 @@ void agregar_nombre(std::string& texto, std::string_view nombre);
 // The function the editor's names come from: the first that holds the
 // block, else the visible one, else the first.
 const Funcion& funcion_del_bloque(const Programa& p, const IdBloque& bloque, const IdBloque& visible);
-// The names of every function but Main, in program order.
-std::vector<std::string> funciones_llamables(const Programa& p);
+// Every function but Main, in program order: a view of the program, not a
+// copy, so a frame of the dialog costs the same whatever their number.
+std::span<const Funcion> funciones_llamables(const Programa& p);
 
 // Moves `editado` over the first block with its id (functions in program
 // order, depth first). False, and nothing changed, when none has it.

@@ -284,10 +284,10 @@ ResultadoAccion delete_blocks(const json& args, Programa& p) {
 ResultadoAccion delete_function(const json& args, Programa& p) {
     static constexpr std::string_view H = "delete_function";
     const std::string nombre = texto_argumento(args, "name").value_or("");
-    // The name as sent, not trimmed; both sides lower-cased.
+    // The name as sent, not trimmed, lower-cased; each function by its key.
     const std::string buscado = minusculas(nombre);
     auto it = std::find_if(p.functions.begin(), p.functions.end(),
-                           [&](const Funcion& f) { return minusculas(f.name) == buscado; });
+                           [&](const Funcion& f) { return tiene_clave(f.name, buscado); });
     if (it == p.functions.end()) return error_herramienta(rellenar("No existe la función '{}'", {nombre}), H);
     if (it == p.functions.begin()) return error_herramienta("No se puede eliminar Main", H);
     const std::string guardado = it->name;

@@ -14,6 +14,7 @@
 #include "expr/analizador.hpp"
 #include "interprete/estado.hpp"
 #include "interprete/llamadas.hpp"
+#include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -130,10 +131,9 @@ struct CacheInterprete {
     // Other texts (breakpoint conditions), by text.
     MapaTexto<ResultadoEjecucion<std::shared_ptr<const Expresion>>> expresiones;
 
-    // Function lookup: lower-cased name -> first index, and the exact texts
-    // already asked for.
-    bool funciones_listas = false;
-    MapaTexto<std::size_t> funciones;
+    // Function lookup: the program's index, made at the first lookup, and
+    // the exact texts already asked for.
+    std::optional<IndiceFunciones> funciones;
     MapaTexto<std::optional<std::size_t>> funciones_por_texto;
 
     // Element texts of each live array, keyed by its vector's address; the

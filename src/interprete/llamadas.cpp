@@ -39,14 +39,9 @@ std::optional<std::size_t> indice_funcion(const std::vector<Funcion>& funciones,
 
 std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombre) {
     auto& c = cache_de(it);
-    if (!c.funciones_listas) {
-        for (std::size_t i = 0; i < it.programa.functions.size(); ++i)
-            c.funciones.try_emplace(minusculas(it.programa.functions[i].name), i);
-        c.funciones_listas = true;
-    }
+    if (!c.funciones) c.funciones.emplace(it.programa.functions);
     if (auto e = c.funciones_por_texto.find(nombre); e != c.funciones_por_texto.end()) return e->second;
-    std::optional<std::size_t> r;
-    if (auto e = c.funciones.find(clave_funcion(nombre)); e != c.funciones.end()) r = e->second;
+    const std::optional<std::size_t> r = c.funciones->buscar(nombre);
     if (c.funciones_por_texto.size() >= CacheInterprete::MAXIMO) c.funciones_por_texto.clear();
     c.funciones_por_texto.emplace(std::string(nombre), r);
     return r;

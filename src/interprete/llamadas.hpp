@@ -16,10 +16,10 @@ namespace tolvani {
 
 struct Expresion;
 
-// Index of the first function whose name equals `nombre` after Unicode
-// lower-casing of both sides (no trimming).
+// Index of the first function whose key (clave_funcion: trimmed, lower-cased)
+// equals the name's.
 std::optional<std::size_t> indice_funcion(const std::vector<Funcion>& funciones, std::string_view nombre);
-// The same, through the run's name table (built once per run).
+// The same, through the run's index (built once per run).
 std::optional<std::size_t> indice_funcion(Interprete& it, std::string_view nombre);
 
 // Checks the number of arguments and binds them in the caller's frame:

@@ -172,7 +172,9 @@ SuperposicionDepuracion superposicion_depuracion(const Programa& programa, std::
     return sd;
 }
 
-DatosSuperposicion datos_superposicion(Aplicacion& app) { return datos_superposicion(app, validar_programa); }
+DatosSuperposicion datos_superposicion(Aplicacion& app) {
+    return datos_superposicion(app, validador_incremental(app));
+}
 
 DatosSuperposicion datos_superposicion(Aplicacion& app, const Validador& validar) {
     DatosSuperposicion d;

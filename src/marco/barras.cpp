@@ -270,18 +270,24 @@ void combo_correr_desde(Aplicacion& app, Fila& fila, const DisposicionBarra& d) 
         EstiloCombo estilo;
         if (combo("##correr-desde", cerrado, tam.x, true)) {
             abierto = true;
-            // Copied before drawing, only while open: the list holds nothing of the program.
-            const std::vector<FuncionElegible> lista = funciones_elegibles(app.programa_actual);
             ImGui::PushID(-1);
             if (fila_seleccionable(app, "Todo el programa (Main)", !app.correr_desde)) eleccion.emplace();
             ImGui::PopID();
-            for (std::size_t i = 0; i < lista.size(); ++i) {
-                ImGui::PushID(static_cast<int>(i));
-                std::string etiqueta = "Sólo la función ";
-                agregar_hasta(etiqueta, lista[i].nombre, MAX_BYTES_TRAZO);
-                if (fila_seleccionable(app, texto_para_trazo(etiqueta), app.correr_desde == lista[i].id))
-                    eleccion.emplace(lista[i].id);
-                ImGui::PopID();
+            // Copied before drawing (the combo holds nothing of the program),
+            // and only while open; only the rows in sight are drawn.
+            const std::vector<FuncionElegible> lista = funciones_elegibles(app.programa_actual);
+            ImGuiListClipper recorte;
+            recorte.Begin(static_cast<int>(lista.size()));
+            while (recorte.Step()) {
+                for (int i = recorte.DisplayStart; i < recorte.DisplayEnd; ++i) {
+                    const FuncionElegible& f = lista[static_cast<std::size_t>(i)];
+                    ImGui::PushID(i);
+                    std::string etiqueta = "Sólo la función ";
+                    agregar_hasta(etiqueta, f.nombre, MAX_BYTES_TRAZO);
+                    if (fila_seleccionable(app, texto_para_trazo(etiqueta), app.correr_desde == f.id))
+                        eleccion.emplace(f.id);
+                    ImGui::PopID();
+                }
             }
             ImGui::EndCombo();
         }

@@ -37,14 +37,9 @@ std::string leyenda_archivo(const Aplicacion& app) {
                              app.sucio ? "  •" : ""});
 }
 
-std::vector<FilaFuncion> filas_funciones(const Programa& p) {
-    std::vector<FilaFuncion> filas;
-    filas.reserve(p.functions.size());
-    for (std::size_t i = 0; i < p.functions.size(); ++i) {
-        const Funcion& f = p.functions[i];
-        filas.push_back({f.id, f.name, i, f.returnType != TipoRetorno::None});
-    }
-    return filas;
+FilaFuncion fila_funcion(const Programa& p, std::size_t i) {
+    const Funcion& f = p.functions[i];
+    return {f.id, f.name, i, f.returnType != TipoRetorno::None};
 }
 
 std::optional<IdBloque> funcion_en_curso(const Aplicacion& app) {
@@ -53,9 +48,11 @@ std::optional<IdBloque> funcion_en_curso(const Aplicacion& app) {
 }
 
 std::string nombre_funcion_nueva(const std::vector<Funcion>& funciones) {
+    // Each name folded once, however many "Funcion{n}" are taken.
+    const IndiceFunciones indice(funciones);
     for (unsigned n = 1;; ++n) {
         std::string nombre = "Funcion" + std::to_string(n);
-        if (buscar_funcion(funciones, nombre) == nullptr) return nombre;
+        if (!indice.buscar(nombre)) return nombre;
     }
 }
 
@@ -211,74 +208,81 @@ void cabecera_funciones(Aplicacion& app) {
 }
 
 void lista_funciones(Aplicacion& app) {
-    const std::vector<FilaFuncion> filas = filas_funciones(app.programa_actual);
     const std::optional<IdBloque> en_curso = funcion_en_curso(app);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     // Also while the delete button is held, or its release would find no button.
     const bool ventana_sobre = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
-    for (const FilaFuncion& fila : filas) {
-        const bool visible = fila.id == app.funcion_visible;
-        const Familia familia = visible ? Familia::Negrita : Familia::Proporcional;
-        const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-        const ImVec2 a = ImGui::GetCursorScreenPos();
-        const ImVec2 b(a.x + ancho, a.y + ALTO_FILA_FUNCION);
-        ImGui::PushID(fila.id.c_str());
-        // Under the pointer, unless something else is held (a palette drag).
-        const ImGuiID activo = ImGui::GetCurrentContext()->ActiveId;
-        ImGui::PushID("borrar-fn");
-        const ImGuiID id_borrar = ImGui::GetID("##x");
-        ImGui::PopID();
-        const bool libre = activo == 0 || activo == id_borrar || activo == ImGui::GetID("##fila");
-        const bool sobre = ventana_sobre && libre && ImGui::IsMouseHoveringRect(a, b);
-        const DisposicionFila d =
-            disponer_fila(fila, ancho, sobre, en_curso == fila.id,
-                          [&](std::string_view t) { return derecho::medir(familia, 14.0f, t).x; });
-
-        // Background first: the delete glyph goes over it.
-        if (visible) {
-            dl->AddRect(a, b, col(color_texto()), 6.0f, 0, 1.0f);
-        } else if (sobre) {
-            dl->AddRectFilled(a, b, col(color_fondo()), 6.0f);
-        }
-        // The delete button goes first: the first item under the pointer takes it.
-        bool borrar = false;
-        bool sobre_borrar = false;
-        if (d.borrar) {
-            const ImVec2 centro(a.x + *d.borrar, a.y + ALTO_FILA_FUNCION / 2.0f);
-            ImGui::SetCursorScreenPos(ImVec2(centro.x - 11.0f, centro.y - 11.0f));
+    // Only the rows in sight are made and drawn: a frame costs the same for
+    // a program of thousands of functions as for a few.
+    ImGuiListClipper recorte;
+    recorte.Begin(static_cast<int>(app.programa_actual.functions.size()),
+                  ALTO_FILA_FUNCION + ImGui::GetStyle().ItemSpacing.y);
+    while (recorte.Step()) {
+        for (int i = recorte.DisplayStart; i < recorte.DisplayEnd; ++i) {
+            const FilaFuncion fila = fila_funcion(app.programa_actual, static_cast<std::size_t>(i));
+            const bool visible = fila.id == app.funcion_visible;
+            const Familia familia = visible ? Familia::Negrita : Familia::Proporcional;
+            const float ancho = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+            const ImVec2 a = ImGui::GetCursorScreenPos();
+            const ImVec2 b(a.x + ancho, a.y + ALTO_FILA_FUNCION);
+            ImGui::PushID(fila.id.c_str());
+            // Under the pointer, unless something else is held (a palette drag).
+            const ImGuiID activo = ImGui::GetCurrentContext()->ActiveId;
             ImGui::PushID("borrar-fn");
-            borrar = ImGui::InvisibleButton("##x", ImVec2(22.0f, 22.0f));
+            const ImGuiID id_borrar = ImGui::GetID("##x");
             ImGui::PopID();
-            sobre_borrar = ImGui::IsItemHovered();
-            anotar_control(app, etiqueta_accesible("Eliminar función ", fila.nombre), ICONO_BASURA);
-            const ImVec2 t = derecho::medir(Familia::Iconos, 14.0f, ICONO_BASURA);
-            derecho::texto_en(dl, Familia::Iconos, 14.0f, ImVec2(centro.x - t.x / 2.0f, centro.y - t.y / 2.0f),
-                              col(sobre_borrar ? color_error() : color_texto_tenue()), ICONO_BASURA);
-            if (sobre_borrar) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-        }
-        ImGui::SetCursorScreenPos(a);
-        const bool pulsada = ImGui::InvisibleButton("##fila", ImVec2(ancho, ALTO_FILA_FUNCION));
-        const bool sobre_fila = ImGui::IsItemHovered();
-        anotar_control(app, etiqueta_accesible("Función ", fila.nombre), d.nombre);
-        if (d.cortado) ayuda_literal(fila.nombre);
-        ImGui::PopID();
+            const bool libre = activo == 0 || activo == id_borrar || activo == ImGui::GetID("##fila");
+            const bool sobre = ventana_sobre && libre && ImGui::IsMouseHoveringRect(a, b);
+            const DisposicionFila d =
+                disponer_fila(fila, ancho, sobre, en_curso == fila.id,
+                              [&](std::string_view t) { return derecho::medir(familia, 14.0f, t).x; });
 
-        const ImVec2 tn = derecho::medir(familia, 14.0f, d.nombre);
-        derecho::texto_en(dl, familia, 14.0f, ImVec2(a.x + 10.0f, a.y + (ALTO_FILA_FUNCION - tn.y) / 2.0f),
-                          col(color_texto()), d.nombre);
-        if (d.punto) dl->AddCircleFilled(ImVec2(a.x + *d.punto, a.y + ALTO_FILA_FUNCION / 2.0f), 3.5f, col(ACENTO));
-        if (d.etiqueta) {
-            const ImVec2 te = derecho::medir(Familia::Proporcional, TAM_PEQUENO, *d.etiqueta);
-            derecho::texto_en(dl, Familia::Proporcional, TAM_PEQUENO,
-                              ImVec2(a.x + d.fin_etiqueta - te.x, a.y + (ALTO_FILA_FUNCION - te.y) / 2.0f),
-                              col(color_texto_tenue()), *d.etiqueta);
-        }
-        if (sobre_fila) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+            // Background first: the delete glyph goes over it.
+            if (visible) {
+                dl->AddRect(a, b, col(color_texto()), 6.0f, 0, 1.0f);
+            } else if (sobre) {
+                dl->AddRectFilled(a, b, col(color_fondo()), 6.0f);
+            }
+            // The delete button goes first: the first item under the pointer takes it.
+            bool borrar = false;
+            bool sobre_borrar = false;
+            if (d.borrar) {
+                const ImVec2 centro(a.x + *d.borrar, a.y + ALTO_FILA_FUNCION / 2.0f);
+                ImGui::SetCursorScreenPos(ImVec2(centro.x - 11.0f, centro.y - 11.0f));
+                ImGui::PushID("borrar-fn");
+                borrar = ImGui::InvisibleButton("##x", ImVec2(22.0f, 22.0f));
+                ImGui::PopID();
+                sobre_borrar = ImGui::IsItemHovered();
+                anotar_control(app, etiqueta_accesible("Eliminar función ", fila.nombre), ICONO_BASURA);
+                const ImVec2 t = derecho::medir(Familia::Iconos, 14.0f, ICONO_BASURA);
+                derecho::texto_en(dl, Familia::Iconos, 14.0f, ImVec2(centro.x - t.x / 2.0f, centro.y - t.y / 2.0f),
+                                  col(sobre_borrar ? color_error() : color_texto_tenue()), ICONO_BASURA);
+                if (sobre_borrar) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+            }
+            ImGui::SetCursorScreenPos(a);
+            const bool pulsada = ImGui::InvisibleButton("##fila", ImVec2(ancho, ALTO_FILA_FUNCION));
+            const bool sobre_fila = ImGui::IsItemHovered();
+            anotar_control(app, etiqueta_accesible("Función ", fila.nombre), d.nombre);
+            if (d.cortado) ayuda_literal(fila.nombre);
+            ImGui::PopID();
 
-        if (borrar) app.confirmacion = confirmacion_eliminar_funcion(fila);
-        if (pulsada) {
-            app.funcion_visible = fila.id;
-            if (ImGui::GetIO().MouseClickedLastCount[0] >= 2) editar_funcion(app, fila.id);
+            const ImVec2 tn = derecho::medir(familia, 14.0f, d.nombre);
+            derecho::texto_en(dl, familia, 14.0f, ImVec2(a.x + 10.0f, a.y + (ALTO_FILA_FUNCION - tn.y) / 2.0f),
+                              col(color_texto()), d.nombre);
+            if (d.punto) dl->AddCircleFilled(ImVec2(a.x + *d.punto, a.y + ALTO_FILA_FUNCION / 2.0f), 3.5f, col(ACENTO));
+            if (d.etiqueta) {
+                const ImVec2 te = derecho::medir(Familia::Proporcional, TAM_PEQUENO, *d.etiqueta);
+                derecho::texto_en(dl, Familia::Proporcional, TAM_PEQUENO,
+                                  ImVec2(a.x + d.fin_etiqueta - te.x, a.y + (ALTO_FILA_FUNCION - te.y) / 2.0f),
+                                  col(color_texto_tenue()), *d.etiqueta);
+            }
+            if (sobre_fila) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+
+            if (borrar) app.confirmacion = confirmacion_eliminar_funcion(fila);
+            if (pulsada) {
+                app.funcion_visible = fila.id;
+                if (ImGui::GetIO().MouseClickedLastCount[0] >= 2) editar_funcion(app, fila.id);
+            }
         }
     }
 }

@@ -43,14 +43,14 @@ std::string leyenda_archivo(const Aplicacion& app);
 
 // ---- Functions ----
 
-// One row of the list, copied from the program every frame.
+// One row of the list, copied from the program for each row in sight.
 struct FilaFuncion {
     IdBloque id;
     std::string_view nombre;  // the program's own text: rows last one frame
     std::size_t posicion = 0;  // 0 for Main
     bool con_retorno = false;
 };
-std::vector<FilaFuncion> filas_funciones(const Programa& p);
+FilaFuncion fila_funcion(const Programa& p, std::size_t i);  // the function at position i
 // The id of the function the run stands in, while it stands at a block.
 std::optional<IdBloque> funcion_en_curso(const Aplicacion& app);
 

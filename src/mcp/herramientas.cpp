@@ -98,8 +98,6 @@ private:
 constexpr std::size_t MAX_CITA = std::size_t{64} << 10;
 SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
 
-
-
 // File names need not be UTF-8; a JSON text must be.
 std::string texto_unicode(std::string_view s) {
     if (es_utf8_valido(s)) return std::string(s);
@@ -115,9 +113,14 @@ std::string relativa(const fs::path& raiz, const fs::path& ruta) {
 // The validation report as the failure text of a tool that does not run an
 // invalid program; nothing (and nothing charged) when the program is valid.
 std::optional<std::string> falla_si_invalido(const Programa& programa, PresupuestoEjecuciones& pr) {
-    const ErroresValidacion errores = validar_programa(programa);
+    Cota cota = pr.cota();
+    const ErroresValidacion errores = validar_programa(programa, cota);
     if (errores.empty()) return std::nullopt;
-    return volcar_json(mcp_reporte_validacion(programa, errores, pr), true);
+    // The findings are held while the report is made from them.
+    const std::size_t tomado = pr.cargar(cota.usada());
+    std::string texto = volcar_json(mcp_reporte_validacion(programa, errores, pr), true);
+    pr.soltar(tomado);
+    return texto;
 }
 
 // Writes `bytes` at `ruta` (resolved inside the project). The missing
@@ -425,16 +428,20 @@ ResultadoMcp<std::string> svg_acotado(const Funcion& f, std::string_view titulo,
 // within what is left of the request.
 json entrada_de_listado(int fd, const PresupuestoEjecuciones& pr) {
     ProgramaLeido p;
+    Cota cota = pr.cota();
     {
         std::string texto;
         if (!leer_texto_utf8_fd(fd, texto, p.error)) return {{"error", std::move(p.error)}};
-        Cota cota = pr.cota();
         p = leer_programa(texto, cota);
     }
     if (!p.programa) return {{"error", std::move(p.error)}};
-    return {{"funciones", p.programa->functions.size()},
-            {"titulo", p.programa->title},
-            {"valido", validar_programa(*p.programa).empty()}};
+    bool valido = false;
+    try {
+        valido = validar_programa(*p.programa, cota).empty();
+    } catch (const CotaAgotada& e) {
+        return {{"error", e.mensaje()}};
+    }
+    return {{"funciones", p.programa->functions.size()}, {"titulo", p.programa->title}, {"valido", valido}};
 }
 
 // ---- tolvani_abrir ------------------------------------------------------------

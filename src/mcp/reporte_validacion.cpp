@@ -25,7 +25,13 @@ constexpr std::size_t RESERVA_NOTA = 512;
 }  // namespace
 
 json mcp_reporte_validacion(const Programa& programa, PresupuestoEjecuciones& pr) {
-    return mcp_reporte_validacion(programa, validar_programa(programa), pr);
+    // The findings are held while the report is made from them.
+    Cota cota = pr.cota();
+    const ErroresValidacion errores = validar_programa(programa, cota);
+    const std::size_t tomado = pr.cargar(cota.usada());
+    json reporte = mcp_reporte_validacion(programa, errores, pr);
+    pr.soltar(tomado);
+    return reporte;
 }
 
 json mcp_reporte_validacion(const Programa& programa, const ErroresValidacion& errores, PresupuestoEjecuciones& pr) {

@@ -20,8 +20,8 @@ inline constexpr std::size_t MAX_HALLAZGOS_REPORTE = 10000;
 // MAX_HALLAZGOS_REPORTE findings, and of the findings and then the functions
 // only what fits in the reply `pr` has left, as the report is written there
 // (indented, inside a text); what it leaves out, a "nota" counts. What it
-// keeps is charged to `pr`. Once `pr`'s time or memory is passed it throws
-// CotaAgotada.
+// keeps is charged to `pr`. The validation itself runs within `pr`'s time
+// and memory too: once they are passed it throws CotaAgotada.
 nlohmann::json mcp_reporte_validacion(const Programa& programa, PresupuestoEjecuciones& pr);
 // The same of the findings `errores` that validar_programa gave for `programa`.
 nlohmann::json mcp_reporte_validacion(const Programa& programa, const ErroresValidacion& errores,

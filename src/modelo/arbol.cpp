@@ -55,11 +55,51 @@ bool contiene_bloque(const Bloque& b, std::string_view id) {
 
 std::string clave_funcion(std::string_view nombre) { return minusculas(recortar(nombre)); }
 
+bool tiene_clave(std::string_view nombre, std::string_view clave) {
+    // ASCII white space is all in 0x09-0x0D and 0x20; any other blank is
+    // not ASCII, and then the name is folded.
+    const auto blanco = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    for (const char c : nombre)
+        if (static_cast<unsigned char>(c) >= 0x80) return clave_funcion(nombre) == clave;
+    while (!nombre.empty() && blanco(nombre.front())) nombre.remove_prefix(1);
+    while (!nombre.empty() && blanco(nombre.back())) nombre.remove_suffix(1);
+    if (nombre.size() != clave.size()) return false;
+    for (std::size_t i = 0; i < nombre.size(); ++i) {
+        const char c = nombre[i] >= 'A' && nombre[i] <= 'Z' ? static_cast<char>(nombre[i] - 'A' + 'a') : nombre[i];
+        if (c != clave[i]) return false;
+    }
+    return true;
+}
+
 const Funcion* buscar_funcion(const std::vector<Funcion>& funciones, std::string_view nombre) {
     const std::string buscado = clave_funcion(nombre);
     for (const auto& f : funciones)
-        if (minusculas(f.name) == buscado) return &f;
+        if (tiene_clave(f.name, buscado)) return &f;
     return nullptr;
+}
+
+IndiceFunciones::IndiceFunciones(const std::vector<Funcion>& funciones, Cota* cota) {
+    if (cota != nullptr) cota->cargar(funciones.size() * sizeof(void*));  // the buckets
+    por_clave_.reserve(funciones.size());
+    for (std::size_t i = 0; i < funciones.size(); ++i) {
+        std::string clave = clave_funcion(funciones[i].name);
+        if (cota != nullptr) {
+            cota->paso();
+            // A node of the map: the key, the position and the links.
+            cota->cargar(sizeof(std::pair<const std::string, std::size_t>) + 2 * sizeof(void*) + bytes_fuera(clave));
+        }
+        por_clave_.try_emplace(std::move(clave), i);
+    }
+}
+
+std::optional<std::size_t> IndiceFunciones::buscar(std::string_view nombre) const {
+    return buscar_clave(clave_funcion(nombre));
+}
+
+std::optional<std::size_t> IndiceFunciones::buscar_clave(const std::string& clave) const {
+    const auto e = por_clave_.find(clave);
+    if (e == por_clave_.end()) return std::nullopt;
+    return e->second;
 }
 
 Funcion* buscar_funcion(std::vector<Funcion>& funciones, std::string_view nombre) {

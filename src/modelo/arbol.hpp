@@ -1,10 +1,11 @@
 // Operations on the block tree of a program: find, walk, locate, insert,
 // remove, re-identify and summarise. They keep no index: every lookup walks
 // the tree depth first in pre-order (a block, its yes list, its no list or
-// body, then the next block) and stops at the first hit.
+// body, then the next block) and stops at the first hit. A caller that looks
+// functions up by name again and again builds an IndiceFunciones.
 //
-// Block and function ids are compared as exact texts; function names after
-// full Unicode lower-casing of both sides.
+// Block and function ids are compared as exact texts; function names by
+// their key (clave_funcion: trimmed, then full Unicode lower-casing), both sides.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "modelo/cota.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -50,13 +52,37 @@ const std::vector<Bloque>* lista_hija(const std::vector<Bloque>& lista, std::str
 // True when the block itself or any block below it has the id.
 bool contiene_bloque(const Bloque& b, std::string_view id);
 
-// First function whose lower-cased name equals the trimmed, lower-cased query.
-// Stored names are not trimmed.
 // What a function is looked up by: the name trimmed and lower-cased. Every
-// lookup of a function by name (validation, calls, the run's start) uses it.
+// lookup of a function by name (validation, calls, the run's start, the
+// tools) uses it, for the query and for the stored name alike: a name stored
+// with blanks around it (a hand-written file) is called by its bare name.
 std::string clave_funcion(std::string_view nombre);
+// Whether clave_funcion(nombre) is `clave`, without folding a name that is
+// ASCII: a walk over many names stays cheap.
+bool tiene_clave(std::string_view nombre, std::string_view clave);
+// First function whose key equals the query's key. One lookup walks every
+// name: whoever looks up many names builds an IndiceFunciones.
 const Funcion* buscar_funcion(const std::vector<Funcion>& funciones, std::string_view nombre);
 Funcion* buscar_funcion(std::vector<Funcion>& funciones, std::string_view nombre);
+
+// The functions of a list by key, each name folded once: a lookup costs one
+// fold of the query, whatever the number of functions. The first function of
+// a key wins, as in buscar_funcion. Positions refer to the list it was made
+// from, which must not change while the index is used.
+class IndiceFunciones {
+public:
+    IndiceFunciones() = default;
+    // With a cota, the index is charged to it and its clock is looked at.
+    explicit IndiceFunciones(const std::vector<Funcion>& funciones, Cota* cota = nullptr);
+
+    // The position of the first function the name calls (trimmed and folded here).
+    std::optional<std::size_t> buscar(std::string_view nombre) const;
+    // The same for a key already made with clave_funcion.
+    std::optional<std::size_t> buscar_clave(const std::string& clave) const;
+
+private:
+    std::unordered_map<std::string, std::size_t> por_clave_;
+};
 
 // First block with the id in walk order, or null.
 const Bloque* buscar_bloque(const std::vector<Bloque>& lista, std::string_view id);

@@ -330,7 +330,14 @@ std::string convertir(std::string_view s, F f) {
 }
 }  // namespace
 
+namespace {
+thread_local std::uint64_t g_minusculas = 0;
+}  // namespace
+
+std::uint64_t minusculas_hechas() { return g_minusculas; }
+
 std::string minusculas(std::string_view s) {
+    ++g_minusculas;
     if (es_ascii(s)) {
         std::string r(s);
         for (char& c : r)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -81,6 +82,9 @@ bool es_resto_identificador(char32_t c);   // also ASCII digits and Nd, Nl, No
 // Full Unicode case mapping in the root locale, whatever the process locale.
 std::string minusculas(std::string_view s);
 std::string mayusculas(std::string_view s);
+// How many times minusculas ran on this thread: tests check that lookups
+// by name fold each name once, not once per lookup.
+std::uint64_t minusculas_hechas();
 
 // Message templates: each "{}" takes the next argument in order. The
 // template is always one of our literals; received texts are arguments.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -20,14 +21,37 @@ using Mensaje = std::optional<std::string>;
 
 Mensaje no_existe(std::string_view nombre) { return rellenar("La función '{}' no existe", {nombre}); }
 
+// How a validation finds the functions a block calls: by the program's index
+// (a whole program: each name folded once) or, for one block, by a walk.
+// With `consultas`, each lookup is kept with what it found.
+struct Funciones {
+    const std::vector<Funcion>& lista;
+    const IndiceFunciones* indice = nullptr;
+    std::vector<ValidacionIncremental::Consulta>* consultas = nullptr;
+
+    const Funcion* por_clave(const std::string& clave) const {
+        const Funcion* f = nullptr;
+        if (indice == nullptr) {
+            f = buscar_funcion(lista, clave);
+        } else if (const auto i = indice->buscar_clave(clave)) {
+            f = &lista[*i];
+        }
+        if (consultas != nullptr)
+            consultas->push_back({clave, f != nullptr ? std::optional<std::size_t>(f->params.size()) : std::nullopt});
+        return f;
+    }
+};
+
 // The first call in the tree to a name that is neither a function of the
 // program nor a builtin (searched in that order, as a run searches them).
-Mensaje llamada_inexistente(const Expresion& e, const std::vector<Funcion>& funciones) {
+// A name in an expression has no blanks: its key is its lower-cased text.
+Mensaje llamada_inexistente(const Expresion& e, const Funciones& funciones) {
     return std::visit(
         [&](const auto& n) -> Mensaje {
             using T = std::decay_t<decltype(n)>;
             if constexpr (std::is_same_v<T, Expresion::Llamada>) {
-                if (buscar_funcion(funciones, n.nombre) == nullptr && buscar_incorporada(minusculas(n.nombre)) == nullptr)
+                const std::string clave = clave_funcion(n.nombre);
+                if (funciones.por_clave(clave) == nullptr && buscar_incorporada(clave) == nullptr)
                     return no_existe(n.nombre);
                 for (const Expresion& a : n.argumentos)
                     if (auto m = llamada_inexistente(a, funciones)) return m;
@@ -46,7 +70,7 @@ Mensaje llamada_inexistente(const Expresion& e, const std::vector<Funcion>& func
 }
 
 struct Validador {
-    const std::vector<Funcion>& funciones;
+    Funciones funciones;
 
     // A labelled expression field: the parse message, else the first call
     // to a function that does not exist, else nothing.
@@ -89,7 +113,7 @@ struct Validador {
         return campo("Paso", paso);
     }
     Mensaje operator()(const bloque::Llamar& b) const {
-        const Funcion* llamada = buscar_funcion(funciones, b.name);
+        const Funcion* llamada = funciones.por_clave(clave_funcion(b.name));
         if (llamada == nullptr) {
             if (recortar(b.name).empty()) return "Falta el nombre de la función";
             return no_existe(b.name);
@@ -138,18 +162,190 @@ std::optional<std::string> validar_destino(std::string_view destino) {
 }
 
 std::optional<std::string> validar_bloque(const Bloque& b, const std::vector<Funcion>& funciones) {
-    return std::visit(Validador{funciones}, b.tipo);
+    return std::visit(Validador{Funciones{funciones}}, b.tipo);
+}
+
+std::optional<std::string> validar_bloque(const Bloque& b, const std::vector<Funcion>& funciones,
+                                          const IndiceFunciones& indice) {
+    return std::visit(Validador{Funciones{funciones, &indice}}, b.tipo);
 }
 
 ErroresValidacion validar_programa(const Programa& p) {
+    Cota sin_cota;
+    return validar_programa(p, sin_cota);
+}
+
+namespace {
+
+// Every block of `lista` and below, in walk order.
+template <class Visitante>
+void cada_bloque(const std::vector<Bloque>& lista, Visitante& visitar) {
+    for (const Bloque& b : lista) {
+        visitar(b);
+        for (const auto& [rama, hijos] : listas_hijas(b)) cada_bloque(*hijos, visitar);
+    }
+}
+
+// The findings of one function's blocks, in walk order, to `hallazgo(id, mensaje)`.
+template <class Hallazgo>
+void validar_funcion(const Funcion& f, const Funciones& funciones, Cota& cota, Hallazgo&& hallazgo) {
+    const Validador validador{funciones};
+    auto visitar = [&](const Bloque& b) {
+        cota.paso();
+        if (auto error = std::visit(validador, b.tipo)) hallazgo(b, std::move(*error));
+    };
+    cada_bloque(f.body, visitar);
+}
+
+// A fingerprint of what validation reads in a block list: every block's id
+// and kind, the fields its checks read and the shape of its child lists. A
+// breakpoint, a prompt or a type is not read, so it changes nothing.
+class Huella {
+public:
+    std::uint64_t de(const std::vector<Bloque>& lista) {
+        mezclar(lista.size());
+        for (const Bloque& b : lista) {
+            mezclar(b.id);
+            mezclar(static_cast<std::uint64_t>(b.indice()));
+            std::visit(*this, b.tipo);
+        }
+        return h_;
+    }
+    void operator()(const bloque::Declarar& k) {
+        mezclar(k.names);
+        mezclar(k.isArray);
+        mezclar(k.size);
+    }
+    void operator()(const bloque::Asignar& k) {
+        mezclar(k.target);
+        mezclar(k.expr);
+    }
+    void operator()(const bloque::Entrada& k) { mezclar(k.target); }
+    void operator()(const bloque::Salida& k) { mezclar(k.expr); }
+    void operator()(const bloque::Si& k) {
+        mezclar(k.cond);
+        de(k.yes);
+        de(k.no);
+    }
+    void operator()(const bloque::Mientras& k) {
+        mezclar(k.cond);
+        de(k.body);
+    }
+    void operator()(const bloque::HacerMientras& k) {
+        mezclar(k.cond);
+        de(k.body);
+    }
+    void operator()(const bloque::Para& k) {
+        mezclar(k.variable);
+        mezclar(k.from);
+        mezclar(k.to);
+        mezclar(k.step);
+        de(k.body);
+    }
+    void operator()(const bloque::Llamar& k) {
+        mezclar(k.name);
+        mezclar(k.args);
+    }
+    void operator()(const bloque::Comentario&) {}
+
+private:
+    void mezclar(std::uint64_t x) {
+        // splitmix64's finaliser over the running value: every bit of x reaches every bit of h.
+        std::uint64_t z = h_ ^ (x + 0x9e3779b97f4a7c15ULL + (h_ << 6) + (h_ >> 2));
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        h_ = z ^ (z >> 31);
+    }
+    void mezclar(std::string_view t) {
+        mezclar(t.size());
+        mezclar(static_cast<std::uint64_t>(std::hash<std::string_view>{}(t)));
+    }
+    std::uint64_t h_ = 0;
+};
+
+}  // namespace
+
+ErroresValidacion validar_programa(const Programa& p, Cota& cota) {
+    const IndiceFunciones indice(p.functions, &cota);
     ErroresValidacion errores;
     for (const Funcion& f : p.functions) {
-        recorrer_bloques(f.body, [&](const Bloque& b) {
-            if (auto error = validar_bloque(b, p.functions)) {
-                errores.insert_or_assign(b.id, std::move(*error));
-            }
+        validar_funcion(f, Funciones{p.functions, &indice}, cota, [&](const Bloque& b, std::string error) {
+            // A finding is kept until the caller is done with it.
+            cota.cargar(sizeof(ErroresValidacion::value_type) + 2 * sizeof(void*) + bytes_fuera(b.id) +
+                        error.capacity());
+            errores.insert_or_assign(b.id, std::move(error));
         });
     }
+    return errores;
+}
+
+ErroresValidacion ValidacionIncremental::validar(const Programa& p) {
+    const std::vector<Funcion>& fs = p.functions;
+    validadas_ = 0;
+    // The same names with the same numbers of parameters, in the same order:
+    // every lookup finds what it found before.
+    bool misma_tabla = firmas_.size() == fs.size();
+    for (std::size_t i = 0; misma_tabla && i < fs.size(); ++i)
+        misma_tabla = firmas_[i].first == fs[i].name && firmas_[i].second == fs[i].params.size();
+    if (!misma_tabla) {
+        firmas_.clear();
+        firmas_.reserve(fs.size());
+        for (const Funcion& f : fs) firmas_.emplace_back(f.name, f.params.size());
+        indice_ = IndiceFunciones(fs);
+    }
+    const auto vigentes = [&](const std::vector<Consulta>& consultas) {
+        for (const Consulta& c : consultas) {
+            const auto i = indice_.buscar_clave(c.clave);
+            if ((i ? std::optional<std::size_t>(fs[*i].params.size()) : std::nullopt) != c.parametros) return false;
+        }
+        return true;
+    };
+
+    std::vector<std::uint64_t> huellas(fs.size());
+    for (std::size_t j = 0; j < fs.size(); ++j) huellas[j] = Huella().de(fs[j].body);
+
+    // What each function kept the last time: the one at the same place when
+    // its id is the same, else the first with its id.
+    constexpr std::size_t NINGUNA = SIZE_MAX;
+    std::vector<std::size_t> previa(fs.size(), NINGUNA);
+    std::vector<bool> tomada(funciones_.size(), false);
+    std::optional<std::unordered_map<std::string_view, std::size_t>> por_id;
+    for (std::size_t j = 0; j < fs.size(); ++j) {
+        std::size_t k = NINGUNA;
+        if (j < funciones_.size() && funciones_[j].id == fs[j].id) {
+            k = j;
+        } else {
+            if (!por_id) {
+                por_id.emplace();
+                for (std::size_t i = 0; i < funciones_.size(); ++i) por_id->try_emplace(funciones_[i].id, i);
+            }
+            if (auto e = por_id->find(fs[j].id); e != por_id->end()) k = e->second;
+        }
+        if (k == NINGUNA || tomada[k] || funciones_[k].huella != huellas[j]) continue;
+        if (!misma_tabla && !vigentes(funciones_[k].consultas)) continue;
+        previa[j] = k;
+        tomada[k] = true;
+    }
+
+    std::vector<PorFuncion> nuevas;
+    nuevas.reserve(fs.size());
+    Cota sin_cota;
+    for (std::size_t j = 0; j < fs.size(); ++j) {
+        if (previa[j] != NINGUNA) {
+            nuevas.push_back(std::move(funciones_[previa[j]]));
+            continue;
+        }
+        PorFuncion f{fs[j].id, huellas[j], {}, {}};
+        validar_funcion(fs[j], Funciones{fs, &indice_, &f.consultas}, sin_cota,
+                        [&](const Bloque& b, std::string error) { f.hallazgos.emplace_back(b.id, std::move(error)); });
+        nuevas.push_back(std::move(f));
+        ++validadas_;
+    }
+    funciones_ = std::move(nuevas);
+
+    ErroresValidacion errores;
+    for (const PorFuncion& f : funciones_)
+        for (const auto& [id, mensaje] : f.hallazgos) errores.insert_or_assign(id, mensaje);
     return errores;
 }
 

@@ -11,6 +11,7 @@
 #include "expr/analizador.hpp"
 #include "interprete/programas.hpp"
 #include "modelo/arbol.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani::prueba {
 namespace {
@@ -665,6 +666,10 @@ TEST_F(Ejecutar, FuncionesAlcanzablesPorLasPalabrasDelTextoDeLosBloques) {
         {"letras no ASCII", [] { return std::vector<Bloque>{escribir("Año(1)")}; }, "AÑO", true},
         {"nombre con guiones", [] { return std::vector<Bloque>{comentario("fin-de-ronda")}; }, "fin-de-ronda",
          false},
+        // A name is called by its key: stored blanks around it do not count.
+        {"nombre guardado con blancos", [] { return std::vector<Bloque>{llamar("suma", "")}; }, " Suma ", true},
+        {"nombre con blancos Unicode", [] { return std::vector<Bloque>{escribir("Suma(1)")}; }, "\u00A0Suma\u3000",
+         true},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -682,6 +687,22 @@ TEST_F(Ejecutar, FuncionesAlcanzablesPorLasPalabrasDelTextoDeLosBloques) {
                                 funcion("C", {}, TipoRetorno::None, "", {llamar("A", "")})});
     const auto alcance = funciones_alcanzables(cadena, "fMain");
     EXPECT_EQ(alcance, (std::unordered_set<IdBloque>{"fMain", "fA", "fB"}));
+}
+
+// Each function's name is folded once, not once per reached function: a
+// chain of n functions costs a few foldings per function (the words of its
+// blocks), not n.
+TEST_F(Ejecutar, FuncionesAlcanzablesPlieganCadaNombreUnaVez) {
+    constexpr int N = 2000;
+    std::vector<Funcion> otras;
+    for (int k = 1; k < N; ++k)
+        otras.push_back(funcion("F" + std::to_string(k), {}, TipoRetorno::None, "",
+                                {llamar("F" + std::to_string(k % (N - 1) + 1), "")}));
+    const Programa p = programa({llamar("F1", "")}, std::move(otras));
+    const std::uint64_t antes = minusculas_hechas();
+    EXPECT_EQ(funciones_alcanzables(p, "fMain").size(), static_cast<std::size_t>(N));
+    const std::uint64_t hechas = minusculas_hechas() - antes;
+    EXPECT_LT(hechas, 20u * N) << hechas;
 }
 
 TEST_F(Ejecutar, UnHallazgoSoloImpideCorrerSiSuFuncionEsAlcanzable) {
@@ -738,6 +759,13 @@ TEST_F(Ejecutar, PrimerErrorAlcanzableEnOrdenDeIdentificador) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->first, ids.front());
     EXPECT_FALSE(primer_error_alcanzable(e, p, {"fOtra"}));
+
+    // A block id held by two functions belongs to the first.
+    Programa dos = programa({escribir("1")}, {funcion("Otra", {}, TipoRetorno::None, "", {escribir("2")})});
+    dos.functions[1].body[0].id = dos.functions[0].body[0].id;
+    const ErroresValidacion repetido = {{dos.functions[0].body[0].id, "de Main"}};
+    EXPECT_FALSE(primer_error_alcanzable(repetido, dos, {"fOtra"}));
+    ASSERT_TRUE(primer_error_alcanzable(repetido, dos, {"fMain"}));
 }
 
 TEST_F(Ejecutar, ObjetivoDeEjecucionYSemillas) {

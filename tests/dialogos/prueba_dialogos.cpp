@@ -233,6 +233,22 @@ TEST_F(Dialogos, ReabrirAlMarcoSiguienteConservaLaGuarda) {
     EXPECT_TRUE(app().ayuda_abierta);
 }
 
+// Thousands of functions: the open list of the call block draws only the
+// rows in sight.
+TEST_F(Dialogos, LaListaDeFuncionesDibujaSoloLasFilasALaVista) {
+    for (int i = 0; i < 5000; ++i)
+        app().programa_actual.functions.push_back(prueba::fn("g" + std::to_string(i), "G" + std::to_string(i), {}));
+    app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("c2")), false};
+    asentar(5);
+    clic("dialogo-bloque/llamar");
+    marco();
+    ASSERT_TRUE(lista_abierta());
+    EXPECT_GE(cuantos("dialogo-bloque/llamar:"), 3);
+    EXPECT_LT(cuantos("dialogo-bloque/llamar:"), 60);
+    EXPECT_TRUE(item("dialogo-bloque/llamar:suma"));
+    EXPECT_TRUE(item("dialogo-bloque/llamar:G0"));
+}
+
 TEST_F(Dialogos, LaListaAbiertaTomaElEscYArribaCierraPrimero) {
     app().edicion_bloque = DialogoBloque{clonar_bloque(*bloque("c2")), false};
     asentar(5);

@@ -271,7 +271,9 @@ TEST_F(Reglas, FuncionDelBloqueYLlamables) {
     EXPECT_EQ(funcion_del_bloque(p(), "c3", "main").id, "fsuma");
     EXPECT_EQ(funcion_del_bloque(p(), "zz", "fresta").id, "fresta");
     EXPECT_EQ(funcion_del_bloque(p(), "zz", "nadie").id, "main");
-    EXPECT_EQ(funciones_llamables(p()), (std::vector<std::string>{"suma", "resta"}));
+    std::vector<std::string> llamables;
+    for (const Funcion& f : funciones_llamables(p())) llamables.push_back(f.name);
+    EXPECT_EQ(llamables, (std::vector<std::string>{"suma", "resta"}));
 }
 
 // ---- Function editor ----

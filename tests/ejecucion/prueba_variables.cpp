@@ -220,6 +220,48 @@ TEST(Variables, NombresConBlancosValidanYCorrenIgual) {
     }
 }
 
+// A function whose stored name has white space around it (leading,
+// trailing, Unicode blanks) is called by its bare name, as a call names it:
+// from a call block, from an expression and as the function run alone. What
+// the validation accepts runs, and a call it refuses names the callee.
+TEST(Variables, FuncionConBlancosEnSuNombreSeLlamaPorElNombreDesnudo) {
+    const char* const nombres[] = {" Doble ", "Doble ", "  Doble", "\u00A0Doble", "Doble\u3000", "\tDoble\n",
+                                   "\u2003Doble\u2029"};
+    for (const char* nombre : nombres) {
+        SCOPED_TRACE(nombre);
+        auto doble = [&] {
+            return funcion(nombre, {parametro("x")}, TipoRetorno::Integer, "r", {declarar("r"), asignar("r", "x * 2")});
+        };
+        const struct {
+            const char* como;
+            Programa programa;
+            std::vector<std::string> entradas;
+            std::optional<std::string> funcion;  // run alone
+            std::string ultima;                  // the end of the last output line
+        } casos[] = {
+            {"bloque Llamar", programa({llamar("doble", "4"), escribir("1")}, {doble()}), {}, {}, "1"},
+            {"expresión", programa({escribir("DOBLE(4) + 1")}, {doble()}), {}, {}, "9"},
+            // The call line shows the name as stored.
+            {"corrida sola", programa({}, {doble()}), {"5"}, " doble\t", "(5) = 10"},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.como);
+            EXPECT_TRUE(validar_programa(c.programa).empty());
+            const nlohmann::json r = ejecutar_sin_ventana(c.programa, c.entradas, 10000, c.funcion);
+            EXPECT_EQ(r["estado"], "terminado") << r["error"].dump();
+            const std::vector<std::string> salida = r["salida"];
+            ASSERT_FALSE(salida.empty());
+            EXPECT_TRUE(salida.back().ends_with(c.ultima)) << salida.back();
+        }
+    }
+    // The name alone binds: text beside it is another name.
+    const Programa otro =
+        programa({llamar("Doble", "4")}, {funcion("Doble x", {parametro("x")}, TipoRetorno::None, "", {})});
+    const ErroresValidacion errores = validar_programa(otro);
+    ASSERT_EQ(errores.size(), 1u);
+    EXPECT_EQ(errores.begin()->second, "La función 'Doble' no existe");
+}
+
 std::variant<bool, std::string> responder_en_pausa(Sesion& s, const std::string& texto) {
     // Made apart: a temporary here trips GCC 12's -Wmaybe-uninitialized.
     const Comando evaluar{comando::Evaluar{texto}};

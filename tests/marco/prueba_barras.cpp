@@ -464,6 +464,30 @@ TEST_F(Barra, ElegirQueEjecutar) {
     EXPECT_EQ(control("correr_desde").texto, "Todo (Main)");
 }
 
+// With thousands of functions the open list draws only the rows in sight,
+// and the closed one copies none: a frame costs what it costs with a few.
+TEST_F(Barra, LaListaDeQueEjecutarDibujaSoloLasFilasALaVista) {
+    for (int i = 0; i < 5000; ++i)
+        app_->programa_actual.functions.push_back(
+            prueba::funcion("F" + std::to_string(i), {}, TipoRetorno::None, "", {}));
+    const auto filas = [&] {
+        std::vector<std::string> r;
+        for (const ControlDibujado& c : controles_dibujados(*app_))
+            if (c.nombre == "fila") r.push_back(c.texto);
+        return r;
+    };
+    marco();
+    EXPECT_TRUE(filas().empty());
+    clic("correr_desde");
+    marco();
+    const std::vector<std::string> abiertas = filas();
+    ASSERT_GE(abiertas.size(), 3u);
+    EXPECT_LT(abiertas.size(), 60u);
+    EXPECT_EQ(abiertas[0], "Todo el programa (Main)");
+    EXPECT_EQ(abiertas[1], "Sólo la función Suma");
+    EXPECT_EQ(abiertas[2], "Sólo la función F0");
+}
+
 TEST_F(Barra, ElegirVelocidadGuardaSinDetener) {
     app_->sesion = iniciar_sesion(clonar_programa(app_->programa_actual), 1);
     app_->corriendo = true;

@@ -460,6 +460,33 @@ TEST_F(Panel, NombreLargoYMuchasFunciones) {
     EXPECT_TRUE(ayuda->Active);
 }
 
+// Thousands of functions: only the rows in sight are made and drawn, and
+// scrolling to the end shows the last ones.
+TEST_F(Panel, MilesDeFuncionesSoloLasFilasALaVista) {
+    for (int i = 0; i < 5000; ++i) app_->programa_actual.functions.push_back(funcion("F" + std::to_string(i)));
+    const auto filas = [&] {
+        std::vector<std::string> r;
+        for (const ControlDibujado& c : controles_dibujados(*app_))
+            if (c.nombre.starts_with("Función ")) r.push_back(c.texto);
+        return r;
+    };
+    marco();
+    std::vector<std::string> vistas = filas();
+    ASSERT_GE(vistas.size(), 3u);
+    EXPECT_LT(vistas.size(), 20u);
+    EXPECT_EQ(vistas[0], "Main");
+    EXPECT_EQ(vistas[1], "Suma");
+
+    for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(w->Name).find("##funciones") != std::string_view::npos) ImGui::SetScrollY(w, 1e9f);
+    marco();
+    marco();
+    vistas = filas();
+    ASSERT_FALSE(vistas.empty());
+    EXPECT_LT(vistas.size(), 20u);
+    EXPECT_EQ(vistas.back(), "F4999");
+}
+
 TEST_F(Panel, ClicEnLaPaleta) {
     // No selection: at the end of the visible function, the editor opened as new.
     clic("Bloque Mientras");

@@ -131,13 +131,18 @@ TEST(ContieneBloque, ElMismoOAlgunoDebajo) {
     EXPECT_FALSE(contiene_bloque(b_si, "w1"));  // ids are case sensitive
 }
 
-TEST(BuscarFuncion, RecortaYPasaAMinusculasSoloLaConsulta) {
+// A name is looked up by its key, the text trimmed and lower-cased, on both
+// sides: a name stored with blanks around it (a hand-written file) is found
+// by its bare name. The index answers as the walk does.
+TEST(BuscarFuncion, RecortaYPasaAMinusculasAmbosLados) {
     std::vector<Funcion> fs;
     fs.push_back(funcion("f1", "Main"));
     fs.push_back(funcion("f2", " Espacio"));
     fs.push_back(funcion("f3", "Suma"));
     fs.push_back(funcion("f4", "SUMA"));
     fs.push_back(funcion("f5", "ÁREA"));
+    fs.push_back(funcion("f6", "\u00A0Otra\u3000"));
+    fs.push_back(funcion("f7", "espacio"));  // the key of f2: f2 comes first
 
     struct Caso {
         const char* consulta;
@@ -147,24 +152,33 @@ TEST(BuscarFuncion, RecortaYPasaAMinusculasSoloLaConsulta) {
         {"  MAIN ", "f1"},
         {"main", "f1"},
         {"\u3000Main\t", "f1"},      // Unicode white space trimmed
-        {"Espacio", nullptr},        // stored names are not trimmed
-        {" Espacio", nullptr},        // nor found by a query with the same blank: it is trimmed
+        {"Espacio", "f2"},           // the stored name is trimmed too
+        {" Espacio", "f2"},
+        {"ESPACIO", "f2"},
+        {"otra", "f6"},
         {"suma", "f3"},              // the earlier of two case variants
         {"SUMA", "f3"},
         {"área", "f5"},              // full Unicode lower-casing
         {"Mai", nullptr},
+        {"Es pacio", nullptr},
         {"", nullptr},
     };
+    const IndiceFunciones indice(fs);
     for (const auto& c : casos) {
         const Funcion* f = buscar_funcion(static_cast<const std::vector<Funcion>&>(fs), c.consulta);
+        const std::optional<std::size_t> i = indice.buscar(c.consulta);
         if (c.id == nullptr) {
             EXPECT_EQ(f, nullptr) << c.consulta;
+            EXPECT_EQ(i, std::nullopt) << c.consulta;
         } else {
             ASSERT_NE(f, nullptr) << c.consulta;
             EXPECT_EQ(f->id, c.id) << c.consulta;
+            ASSERT_TRUE(i) << c.consulta;
+            EXPECT_EQ(fs[*i].id, c.id) << c.consulta;
         }
     }
     EXPECT_EQ(buscar_funcion(std::vector<Funcion>{}, "Main"), nullptr);
+    EXPECT_EQ(IndiceFunciones().buscar("Main"), std::nullopt);
 
     Funcion* editable = buscar_funcion(fs, "main");
     ASSERT_NE(editable, nullptr);

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "modelo/ejemplos.hpp"
+#include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
 
 using namespace tolvani;
@@ -279,5 +283,163 @@ TEST(ErroresAJson, FuncionQueContieneElBloqueOVacia) {
 TEST(ValidarPrograma, LosEjemplosSonValidos) {
     for (const Ejemplo& e : EJEMPLOS) {
         EXPECT_TRUE(validar_programa(e.construir()).empty()) << e.id;
+    }
+}
+
+namespace {
+
+// N functions F0 … F{N-1} (the first named Main), each calling the next by a
+// call block and inside an expression, in other letter case: every name is
+// looked up twice.
+Programa cadena_de_llamadas(int n) {
+    Programa p;
+    for (int k = 0; k < n; ++k) {
+        const std::string siguiente = "F" + std::to_string((k + 1) % n);
+        Funcion f = funcion(k == 0 ? "Main" : "F" + std::to_string(k),
+                            {hacer("l" + std::to_string(k), bloque::Llamar{minusculas(siguiente), ""}),
+                             hacer("s" + std::to_string(k), bloque::Salida{siguiente + "() + 1", true})});
+        f.returnType = TipoRetorno::Integer;
+        f.returnVar = "r";
+        p.functions.push_back(std::move(f));
+    }
+    p.functions.back().body[0].como<bloque::Llamar>()->name = "main";
+    p.functions.back().body[1].como<bloque::Salida>()->expr = "Main() + 1";
+    return p;
+}
+
+}  // namespace
+
+// Each function's name is folded once per validation, not once per call that
+// looks it up: a program of n functions and 2n calls costs a few foldings per
+// block (the expression reader folds its words too), not n per call.
+TEST(ValidarPrograma, CadaNombreSePliegaUnaVezPorValidacion) {
+    constexpr int N = 1000;
+    const Programa p = cadena_de_llamadas(N);
+    const std::uint64_t antes = minusculas_hechas();
+    const ErroresValidacion errores = validar_programa(p);
+    const std::uint64_t hechas = minusculas_hechas() - antes;
+    EXPECT_TRUE(errores.empty());
+    EXPECT_LT(hechas, 10u * N) << hechas;
+
+    // One block checked against the program's index folds no function's name.
+    const IndiceFunciones indice(p.functions);
+    const std::uint64_t antes_bloque = minusculas_hechas();
+    EXPECT_EQ(validar_bloque(p.functions[7].body[0], p.functions, indice), std::nullopt);
+    EXPECT_EQ(validar_bloque(hacer("x", bloque::Llamar{"F7000", ""}), p.functions, indice),
+              "La función 'F7000' no existe");
+    EXPECT_LT(minusculas_hechas() - antes_bloque, 10u);
+}
+
+// Within a request's bounds validation looks at the deadline as it goes and
+// charges what it keeps: a deadline already passed or too little memory ends
+// it with the request's own message; bounds that hold give the same findings
+// as no bound at all.
+TEST(ValidarPrograma, SeDetieneEnLasCotasDeLaSolicitud) {
+    const Programa p = cadena_de_llamadas(600);
+    Programa con_fallos = p;
+    for (Funcion& f : con_fallos.functions) f.body[1].como<bloque::Salida>()->expr = "nadie(1)";
+    const auto ahora = Cota::Reloj::now();
+    const std::chrono::milliseconds un_minuto(60000);
+    struct Caso {
+        const char* nombre;
+        const Programa& programa;
+        Cota cota;
+        std::optional<CotaAgotada::Motivo> motivo;  // none: it ends
+    } casos[] = {
+        {"plazo vencido", p, Cota(ahora - std::chrono::seconds(1), un_minuto, SIZE_MAX), CotaAgotada::Motivo::Tiempo},
+        {"plazo vencido con hallazgos", con_fallos, Cota(ahora - std::chrono::seconds(1), un_minuto, SIZE_MAX),
+         CotaAgotada::Motivo::Tiempo},
+        {"memoria para el índice y no para los hallazgos", con_fallos, Cota(ahora + un_minuto, un_minuto, 100000),
+         CotaAgotada::Motivo::Memoria},
+        {"la misma memoria sin hallazgos", p, Cota(ahora + un_minuto, un_minuto, 100000), std::nullopt},
+        {"memoria escasa", p, Cota(ahora + un_minuto, un_minuto, 1000), CotaAgotada::Motivo::Memoria},
+        {"cotas holgadas", p, Cota(ahora + un_minuto, un_minuto, SIZE_MAX), std::nullopt},
+        {"cotas holgadas con hallazgos", con_fallos, Cota(ahora + un_minuto, un_minuto, std::size_t{64} << 20),
+         std::nullopt},
+    };
+    for (Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        if (!c.motivo) {
+            EXPECT_EQ(validar_programa(c.programa, c.cota), validar_programa(c.programa));
+            continue;
+        }
+        try {
+            (void)validar_programa(c.programa, c.cota);
+            ADD_FAILURE() << "sin CotaAgotada";
+        } catch (const CotaAgotada& e) {
+            EXPECT_EQ(e.motivo(), *c.motivo);
+            const std::string esperado = *c.motivo == CotaAgotada::Motivo::Tiempo
+                                             ? mensaje_tiempo_agotado(un_minuto)
+                                             : mensaje_memoria_agotada(c.cota.memoria());
+            EXPECT_EQ(e.mensaje(), esperado);
+        }
+    }
+    EXPECT_EQ(validar_programa(con_fallos).size(), 600u);
+}
+
+// The editor validates after every edit: what it keeps from the last time
+// gives what a whole validation gives, and only the functions whose blocks
+// changed, or whose calls would find something else, are validated again.
+TEST(ValidacionIncremental, DaLoMismoQueUnaValidacionEntera) {
+    Programa p;
+    p.functions = {
+        funcion("Main", {hacer("m1", bloque::Llamar{"Uno", ""}), hacer("m2", bloque::Salida{"dos(1) + 1", true}),
+                         hacer("m3", bloque::Llamar{"nueva", ""})}),
+        funcion("Uno", {hacer("u1", bloque::Salida{"1", true})}),
+        funcion("Dos", {hacer("d1", bloque::Asignar{"x", "1 +"})}, {Param{"a", TipoDato::Integer, false}}),
+        funcion("Tres", {hacer("t1", bloque::Comentario{"sin llamadas"})}),
+    };
+    ValidacionIncremental inc;
+    const auto validar = [&](std::size_t validadas) {
+        EXPECT_EQ(inc.validar(p), validar_programa(p));
+        EXPECT_EQ(inc.validadas(), validadas);
+    };
+    struct Paso {
+        const char* que;
+        std::function<void(Programa&)> cambio;
+        std::size_t validadas;
+    };
+    const Paso pasos[] = {
+        {"la primera vez, todo", [](Programa&) {}, 4},
+        {"sin cambios, nada", [](Programa&) {}, 0},
+        {"el texto de un comentario, que la validación no lee",
+         [](Programa& q) { q.functions[3].body[0].como<bloque::Comentario>()->text = "x"; }, 0},
+        {"un bloque de una función", [](Programa& q) { q.functions[3].body[0].tipo = bloque::Salida{"x +", true}; },
+         1},
+        {"un punto de paro, que la validación no lee", [](Programa& q) { q.functions[1].body[0].breakpoint = true; },
+         0},
+        {"un bloque dentro de un Si", [](Programa& q) {
+             q.functions[2].body.push_back(hacer("s1", bloque::Si{"x", {hacer("s2", bloque::Salida{"(", true})}, {}}));
+         }, 1},
+        {"el mismo Si con el bloque en su otra rama", [](Programa& q) {
+             auto& si = *q.functions[2].body.back().como<bloque::Si>();
+             std::swap(si.yes, si.no);
+         }, 1},
+        {"un parámetro más para Uno: Main lo llama sin argumentos",
+         [](Programa& q) { q.functions[1].params.push_back(Param{"n", TipoDato::Integer, false}); }, 1},
+        {"la función que faltaba aparece al final",
+         [](Programa& q) { q.functions.push_back(funcion("Nueva", {})); }, 2},
+        {"otra al frente: las demás cambian de lugar, no de resultado",
+         [](Programa& q) { q.functions.insert(q.functions.begin() + 1, funcion("Cuatro", {})); }, 1},
+        {"Dos pasa a llamarse Seis: Main no la encuentra",
+         [](Programa& q) { q.functions[3].name = "Seis"; }, 1},
+        {"Uno se borra", [](Programa& q) { q.functions.erase(q.functions.begin() + 2); }, 1},
+        {"la misma clave, escrita de otro modo: nada cambia",
+         [](Programa& q) { q.functions.back().name = "  NUEVA\u3000"; }, 0},
+        {"dos funciones con el mismo id",
+         [](Programa& q) { q.functions.push_back(funcion("Siete", {hacer("m1", bloque::Salida{"", true})}));
+                           q.functions.back().id = q.functions[1].id; }, 1},
+        {"la primera de dos con la misma clave cambia de lugar",
+         [](Programa& q) {
+             q.functions.push_back(funcion("nueva", {}, {Param{"z", TipoDato::Integer, false}}));
+             std::swap(q.functions[q.functions.size() - 3], q.functions.back());
+         },
+         2},
+        {"todo otro programa", [](Programa& q) { q = programa_con_fallos(); }, 3},
+    };
+    for (const Paso& paso : pasos) {
+        SCOPED_TRACE(paso.que);
+        paso.cambio(p);
+        validar(paso.validadas);
     }
 }
