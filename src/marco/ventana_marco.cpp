@@ -154,10 +154,19 @@ void enviar_forma_puntero(Aplicacion& app) {
     app.puertos.ventana->poner_cursor(forma);
 }
 
-// Requests of the widgets (hover texts) and of a text field's caret.
+// Requests of the widgets (hover texts), of a text field's caret and of a
+// click's release.
 void pedir_marcos_de_widgets(Aplicacion& app) {
     std::optional<double> s = tomar_marco_pedido();
     const ImGuiContext& g = *ImGui::GetCurrentContext();
+    // A click acts on its release, after parts drawn earlier in the frame
+    // (the tab row, the toolbar) showed the state before it. The release
+    // usually comes as input of its own, which is owed a frame after it; a
+    // touchpad's tap sends it with the press, and ImGui sees it a frame
+    // later, with nothing owed any more.
+    for (bool soltado : ImGui::GetIO().MouseReleased) {
+        if (soltado) s = 0.0;
+    }
     if (ImGui::GetIO().WantTextInput && ImGui::GetIO().ConfigInputTextCursorBlink) {
         // ImGui shows the caret for 0.8 s of every 1.2 s.
         const float t = std::fmod(std::max(0.0f, g.InputTextState.CursorAnim), 1.2f);

@@ -1,6 +1,9 @@
 #include "mcp/bucle.hpp"
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <istream>
 #include <new>
 #include <optional>
@@ -306,6 +309,14 @@ std::vector<std::string> atender_linea(std::string_view linea, const std::filesy
 }
 
 int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostream& errores) {
+#if defined(__GLIBC__)
+    // A line's bound is for the process, not only for what it charges. Past
+    // a large free glibc raises its mmap threshold, and blocks freed after
+    // that (a program's growing vectors, a document written out) stay in
+    // the heap, resident: a run of a million blocks then peaked some 60 MiB
+    // past the GiB. With the threshold fixed, large blocks go back at once.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     std::filesystem::path raiz = raiz_del_proyecto();
     errores << "tolvani-mcp " << VERSION << " · proyecto: " << raiz.string() << '\n';
     errores.flush();

@@ -18,6 +18,8 @@
 #include "lienzo/caja_entrada.hpp"
 #include "lienzo/vista.hpp"
 #include "marco/atajos.hpp"
+#include "marco/panel_derecho_interno.hpp"
+#include "marco/panel_derecho_logica.hpp"
 #include "marco/ventana_marco.hpp"
 #include "marco/tras_evento.hpp"
 #include "modelo/arbol.hpp"
@@ -411,6 +413,48 @@ TEST_F(VistaMarco, TrasUnEventoLaVentanaSeAsientaSinMasEntrada) {
         EXPECT_TRUE(prueba::otro_marco_no_cambia_nada([&] { marco(); }));
     }
     pantalla(1440, 900);
+}
+
+// A touchpad's tap sends the press and its release together: ImGui sees the
+// press in one frame and the release, where the click acts, in the next. The
+// window draws what the click changed without more input: the tab clicked
+// is underlined, not the one before it.
+TEST_F(VistaMarco, UnToqueSeDibujaSinMasEntrada) {
+    pantalla(1440, 900);
+    ImGuiIO& io = ImGui::GetIO();
+    marcos(4);
+    const ImGuiWindow* tarjeta = prueba::buscar_ventana_activa("##tarjeta_derecha");
+    ASSERT_TRUE(tarjeta != nullptr);
+    // The centre of the "Código" tab: the tabs start 8 px into the card.
+    float x = tarjeta->Pos.x + 8.0f;
+    for (const DatosPestana& d : PESTANAS) {
+        const float ancho = ancho_pestana(d.pestana, derecho::medir(Familia::Proporcional, 13.0f, d.etiqueta).x, false);
+        if (d.pestana == Pestana::Codigo) {
+            x += ancho / 2.0f;
+            break;
+        }
+        x += ancho + 2.0f;
+    }
+    io.MousePos = ImVec2(x, tarjeta->Pos.y + 6.0f + 18.0f);
+    marcos(2);
+    falsos_.ventana->repintados.clear();
+    io.MouseDown[0] = true;
+    marco();  // the tap's frame: ImGui sees the press
+    const auto pidio_otro = [&] {
+        auto& r = falsos_.ventana->repintados;
+        const bool si = std::find(r.begin(), r.end(), Duracion::zero()) != r.end();
+        r.clear();
+        return si;
+    };
+    const prueba::TrasEvento t = prueba::marcos_tras_evento(
+        [&] {
+            io.MouseDown[0] = false;
+            marco();
+        },
+        pidio_otro);
+    EXPECT_EQ(app_->pestana, Pestana::Codigo);
+    EXPECT_LT(t.marcos, 20);
+    EXPECT_TRUE(prueba::otro_marco_no_cambia_nada([&] { marco(); }));
 }
 
 }  // namespace
