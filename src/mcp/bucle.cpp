@@ -310,12 +310,13 @@ std::vector<std::string> atender_linea(std::string_view linea, const std::filesy
 
 int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostream& errores) {
 #if defined(__GLIBC__)
-    // A line's bound is for the process, not only for what it charges. Past
-    // a large free glibc raises its mmap threshold, and blocks freed after
-    // that (a program's growing vectors, a document written out) stay in
-    // the heap, resident: a run of a million blocks then peaked some 60 MiB
-    // past the GiB. With the threshold fixed, large blocks go back at once.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // A line's bound is for the process, not only for what it charges. A
+    // run steps on a thread of its own, which glibc gives an arena of its
+    // own: what the line's reading freed in the main arena stayed resident
+    // beside what the run then took, and a run of a million blocks peaked
+    // some 46 MiB past the GiB. One arena lets the run reuse that memory;
+    // the server's threads take turns, so they do not contend for it.
+    mallopt(M_ARENA_MAX, 1);
 #endif
     std::filesystem::path raiz = raiz_del_proyecto();
     errores << "tolvani-mcp " << VERSION << " · proyecto: " << raiz.string() << '\n';
