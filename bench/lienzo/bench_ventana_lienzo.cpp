@@ -37,6 +37,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "ventana_banco.hpp"
 #include "app/aplicacion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "comun.hpp"
@@ -277,27 +278,12 @@ int main(int argc, char** argv) {
     const bool puntos = argc == 2 && std::string(argv[1]) == "--puntos";
     const bool fuera_de_pantalla = argc == 2 && std::string(argv[1]) == "--fuera";
     const std::string capturas = argc == 3 && std::string(argv[1]) == "--capturas" ? argv[2] : "";
-    const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(raiz);
-    ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
-
-    if (glfwInit() != GLFW_TRUE) {
-        std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");
-        return 1;
-    }
-    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Banco del lienzo", nullptr, nullptr);
-    if (ventana == nullptr) {
-        std::fprintf(stderr, "Error: no se pudo crear la ventana\n");
-        return 1;
-    }
-    glfwMakeContextCurrent(ventana);
-    glfwSwapInterval(0);
-    ImGuiContext* ctx = ImGui::CreateContext();
+    const banco::ConfigBanco config;
+    const banco::VentanaImGuiBanco w("Banco del lienzo");
+    if (!w.lista()) return 1;
+    GLFWwindow* ventana = w.ventana();
+    ImGuiContext* ctx = w.contexto();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(ventana, false);
-    ImGui_ImplOpenGL3_Init("#version 130");
     {
         PuertosFalsos puertos;
         auto app = Aplicacion::crear(puertos.puertos());
@@ -324,11 +310,5 @@ int main(int argc, char** argv) {
         subir_tile_repetido(0, {}, app->textura_reticula.id);
         b.presentador.liberar();
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
-    glfwDestroyWindow(ventana);
-    glfwTerminate();
-    std::filesystem::remove_all(raiz);
     return 0;
 }

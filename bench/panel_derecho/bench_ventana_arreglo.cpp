@@ -28,6 +28,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "ventana_banco.hpp"
 #include "app/aplicacion.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/documento_app.hpp"
@@ -132,9 +133,7 @@ void corrida(VentanaBanco& w, const char* que, double segundos) {
 
 int main() {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(raiz);
-    ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
+    const banco::ConfigBanco config;
     const Programa p = programa();
 
     // 1. Without a window: the stepping code alone, burst after burst. In a
@@ -166,19 +165,11 @@ int main() {
     std::printf("Programa que llena un arreglo de 1 000 000 elementos, \"Instantáneo\"\n");
     std::printf("  %-44s %9.0f pasos/s\n", "sin ventana (sólo el avance por ráfagas, otro proceso)", sin_ventana);
 
-    if (glfwInit() != GLFW_TRUE) {
-        std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");
-        return 1;
-    }
-    GLFWwindow* v = glfwCreateWindow(1440, 900, "Banco del arreglo", nullptr, nullptr);
-    if (v == nullptr) return 1;
-    glfwMakeContextCurrent(v);
-    glfwSwapInterval(0);
-    ImGuiContext* ctx = ImGui::CreateContext();
+    const banco::VentanaImGuiBanco ventana("Banco del arreglo");
+    if (!ventana.lista()) return 1;
+    GLFWwindow* v = ventana.ventana();
+    ImGuiContext* ctx = ventana.contexto();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(v, false);
-    ImGui_ImplOpenGL3_Init("#version 130");
     {
         PuertosFalsos falsos;
         Puertos puertos = falsos.puertos();
@@ -214,11 +205,5 @@ int main() {
         subir_tile_repetido(0, {}, app->textura_reticula.id);
         w.presentador.liberar();
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
-    glfwDestroyWindow(v);
-    glfwTerminate();
-    std::filesystem::remove_all(raiz);
     return 0;
 }

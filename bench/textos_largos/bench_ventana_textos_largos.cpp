@@ -25,6 +25,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include "ventana_banco.hpp"
 #include "app/aplicacion.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/puertos_falsos.hpp"
@@ -160,26 +161,12 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string lugar = argv[1];
     const std::filesystem::path archivo = std::filesystem::absolute(argv[2]);
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
-    if (config == nullptr || *config == '\0') {
-        std::filesystem::create_directories(raiz);
-        ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
-    }
-
-    if (glfwInit() != GLFW_TRUE) {
-        std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");
-        return 1;
-    }
-    GLFWwindow* v = glfwCreateWindow(1440, 900, "Banco de textos largos", nullptr, nullptr);
-    if (v == nullptr) return 1;
-    glfwMakeContextCurrent(v);
-    glfwSwapInterval(0);
-    ImGuiContext* ctx = ImGui::CreateContext();
+    const banco::ConfigBanco config(true);
+    const banco::VentanaImGuiBanco ventana("Banco de textos largos");
+    if (!ventana.lista()) return 1;
+    GLFWwindow* v = ventana.ventana();
+    ImGuiContext* ctx = ventana.contexto();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(v, false);
-    ImGui_ImplOpenGL3_Init("#version 130");
     {
         PuertosFalsos falsos;
         Puertos puertos = falsos.puertos();
@@ -198,12 +185,5 @@ int main(int argc, char** argv) {
         subir_tile_repetido(0, {}, app->textura_reticula.id);
         b.presentador.liberar();
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
-    glfwDestroyWindow(v);
-    glfwTerminate();
-    std::error_code ec;
-    std::filesystem::remove_all(raiz, ec);
     return 0;
 }

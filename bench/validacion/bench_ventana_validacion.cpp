@@ -27,6 +27,7 @@
 #include <imgui_internal.h>
 #include <unistd.h>
 
+#include "ventana_banco.hpp"
 #include "app/aplicacion.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/documento_app.hpp"
@@ -109,27 +110,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::filesystem::path archivo = argv[1];
-    const auto raiz = std::filesystem::temp_directory_path() / ("tolvani-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(raiz);
-    ::setenv("XDG_CONFIG_HOME", raiz.c_str(), 1);
-
-    if (glfwInit() != GLFW_TRUE) {
-        std::fprintf(stderr, "Error: no se pudo iniciar GLFW (¿DISPLAY?)\n");
-        return 1;
-    }
-    GLFWwindow* ventana = glfwCreateWindow(1440, 900, "Banco de validación", nullptr, nullptr);
-    if (ventana == nullptr) {
-        std::fprintf(stderr, "Error: no se pudo crear la ventana\n");
-        return 1;
-    }
-    glfwMakeContextCurrent(ventana);
-    glfwSwapInterval(0);
-    ImGuiContext* ctx = ImGui::CreateContext();
+    const banco::ConfigBanco config;
+    const std::filesystem::path& raiz = config.raiz();
+    const banco::VentanaImGuiBanco w("Banco de validación");
+    if (!w.lista()) return 1;
+    GLFWwindow* ventana = w.ventana();
+    ImGuiContext* ctx = w.contexto();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.LogFilename = nullptr;
-    ImGui_ImplGlfw_InitForOpenGL(ventana, false);
-    ImGui_ImplOpenGL3_Init("#version 130");
     {
         PuertosFalsos puertos;
         const auto a = std::chrono::steady_clock::now();
@@ -219,11 +206,5 @@ int main(int argc, char** argv) {
         subir_tile_repetido(0, {}, app->textura_reticula.id);
         b.presentador.liberar();
     }
-    ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplGlfw_Shutdown();
-    ImGui::DestroyContext(ctx);
-    glfwDestroyWindow(ventana);
-    glfwTerminate();
-    std::filesystem::remove_all(raiz);
     return 0;
 }

@@ -17,6 +17,21 @@ const char* fin_de_linea(const char* s, const char* fin) {
     return nl != nullptr ? static_cast<const char*>(nl) : fin;
 }
 
+// Where the row that starts at `s` ends within its hard line, which ends at
+// `fin_dura`; `envuelta` says whether the row was wrapped. A wrap is looked
+// for within one call's worth past `s`.
+const char* fin_de_fila(ImFont* f, float escala, const char* s, const char* fin_dura, float envoltura,
+                        bool& envuelta) {
+    envuelta = false;
+    if (envoltura <= 0.0f) return fin_dura;
+    const char* tope = std::min(fin_dura, s + 4 * MAX_BYTES_TRAZO);
+    const char* e = f->CalcWordWrapPositionA(escala, s, tope, envoltura);
+    if (e == s) ++e;
+    while (e < fin_dura && es_continuacion(*e)) ++e;
+    envuelta = e < fin_dura;
+    return e;
+}
+
 // One line [s, e) at `pos`: a line longer than one call may take keeps what
 // fits up to the clip rectangle's right edge, then "…".
 void dibujar_linea(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, const char* s, const char* e,
@@ -76,16 +91,8 @@ void dibujar_texto(ImDrawList* dl, ImFont* f, float tam, ImVec2 pos, ImU32 col, 
     const char* fin_dura = s;
     while (s < fin && y <= clip_max.y) {
         if (s >= fin_dura) fin_dura = fin_de_linea(s, fin);
-        const char* e = fin_dura;
         bool envuelta = false;
-        if (envoltura > 0.0f) {
-            // Measuring a wrap scans at most one call's worth past `s`.
-            const char* tope = std::min(fin_dura, s + 4 * MAX_BYTES_TRAZO);
-            e = f->CalcWordWrapPositionA(escala, s, tope, envoltura);
-            if (e == s) ++e;
-            while (e < fin_dura && es_continuacion(*e)) ++e;
-            envuelta = e < fin_dura;
-        }
+        const char* e = fin_de_fila(f, escala, s, fin_dura, envoltura, envuelta);
         if (y + tam >= clip_min.y) dibujar_linea(dl, f, tam, ImVec2(pos.x, y), col, s, e, clip_max.x);
         y += tam;
         s = tras_fila(e, fin, envuelta);
@@ -102,16 +109,8 @@ std::vector<std::uint32_t> inicios_renglones(ImFont* f, float tam, std::string_v
     while (s < fin) {
         r.push_back(static_cast<std::uint32_t>(s - inicio));
         if (s >= fin_dura) fin_dura = fin_de_linea(s, fin);
-        const char* e = fin_dura;
         bool envuelta = false;
-        if (envoltura > 0.0f) {
-            // As dibujar_texto: a wrap is looked for within one call's worth.
-            const char* tope = std::min(fin_dura, s + 4 * MAX_BYTES_TRAZO);
-            e = f->CalcWordWrapPositionA(escala, s, tope, envoltura);
-            if (e == s) ++e;
-            while (e < fin_dura && es_continuacion(*e)) ++e;
-            envuelta = e < fin_dura;
-        }
+        const char* e = fin_de_fila(f, escala, s, fin_dura, envoltura, envuelta);
         s = tras_fila(e, fin, envuelta);
     }
     return r;
