@@ -4,6 +4,7 @@
 // in that order.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,11 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #include <unistd.h>
+
+#include "app/aplicacion.hpp"
+#include "estilo/tema.hpp"
+#include "marco/presentar.hpp"
+#include "marco/ventana_marco.hpp"
 
 namespace tolvani::banco {
 
@@ -89,5 +95,28 @@ private:
     GLFWwindow* ventana_ = nullptr;
     ImGuiContext* ctx_ = nullptr;
 };
+
+// One frame of the editor as the window draws it, the pointer at `puntero`
+// and no keys: only what changed is filled and shown. Returns the
+// milliseconds up to glFinish; the swap, which waits on the display, is left
+// out.
+inline double marco_editor(GLFWwindow* v, Aplicacion& app, Presentador& presentador, ImVec2 puntero) {
+    const auto a = std::chrono::steady_clock::now();
+    glfwPollEvents();
+    ImGui_ImplOpenGL3_NewFrame();
+    asentar_atlas(*ImGui::GetIO().Fonts);  // as the window does
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::GetIO().MousePos = puntero;
+    ImGui::NewFrame();
+    actualizar(app, EntradaMarco{});
+    ImGui::Render();
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(v, &w, &h);
+    const bool cambio = presentador.dibujar(ImGui::GetDrawData(), w, h, a_vec4(color_fondo()));
+    glFinish();
+    const double t = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+    if (cambio) glfwSwapBuffers(v);
+    return t;
+}
 
 }  // namespace tolvani::banco

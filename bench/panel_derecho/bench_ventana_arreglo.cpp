@@ -90,25 +90,7 @@ struct VentanaBanco {
     GLFWwindow* v;
     Aplicacion& app;
     Presentador presentador;
-    double marco() {
-        const auto a = Reloj_::now();
-        glfwPollEvents();
-        ImGui_ImplOpenGL3_NewFrame();
-        asentar_atlas(*ImGui::GetIO().Fonts);  // as the window does
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::GetIO().MousePos = ImVec2(700, 450);
-        ImGui::NewFrame();
-        actualizar(app, EntradaMarco{});
-        ImGui::Render();
-        int w = 0, h = 0;
-        glfwGetFramebufferSize(v, &w, &h);
-        // As the window does: only what changed is filled and shown.
-        const bool cambio = presentador.dibujar(ImGui::GetDrawData(), w, h, a_vec4(color_fondo()));
-        glFinish();
-        const double t = ms_desde(a);
-        if (cambio) glfwSwapBuffers(v);
-        return t;
-    }
+    double marco() { return banco::marco_editor(v, app, presentador, ImVec2(700, 450)); }
 };
 
 // Runs `segundos` of frames, or until the program ends (the rate counts only

@@ -60,23 +60,9 @@ struct Banco {
     double cpu = 0;
 
     double marco() {
-        const auto a = Reloj_::now();
         const double c0 = cpu_ms();
-        glfwPollEvents();
-        ImGui_ImplOpenGL3_NewFrame();
-        asentar_atlas(*ImGui::GetIO().Fonts);  // as the window does
-        ImGui_ImplGlfw_NewFrame();
         // Over the canvas, one pixel this way or that every frame.
-        ImGui::GetIO().MousePos = ImVec2(700.0f + static_cast<float>(++n % 2), 450.0f);
-        ImGui::NewFrame();
-        actualizar(app, EntradaMarco{});
-        ImGui::Render();
-        int w = 0, h = 0;
-        glfwGetFramebufferSize(v, &w, &h);
-        const bool cambio = presentador.dibujar(ImGui::GetDrawData(), w, h, a_vec4(color_fondo()));
-        glFinish();
-        const double t = ms_desde(a);
-        if (cambio) glfwSwapBuffers(v);
+        const double t = banco::marco_editor(v, app, presentador, ImVec2(700.0f + static_cast<float>(++n % 2), 450.0f));
         cpu = cpu_ms() - c0;
         return t;
     }

@@ -55,21 +55,7 @@ struct Banco {
     Presentador presentador;
 
     // One frame as the window draws it: only what changed is filled.
-    void marco() {
-        glfwPollEvents();
-        ImGui_ImplOpenGL3_NewFrame();
-        asentar_atlas(*ImGui::GetIO().Fonts);
-        ImGui_ImplGlfw_NewFrame();
-        ImGui::GetIO().MousePos = ImVec2(700, 450);
-        ImGui::NewFrame();
-        actualizar(app, EntradaMarco{});
-        ImGui::Render();
-        int w = 0, h = 0;
-        glfwGetFramebufferSize(ventana, &w, &h);
-        const bool dibujado = presentador.dibujar(ImGui::GetDrawData(), w, h, a_vec4(color_fondo()));
-        glFinish();
-        if (dibujado) glfwSwapBuffers(ventana);
-    }
+    void marco() { (void)banco::marco_editor(ventana, app, presentador, ImVec2(700, 450)); }
 
     // `hacer` and the frame after it, in ms: the median of `veces` (each
     // after `antes` and its frame, and followed by `despues` and two frames,
