@@ -143,8 +143,7 @@ std::string filas_a_lo_mas(ImFont* f, float tam, std::string_view t, float envol
     std::string r;
     for (int fila = 1; s < fin; ++fila) {
         // A row ends at a line feed at the latest.
-        const void* salto = std::memchr(s, '\n', static_cast<std::size_t>(fin - s));
-        const char* fin_fila = salto != nullptr ? static_cast<const char*>(salto) : fin;
+        const char* fin_fila = fin_de_linea(s, fin);
         const char* corte = f->CalcWordWrapPositionA(escala, s, fin_fila, envoltura);
         if (corte == s && s < fin_fila) {
             // Not even one character fits: it takes the row alone, as ImGui does.
