@@ -13,7 +13,7 @@ SOLO_VENTANA=0
 PAQUETES=(
   build-essential cmake ninja-build pkg-config git lld
   nlohmann-json3-dev libicu-dev libexpat1-dev
-  libimgui-dev libglfw3-dev libstb-dev libgl-dev
+  libimgui-dev libglfw3-dev libx11-dev libstb-dev libgl-dev
   libcurl4-openssl-dev openssl
   libsodium-dev libsecret-1-dev
   fonts-liberation2 fonts-dejavu-core
@@ -24,7 +24,7 @@ if [ "$SOLO_VENTANA" = 0 ]; then
     clang libclang-rt-14-dev
     libgtest-dev googletest
     gnome-keyring dbus dbus-daemon libsecret-tools
-    xvfb x11-utils xdotool imagemagick libx11-dev zlib1g-dev
+    xvfb x11-utils xdotool imagemagick zlib1g-dev
     python3 python3-jsonschema
     locales
   )

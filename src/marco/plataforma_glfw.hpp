@@ -56,6 +56,15 @@ private:
     bool perdida_ = false;
 };
 
+// Keeps an error of the X server from ending the editor. Xlib's own handler
+// exits on any error, and some come from requests made for other clients: a
+// clipboard reply to a window its client closed meanwhile (a paste given up,
+// a clipboard manager) ended the editor with the program unsaved. Such an
+// error is written to standard error and the window goes on. Called before
+// each wait for events: GLFW puts Xlib's handler back after its own checks.
+// Nothing without X.
+void errores_x_no_fatales();
+
 // A pointer image of our own: RGBA pixels, row by row, and its hot spot.
 struct ImagenCursor {
     int ancho = 0, alto = 0;

@@ -155,6 +155,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
             // Out of the user's sight, animations wait for the next event.
             plan.fijar_al_frente(glfwGetWindowAttrib(ventana, GLFW_FOCUSED) == GLFW_TRUE &&
                                  glfwGetWindowAttrib(ventana, GLFW_ICONIFIED) == GLFW_FALSE);
+            errores_x_no_fatales();
             esperar(plan, reloj->ahora());
             if (captura->tomar_actividad() || tomar_despertar()) plan.hubo_entrada();
             const Instante ahora = reloj->ahora();

@@ -15,6 +15,11 @@
 //   foto_ventana medidas ARCHIVO              "ancho alto"
 //   foto_ventana diferencia A B [ZONA]        how many pixels differ (in ZONA)
 //   foto_ventana convertir A B [ZONA]         A again as B (cut to ZONA)
+//   foto_ventana pegado_perdido               asks the clipboard's owner for
+//                                             its text into a window it
+//                                             destroys at once, as a paste
+//                                             given up does; prints the
+//                                             owner's id (0: none)
 //
 // Colours print as lower-case hex, "f2f3f2", separated by spaces; ZONA is
 // ANCHOxALTO+X+Y. A picture is .ppm (P6) or .png. Exit 1 on any failure.
@@ -352,6 +357,20 @@ int quieta(Pantalla& p, const std::string& ruta, std::optional<Zona> z) {
 
 }  // namespace
 
+// A paste given up: the owner's reply finds the window gone.
+int pegado_perdido() {
+    Display* d = XOpenDisplay(nullptr);
+    if (d == nullptr) fallar("sin pantalla");
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const Atom portapapeles = XInternAtom(d, "CLIPBOARD", False);
+    std::printf("%lx\n", static_cast<unsigned long>(XGetSelectionOwner(d, portapapeles)));
+    XConvertSelection(d, portapapeles, XInternAtom(d, "UTF8_STRING", False), XInternAtom(d, "PEGADO", False), w,
+                      CurrentTime);
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     const std::string orden = argc > 1 ? argv[1] : "";
     if (orden == "tomar" && argc == 4) {
@@ -393,11 +412,13 @@ int main(int argc, char** argv) {
         Imagen a = leer(argv[2]);
         if (const auto z = zona(argc == 5 ? argv[4] : nullptr)) a = recortar(a, *z);
         escribir(a, argv[3]);
+    } else if (orden == "pegado_perdido" && argc == 2) {
+        return pegado_perdido();
     } else {
         std::fprintf(stderr,
                      "uso: foto_ventana tomar VENTANA ARCHIVO | quieta VENTANA ARCHIVO [ZONA] |\n"
                      "     pixeles VENTANA X Y... | pixel ARCHIVO X Y... | fila ARCHIVO Y | medidas ARCHIVO |\n"
-                     "     diferencia A B [ZONA] | convertir A B [ZONA]\n");
+                     "     diferencia A B [ZONA] | convertir A B [ZONA] | pegado_perdido\n");
         return 2;
     }
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The editor window under a virtual X server of its own: title, initial and
 # minimum size, icon, the light and dark top bar, an idle window that draws
-# nothing, and the error without a display. Usage: ventana_xvfb.sh <tolvani>
+# nothing, the error without a display, and a paste given up while the
+# editor owns the clipboard. Usage: ventana_xvfb.sh <tolvani>
 set -uo pipefail
 
 TOLVANI=${1:?uso: ventana_xvfb.sh <ruta de tolvani>}
@@ -131,6 +132,28 @@ if arrancar "$TMP/archivo" "inicial.tolvani" "$TMP/inicial.tolvani" --validar; t
   parar
 else
   falla "la ventana con archivo inicial no apareció: $(head -c 300 "$TMP/app.out")"
+fi
+
+# 6. The editor owns the clipboard (Código, "Copiar") and a client asks for
+# its text, then closes the window the text was to go to: the reply fails
+# on the X server, and the editor must go on (Xlib's own handler exited).
+if arrancar "$TMP/portapapeles"; then
+  xdotool mousemove --window "$WID" 1254 82 click 1
+  sleep 0.5
+  xdotool mousemove --window "$WID" 1381 134 click 1
+  sleep 0.5
+  duenio=$("$FOTO" pegado_perdido)
+  sleep 1
+  if [ "$duenio" = 0 ]; then
+    falla "el portapapeles no quedó en el editor tras «Copiar»"
+  elif kill -0 "$APID" 2>/dev/null && xprop -id "$WID" _NET_WM_NAME >/dev/null 2>&1; then
+    bien "un pegado abandonado no cierra el editor"
+  else
+    falla "el editor terminó tras un pegado abandonado: $(tail -c 300 "$TMP/app.out")"
+  fi
+  parar
+else
+  falla "la ventana del portapapeles no apareció: $(head -c 300 "$TMP/app.out")"
 fi
 
 [ "$fallos" -eq 0 ]
