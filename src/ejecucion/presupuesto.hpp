@@ -87,6 +87,11 @@ public:
     // Bytes of results still allowed in the reply.
     std::size_t resultados() const { return resultados_; }
     void gastar_resultados(std::size_t bytes) { resultados_ = bytes < resultados_ ? resultados_ - bytes : 0; }
+    // A result found less left of resultados() than it needs, because
+    // earlier messages of the batch took part of it: it cannot be given as
+    // it would be alone, and the batch stops there instead of answering it cut.
+    void sin_lugar_para_resultado() { sin_lugar_ = true; }
+    bool sin_lugar() const { return sin_lugar_; }
 
 private:
     std::chrono::milliseconds tiempo_;
@@ -95,6 +100,21 @@ private:
     std::size_t cargado_ = 0;
     std::size_t resultados_ = MAX_RESULTADOS;
     std::size_t escritura_ = MAX_ESCRITURA;
+    bool sin_lugar_ = false;
+};
+
+// A charge on `p` held only while this lives: given back on every path out,
+// a CotaAgotada thrown by what it pays for included.
+class CargaTemporal {
+public:
+    CargaTemporal(PresupuestoEjecuciones& p, std::size_t bytes) : p_(p), tomado_(p.cargar(bytes)) {}
+    ~CargaTemporal() { p_.soltar(tomado_); }
+    CargaTemporal(const CargaTemporal&) = delete;
+    CargaTemporal& operator=(const CargaTemporal&) = delete;
+
+private:
+    PresupuestoEjecuciones& p_;
+    std::size_t tomado_;
 };
 
 // While it lives, runs are bounded by at most `bytes` (the budget in force

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ejecucion/presupuesto.hpp"
 #include "mcp/atender.hpp"
 #include "mcp/herramientas.hpp"
 #include "modelo/json_escritor.hpp"
@@ -207,11 +208,30 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
         }
     };
     for (std::size_t i = 0; i < mensajes.size(); ++i) {
+        // The line's time is the batch's as a whole: each message alone
+        // would end at once past it, but thousands of them would still hold
+        // the line, and the ping behind it, for minutes.
+        if (lote && presupuesto.vencido()) {
+            detener(-32600, [&] { return solicitud_invalida_texto(mensaje_tiempo_agotado(presupuesto.tiempo())); },
+                    i);
+            break;
+        }
         std::string l;
         try {
             if (auto motivo = motivo_invalido(*mensajes[i])) {
                 l = volcar_json(solicitud_invalida(*motivo), false);
             } else if (auto r = mcp_atender_linea(*mensajes[i], raiz, ids[i])) {
+                if (lote && presupuesto.sin_lugar()) {
+                    detener(-32600,
+                            [] {
+                                return solicitud_invalida_texto(
+                                    rellenar("los resultados pasarían de los {} bytes que llevan las respuestas de "
+                                             "una línea",
+                                             {std::to_string(MAX_RESULTADOS)}));
+                            },
+                            i);
+                    break;
+                }
                 l = std::move(*r);
                 if (l.size() > MAX_RESPUESTA) {
                     // Not expected (results are cut well below), but no reply passes it.

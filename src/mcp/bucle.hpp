@@ -25,9 +25,11 @@ std::filesystem::path raiz_del_proyecto();
 // A line that is not UTF-8 or not JSON gets the parse error; a message that
 // is not an object, or whose id is an object, array or boolean, gets -32600;
 // a numeric id comes back with the digits it was sent with. The replies a
-// batch keeps are charged to the line's memory: a batch that passes it, or
-// runs out of memory, ends with one error (id null) naming the message where
-// it stopped, after the replies already made. Never throws.
+// batch keeps are charged to the line's memory: a batch that passes it, runs
+// out of memory, reaches the line's deadline or has a result that no longer
+// fits what is left of the line's room for results ends with one error (id
+// null) naming the message where it stopped, after the replies already made.
+// Never throws.
 std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz);
 
 // Serves until input ends, cannot be read or a reply cannot be written;

@@ -98,6 +98,19 @@ private:
 constexpr std::size_t MAX_CITA = std::size_t{64} << 10;
 SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
 
+// Whether a result of `bytes` would be cut only because earlier messages of
+// the batch took part of the line's room for results; if so the batch is
+// told to stop here (its loop gives the error that says where).
+bool sin_lugar_en_el_lote(PresupuestoEjecuciones& pr, std::size_t bytes) {
+    if (bytes <= pr.resultados() || pr.resultados() >= MAX_RESULTADOS) return false;
+    pr.sin_lugar_para_resultado();
+    return true;
+}
+SalidaHerramienta falla_sin_lugar(PresupuestoEjecuciones& pr) {
+    return falla(rellenar("El resultado no cabe en los {} bytes que quedan para las respuestas de esta línea",
+                          {std::to_string(pr.resultados())}));
+}
+
 // File names need not be UTF-8; a JSON text must be.
 std::string texto_unicode(std::string_view s) {
     if (es_utf8_valido(s)) return std::string(s);
@@ -117,10 +130,8 @@ std::optional<std::string> falla_si_invalido(const Programa& programa, Presupues
     const ErroresValidacion errores = validar_programa(programa, cota);
     if (errores.empty()) return std::nullopt;
     // The findings are held while the report is made from them.
-    const std::size_t tomado = pr.cargar(cota.usada());
-    std::string texto = volcar_json(mcp_reporte_validacion(programa, errores, pr), true);
-    pr.soltar(tomado);
-    return texto;
+    const CargaTemporal hallazgos(pr, cota.usada());
+    return volcar_json(mcp_reporte_validacion(programa, errores, pr), true);
 }
 
 // Writes `bytes` at `ruta` (resolved inside the project). The missing
@@ -568,7 +579,10 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
         auto funcion = mcp_argumento_funcion(p.programa().functions, args);
         if (!funcion) return falla(std::move(funcion.error));
         std::size_t t = 0;
-        json r = ejecutar_con_presupuesto(p.compartido(), lista, limite, *funcion.valor, pr, true, pr.resultados(), &t);
+        // Cut as it would be alone, so that a report that no longer fits
+        // what the batch left is seen whole-or-not.
+        json r = ejecutar_con_presupuesto(p.compartido(), lista, limite, *funcion.valor, pr, true, MAX_RESULTADOS, &t);
+        if (sin_lugar_en_el_lote(pr, t)) return falla_sin_lugar(pr);
         pr.gastar_resultados(t);
         pr.cargar(t);
         return exito(std::move(r));
@@ -763,7 +777,9 @@ SalidaHerramienta pseudocodigo(const fs::path& raiz, const json& args) {
         if (!p) return falla(std::move(p.error()));
         try {
             Cota cota = pr.cota();
-            std::string texto = acotar_texto(pseudocodigo_programa(p.programa(), pr.resultados(), cota), pr.resultados());
+            std::string texto = pseudocodigo_programa(p.programa(), pr.resultados(), cota);
+            if (sin_lugar_en_el_lote(pr, texto.size())) return falla_sin_lugar(pr);
+            texto = acotar_texto(std::move(texto), pr.resultados());
             pr.gastar_resultados(texto.size());
             pr.cargar(texto.size());
             return exito(std::move(texto));

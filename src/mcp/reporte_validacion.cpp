@@ -28,10 +28,8 @@ json mcp_reporte_validacion(const Programa& programa, PresupuestoEjecuciones& pr
     // The findings are held while the report is made from them.
     Cota cota = pr.cota();
     const ErroresValidacion errores = validar_programa(programa, cota);
-    const std::size_t tomado = pr.cargar(cota.usada());
-    json reporte = mcp_reporte_validacion(programa, errores, pr);
-    pr.soltar(tomado);
-    return reporte;
+    const CargaTemporal hallazgos(pr, cota.usada());
+    return mcp_reporte_validacion(programa, errores, pr);
 }
 
 json mcp_reporte_validacion(const Programa& programa, const ErroresValidacion& errores, PresupuestoEjecuciones& pr) {

@@ -223,11 +223,12 @@ TEST_F(Carga, LeerYPseudocodigoNoPasanDeLoQueLaRespuestaPuedeLlevar) {
     EXPECT_TRUE(leer.error->starts_with("El programa ocupa ")) << *leer.error;
     EXPECT_TRUE(leer.error->ends_with(" bytes en JSON y una respuesta puede llevar a lo más 10000.")) << *leer.error;
 
+    // Pseudocode that earlier messages left too little room for is not
+    // given cut: the batch is told to stop there.
     SalidaHerramienta pseudo = llamar("tolvani_pseudocodigo", {{"programa", programa}});
-    ASSERT_FALSE(pseudo.fallo()) << *pseudo.error;
-    const std::string texto = pseudo.valor.get<std::string>();
-    EXPECT_LE(texto.size(), 10000u);
-    EXPECT_TRUE(texto.ends_with(MARCA_TRUNCADO)) << texto.substr(texto.size() - 40);
+    ASSERT_TRUE(pseudo.fallo());
+    EXPECT_EQ(*pseudo.error, "El resultado no cabe en los 10000 bytes que quedan para las respuestas de esta línea");
+    EXPECT_TRUE(pr->sin_lugar());
 
     // A program that fits still comes back whole.
     a.reset();

@@ -1,16 +1,20 @@
-// A batch line: every reply it keeps counts against the line's memory, a
-// batch that passes it (or runs out of memory) stops with one error saying
-// where, and the replies already made always go out.
+// A batch line: every reply it keeps counts against the line's memory and
+// its time; a batch that passes either (or runs out of memory, or has a
+// result that no longer fits the line's room for results) stops with one
+// error saying where, and the replies already made always go out.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ejecucion/presupuesto.hpp"
 #include "interprete/memoria.hpp"
 #include "mcp/bucle.hpp"
 #include "mcp/recursos.hpp"
@@ -87,6 +91,43 @@ struct MemoriaFijada {
     ~MemoriaFijada() { fijar_presupuesto_memoria(antes); }
     std::size_t antes;
 };
+
+struct TiempoFijado {
+    explicit TiempoFijado(std::chrono::milliseconds t) : antes(tiempo_peticion()) { fijar_tiempo_peticion(t); }
+    ~TiempoFijado() { fijar_tiempo_peticion(antes); }
+    std::chrono::milliseconds antes;
+};
+
+std::string llamada(int id, const char* herramienta, const json& argumentos) {
+    return json({{"jsonrpc", "2.0"},
+                 {"id", id},
+                 {"method", "tools/call"},
+                 {"params", {{"name", herramienta}, {"arguments", argumentos}}}})
+        .dump();
+}
+
+// The tool's result of a reply line, and whether it is an error.
+struct Resultado {
+    bool es_error = true;
+    std::string texto;
+};
+Resultado resultado(const std::string& linea) {
+    const auto r = leer_json(linea);
+    if (!r || !r->contains("result")) return {true, linea.substr(0, 300)};
+    const json& res = (*r)["result"];
+    return {res.value("isError", false), res["content"][0]["text"].get<std::string>()};
+}
+
+// A program of `n` blocks built from `bloque(i)`.
+std::string programa_de(int n, const std::function<json(int)>& bloque) {
+    json cuerpo = json::array();
+    for (int i = 0; i < n; ++i) cuerpo.push_back(bloque(i));
+    return json({{"format", "tolvani"},
+                 {"version", 1},
+                 {"title", "Prueba"},
+                 {"functions", {{{"id", "fmain001"}, {"name", "Main"}, {"body", cuerpo}}}}})
+        .dump();
+}
 
 TEST(Lote, UnLoteDeMasDelMaximoSeRechazaSinServirNinguno) {
     ProyectoTemporal p;
@@ -211,6 +252,140 @@ TEST(Lote, SinMemoriaElLoteConservaLasRespuestasHechas) {
         },
         ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, estilo);
+}
+
+// A batch is one line: past the line's time it stops as it stops past its
+// memory, instead of going on with messages that each fail at once (a
+// batch of thousands of runs or validations held the line, and the ping
+// behind it, for minutes).
+TEST(Lote, ElLoteSeDetieneAlPasarElTiempoDeLaLinea) {
+    ProyectoTemporal p;
+    // An endless loop whose every turn copies 2 MB: no run ends by its
+    // steps before the deadline.
+    p.escribir("ciclo.tolvani", R"J({"format":"tolvani","version":1,"title":"Ciclo","functions":[
+      {"id":"fmain001","name":"Main","body":[
+        {"id":"d1","type":"declare","names":"s, t","varType":"String","isArray":false,"size":""},
+        {"id":"d2","type":"declare","names":"i","varType":"Integer","isArray":false,"size":""},
+        {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
+        {"id":"f1","type":"for","variable":"i","from":"1","to":"19","step":"1","body":[
+          {"id":"a2","type":"assign","target":"s","expr":"s + s"}]},
+        {"id":"w1","type":"while","cond":"verdadero","body":[
+          {"id":"a3","type":"assign","target":"t","expr":"s + s"}]}]}]})J");
+    const TiempoFijado poco(std::chrono::milliseconds(300));
+    const std::string ciclo = R"({"ruta":"ciclo.tolvani","max_pasos":1000000})";
+    std::vector<std::string> mensajes = {ping(1), ping(2), llamada(3, "tolvani_ejecutar", json::parse(ciclo))};
+    for (int id = 4; id <= 40; ++id) mensajes.push_back(llamada(id, "tolvani_ejecutar", json::parse(ciclo)));
+    mensajes.push_back(guardar(41, "ultimo"));
+
+    const auto lineas = atender_linea(en_lote(mensajes), p.raiz());
+    ASSERT_EQ(lineas.size(), 4u) << lineas.back().substr(0, 300);
+    EXPECT_TRUE(responde_a(lineas[0], 1));
+    EXPECT_TRUE(responde_a(lineas[1], 2));
+    // The run that met the deadline answers with it.
+    ASSERT_TRUE(responde_a(lineas[2], 3)) << lineas[2].substr(0, 300);
+    const auto reporte = leer_json(resultado(lineas[2]).texto);
+    ASSERT_TRUE(reporte.has_value());
+    EXPECT_EQ((*reporte)["error"]["mensaje"], mensaje_tiempo_agotado(std::chrono::milliseconds(300)));
+    EXPECT_EQ(lineas[3], error_sin_id(-32600, "Solicitud inválida: " +
+                                                  mensaje_tiempo_agotado(std::chrono::milliseconds(300)) +
+                                                  "; el lote se detuvo en el mensaje 4 de 41 (respuestas dadas antes: 3)"));
+    EXPECT_FALSE(fs::exists(p.raiz() / "ultimo.tolvani"));
+    // The next line has a time of its own.
+    const auto siguiente = atender_linea(ping(42), p.raiz());
+    ASSERT_EQ(siguiente.size(), 1u);
+    EXPECT_TRUE(responde_a(siguiente[0], 42));
+}
+
+// A message whose validation report fails on the line's memory gives back
+// what it took for the findings: the next message of the batch has the
+// memory it would have had after a ping.
+TEST(Lote, UnReporteQueFallaDevuelveLoQueTomoParaLosHallazgos) {
+    ProyectoTemporal p;
+    // 20 000 empty outputs: each a finding, about 2 MB held while the
+    // report is made from them; the report itself will not fit.
+    p.escribir("hallazgos.tolvani", programa_de(20000, [](int i) {
+                   return json({{"id", "h" + std::to_string(i)}, {"type", "output"}, {"expr", ""}, {"newline", true}});
+               }));
+    // A valid program whose validation needs most of the budget: it loads
+    // a tree of some megabytes.
+    p.escribir("grande.tolvani", programa_de(30000, [](int i) {
+                   return json({{"id", "c" + std::to_string(i)}, {"type", "comment"}, {"text", "comentario"}});
+               }));
+    const std::string validar = llamada(2, "tolvani_validar", json::parse(R"({"ruta":"grande.tolvani"})"));
+    auto segundo_valida = [&](std::size_t memoria, const std::string& primero) {
+        const MemoriaFijada m(memoria);
+        const auto lineas = atender_linea(en_lote({primero, validar}), p.raiz());
+        return lineas.size() == 2 && responde_a(lineas[1], 2) && !resultado(lineas[1]).es_error;
+    };
+    // The least memory with which the validation is answered behind a ping.
+    std::size_t bajo = std::size_t{1} << 20, alto = std::size_t{256} << 20;
+    ASSERT_TRUE(segundo_valida(alto, ping(1)));
+    while (alto - bajo > (std::size_t{16} << 10)) {
+        const std::size_t medio = bajo + (alto - bajo) / 2;
+        (segundo_valida(medio, ping(1)) ? alto : bajo) = medio;
+    }
+    // Room for the first message's longer line and its short error reply.
+    const std::size_t memoria = alto + (std::size_t{64} << 10);
+    // A run refused for its findings, and a validation, of the same program.
+    for (const char* herramienta : {"tolvani_ejecutar", "tolvani_validar"}) {
+        SCOPED_TRACE(herramienta);
+        const std::string falla = llamada(1, herramienta, json::parse(R"({"ruta":"hallazgos.tolvani"})"));
+        {
+            const MemoriaFijada m(memoria);
+            const auto lineas = atender_linea(falla, p.raiz());
+            ASSERT_EQ(lineas.size(), 1u);
+            const Resultado r = resultado(lineas[0]);
+            ASSERT_TRUE(r.es_error);
+            ASSERT_NE(r.texto.find("bytes de memoria de esta solicitud"), std::string::npos) << r.texto.substr(0, 300);
+        }
+        EXPECT_TRUE(segundo_valida(memoria, falla)) << "with " << memoria << " bytes";
+    }
+}
+
+// Once earlier messages of a batch have taken the line's room for results,
+// a result that no longer fits is the batch's stop, never a cut success.
+TEST(Lote, UnResultadoQueYaNoCabeDetieneElLote) {
+    ProyectoTemporal p;
+    // Pseudocode of about 6 MB: six comments of 1 MB.
+    p.escribir("largo.tolvani", programa_de(6, [](int i) {
+                   return json({{"id", "c" + std::to_string(i)}, {"type", "comment"}, {"text", std::string(1 << 20, 'x')}});
+               }));
+    // A run whose report holds a 4 MiB text twice (output and console).
+    p.escribir("salida.tolvani", json::parse(R"J({"format":"tolvani","version":1,"title":"Salida","functions":[
+      {"id":"fmain001","name":"Main","body":[
+        {"id":"d1","type":"declare","names":"s","varType":"String","isArray":false,"size":""},
+        {"id":"d2","type":"declare","names":"i","varType":"Integer","isArray":false,"size":""},
+        {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
+        {"id":"f1","type":"for","variable":"i","from":"1","to":"21","step":"1","body":[
+          {"id":"a2","type":"assign","target":"s","expr":"s + s"}]},
+        {"id":"o1","type":"output","expr":"s","newline":true}]}]})J").dump());
+    struct Caso {
+        const char* herramienta;
+        const char* argumentos;
+    };
+    for (const Caso& c : {Caso{"tolvani_pseudocodigo", R"({"ruta":"largo.tolvani"})"},
+                          Caso{"tolvani_ejecutar", R"({"ruta":"salida.tolvani"})"}}) {
+        SCOPED_TRACE(c.herramienta);
+        std::vector<std::string> mensajes;
+        for (int id = 1; id <= 5; ++id) mensajes.push_back(llamada(id, c.herramienta, json::parse(c.argumentos)));
+        const auto lineas = atender_linea(en_lote(mensajes), p.raiz());
+        ASSERT_GE(lineas.size(), 2u);
+        const std::size_t hechas = lineas.size() - 1;
+        ASSERT_LT(hechas, 5u) << "the room for results never stopped the batch";
+        for (std::size_t i = 0; i < hechas; ++i) {
+            EXPECT_TRUE(responde_a(lineas[i], static_cast<int>(i + 1)));
+            const Resultado r = resultado(lineas[i]);
+            EXPECT_FALSE(r.es_error) << r.texto.substr(0, 200);
+            EXPECT_EQ(r.texto.find(MARCA_TRUNCADO), std::string::npos) << "reply " << i + 1 << " was cut";
+        }
+        EXPECT_EQ(lineas.back(),
+                  error_sin_id(-32600, "Solicitud inválida: los resultados pasarían de los " +
+                                           std::to_string(MAX_RESULTADOS) +
+                                           " bytes que llevan las respuestas de una línea; el lote se detuvo en el "
+                                           "mensaje " +
+                                           std::to_string(hechas + 1) + " de 5 (respuestas dadas antes: " +
+                                           std::to_string(hechas) + ")"));
+    }
 }
 
 }  // namespace lote

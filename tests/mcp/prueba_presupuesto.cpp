@@ -217,6 +217,13 @@ TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
         // 10^8 steps would take (generous, for sanitizer builds on a busy machine).
         EXPECT_LT(ms, 30000);
         for (const std::string& l : respuestas) {
+            if (l.starts_with(R"({"error":)")) {
+                // A batch stops at the line's deadline, after the run it cut.
+                EXPECT_EQ(l, R"J({"error":{"code":-32600,"message":"Solicitud inválida: Se agotó el tiempo de 1 s )J"
+                             R"J(de esta solicitud; el lote se detuvo en el mensaje 2 de 2 (respuestas dadas antes: 1)"},)J"
+                             R"J("id":null,"jsonrpc":"2.0"})J");
+                continue;
+            }
             const json r = resultado(l);
             // The cases stop at the one the deadline cut, and say so.
             const json& uno = r.contains("resultados") ? r["resultados"].back() : r;
