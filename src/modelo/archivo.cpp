@@ -1,4 +1,5 @@
 #include "modelo/archivo.hpp"
+#include "modelo/lectura.hpp"
 #include "texto/texto.hpp"
 
 #include <fcntl.h>
@@ -15,8 +16,25 @@ namespace tolvani {
 
 namespace {
 
-// A name that no other writer in this or another process picks at the same
-// moment; O_EXCL (or the link's EEXIST) settles the rare collision.
+// At most this much of the target's name goes into the temporary file's
+// name (which adds 16 bytes of its own): a target whose name is near the
+// system's limit must still have a temporary that fits beside it.
+constexpr std::size_t MAX_PREFIJO_TEMPORAL = 32;
+
+// The target's name cut to MAX_PREFIJO_TEMPORAL bytes, between characters
+// (a byte that is no UTF-8 counts as one).
+std::string_view prefijo_temporal(std::string_view base) {
+    std::size_t corte = 0;
+    for (std::size_t i = 0; i < base.size();) {
+        (void)siguiente_escalar(base, i);
+        if (i > MAX_PREFIJO_TEMPORAL) break;
+        corte = i;
+    }
+    return base.substr(0, corte);
+}
+
+// A hidden name that no other writer in this or another process picks at
+// the same moment; O_EXCL (or the link's EEXIST) settles the rare collision.
 std::string nombre_temporal(const std::string& base, unsigned intento) {
     static std::atomic<std::uint64_t> contador{0};
     std::uint64_t x = static_cast<std::uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull;
@@ -28,8 +46,12 @@ std::string nombre_temporal(const std::string& base, unsigned intento) {
         sufijo.push_back(digitos[x % 36]);
         x /= 36;
     }
-    return "." + base + ".tmp-" + sufijo;
+    return "." + std::string(prefijo_temporal(base)) + ".tmp-" + sufijo;
 }
+
+// The text of a failure's code: the system's, or the readers' own for a
+// target that is no regular file.
+std::string texto_falla(int e) { return e == CODIGO_NO_REGULAR ? MENSAJE_NO_REGULAR : texto_errno(e); }
 
 int escribir_todo(int fd, std::string_view bytes) {
     const char* p = bytes.data();
@@ -72,6 +94,9 @@ static int escribir_atomico_en_codigo(int carpeta, const std::string& nombre, st
     const bool existe = ::fstatat(carpeta, nombre.c_str(), &anterior, AT_SYMLINK_NOFOLLOW) == 0;
     if (!existe && errno != ENOENT) return errno;
     if (existe && S_ISDIR(anterior.st_mode)) return EISDIR;
+    // A FIFO, device or socket is no file of ours to replace: it stays, as
+    // the readers refuse it. A link is replaced, never followed.
+    if (existe && !S_ISREG(anterior.st_mode) && !S_ISLNK(anterior.st_mode)) return CODIGO_NO_REGULAR;
     std::optional<mode_t> permisos_fijos;
     if (modo == ModoArchivo::Privado) permisos_fijos = 0600;
     if (existe && S_ISREG(anterior.st_mode)) {
@@ -157,13 +182,13 @@ int escribir_atomico_codigo(const std::filesystem::path& ruta, std::string_view 
 
 std::optional<std::string> escribir_atomico_en(int carpeta, const std::string& nombre, std::string_view bytes,
                                                ModoArchivo modo) {
-    if (int e = escribir_atomico_en_codigo(carpeta, nombre, bytes, modo)) return texto_errno(e);
+    if (int e = escribir_atomico_en_codigo(carpeta, nombre, bytes, modo)) return texto_falla(e);
     return std::nullopt;
 }
 
 std::optional<std::string> escribir_atomico(const std::filesystem::path& ruta, std::string_view bytes,
                                             ModoArchivo modo) {
-    if (int e = escribir_atomico_codigo(ruta, bytes, modo)) return texto_errno(e);
+    if (int e = escribir_atomico_codigo(ruta, bytes, modo)) return texto_falla(e);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 // target's name.
 #pragma once
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,13 +16,21 @@ enum class ModoArchivo {
     Publico,  // 0666 under the umask for a new file; a replaced file keeps its permission bits
 };
 
+// The code of a target that is a FIFO, a device or a socket, which is
+// refused and left in place: ENXIO, what opening a socket (or a FIFO nobody
+// reads) to write gives. The texts below say MENSAJE_NO_REGULAR instead, as
+// the readers do.
+inline constexpr int CODIGO_NO_REGULAR = ENXIO;
+
 // Replaces the file at `ruta` with exactly `bytes`. Returns nothing on
-// success, else the system's description of the failure. The folder must
+// success, else the system's description of the failure (MENSAJE_NO_REGULAR
+// for a FIFO, device or socket, left in place). The folder must
 // exist; a symbolic link at `ruta` is replaced, never followed.
 std::optional<std::string> escribir_atomico(const std::filesystem::path& ruta, std::string_view bytes,
                                             ModoArchivo modo);
-// Same, giving the errno value of the failure (0 on success), for messages
-// that show the code as well.
+// Same, giving the errno value of the failure (0 on success;
+// CODIGO_NO_REGULAR for a FIFO, device or socket), for messages that show
+// the code as well.
 int escribir_atomico_codigo(const std::filesystem::path& ruta, std::string_view bytes, ModoArchivo modo);
 
 // Same, for the entry `nombre` of the folder open as `carpeta` (a descriptor,

@@ -5,6 +5,7 @@
 #include "app/avisos_archivo.hpp"
 #include "app/importar.hpp"
 #include "entorno.hpp"
+#include "modelo/casos_escritura.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
@@ -404,6 +405,94 @@ TEST_F(Archivos, Exportar) {
     exportar_pseudocodigo(app());
     EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
     EXPECT_EQ(app().aviso->texto, "No se pudo exportar \"x.txt\": la carpeta no existe");
+}
+
+TEST_F(Archivos, UnNombreAlLimiteSeGuardaYExportaUnaYOtraVez) {
+    // A file name near 255 bytes: saving again and exporting again replace
+    // the file, and no temporary file stays beside it.
+    for (const std::size_t largo : LARGOS_AL_LIMITE) {
+        const fs::path programa = docs_ / nombre_largo(largo, ".tolvani");
+        const fs::path imagen = docs_ / nombre_largo(largo, ".svg");
+        dialogos().respuestas.push_back(programa);
+        guardar_programa(app(), true);
+        editar();
+        guardar_programa(app(), false);
+        ASSERT_TRUE(app().aviso);
+        EXPECT_EQ(app().aviso->tipo, TipoAviso::Info) << largo << ": " << app().aviso->texto;
+        EXPECT_FALSE(app().sucio) << largo;
+        EXPECT_TRUE(leer_archivo(programa) == programa_a_json(app().programa_actual)) << largo;
+        for (int vez = 1; vez <= 2; ++vez) {
+            dialogos().respuestas.push_back(imagen);
+            exportar_svg(app(), medidor_estimado());
+            EXPECT_EQ(app().aviso->tipo, TipoAviso::Info) << largo << ": " << app().aviso->texto;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(docs_), fs::directory_iterator()), 2) << largo;
+        fs::remove(programa);
+        fs::remove(imagen);
+    }
+}
+
+TEST_F(Archivos, UnNodoQueNoEsArchivoNoSeReemplazaAlEscribir) {
+    // Save, export, backup and settings write through one writer: a FIFO,
+    // socket or device where the file goes stays, and the notice says what
+    // opening it would say.
+    fs::create_directories(carpeta());
+    const struct {
+        const char* escritor;
+        fs::path ruta;
+        std::function<void()> hacer;
+        std::optional<std::string> aviso;  // none for the silent writers
+    } casos[] = {
+        {"guardar", docs_ / "nodo.tolvani",
+         [&] {
+             dialogos().respuestas.push_back(docs_ / "nodo.tolvani");
+             guardar_programa(app(), true);
+         },
+         "No se pudo guardar \"nodo.tolvani\": no es un archivo normal"},
+        {"svg", docs_ / "nodo.svg",
+         [&] {
+             dialogos().respuestas.push_back(docs_ / "nodo.svg");
+             exportar_svg(app(), medidor_estimado());
+         },
+         "No se pudo exportar \"nodo.svg\": no es un archivo normal"},
+        {"pseudocódigo", docs_ / "nodo.txt",
+         [&] {
+             dialogos().respuestas.push_back(docs_ / "nodo.txt");
+             exportar_pseudocodigo(app());
+         },
+         "No se pudo exportar \"nodo.txt\": no es un archivo normal"},
+        {"respaldo", respaldo(),
+         [&] {
+             editar();
+             reloj().avanzar(std::chrono::seconds(5));
+             paso_respaldo(app());
+         },
+         std::nullopt},
+        {"ajustes", ajustes_json(), [&] { agregar_reciente(app().ajustes, (docs_ / "otro.tolvani").string()); },
+         std::nullopt},
+    };
+    std::optional<std::string> sin_nodo;
+    for (const NodoEspecial n : NODOS_ESPECIALES) {
+        for (const auto& c : casos) {
+            fs::remove(c.ruta);  // settings an earlier case wrote
+            if (auto e = crear_nodo(n, c.ruta)) {
+                ASSERT_EQ(n, NodoEspecial::Dispositivo) << *e;
+                sin_nodo = std::move(e);
+                break;
+            }
+            app().aviso.reset();
+            c.hacer();
+            if (c.aviso) {
+                ASSERT_TRUE(app().aviso) << c.escritor;
+                EXPECT_EQ(app().aviso->tipo, TipoAviso::Error) << c.escritor;
+                EXPECT_EQ(app().aviso->texto, *c.aviso) << c.escritor << ", " << nombre_nodo(n);
+            }
+            EXPECT_TRUE(es_nodo(n, c.ruta)) << c.escritor << ", " << nombre_nodo(n);
+            fs::remove(c.ruta);
+        }
+    }
+    EXPECT_FALSE(app().ruta_actual);
+    if (sin_nodo) GTEST_SKIP() << "device case not run (needs the privilege to make one): " << *sin_nodo;
 }
 
 // The system's failures in the student's words; a code without a text of

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "mcp/herramientas.hpp"
+#include "modelo/casos_escritura.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
 #include "mcp/recursos.hpp"
 #include "mcp/rutas.hpp"
@@ -380,17 +381,50 @@ TEST_F(Herramientas, UnSocketNoEsUnArchivoRegular) {
     ::close(fd);
 }
 
-TEST_F(Herramientas, EscribirSobreUnaTuberiaNoSeDetiene) {
-    // Opening a FIFO to write would wait for a reader forever; the file is
-    // replaced instead, and the server answers.
-    ASSERT_EQ(::mkfifo((raiz() / "tubo.tolvani").c_str(), 0600), 0);
-    ASSERT_EQ(::mkfifo((raiz() / "tubo.svg").c_str(), 0600), 0);
-    json r = bien("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "tubo"}});
-    EXPECT_EQ(r["guardado"], "tubo.tolvani");
-    EXPECT_TRUE(fs::is_regular_file(raiz() / "tubo.tolvani"));
-    r = bien("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", "tubo"}});
-    EXPECT_EQ(r["guardado"], "tubo.svg");
-    EXPECT_TRUE(fs::is_regular_file(raiz() / "tubo.svg"));
+TEST_F(Herramientas, EscribirSobreUnNodoQueNoEsArchivoNoSeDetieneNiLoReemplaza) {
+    // Opening a FIFO to write would wait for a reader forever; a FIFO, socket
+    // or device is refused at once instead, as the tools that read refuse
+    // it, and stays where it is.
+    std::optional<std::string> sin_nodo;
+    for (const prueba::NodoEspecial n : prueba::NODOS_ESPECIALES) {
+        if (auto e = prueba::crear_nodo(n, raiz() / "nodo.tolvani")) {
+            ASSERT_EQ(n, prueba::NodoEspecial::Dispositivo) << *e;
+            sin_nodo = std::move(e);
+            continue;
+        }
+        ASSERT_FALSE(prueba::crear_nodo(n, raiz() / "nodo.svg"));
+        const std::string r = prueba::en_hijo_vigilado([&] {
+            return mal("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", "nodo"}}) + "|" +
+                   mal("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", "nodo"}});
+        });
+        EXPECT_EQ(r, "No se pudo escribir: No es un archivo regular|No se pudo escribir: No es un archivo regular")
+            << prueba::nombre_nodo(n);
+        EXPECT_TRUE(prueba::es_nodo(n, raiz() / "nodo.tolvani")) << prueba::nombre_nodo(n);
+        EXPECT_TRUE(prueba::es_nodo(n, raiz() / "nodo.svg")) << prueba::nombre_nodo(n);
+        EXPECT_EQ(std::distance(fs::directory_iterator(raiz()), fs::directory_iterator()), 2);
+        fs::remove(raiz() / "nodo.tolvani");
+        fs::remove(raiz() / "nodo.svg");
+    }
+    if (sin_nodo) GTEST_SKIP() << "device case not run (needs the privilege to make one): " << *sin_nodo;
+}
+
+TEST_F(Herramientas, UnNombreAlLimiteSeGuardaUnaYOtraVez) {
+    // A file name near 255 bytes: the second save replaces the first one,
+    // and no temporary file stays beside it.
+    for (const std::size_t largo : prueba::LARGOS_AL_LIMITE) {
+        const std::string programa = prueba::nombre_largo(largo, ".tolvani");
+        const std::string imagen = prueba::nombre_largo(largo, ".svg");
+        for (int vez = 1; vez <= 2; ++vez) {
+            EXPECT_EQ(bien("tolvani_guardar", {{"programa", prog(HOLA)}, {"ruta", programa}})["guardado"], programa)
+                << largo << " bytes, save " << vez;
+            EXPECT_EQ(bien("tolvani_svg", {{"programa", prog(HOLA)}, {"salida", imagen}})["guardado"], imagen)
+                << largo << " bytes, save " << vez;
+        }
+        EXPECT_EQ(bien("tolvani_leer", {{"ruta", programa}})["programa"]["title"], "Hola");
+        EXPECT_EQ(std::distance(fs::directory_iterator(raiz()), fs::directory_iterator()), 2) << largo;
+        fs::remove(raiz() / programa);
+        fs::remove(raiz() / imagen);
+    }
 }
 
 // ---- tolvani_leer --------------------------------------------------------------------------

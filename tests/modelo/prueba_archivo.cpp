@@ -12,9 +12,11 @@
 #include <thread>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 
 #include "modelo/archivo.hpp"
+#include "modelo/casos_escritura.hpp"
 
 namespace tolvani {
 namespace {
@@ -90,6 +92,52 @@ TEST_F(EscrituraAtomica, FallasDevuelvenElTextoDelSistema) {
     fs::create_directory(dir_ / "carpeta");
     EXPECT_TRUE(escribir_atomico(dir_ / "carpeta", "x", ModoArchivo::Publico));
     EXPECT_EQ(entradas(), 2u);
+}
+
+TEST_F(EscrituraAtomica, UnNombreAlLimiteSeReemplazaUnaYOtraVez) {
+    // The temporary file beside the target must fit as well: with a name
+    // near 255 bytes only the first save (a new file) used to work.
+    for (const std::size_t largo : prueba::LARGOS_AL_LIMITE) {
+        const fs::path p = dir_ / prueba::nombre_largo(largo, ".tolvani");
+        ASSERT_EQ(p.filename().native().size(), largo);
+        for (const ModoArchivo modo : {ModoArchivo::Publico, ModoArchivo::Privado}) {
+            for (const char* contenido : {"uno", "dos"}) {
+                EXPECT_EQ(escribir_atomico(p, contenido, modo).value_or("escrito"), "escrito") << largo;
+                EXPECT_EQ(leer(p), contenido) << largo;
+            }
+        }
+        EXPECT_EQ(entradas(), 1u) << "a temporary file left beside a name of " << largo << " bytes";
+        fs::remove(p);
+    }
+}
+
+TEST_F(EscrituraAtomica, UnNodoQueNoEsArchivoSeRechazaYSeQueda) {
+    // A FIFO, socket or device is refused as the readers refuse it, never
+    // swapped for a regular file.
+    std::optional<std::string> sin_nodo;
+    for (const prueba::NodoEspecial n : prueba::NODOS_ESPECIALES) {
+        const fs::path p = dir_ / "nodo.tolvani";
+        if (auto e = prueba::crear_nodo(n, p)) {
+            ASSERT_EQ(n, prueba::NodoEspecial::Dispositivo) << *e;
+            sin_nodo = std::move(e);
+            continue;
+        }
+        for (const ModoArchivo modo : {ModoArchivo::Publico, ModoArchivo::Privado}) {
+            EXPECT_EQ(escribir_atomico(p, "x", modo).value_or("escrito"), "No es un archivo regular")
+                << prueba::nombre_nodo(n);
+            EXPECT_EQ(escribir_atomico_codigo(p, "x", modo), CODIGO_NO_REGULAR) << prueba::nombre_nodo(n);
+        }
+        EXPECT_TRUE(prueba::es_nodo(n, p)) << prueba::nombre_nodo(n);
+        // A link to the node is still replaced, not followed; the node stays.
+        fs::create_symlink(p, dir_ / "enlace");
+        EXPECT_FALSE(escribir_atomico(dir_ / "enlace", "x", ModoArchivo::Publico)) << prueba::nombre_nodo(n);
+        EXPECT_EQ(leer(dir_ / "enlace"), "x");
+        EXPECT_TRUE(prueba::es_nodo(n, p)) << prueba::nombre_nodo(n);
+        EXPECT_EQ(entradas(), 2u) << prueba::nombre_nodo(n);
+        fs::remove(p);
+        fs::remove(dir_ / "enlace");
+    }
+    if (sin_nodo) GTEST_SKIP() << "device case not run (needs the privilege to make one): " << *sin_nodo;
 }
 
 // Runs a write in a child process whose file size limit stops it half-way.
