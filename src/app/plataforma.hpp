@@ -1,11 +1,10 @@
-// What the window layer hands to the frame, with no GLFW in sight: the keys
-// of one frame counted from the window system's own events, the files
-// dropped on the window, and the plan that decides when the next frame is
-// drawn. Tests build these by hand.
+// What the window layer hands to the frame, with no GLFW in sight: the
+// keyboard's events queued in their order and each frame's share of them,
+// the files dropped on the window, and the plan that decides when the next
+// frame is drawn. Tests build these by hand.
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -38,8 +37,9 @@ struct PulsacionTecla {
     bool escribe(std::string_view nombre) const;
 };
 
-// The input of one frame that ImGui's own state would lose: a key pressed
-// and released between two frames still counts here.
+// The input of one frame as the shortcuts read it: the presses handed to
+// the widgets in this frame (ColaTeclado) and the files dropped since the
+// last one.
 struct EntradaMarco {
     std::vector<PulsacionTecla> pulsaciones;  // in order of arrival
     std::vector<std::filesystem::path> soltados;
@@ -90,7 +90,6 @@ class ColaTeclado {
 public:
     void agregar(EventoTeclado e) { cola_.push_back(std::move(e)); }
     bool vacia() const { return cola_.empty(); }
-    std::size_t tamano() const { return cola_.size(); }
 
     // The next frame's events, from the front in order, up to the first
     // that would change a key this frame already changed, a key change
