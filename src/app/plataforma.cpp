@@ -23,6 +23,46 @@ int EntradaMarco::veces_nombre(std::string_view nombre, bool con_repeticion) con
     }));
 }
 
+Modificadores modificadores_de(const PulsacionTecla& p) { return {p.ctrl, p.shift, p.alt, p.super}; }
+
+std::vector<EventoTeclado> ColaTeclado::tomar_marco(const std::function<bool(int)>& abajo, Modificadores antes) {
+    std::vector<EventoTeclado> marco;
+    // The keys this frame has changed, with the state it left them in.
+    std::vector<std::pair<int, bool>> cambiadas;
+    const auto estado = [&](int tecla) {
+        for (const auto& [t, a] : cambiadas)
+            if (t == tecla) return a;
+        return abajo(tecla);
+    };
+    bool con_texto = false;
+    bool con_pulsacion = false;
+    Modificadores mods = antes;
+    while (!cola_.empty()) {
+        const EventoTeclado& e = cola_.front();
+        if (e.tipo == EventoTeclado::Tipo::Caracter) {
+            // Text goes to the field that holds the keyboard once the keys before it have acted.
+            if (!cambiadas.empty()) break;
+            con_texto = true;
+        } else {
+            const bool baja = e.tipo == EventoTeclado::Tipo::Pulsa;
+            const bool cambia = estado(e.tecla.tecla) != baja;
+            const Modificadores suyos = modificadores_de(e.tecla);
+            if (suyos != mods && con_pulsacion) break;
+            if (cambia) {
+                const bool ya = std::any_of(cambiadas.begin(), cambiadas.end(),
+                                            [&](const auto& c) { return c.first == e.tecla.tecla; });
+                if (ya || con_texto) break;
+                cambiadas.emplace_back(e.tecla.tecla, baja);
+            }
+            mods = suyos;
+            con_pulsacion = con_pulsacion || baja;
+        }
+        marco.push_back(std::move(cola_.front()));
+        cola_.pop_front();
+    }
+    return marco;
+}
+
 void PlanRepintado::pedir(Instante cuando) {
     if (!plazo_ || cuando < *plazo_) plazo_ = cuando;
 }

@@ -1,12 +1,14 @@
-// What the window layer hands to the frame, with no GLFW in sight: the keys
-// of one frame counted from the window system's own events, the files
-// dropped on the window, and the plan that decides when the next frame is
-// drawn. Tests build these by hand.
+// What the window layer hands to the frame, with no GLFW in sight: the
+// keyboard's events queued in their order and each frame's share of them,
+// the files dropped on the window, and the plan that decides when the next
+// frame is drawn. Tests build these by hand.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +37,9 @@ struct PulsacionTecla {
     bool escribe(std::string_view nombre) const;
 };
 
-// The input of one frame that ImGui's own state would lose: a key pressed
-// and released between two frames still counts here.
+// The input of one frame as the shortcuts read it: the presses handed to
+// the widgets in this frame (ColaTeclado) and the files dropped since the
+// last one.
 struct EntradaMarco {
     std::vector<PulsacionTecla> pulsaciones;  // in order of arrival
     std::vector<std::filesystem::path> soltados;
@@ -55,6 +58,51 @@ struct EntradaMarco {
         pulsaciones.clear();
         soltados.clear();
     }
+};
+
+// One event of the keyboard, in the order the window system gave them: a key
+// going down (an auto-repeat too), a key let go, or a character typed.
+struct EventoTeclado {
+    enum class Tipo : std::uint8_t { Pulsa, Suelta, Caracter };
+    Tipo tipo = Tipo::Pulsa;
+    // Pulsa and Suelta: the key, with the modifiers held once the event took
+    // effect (a Ctrl key's own press comes with Ctrl).
+    PulsacionTecla tecla;
+    char32_t caracter = 0;  // Caracter
+};
+
+// The modifiers the widgets see, one set for a whole frame.
+struct Modificadores {
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    bool super = false;
+    bool operator==(const Modificadores&) const = default;
+};
+Modificadores modificadores_de(const PulsacionTecla& p);
+
+// The keyboard's events waiting to reach the widgets. The toolkit keeps only
+// each key's state and the modifiers once a frame, so a key pressed and let
+// go within one frame would never be seen, and text typed after a Tab would
+// land in the field the Tab left. Each frame takes from the front only what
+// the widgets can tell apart, and the rest waits for the frames after it.
+class ColaTeclado {
+public:
+    void agregar(EventoTeclado e) { cola_.push_back(std::move(e)); }
+    bool vacia() const { return cola_.empty(); }
+
+    // The next frame's events, from the front in order, up to the first
+    // that would change a key this frame already changed, a key change
+    // after a character or a character after a key change, or a key event
+    // with other modifiers once the frame holds a press (the widgets read
+    // one set of modifiers for all the frame's presses). A press of a key
+    // that is down (an auto-repeat) or a release of one that is up changes
+    // nothing. `abajo` says whether a key is down as the widgets last saw
+    // it, `antes` the modifiers they saw. Never empty while events wait.
+    std::vector<EventoTeclado> tomar_marco(const std::function<bool(int)>& abajo, Modificadores antes);
+
+private:
+    std::deque<EventoTeclado> cola_;
 };
 
 // When to draw the next frame. Frames are drawn when input arrives (and a

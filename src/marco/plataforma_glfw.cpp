@@ -12,7 +12,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
-#include "estilo/campo_unicode.hpp"
+#include "marco/teclado.hpp"
 
 extern char** environ;
 
@@ -23,9 +23,9 @@ namespace tolvani {
 CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     glfwSetWindowUserPointer(v, this);
     glfwSetKeyCallback(v, &CapturaGlfw::tecla);
+    glfwSetCharCallback(v, &CapturaGlfw::caracter);
     glfwSetDropCallback(v, &CapturaGlfw::soltar);
     // Every other kind of input only wakes the loop.
-    glfwSetCharCallback(v, [](GLFWwindow* w, unsigned int) { actividad(w); });
     glfwSetMouseButtonCallback(v, [](GLFWwindow* w, int, int, int) { actividad(w); });
     glfwSetScrollCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
     glfwSetCursorPosCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
@@ -38,11 +38,19 @@ CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     glfwSetWindowIconifyCallback(v, [](GLFWwindow* w, int) { perdida(w); });
 }
 
-void CapturaGlfw::caracteres_por_sustitutos() { glfwSetCharCallback(ventana_, &CapturaGlfw::caracter); }
+void CapturaGlfw::teclado_propio() {
+    glfwSetKeyCallback(ventana_, &CapturaGlfw::tecla);
+    glfwSetCharCallback(ventana_, &CapturaGlfw::caracter);
+}
 
 void CapturaGlfw::caracter(GLFWwindow* v, unsigned int c) {
-    actividad(v);
-    agregar_caracter(ImGui::GetIO(), c);
+    CapturaGlfw* k = de(v);
+    if (k == nullptr) return;
+    k->actividad_ = true;
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Caracter;
+    e.caracter = static_cast<char32_t>(c);
+    k->teclado_.agregar(std::move(e));
 }
 
 CapturaGlfw::~CapturaGlfw() { glfwSetWindowUserPointer(ventana_, nullptr); }
@@ -57,23 +65,51 @@ void CapturaGlfw::perdida(GLFWwindow* v) {
     if (CapturaGlfw* c = de(v)) c->actividad_ = c->perdida_ = true;
 }
 
+namespace {
+
+// GLFW gives a modifier key's own event the modifiers held before it; the
+// widgets must see those after it (Ctrl held from its own press on, and
+// still held at one Ctrl's release while the other is down).
+int modificadores_tras(GLFWwindow* v, int key, int action, int mods) {
+    const auto lado = [&](int bit, int izquierda, int derecha) {
+        if (key != izquierda && key != derecha) return;
+        const int otra = key == izquierda ? derecha : izquierda;
+        if (action != GLFW_RELEASE || glfwGetKey(v, otra) == GLFW_PRESS) {
+            mods |= bit;
+        } else {
+            mods &= ~bit;
+        }
+    };
+    lado(GLFW_MOD_CONTROL, GLFW_KEY_LEFT_CONTROL, GLFW_KEY_RIGHT_CONTROL);
+    lado(GLFW_MOD_SHIFT, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_RIGHT_SHIFT);
+    lado(GLFW_MOD_ALT, GLFW_KEY_LEFT_ALT, GLFW_KEY_RIGHT_ALT);
+    lado(GLFW_MOD_SUPER, GLFW_KEY_LEFT_SUPER, GLFW_KEY_RIGHT_SUPER);
+    return mods;
+}
+
+}  // namespace
+
 void CapturaGlfw::tecla(GLFWwindow* v, int key, int scancode, int action, int mods) {
     CapturaGlfw* c = de(v);
     if (c == nullptr) return;
     c->actividad_ = true;
-    if (action != GLFW_PRESS && action != GLFW_REPEAT) return;
-    PulsacionTecla p;
+    EventoTeclado e;
+    e.tipo = action == GLFW_RELEASE ? EventoTeclado::Tipo::Suelta : EventoTeclado::Tipo::Pulsa;
+    PulsacionTecla& p = e.tecla;
     p.tecla = key;
     p.codigo = scancode;
     p.repeticion = action == GLFW_REPEAT;
+    mods = modificadores_tras(v, key, action, mods);
     p.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
     p.shift = (mods & GLFW_MOD_SHIFT) != 0;
     p.alt = (mods & GLFW_MOD_ALT) != 0;
     p.super = (mods & GLFW_MOD_SUPER) != 0;
     // GLFW's key codes are US positions; the layout's own name of a
     // printable key is what shortcuts such as Ctrl+Plus must match.
-    if (const char* n = glfwGetKeyName(key, scancode)) p.nombre = n;
-    c->entrada_.pulsaciones.push_back(std::move(p));
+    if (action != GLFW_RELEASE) {
+        if (const char* n = glfwGetKeyName(key, scancode)) p.nombre = n;
+    }
+    c->teclado_.agregar(std::move(e));
 }
 
 void CapturaGlfw::soltar(GLFWwindow* v, int n, const char** rutas) {
@@ -85,9 +121,10 @@ void CapturaGlfw::soltar(GLFWwindow* v, int n, const char** rutas) {
     }
 }
 
-EntradaMarco CapturaGlfw::tomar() {
+EntradaMarco CapturaGlfw::tomar(ImGuiIO& io, PlanRepintado& plan) {
     EntradaMarco e = std::move(entrada_);
     entrada_.limpiar();
+    entregar_teclas(teclado_, io, e, plan);
     return e;
 }
 

@@ -16,13 +16,17 @@
 
 struct GLFWwindow;
 struct GLFWcursor;
+struct ImGuiIO;
 
 namespace tolvani {
 
-// Collects, between two frames, what the window system reports: key
-// presses with their repeats and layout names, dropped files, and whether
-// any input at all arrived (which wakes the repaint plan). Its callbacks are
-// installed before ImGui's backend, which chains them.
+// Collects what the window system reports: the keyboard's events in their
+// order (key presses with their repeats, layout names and modifiers, key
+// releases, characters), dropped files, and whether any input at all
+// arrived (which wakes the repaint plan). Its callbacks are installed
+// before ImGui's backend, which chains them; the keyboard's are then taken
+// back from the backend, which would write each key's state and characters
+// into ImGui at once, merging what one frame received.
 class CapturaGlfw {
 public:
     explicit CapturaGlfw(GLFWwindow* ventana);
@@ -30,17 +34,20 @@ public:
     CapturaGlfw(const CapturaGlfw&) = delete;
     CapturaGlfw& operator=(const CapturaGlfw&) = delete;
 
-    // Hands over the input gathered since the last call.
-    EntradaMarco tomar();
+    // Hands over the files dropped since the last call and this frame's
+    // share of the keyboard's events, given to `io` (entregar_teclas); when
+    // some wait, `plan` owes the next frame at once. Before ImGui's NewFrame.
+    EntradaMarco tomar(ImGuiIO& io, PlanRepintado& plan);
     // Whether any input arrived since the last call (and resets it).
     bool tomar_actividad();
     // Whether the window's picture must be drawn whole (uncovered, restored;
     // and resets it).
     bool tomar_perdida();
-    // From here on typed characters reach ImGui through the text fields'
-    // stand-ins (ImGui's backend would turn those above U+FFFF into U+FFFD).
-    // Called once ImGui's backend has installed its callbacks.
-    void caracteres_por_sustitutos();
+    // From here on keys and characters reach ImGui only through the queue
+    // (characters through the text fields' stand-ins: ImGui's backend would
+    // turn those above U+FFFF into U+FFFD). Called once ImGui's backend has
+    // installed its callbacks.
+    void teclado_propio();
 
 private:
     static CapturaGlfw* de(GLFWwindow* v);
@@ -51,7 +58,8 @@ private:
     static void perdida(GLFWwindow* v);
 
     GLFWwindow* ventana_;
-    EntradaMarco entrada_;
+    EntradaMarco entrada_;  // the dropped files
+    ColaTeclado teclado_;
     bool actividad_ = false;
     bool perdida_ = false;
 };

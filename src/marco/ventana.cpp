@@ -109,7 +109,8 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     glfwMakeContextCurrent(ventana);
     glfwSwapInterval(1);
 
-    // Our callbacks go in before ImGui's backend, which chains them.
+    // Our callbacks go in before ImGui's backend, which chains them (the
+    // keyboard's are taken back once it is in).
     auto captura = std::make_unique<CapturaGlfw>(ventana);
 
     IMGUI_CHECKVERSION();
@@ -125,7 +126,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
         return rc;
     }
 
-    captura->caracteres_por_sustitutos();
+    captura->teclado_propio();
 
     // The pointer's shape goes through the window port (VentanaGlfw), not the backend.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
@@ -162,7 +163,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
             if (!plan.toca_marco(ahora)) continue;
             plan.empieza_marco(ahora);
 
-            const EntradaMarco entrada = captura->tomar();
+            const EntradaMarco entrada = captura->tomar(io, plan);
             ImGui_ImplOpenGL3_NewFrame();
             // The first NewFrame uploads the font atlas; its pixels then live
             // on the GPU only.

@@ -63,6 +63,18 @@ public:
         io.KeyMap[ImGuiKey_Enter] = 257;
         io.KeyMap[ImGuiKey_Escape] = 256;
         io.KeyMap[ImGuiKey_KeyPadEnter] = 335;
+        io.KeyMap[ImGuiKey_PageUp] = 266;
+        io.KeyMap[ImGuiKey_PageDown] = 267;
+        io.KeyMap[ImGuiKey_Home] = 268;
+        io.KeyMap[ImGuiKey_End] = 269;
+        io.KeyMap[ImGuiKey_Insert] = 260;
+        io.KeyMap[ImGuiKey_Space] = 32;
+        io.KeyMap[ImGuiKey_A] = 65;
+        io.KeyMap[ImGuiKey_C] = 67;
+        io.KeyMap[ImGuiKey_V] = 86;
+        io.KeyMap[ImGuiKey_X] = 88;
+        io.KeyMap[ImGuiKey_Y] = 89;
+        io.KeyMap[ImGuiKey_Z] = 90;
         if (atlas == Atlas::Compartido) {
             io.FontDefault = fuente(Familia::Proporcional, TAM_CUERPO);
             return;

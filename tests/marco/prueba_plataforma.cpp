@@ -1,8 +1,10 @@
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "app/plataforma.hpp"
+#include "marco/eventos_teclado.hpp"
 #include "marco/plataforma_glfw.hpp"
 
 namespace tolvani {
@@ -27,6 +29,88 @@ TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
     EXPECT_FALSE(e.vacia());
     e.limpiar();
     EXPECT_TRUE(e.vacia());
+}
+
+// ---- The keyboard queue ----
+
+std::string nombre_evento(const EventoTeclado& e) {
+    if (e.tipo == EventoTeclado::Tipo::Caracter) return "'" + std::string(1, static_cast<char>(e.caracter)) + "'";
+    namespace k = prueba::codigo;
+    const int t = e.tecla.tecla;
+    const std::string n = t == k::F10     ? "F10"
+                          : t == k::F5    ? "F5"
+                          : t == k::TAB   ? "Tab"
+                          : t == k::SHIFT ? "Shift"
+                          : t == k::CTRL  ? "Ctrl"
+                                          : std::string(1, static_cast<char>(t));
+    return n + (e.tipo == EventoTeclado::Tipo::Suelta ? "↑" : e.tecla.repeticion ? "⟳" : "↓");
+}
+
+// The frames the queue splits `eventos` into, " | " between frames, with
+// the widgets' keys and modifiers following what each frame handed them.
+std::string repartir(const std::vector<EventoTeclado>& eventos, std::set<int> abajo = {}) {
+    ColaTeclado cola;
+    for (const EventoTeclado& e : eventos) cola.agregar(e);
+    Modificadores mods;
+    std::string r;
+    while (!cola.vacia()) {
+        const std::vector<EventoTeclado> marco = cola.tomar_marco([&](int t) { return abajo.count(t) > 0; }, mods);
+        if (marco.empty()) return r + " | (ninguno)";
+        if (!r.empty()) r += " | ";
+        for (std::size_t i = 0; i < marco.size(); ++i) {
+            const EventoTeclado& e = marco[i];
+            r += (i > 0 ? " " : "") + nombre_evento(e);
+            if (e.tipo == EventoTeclado::Tipo::Caracter) continue;
+            if (e.tipo == EventoTeclado::Tipo::Pulsa) {
+                abajo.insert(e.tecla.tecla);
+            } else {
+                abajo.erase(e.tecla.tecla);
+            }
+            mods = modificadores_de(e.tecla);
+        }
+    }
+    return r;
+}
+
+// Each frame hands the widgets at most one change of each key, no text
+// after a key change nor a key change after text, and one set of modifiers
+// for its presses; the rest waits, in order, for the frames after it.
+TEST(ColaTeclado, CadaMarcoTomaLoQueLosWidgetsDistinguen) {
+    using namespace prueba;
+    namespace k = prueba::codigo;
+    struct Caso {
+        const char* nombre;
+        std::vector<EventoTeclado> eventos;
+        const char* marcos;
+        std::set<int> abajo{};
+    };
+    const Caso casos[] = {
+        {"F10 tres veces", juntar({golpe(k::F10), golpe(k::F10), golpe(k::F10)}),
+         "F10↓ | F10↑ | F10↓ | F10↑ | F10↓ | F10↑"},
+        {"Shift+F10 y F10", juntar({con_modificador(k::SHIFT, MOD_SHIFT, k::F10), golpe(k::F10)}),
+         "Shift↓ F10↓ | F10↑ Shift↑ | F10↓ | F10↑"},
+        {"letras", teclear("cu"), "C↓ | 'c' | C↑ U↓ | 'u' | U↑"},
+        {"Tab tras una letra", juntar({teclear("a"), golpe(k::TAB), teclear("b")}),
+         "A↓ | 'a' | A↑ Tab↓ | Tab↑ B↓ | 'b' | B↑"},
+        {"Ctrl+A y luego n", juntar({con_modificador(k::CTRL, MOD_CTRL, 'A'), teclear("n")}),
+         "Ctrl↓ A↓ | A↑ Ctrl↑ N↓ | 'n' | N↑"},
+        {"una mayúscula", teclear("C"), "Shift↓ C↓ | 'C' | C↑ Shift↑"},
+        {"las repeticiones no cambian ninguna tecla",
+         {baja('A'), tecleado('a'), repite('A'), tecleado('a'), repite('A'), tecleado('a'), sube('A')},
+         "A↓ | 'a' A⟳ 'a' A⟳ 'a' | A↑"},
+        {"texto sin teclas", {tecleado('x'), tecleado('y'), tecleado('z')}, "'x' 'y' 'z'"},
+        {"Shift pulsado tras F5 espera", {baja(k::F5), baja(k::SHIFT, MOD_SHIFT), sube(k::F5, MOD_SHIFT)},
+         "F5↓ | Shift↓ F5↑"},
+        {"Ctrl soltado tras la Z espera", {baja(k::CTRL, MOD_CTRL), baja('Z', MOD_CTRL), sube(k::CTRL), sube('Z')},
+         "Ctrl↓ Z↓ | Ctrl↑ Z↑"},
+        {"soltar una tecla que ya está arriba no la cambia", {sube('A'), baja('A'), sube('A')}, "A↑ A↓ | A↑"},
+        {"pulsar una tecla que ya está abajo no la cambia", {baja('A'), sube('A'), baja('A')}, "A↓ A↑ | A↓",
+         {'A'}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EXPECT_EQ(repartir(c.eventos, c.abajo), c.marcos);
+    }
 }
 
 TEST(ImagenCursor, LasManosSonNuestrasYLoDemasEsDeGlfw) {

@@ -1,0 +1,97 @@
+// Keyboard events as GLFW reports them on a US layout, for tests that fill
+// the window's keyboard queue by hand.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/plataforma.hpp"
+
+namespace tolvani::prueba {
+
+// GLFW's codes of the keys used below.
+namespace codigo {
+inline constexpr int ESPACIO = 32;
+inline constexpr int IGUAL = 61;
+inline constexpr int TAB = 258;
+inline constexpr int F5 = 294;
+inline constexpr int F10 = 299;
+inline constexpr int SHIFT = 340;
+inline constexpr int CTRL = 341;
+}  // namespace codigo
+
+inline constexpr Modificadores SIN_MODS{};
+inline constexpr Modificadores MOD_CTRL{.ctrl = true};
+inline constexpr Modificadores MOD_SHIFT{.shift = true};
+
+inline EventoTeclado evento_tecla(EventoTeclado::Tipo tipo, int tecla, Modificadores m, bool repeticion = false) {
+    EventoTeclado e;
+    e.tipo = tipo;
+    e.tecla.tecla = tecla;
+    e.tecla.repeticion = repeticion;
+    e.tecla.ctrl = m.ctrl;
+    e.tecla.shift = m.shift;
+    e.tecla.alt = m.alt;
+    e.tecla.super = m.super;
+    // Letters and digits name themselves on the layout, as shortcuts match them.
+    if (tipo == EventoTeclado::Tipo::Pulsa && tecla >= '0' && tecla <= 'Z')
+        e.tecla.nombre = std::string(1, static_cast<char>(tecla >= 'A' ? tecla - 'A' + 'a' : tecla));
+    if (tipo == EventoTeclado::Tipo::Pulsa && tecla == codigo::IGUAL) e.tecla.nombre = "=";
+    return e;
+}
+inline EventoTeclado baja(int tecla, Modificadores m = SIN_MODS) {
+    return evento_tecla(EventoTeclado::Tipo::Pulsa, tecla, m);
+}
+inline EventoTeclado repite(int tecla, Modificadores m = SIN_MODS) {
+    return evento_tecla(EventoTeclado::Tipo::Pulsa, tecla, m, true);
+}
+inline EventoTeclado sube(int tecla, Modificadores m = SIN_MODS) {
+    return evento_tecla(EventoTeclado::Tipo::Suelta, tecla, m);
+}
+inline EventoTeclado tecleado(char32_t c) {
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Caracter;
+    e.caracter = c;
+    return e;
+}
+
+// A key struck: down and up.
+inline std::vector<EventoTeclado> golpe(int tecla, Modificadores m = SIN_MODS) { return {baja(tecla, m), sube(tecla, m)}; }
+
+// A key struck with a modifier key held around it (Ctrl+A, Shift+F10).
+inline std::vector<EventoTeclado> con_modificador(int modificador, Modificadores m, int tecla) {
+    return {baja(modificador, m), baja(tecla, m), sube(tecla, m), sube(modificador, SIN_MODS)};
+}
+
+// The events of `texto` typed key by key (ASCII letters, digits, blanks and
+// "+"): each key down, its character, the key up, with Shift around the
+// keys that need it.
+inline std::vector<EventoTeclado> teclear(std::string_view texto) {
+    std::vector<EventoTeclado> v;
+    for (const char c : texto) {
+        const bool mayuscula = c >= 'A' && c <= 'Z';
+        const bool con_shift = mayuscula || c == '+';
+        const int tecla = c == ' '                ? codigo::ESPACIO
+                          : c == '+'              ? codigo::IGUAL
+                          : c >= 'a' && c <= 'z' ? c - 'a' + 'A'
+                                                  : c;
+        const Modificadores m = con_shift ? MOD_SHIFT : SIN_MODS;
+        if (con_shift) v.push_back(baja(codigo::SHIFT, m));
+        v.push_back(baja(tecla, m));
+        v.push_back(tecleado(static_cast<char32_t>(c)));
+        v.push_back(sube(tecla, m));
+        if (con_shift) v.push_back(sube(codigo::SHIFT, SIN_MODS));
+    }
+    return v;
+}
+
+// The sequences one after the other.
+inline std::vector<EventoTeclado> juntar(std::initializer_list<std::vector<EventoTeclado>> partes) {
+    std::vector<EventoTeclado> v;
+    for (const auto& p : partes) v.insert(v.end(), p.begin(), p.end());
+    return v;
+}
+
+}  // namespace tolvani::prueba

@@ -1,0 +1,99 @@
+// Keys typed while one frame lasts, through the whole editor frame: the
+// window's keyboard queue hands them to ImGui and to the shortcuts over as
+// many frames as the repaint plan grants, in the order they were typed.
+#include "app/control_ejecucion.hpp"
+#include "banco_barras.hpp"
+#include "eventos_teclado.hpp"
+#include "interprete/programas.hpp"
+#include "marco/teclado.hpp"
+
+namespace tolvani {
+namespace {
+
+namespace k = prueba::codigo;
+using prueba::juntar;
+using prueba::teclear;
+
+class TecladoEnMarcos : public prueba::BancoBarras {
+protected:
+    // The frames the window loop draws once `eventos` reached it during one
+    // long frame: each takes its share of the queue, and the plan says
+    // whether another is due at once (time stands still, so only input
+    // makes frames). `tras_cada` looks at the editor after each frame.
+    int tras_un_marco_largo(const std::vector<EventoTeclado>& eventos,
+                            const std::function<void()>& tras_cada = {}) {
+        ColaTeclado cola;
+        for (const EventoTeclado& e : eventos) cola.agregar(e);
+        PlanRepintado plan;
+        const Instante t{};
+        plan.empieza_marco(t);  // the window's first frame, long past
+        plan.hubo_entrada();    // the events woke the loop
+        int marcos = 0;
+        while (plan.toca_marco(t) && marcos < 1000) {
+            plan.empieza_marco(t);
+            EntradaMarco e;
+            entregar_teclas(cola, ImGui::GetIO(), e, plan);
+            imgui_.marco([&] { actualizar(*app_, e); });
+            ++marcos;
+            if (tras_cada) tras_cada();
+        }
+        EXPECT_TRUE(cola.vacia());
+        return marcos;
+    }
+};
+
+TEST_F(TecladoEnMarcos, UnMarcoConVariableTabYExpresionLlenaLosDosCampos) {
+    app_->edicion_bloque = DialogoBloque{nuevo_bloque(IndiceTipo::Asignar), false};
+    for (int i = 0; i < 3; ++i) marco();  // the dialog opens with the first field focused
+    tras_un_marco_largo(juntar({teclear("cuenta"), prueba::golpe(k::TAB), teclear("cuenta + 1")}));
+    ASSERT_TRUE(app_->edicion_bloque);
+    const auto* a = app_->edicion_bloque->bloque.como<bloque::Asignar>();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->target, "cuenta");
+    EXPECT_EQ(a->expr, "cuenta + 1");
+}
+
+TEST_F(TecladoEnMarcos, CtrlAYLetrasReemplazanElTitulo) {
+    editar(*app_, Regla::SinDeshacer, [](Programa& p) { p.title = "Fibonacci"; });
+    ImGui::GetIO().DisplaySize = ImVec2(1440.0f, 1100.0f);
+    marco();
+    marco();
+    clic("Título del programa");
+    tras_un_marco_largo(juntar({prueba::con_modificador(k::CTRL, prueba::MOD_CTRL, 'A'), teclear("Suma")}));
+    EXPECT_EQ(app_->programa_actual.title, "Suma");
+}
+
+// The run keys act once for each press, with the Shift of their own press.
+TEST_F(TecladoEnMarcos, CadaF10DaSuPasoYShiftF10ElSuyoAtras) {
+    struct Caso {
+        const char* nombre;
+        std::vector<EventoTeclado> eventos;
+        std::vector<int> pasos;  // each change of the step count, from the paused run's
+    };
+    const Caso casos[] = {
+        {"F10 tres veces", juntar({prueba::golpe(k::F10), prueba::golpe(k::F10), prueba::golpe(k::F10)}),
+         {0, 1, 2, 3}},
+        {"Shift+F10 y luego F10",
+         juntar({prueba::con_modificador(k::SHIFT, prueba::MOD_SHIFT, k::F10), prueba::golpe(k::F10)}), {0, -1, 0}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        crear_app();
+        std::vector<Bloque> cuerpo{prueba::declarar("x"), prueba::asignar("x", "0")};
+        for (int i = 0; i < 8; ++i) cuerpo.push_back(prueba::asignar("x", "x + 1"));
+        reemplazar_programa(*app_, prueba::programa(std::move(cuerpo)), std::nullopt);
+        ASSERT_TRUE(iniciar_ejecucion(*app_));
+        for (int i = 0; i < 3; ++i) avanzar_sesion(*app_->sesion);
+        marco();
+        const auto inicio = static_cast<int>(app_->sesion->pasos);
+        std::vector<int> pasos{0};
+        tras_un_marco_largo(c.eventos, [&] {
+            const int p = static_cast<int>(app_->sesion->pasos) - inicio;
+            if (p != pasos.back()) pasos.push_back(p);
+        });
+        EXPECT_EQ(pasos, c.pasos);
+    }
+}
+
+}  // namespace
+}  // namespace tolvani
