@@ -211,7 +211,8 @@ protected:
         ASSERT_TRUE(lista_abierta()) << l.nombre;
     }
     // The centre of the list's closed box as the last frame drew it: the
-    // header's combo lies against the card's right margin, on its row.
+    // header's combo lies against the card's right margin, on its row (10
+    // below the card's top).
     ImVec2 punto(const std::string& nombre) {
         if (nombre != "Vista") {
             const ControlDibujado& c = control(nombre);
