@@ -130,6 +130,12 @@ std::optional<double> tomar_marco_pedido() {
     return std::exchange(m->marco_pedido, std::nullopt);
 }
 
+// ---- Lists ----
+
+bool lista_abierta() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
+void cerrar_listas() { ImGui::ClosePopupsExceptModals(); }
+
 // ---- Layouts by a measure of an earlier frame ----
 
 void medida_cambiada() { pedir_marco_en(0.0); }

@@ -84,6 +84,15 @@ bool recordar_medida(ImGuiStorage& memoria, ImGuiID clave, float medida, float s
 // range were laid out by, or while the window is hidden to measure itself.
 void asentar_ventana_actual();
 
+// ---- Lists ----
+
+// An open combo's list (an ImGui popup) is open somewhere: it holds the
+// keyboard, and typing reaches no field while it is open.
+bool lista_abierta();
+// Closes every open list, as a press outside them would; the keyboard goes
+// back to the window the first was opened from.
+void cerrar_listas();
+
 // ---- Buttons ----
 
 // A themed text button, described first and added by the caller (who may

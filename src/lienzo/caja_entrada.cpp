@@ -337,12 +337,13 @@ bool caja_aparece() {
     return w == nullptr || !w->WasActive;
 }
 
-// Another layer or widget is in use: a list, a menu, a dialog, a held item.
+// Another layer or widget is in use: a menu, a dialog, a held item. (An
+// open list is tested on its own: the box closes one as a run starts
+// waiting.)
 bool otra_capa_en_uso(const Aplicacion& app) {
-    return ImGui::IsAnyItemActive() ||
-           ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
-           app.menu_abierto.has_value() || app.edicion_bloque.has_value() || app.edicion_funcion.has_value() ||
-           app.edicion_punto.has_value() || app.confirmacion.has_value() || app.ayuda_abierta;
+    return ImGui::IsAnyItemActive() || app.menu_abierto.has_value() || app.edicion_bloque.has_value() ||
+           app.edicion_funcion.has_value() || app.edicion_punto.has_value() || app.confirmacion.has_value() ||
+           app.ayuda_abierta;
 }
 
 }  // namespace
@@ -369,7 +370,14 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     const std::optional<CajaEntradaVisible> v = caja_entrada_visible(app, m.area);
     if (!v) return;
     const SolicitudEntrada s = *v->solicitud;
-    const bool puede_tomar_teclado = !otra_capa_en_uso(app);
+    const bool aparece = caja_aparece();
+    // A run that starts waiting (the box appears, or comes back after an
+    // answer) has the answer typed next: an open list of the bars or panels
+    // closes, or the keys would reach no field. A dialog, a menu or a held
+    // item keeps the keyboard. A list opened while the box waits stays open;
+    // the box takes the keyboard back once it closes.
+    if ((aparece || app.enfocar_entrada) && !otra_capa_en_uso(app) && lista_abierta()) cerrar_listas();
+    const bool puede_tomar_teclado = !otra_capa_en_uso(app) && !lista_abierta();
     // Appearing, the field takes the keyboard unless something else has it;
     // and in every frame that nothing holds the keyboard (a click on the
     // canvas, a closed list or dialog let it go), or answers typed then
@@ -382,7 +390,7 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     const bool clic_en_curso = io.MouseDown[0] || desde_clic < io.MouseDoubleClickTime;
     const bool nadie_tiene_teclado = puede_tomar_teclado && !io.WantTextInput;
     if (nadie_tiene_teclado && clic_en_curso) pedir_marco_en(std::max(0.0, io.MouseDoubleClickTime - desde_clic));
-    if (caja_aparece() || (nadie_tiene_teclado && !clic_en_curso)) app.enfocar_entrada = true;
+    if (aparece || (nadie_tiene_teclado && !clic_en_curso)) app.enfocar_entrada = true;
     const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s),
                                              otras_cajas(app, m.area, s.bloque));
 

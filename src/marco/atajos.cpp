@@ -64,9 +64,15 @@ ResultadoAtajos atajos_teclado(Aplicacion& app, const EntradaMarco& e, Teclado t
     if (dialogo_retiene_atajos(app)) return r;
     const bool esc = pulsada(e, tecla::ESC) != nullptr;
 
+    // Esc with a list open closes the list, as it closes a menu, and nothing
+    // else: not the help, not a busy assistant, not the selection.
+    if (esc && teclado == Teclado::Lista) {
+        r.cerrar_lista = true;
+        r.esc_tomado = true;
+    }
     // Esc while help is open only closes help; the help window's own Esc
     // test then finds it closed, so one press never acts twice.
-    if (esc && app.ayuda_abierta) {
+    if (esc && !r.esc_tomado && app.ayuda_abierta) {
         app.ayuda_abierta = false;
         r.esc_tomado = true;
     }

@@ -27,14 +27,21 @@ inline constexpr int ENTER_NUMERICO = 335;
 
 // What the shortcuts did that later steps of the frame must know.
 struct ResultadoAtajos {
-    // Esc was spent closing the help window: nothing else reacts to it.
+    // Esc was spent closing the help window or an open list: nothing else
+    // reacts to it.
     bool esc_tomado = false;
+    // Esc closes the open list. The frame closes it once everything is
+    // drawn, so a dialog beneath still finds a list open and keeps that Esc
+    // from itself.
+    bool cerrar_lista = false;
 };
 
 // Who holds the keyboard. The input box's field leaves the keys that type
 // nothing to the window: a student may zoom, fit, leave the wide view or
-// undo (while the field is empty) as the run waits.
-enum class Teclado : std::uint8_t { Libre, CajaEntrada, Texto };
+// undo (while the field is empty) as the run waits. An open list (a
+// combo's) takes Esc, which closes it and does nothing else; every other
+// key acts as with the keyboard free.
+enum class Teclado : std::uint8_t { Libre, CajaEntrada, Texto, Lista };
 
 // The shortcut table, in its order. With a text field holding the keyboard
 // only the run keys act. Does nothing while an editing dialog is open.

@@ -249,9 +249,11 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     aplicar_lista_modelos(app);
     aplicar_eventos_agente(app);
 
-    // 4. Keyboard shortcuts (they hold back by themselves while a dialog is open).
+    // 4. Keyboard shortcuts (they hold back by themselves while a dialog is
+    // open). An open list lies above everything: Esc is its own.
     const ResultadoAtajos atajos = atajos_teclado(app, entrada,
-                                                   caja_entrada_tiene_teclado()     ? Teclado::CajaEntrada
+                                                   lista_abierta()                  ? Teclado::Lista
+                                                   : caja_entrada_tiene_teclado()   ? Teclado::CajaEntrada
                                                    : ImGui::GetIO().WantTextInput ? Teclado::Texto
                                                                                   : Teclado::Libre);
     // 5. Dropped program files, every frame.
@@ -300,6 +302,9 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
     etiqueta_de_arrastre(app);
     // 14. Notice, above everything.
     if (app.aviso) aviso_flotante(app.aviso->texto, app.aviso->tipo == TipoAviso::Error);
+
+    // The list Esc closed: drawn open this frame, as a menu Esc closes is.
+    if (atajos.cerrar_lista) cerrar_listas();
 
     enviar_forma_puntero(app);
     pedir_marcos_de_widgets(app);

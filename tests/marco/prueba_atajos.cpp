@@ -110,7 +110,7 @@ struct Fila {
     bool en_caja;    // still acts while the input box's empty field holds it
 };
 
-enum class Situacion { Normal, Texto, Bloque, Funcion, Punto, Confirmacion, Ayuda, CajaVacia, CajaConTexto };
+enum class Situacion { Normal, Lista, Texto, Bloque, Funcion, Punto, Confirmacion, Ayuda, CajaVacia, CajaConTexto };
 
 TEST_F(Atajos, QueFilasActuanSegunElFocoYElDialogoAbierto) {
     const auto sin_nada = [](Atajos&, Aplicacion&) {};
@@ -152,7 +152,8 @@ TEST_F(Atajos, QueFilasActuanSegunElFocoYElDialogoAbierto) {
         {"F", entrada({letra("f")}), sin_nada, [](Atajos&, Aplicacion& a) { return a.vista_amplia; }, false, false},
     };
     const std::vector<std::pair<Situacion, const char*>> situaciones = {
-        {Situacion::Normal, "normal"},        {Situacion::Texto, "campo de texto"},
+        {Situacion::Normal, "normal"},        {Situacion::Lista, "lista abierta"},
+        {Situacion::Texto, "campo de texto"},
         {Situacion::Bloque, "editor de bloque"}, {Situacion::Funcion, "editor de función"},
         {Situacion::Punto, "punto de paro"},  {Situacion::Confirmacion, "confirmación"},
         {Situacion::Ayuda, "ayuda"},          {Situacion::CajaVacia, "caja de entrada vacía"},
@@ -181,10 +182,14 @@ TEST_F(Atajos, QueFilasActuanSegunElFocoYElDialogoAbierto) {
             if (situacion == Situacion::CajaConTexto) app().texto_entrada = "12";
             if (situacion >= Situacion::Bloque && situacion <= Situacion::Confirmacion) esperado = false;
             if (situacion == Situacion::Ayuda && es_esc) esperado = false;
-            atajos(f.entrada, situacion == Situacion::Texto        ? Teclado::Texto
-                              : situacion >= Situacion::CajaVacia ? Teclado::CajaEntrada
-                                                                  : Teclado::Libre);
+            // An open list takes Esc to close itself; every other key acts.
+            if (situacion == Situacion::Lista && es_esc) esperado = false;
+            const ResultadoAtajos r = atajos(f.entrada, situacion == Situacion::Lista       ? Teclado::Lista
+                                                        : situacion == Situacion::Texto     ? Teclado::Texto
+                                                        : situacion >= Situacion::CajaVacia ? Teclado::CajaEntrada
+                                                                                            : Teclado::Libre);
             EXPECT_EQ(f.actuo(*this, app()), esperado);
+            EXPECT_EQ(r.cerrar_lista, situacion == Situacion::Lista && es_esc);
             if (situacion == Situacion::Ayuda) {
                 EXPECT_EQ(app().ayuda_abierta, !es_esc);
             }

@@ -5,6 +5,7 @@
 // unless the user moved it.
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include <imgui_internal.h>
 
@@ -15,6 +16,8 @@
 #include "app/control_ejecucion.hpp"
 #include "app/puertos_falsos.hpp"
 #include "banco_barras.hpp"
+#include "estilo/widgets.hpp"
+#include "lienzo/cabecera.hpp"
 #include "lienzo/caja_entrada.hpp"
 #include "lienzo/vista.hpp"
 #include "marco/atajos.hpp"
@@ -83,11 +86,11 @@ protected:
     }
     // "Mayor de tres" and a copy of its Main, with ids of its own, as "otra"
     // (cut to `bloques` blocks when given).
-    void con_otra_funcion(std::size_t bloques = 0) {
+    void con_otra_funcion(std::size_t bloques = 0, std::string nombre = "otra") {
         Programa p = ejemplo_mayor();
         Funcion f = p.functions[0];
         f.id = "otra";
-        f.name = "otra";
+        f.name = std::move(nombre);
         for (Bloque& b : f.body) renovar_ids(b);
         if (bloques > 0) f.body.resize(bloques);
         p.functions.push_back(f);
@@ -165,6 +168,121 @@ TEST_F(VistaMarco, LaCajaRecuperaElTecladoYLasTeclasQueNoEscribenActuan) {
     ASSERT_TRUE(w != nullptr);
     clic_en(ImVec2{w->Pos.x + 16 + 40, w->Pos.y + w->Size.y - 14 - 19});
     EXPECT_TRUE(caja_entrada_tiene_teclado());
+}
+
+// The lists of the window: the toolbar's run target and speed, and the
+// canvas header's "Vista", a combo only in its compact form: in the small
+// window with both side bars pinned, over a function of a long name.
+struct ListaDeLaVentana {
+    const char* nombre;
+    ImVec2 pantalla;
+};
+const ListaDeLaVentana LISTAS[] = {
+    {"velocidad", {1440, 900}},
+    {"correr_desde", {1440, 900}},
+    {"velocidad", {1100, 700}},
+    {"Vista", {1100, 700}},
+};
+
+class ListasMarco : public VistaMarco {
+protected:
+    void TearDown() override {
+        ImGui::SetCurrentContext(imgui_.ctx());
+        imgui_lista_.reset();
+        VistaMarco::TearDown();
+    }
+    // A fresh editor on "Mayor de tres" at the list's window size, in an
+    // ImGui of its own (nothing an earlier list left open reaches it), with
+    // the list opened by a click on its closed box. For "Vista", a copy of
+    // Main is shown and is what F5 runs.
+    void abrir(const ListaDeLaVentana& l) {
+        crear_app();
+        imgui_lista_.emplace();
+        aplicar_tema(imgui_lista_->ctx(), app_->ajustes.oscuro);
+        reemplazar_programa(*app_, ejemplo_mayor(), std::nullopt);
+        if (std::string_view(l.nombre) == "Vista") {
+            con_otra_funcion(0, "compara_los_tres_numeros_leidos");
+            app_->funcion_visible = "otra";
+            app_->correr_desde = "otra";
+        }
+        pantalla(l.pantalla.x, l.pantalla.y);
+        marcos(2);
+        clic_en(punto(l.nombre));
+        ASSERT_TRUE(lista_abierta()) << l.nombre;
+    }
+    // The centre of the list's closed box as the last frame drew it: the
+    // header's combo lies against the card's right margin, on its row (10
+    // below the card's top).
+    ImVec2 punto(const std::string& nombre) {
+        if (nombre != "Vista") {
+            const ControlDibujado& c = control(nombre);
+            return {(c.min.x + c.max.x) / 2.0f, (c.min.y + c.max.y) / 2.0f};
+        }
+        for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+            const std::string_view n(w->Name);
+            if (!w->Active || !n.starts_with("##centro") || n.find("/##tarjeta_") == std::string_view::npos) continue;
+            return {w->Pos.x + w->Size.x - MARGEN_DER_CABECERA - ANCHO_COMBO_VISTA / 2.0f,
+                    w->Pos.y + 10.0f + ImGui::GetFrameHeight() / 2.0f};
+        }
+        ADD_FAILURE() << "no card in the centre";
+        return {};
+    }
+
+    std::optional<prueba::ImGuiSinVentana> imgui_lista_;
+};
+
+// With a list open, F5 runs "Mayor de tres" to its first input: the list
+// closes as the run starts waiting, what the student types next goes to
+// the box, and Enter sends it to the run.
+TEST_F(ListasMarco, AlEsperarUnDatoLaListaSeCierraYLaCajaTomaLoQueSeEscribe) {
+    for (const ListaDeLaVentana& l : LISTAS) {
+        SCOPED_TRACE(std::string(l.nombre) + " " + std::to_string(int(l.pantalla.x)));
+        abrir(l);
+        marco(teclas({tecla_(tecla::F5)}));
+        ASSERT_TRUE(app_->sesion && app_->corriendo);
+        // Steps at the chosen speed until the run waits at "Leer a".
+        for (int i = 0; i < 40 && app_->sesion->estado != EstadoSesion::EsperandoEntrada; ++i) {
+            falsos_.reloj->avanzar(std::chrono::milliseconds(100));
+            marco();
+        }
+        ASSERT_EQ(app_->sesion->estado, EstadoSesion::EsperandoEntrada);
+        EXPECT_FALSE(lista_abierta()) << "closed in the frame the box appears";
+        marco();  // the box's field takes the keyboard
+        ImGuiIO& io = ImGui::GetIO();
+        io.AddInputCharactersUTF8("42");
+        marco();
+        EXPECT_TRUE(caja_entrada_tiene_teclado());
+        EXPECT_EQ(app_->texto_entrada, "42");
+        io.KeysDown[tecla::ENTER] = true;
+        marco();
+        io.KeysDown[tecla::ENTER] = false;
+        marco();
+        EXPECT_EQ(app_->sesion->entradas, std::vector<std::string>{"42"});
+    }
+    pantalla(1440, 900);
+}
+
+// Esc with a list open closes the list, as it closes a menu, and does
+// nothing else that frame: the busy assistant goes on, the selection stays.
+// The next Esc stops the assistant, the one after clears the selection.
+TEST_F(ListasMarco, EscCierraLaListaAbiertaYNadaMas) {
+    for (const ListaDeLaVentana& l : LISTAS) {
+        SCOPED_TRACE(std::string(l.nombre) + " " + std::to_string(int(l.pantalla.x)));
+        abrir(l);
+        app_->bloque_seleccionado = app_->programa_actual.functions[0].body[0].id;
+        app_->estado_agente.ocupado = true;
+        marco(teclas({tecla_(CODIGO_ESC)}));
+        marco();
+        EXPECT_FALSE(lista_abierta());
+        EXPECT_FALSE(app_->estado_agente.cancelar->load());
+        EXPECT_TRUE(app_->bloque_seleccionado);
+        marco(teclas({tecla_(CODIGO_ESC)}));
+        EXPECT_TRUE(app_->estado_agente.cancelar->load());
+        app_->estado_agente.ocupado = false;
+        marco(teclas({tecla_(CODIGO_ESC)}));
+        EXPECT_FALSE(app_->bloque_seleccionado);
+    }
+    pantalla(1440, 900);
 }
 
 // A box appearing while a dialog is open leaves the keyboard alone.
