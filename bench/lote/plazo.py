@@ -11,7 +11,7 @@ stopped), when the ping's reply came and the peak RSS.
             characters, about 63 000 blocks).
 
 Usage: plazo.py TOLVANI [LIMITE_S] [lento|ciclo|validar ...]"""
-import json, os, subprocess, sys, tempfile, threading, time
+import json, os, signal, subprocess, sys, tempfile, threading, time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "plazo"))
 import programas as P  # noqa: E402
@@ -60,7 +60,7 @@ def medir(carpeta, nombre, mensajes):
     medida = os.path.join(carpeta, "medida.txt")
     p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", medida, tolvani, "--mcp"], stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         env={**os.environ, "TOLVANI_RAIZ": carpeta})
+                         env={**os.environ, "TOLVANI_RAIZ": carpeta}, start_new_session=True)
     linea = (json.dumps(mensajes, separators=(",", ":")) + "\n").encode()
     t0 = time.perf_counter()
     p.stdin.write(linea)
@@ -68,7 +68,8 @@ def medir(carpeta, nombre, mensajes):
     p.stdin.flush()
     respuestas, t_lote, t_ping = 0, None, None
     ultima = None
-    reloj = threading.Timer(limite, p.kill)
+    # The server is time's child: the whole group goes at the limit.
+    reloj = threading.Timer(limite, lambda: os.killpg(p.pid, signal.SIGKILL))
     reloj.start()
     for l in p.stdout:
         r = json.loads(l)
@@ -81,11 +82,11 @@ def medir(carpeta, nombre, mensajes):
     reloj.cancel()
     p.stdin.close()
     p.wait()
-    with open(medida) as f:
-        pico = int(f.read().split()[-1]) // 1024 if p.returncode == 0 else -1
     if t_ping is None:
         print(f"{nombre:44} sin terminar en {limite:.0f} s ({respuestas} respuestas)")
         return
+    with open(medida) as f:
+        pico = int(f.read().split()[-1]) // 1024
     error = (ultima or {}).get("error", {}).get("message", "")
     if len(error) > 150:
         error = error[:150] + "…"
