@@ -5,6 +5,8 @@
 
 #include "mcp/bucle.hpp"
 #include "ejecucion/sin_ventana.hpp"
+#include "interprete/memoria.hpp"
+#include "modelo/cota.hpp"
 #include "texto/lista.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
@@ -43,9 +45,12 @@ nlohmann::json reporte_de_falla(const std::string& mensaje) {
 }
 
 // Findings as JSON objects; errores_a_json already lists them by block id in
-// byte order, the order every report shows.
+// byte order, the order every report shows. What validating holds (each
+// expression's tree among it) is bounded by the memory its runs have; past
+// it the validation throws CotaAgotada.
 nlohmann::json errores_ordenados(const Programa& programa) {
-    return errores_a_json(validar_programa(programa), programa);
+    Cota cota(Cota::Reloj::time_point::max(), std::chrono::milliseconds(0), presupuesto_memoria());
+    return errores_a_json(validar_programa(programa, cota), programa);
 }
 
 int modo_ejecutar(const Programa& programa, const nlohmann::json& errores,
@@ -137,13 +142,12 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
         return 1;
     }
     const Programa& programa = *leido.programa;
-    nlohmann::json hallazgos = errores_ordenados(programa);
-
     if (modo == "--pseudocodigo") {
         salida << pseudocodigo_programa(programa) << '\n';
         salida.flush();
         return 0;
     }
+    nlohmann::json hallazgos = errores_ordenados(programa);
     if (modo == "--validar") {
         bool valido = hallazgos.empty();
         imprimir(salida,
@@ -179,6 +183,9 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
     try {
         return modo_de_archivo(modo, args, salida);
     } catch (const std::bad_alloc&) {
+        imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
+        return 1;
+    } catch (const CotaAgotada&) {
         imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
         return 1;
     }

@@ -1,7 +1,10 @@
 #include "interprete/cache.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
+#include "modelo/cota.hpp"
 #include "texto/lista.hpp"
 #include "interprete/interno.hpp"
 #include "texto/texto.hpp"
@@ -47,15 +50,9 @@ TablaVariables& tabla_variables(Interprete& it, std::size_t i) {
 }
 
 namespace {
-template <class M>
-void limitar(M& mapa) {
-    if (mapa.size() >= CacheInterprete::MAXIMO) mapa.clear();
-}
-}  // namespace
-
-namespace {
-ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(std::string_view texto) {
-    auto r = analizar_expresion(texto);
+// The tree of `texto`, charged to `medida` as it is made.
+ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(MedidaAnalisis& medida, std::string_view texto) {
+    auto r = analizar_expresion(texto, &medida);
     if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
     return std::make_shared<const Expresion>(std::move(r).valor());
 }
@@ -63,23 +60,43 @@ ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(std::string_view t
 
 const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol_del_programa(Interprete& it,
                                                                                const std::string& texto) {
-    return cache_de(it).arboles.obtener(texto, [&] { return analizar(texto); });
+    MedidaEjecucion medida(it);
+    return cache_de(it).arboles.obtener(texto, [&] { return analizar(medida, texto); });
 }
 
 ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interprete& it, std::string_view texto) {
-    auto& c = cache_de(it).expresiones;
+    CacheInterprete& cache = cache_de(it);
+    auto& c = cache.expresiones;
     if (auto e = c.find(texto); e != c.end()) return e->second;
-    limitar(c);
-    auto v = analizar(texto);
-    c.emplace(std::string(texto), v);
-    return v;
+    if (c.size() >= CacheInterprete::MAXIMO) {
+        MedidaEjecucion(it).soltar(std::exchange(cache.memoria_expresiones, 0));
+        c.clear();
+    }
+    // The text kept as the key counts with its tree.
+    MedidaEjecucion medida(it);
+    CargoAnalisis entrada(&medida);
+    auto hacer = [&] {
+        entrada.cargar(bytes_fuera(texto.size()));
+        return analizar(entrada, texto);
+    };
+    std::optional<ResultadoEjecucion<std::shared_ptr<const Expresion>>> v;
+    try {
+        v.emplace(hacer());
+    } catch (const MemoriaRehusada&) {
+        return fallar(FalloEjecucion(MENSAJE_SIN_MEMORIA));
+    }
+    cache.memoria_expresiones += entrada.bytes();
+    entrada.conservar();
+    c.emplace(std::string(texto), *v);
+    return std::move(*v);
 }
 
 const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>& argumentos_en_cache(
     Interprete& it, const std::string& texto) {
     using R = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
+    MedidaEjecucion medida(it);
     return cache_de(it).argumentos.obtener(texto, [&]() -> R {
-        auto r = analizar_argumentos(texto);
+        auto r = analizar_argumentos(texto, &medida);
         if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
         return std::make_shared<const std::vector<Expresion>>(std::move(r).valor());
     });
