@@ -204,9 +204,11 @@ TEST(Opciones, Entradas) {
 }
 
 // The command's memory budget (its runs') holds what validating and running
-// a program build: a program of deep expressions ends its run with the
-// memory error, and one expression too wide to validate in it ends the
-// command with the memory report. Its pseudocode needs neither.
+// a program build, besides the program itself: a program of deep
+// expressions ends its run with the memory error, so does one that holds
+// half the budget itself (the run holds a copy of it), and one expression
+// too wide to validate in it ends the command with the memory report. Its
+// pseudocode needs neither.
 TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     constexpr std::size_t MEMORIA = std::size_t{4} << 20;
     struct Presupuesto {
@@ -214,8 +216,10 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
         Presupuesto() { fijar_presupuesto_memoria(MEMORIA); }
         ~Presupuesto() { fijar_presupuesto_memoria(antes); }
     } presupuesto;
-    auto archivo = [](const std::string& nombre, std::size_t bloques, const std::string& expr) {
+    auto archivo = [](const std::string& nombre, std::size_t bloques, const std::string& expr,
+                      const std::string& nota = "") {
         nlohmann::json cuerpo = nlohmann::json::array();
+        if (!nota.empty()) cuerpo.push_back({{"id", "c0"}, {"type", "comment"}, {"text", nota}});
         for (std::size_t i = 0; i < bloques; ++i)
             cuerpo.push_back({{"id", "o" + std::to_string(i)}, {"type", "output"}, {"expr", expr}, {"newline", true}});
         const nlohmann::json p = {{"format", "tolvani"}, {"version", 1}, {"title", nombre},
@@ -235,6 +239,11 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     EXPECT_EQ(s.json()["estado"], "error");
     EXPECT_EQ(s.json()["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
     EXPECT_EQ(s.json()["salida"], nlohmann::json::array());
+    // A few deep expressions, beside a note of half the budget.
+    const std::string con_nota = archivo("con_nota", 3, std::string(256, '-') + "1", std::string(MEMORIA / 2, 'x'));
+    s = correr({"--ejecutar", con_nota});
+    EXPECT_EQ(s.json()["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
+    fs::remove(con_nota);
     const std::string informe = "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n";
     for (const char* modo : {"--validar", "--ejecutar"}) {
         s = correr({modo, uno_ancho});
