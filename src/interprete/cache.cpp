@@ -50,21 +50,48 @@ TablaVariables& tabla_variables(Interprete& it, std::size_t i) {
 }
 
 namespace {
+
+using Arbol = ResultadoEjecucion<std::shared_ptr<const Expresion>>;
+using Argumentos = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
+
+// What an entry of a cache's map holds besides what its value owns: the node
+// (its key and value, the link to the next, the allocator's header) and its
+// bucket.
+template <class Clave, class Valor>
+constexpr std::size_t BYTES_ENTRADA = sizeof(std::pair<const Clave, Valor>) + 3 * sizeof(void*);
+
+// The value of a new cache entry, made by hacer(medida): the entry's
+// `bytes` and all that is made are charged to the run before they are made,
+// and all given back when a charge does not fit (MemoriaRehusada passes
+// on). With `cargado`, what stays charged goes there.
+template <class F>
+auto hacer_entrada(Interprete& it, std::size_t bytes, F hacer, std::size_t* cargado = nullptr) {
+    MedidaEjecucion medida(it);
+    CargoAnalisis entrada(&medida);
+    entrada.cargar(bytes);
+    auto v = hacer(entrada);
+    if (cargado != nullptr) *cargado = entrada.bytes();
+    entrada.conservar();
+    return v;
+}
+
 // The tree of `texto`, charged to `medida` as it is made.
-ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(MedidaAnalisis& medida, std::string_view texto) {
+Arbol analizar(MedidaAnalisis& medida, std::string_view texto) {
     auto r = analizar_expresion(texto, &medida);
     if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
     return std::make_shared<const Expresion>(std::move(r).valor());
 }
+
 }  // namespace
 
-const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol_del_programa(Interprete& it,
-                                                                               const std::string& texto) {
-    MedidaEjecucion medida(it);
-    return cache_de(it).arboles.obtener(texto, [&] { return analizar(medida, texto); });
+const Arbol& arbol_del_programa(Interprete& it, const std::string& texto) {
+    return cache_de(it).arboles.obtener(texto, [&] {
+        return hacer_entrada(it, BYTES_ENTRADA<const std::string*, Arbol>,
+                             [&](MedidaAnalisis& m) { return analizar(m, texto); });
+    });
 }
 
-ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interprete& it, std::string_view texto) {
+Arbol analizar_en_cache(Interprete& it, std::string_view texto) {
     CacheInterprete& cache = cache_de(it);
     auto& c = cache.expresiones;
     if (auto e = c.find(texto); e != c.end()) return e->second;
@@ -72,33 +99,27 @@ ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interpret
         MedidaEjecucion(it).soltar(std::exchange(cache.memoria_expresiones, 0));
         c.clear();
     }
-    // The text kept as the key counts with its tree.
-    MedidaEjecucion medida(it);
-    CargoAnalisis entrada(&medida);
-    auto hacer = [&] {
-        entrada.cargar(bytes_fuera(texto.size()));
-        return analizar(entrada, texto);
-    };
-    std::optional<ResultadoEjecucion<std::shared_ptr<const Expresion>>> v;
+    // The text is kept as the key.
+    const std::size_t bytes = BYTES_ENTRADA<std::string, Arbol> + bytes_fuera(texto.size());
+    std::size_t cargado = 0;
+    std::optional<Arbol> v;
     try {
-        v.emplace(hacer());
+        v.emplace(hacer_entrada(it, bytes, [&](MedidaAnalisis& m) { return analizar(m, texto); }, &cargado));
     } catch (const MemoriaRehusada&) {
         return fallar(FalloEjecucion(MENSAJE_SIN_MEMORIA));
     }
-    cache.memoria_expresiones += entrada.bytes();
-    entrada.conservar();
+    cache.memoria_expresiones += cargado;
     c.emplace(std::string(texto), *v);
     return std::move(*v);
 }
 
-const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>& argumentos_en_cache(
-    Interprete& it, const std::string& texto) {
-    using R = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
-    MedidaEjecucion medida(it);
-    return cache_de(it).argumentos.obtener(texto, [&]() -> R {
-        auto r = analizar_argumentos(texto, &medida);
-        if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
-        return std::make_shared<const std::vector<Expresion>>(std::move(r).valor());
+const Argumentos& argumentos_en_cache(Interprete& it, const std::string& texto) {
+    return cache_de(it).argumentos.obtener(texto, [&] {
+        return hacer_entrada(it, BYTES_ENTRADA<const std::string*, Argumentos>, [&](MedidaAnalisis& m) -> Argumentos {
+            auto r = analizar_argumentos(texto, &m);
+            if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
+            return std::make_shared<const std::vector<Expresion>>(std::move(r).valor());
+        });
     });
 }
 
