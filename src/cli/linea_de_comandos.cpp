@@ -1,10 +1,15 @@
 #include "cli/linea_de_comandos.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <iostream>
 
 #include "mcp/bucle.hpp"
+#include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sin_ventana.hpp"
+#include "interprete/memoria.hpp"
+#include "modelo/cota.hpp"
 #include "texto/lista.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
@@ -42,13 +47,23 @@ nlohmann::json reporte_de_falla(const std::string& mensaje) {
     return {{"errores", nlohmann::json::array({{{"error", mensaje}}})}, {"valido", false}};
 }
 
-// Findings as JSON objects; errores_a_json already lists them by block id in
-// byte order, the order every report shows.
-nlohmann::json errores_ordenados(const Programa& programa) {
-    return errores_a_json(validar_programa(programa), programa);
+// A cota without a deadline, of `memoria` bytes.
+Cota cota_de_memoria(std::size_t memoria) {
+    return Cota(Cota::Reloj::time_point::max(), std::chrono::milliseconds(0), memoria);
 }
 
-int modo_ejecutar(const Programa& programa, const nlohmann::json& errores,
+// Findings as JSON objects; errores_a_json already lists them by block id in
+// byte order, the order every report shows. What validating holds (each
+// expression's tree among it) is bounded by `memoria`; past it the
+// validation throws CotaAgotada.
+nlohmann::json errores_ordenados(const Programa& programa, std::size_t memoria) {
+    Cota cota = cota_de_memoria(memoria);
+    return errores_a_json(validar_programa(programa, cota), programa);
+}
+
+// `retenido`: what the program read holds, which the run's memory budget
+// leaves to it and to the run's own copy of it.
+int modo_ejecutar(const Programa& programa, const nlohmann::json& errores, std::size_t retenido,
                   const std::vector<std::string>& args, std::ostream& salida) {
     if (!errores.empty()) {
         imprimir(salida, {{"errores", errores}, {"valido", false}}, true);
@@ -79,6 +94,7 @@ int modo_ejecutar(const Programa& programa, const nlohmann::json& errores,
         imprimir(salida, reporte_de_falla(rellenar("No existe la función '{}'", {*funcion})), false);
         return 1;
     }
+    const MemoriaAcotada memoria(presupuesto_memoria() - std::min(presupuesto_memoria(), 2 * retenido));
     nlohmann::json reporte = ejecutar_sin_ventana(programa, entradas, limite, funcion);
     bool terminado = reporte["estado"] == "terminado";
     imprimir(salida, reporte, true);
@@ -131,19 +147,25 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
         imprimir(salida, reporte_de_falla(rellenar("No se pudo leer {}: {}", {ruta, rechazo.value_or(error)})), false);
         return 1;
     }
-    auto leido = leer_programa(texto);
+    // What the program holds is measured, never bounded (any program that
+    // reads is read), so that validating and running it get the command's
+    // memory less that; the text goes once read.
+    Cota lectura = cota_de_memoria(SIZE_MAX);
+    auto leido = leer_programa(texto, lectura);
+    std::string().swap(texto);
     if (!leido.programa) {
         imprimir(salida, reporte_de_falla(leido.error), false);
         return 1;
     }
     const Programa& programa = *leido.programa;
-    nlohmann::json hallazgos = errores_ordenados(programa);
-
     if (modo == "--pseudocodigo") {
         salida << pseudocodigo_programa(programa) << '\n';
         salida.flush();
         return 0;
     }
+    const std::size_t retenido = lectura.usada();
+    nlohmann::json hallazgos =
+        errores_ordenados(programa, presupuesto_memoria() - std::min(presupuesto_memoria(), retenido));
     if (modo == "--validar") {
         bool valido = hallazgos.empty();
         imprimir(salida,
@@ -153,7 +175,7 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
                  true);
         return valido ? 0 : 1;
     }
-    return modo_ejecutar(programa, hallazgos, args, salida);
+    return modo_ejecutar(programa, hallazgos, retenido, args, salida);
 }
 
 }  // namespace
@@ -179,6 +201,9 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
     try {
         return modo_de_archivo(modo, args, salida);
     } catch (const std::bad_alloc&) {
+        imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
+        return 1;
+    } catch (const CotaAgotada&) {
         imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
         return 1;
     }

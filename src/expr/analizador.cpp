@@ -4,6 +4,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "modelo/cota.hpp"
 #include "texto/lista.hpp"
 #include "texto/texto.hpp"
 
@@ -45,7 +46,8 @@ int altura_de(std::initializer_list<int> hijos) {
 
 class Analizador {
 public:
-    explicit Analizador(std::vector<Token> t) : toks_(std::move(t)) {}
+    // `arbol`: where the nodes are charged as they are made (none: nowhere).
+    Analizador(std::vector<Token> t, CargoAnalisis* arbol) : toks_(std::move(t)), arbol_(arbol) {}
 
     Parcial completo() {
         Parcial r = operadores(0);
@@ -59,8 +61,14 @@ public:
 
 private:
     std::vector<Token> toks_;
+    CargoAnalisis* arbol_;
     std::size_t pos_ = 0;
     int nivel_ = 0;
+
+    // Charged before each node is made, with the bytes of the texts it copies.
+    void nodo(std::size_t textos = 0) {
+        if (arbol_ != nullptr) arbol_->cargar(BYTES_POR_NODO + textos);
+    }
 
     // Each construct that nests (parentheses, brackets, call arguments,
     // prefix operands, the right side of ^) takes one level.
@@ -103,6 +111,7 @@ private:
             Operador op = static_cast<Operador>(cod);
             Parcial der = op == Operador::Potencia ? anidado(poder) : operadores(poder + 1);
             int a = altura_de({izq.altura, der.altura});
+            nodo();
             Expresion::Binaria b{NodoHijo<Expresion>(std::move(izq.e)), NodoHijo<Expresion>(std::move(der.e)), op};
             izq = Parcial{Expresion{std::move(b)}, a};
         }
@@ -115,6 +124,7 @@ private:
         if (cod == 1 || cod == 16) {
             Parcial o = anidado(cod == 1 ? 7 : 3);
             int a = altura_de({o.altura});
+            nodo();
             Operador op = cod == 1 ? Operador::Resta : Operador::No;
             return Parcial{Expresion{Expresion::Unaria{NodoHijo<Expresion>(std::move(o.e)), op}}, a};
         }
@@ -124,19 +134,26 @@ private:
                 auto v = leer_real(t.texto);
                 if (!v) error(rellenar("Número inválido '{}'", {t.texto}));
                 bool entero = t.texto.find_first_of(".eE") == std::string::npos;
+                nodo();
                 r.e.nodo = Expresion::Numero{*v, entero};
                 break;
             }
-            case TipoToken::Texto: r.e.nodo = Expresion::Texto{t.texto}; break;
+            case TipoToken::Texto:
+                nodo(bytes_fuera(t.texto.size()));
+                r.e.nodo = Expresion::Texto{t.texto};
+                break;
             case TipoToken::Ident: {
                 std::string bajo = minusculas(t.texto);
                 if (bajo == "or" || bajo == "and" || bajo == "mod" || bajo == "div")
                     error(rellenar("Operador '{}' fuera de lugar", {t.texto}));
                 if (bajo == "true" || bajo == "verdadero") {
+                    nodo();
                     r.e.nodo = Expresion::LogicoLit{true};
                 } else if (bajo == "false" || bajo == "falso") {
+                    nodo();
                     r.e.nodo = Expresion::LogicoLit{false};
                 } else if (es_simbolo(actual(), "(")) {
+                    nodo(bytes_fuera(t.texto.size()));
                     std::string nombre = t.texto;
                     siguiente_token();
                     Expresion::Llamada ll{std::move(nombre), {}, {}};
@@ -145,7 +162,10 @@ private:
                         for (;;) {
                             Parcial arg = anidado(0);
                             a = std::max(a, arg.altura);
+                            if (arbol_ != nullptr) crecer_con_cargo(ll.argumentos, *arbol_);
                             ll.argumentos.push_back(std::move(arg.e));
+                            // Its top node now lives in the list, charged with it.
+                            if (arbol_ != nullptr) arbol_->soltar(BYTES_POR_NODO);
                             if (!es_simbolo(actual(), ",")) break;
                             siguiente_token();
                         }
@@ -154,6 +174,8 @@ private:
                     r.altura = ll.argumentos.empty() ? 0 : altura_de({a});
                     r.e.nodo = std::move(ll);
                 } else {
+                    // The name as written and lower-cased: about as long.
+                    nodo(2 * bytes_fuera(t.texto.size()));
                     Expresion::Var v;
                     v.nombre = t.texto;
                     v.clave = minusculas(t.texto);
@@ -175,6 +197,7 @@ private:
             Parcial p = anidado(0);
             esperar_simbolo(']');
             int a = altura_de({r.altura, p.altura});
+            nodo();
             Expresion::Indice ix{NodoHijo<Expresion>(std::move(r.e)), NodoHijo<Expresion>(std::move(p.e))};
             r = Parcial{Expresion{std::move(ix)}, a};
         }
@@ -231,8 +254,15 @@ const char* simbolo_operador(Operador op) {
     return i < 17 ? TEXTOS[i] : "";
 }
 
-Resultado<std::vector<Token>> tokenizar(std::string_view texto) {
+namespace {
+
+// The tokens of `texto`; with `lectura`, the characters read and the tokens
+// are charged to it before they are made.
+Resultado<std::vector<Token>> tokenizar_en(std::string_view texto, CargoAnalisis* lectura) {
     if (recortar(texto).empty()) return fallar("Expresión vacía");
+    // Given back when the characters go, before the tokens are returned.
+    CargoAnalisis escalares(lectura);
+    if (lectura != nullptr) escalares.cargar((texto.size() + 1) * sizeof(Escalar));
     std::vector<Escalar> cs;
     cs.reserve(texto.size() + 1);
     for (std::size_t i = 0; i < texto.size();) {
@@ -248,6 +278,14 @@ Resultado<std::vector<Token>> tokenizar(std::string_view texto) {
     auto en = [&](std::size_t i) -> char32_t { return i < n ? cs[i].c : 0; };
 
     std::vector<Token> toks;
+    // A token of the characters desde..hasta, charged before it is made.
+    auto agregar = [&](TipoToken tipo, std::size_t desde, std::size_t hasta) {
+        if (lectura != nullptr) {
+            crecer_con_cargo(toks, *lectura);
+            lectura->cargar(bytes_fuera(byte(hasta) - byte(desde)));
+        }
+        toks.push_back({tipo, trozo(desde, hasta)});
+    };
     std::size_t i = 0;
     while (i < n) {
         char32_t c = cs[i].c;
@@ -257,7 +295,7 @@ Resultado<std::vector<Token>> tokenizar(std::string_view texto) {
             std::size_t j = i + 1;
             while (j < n && cs[j].c != c) ++j;
             if (j >= n) return fallar(rellenar("Cadena sin cerrar (posición {})", {entero_a_texto(static_cast<std::int64_t>(i) + 1)}));
-            toks.push_back({TipoToken::Texto, trozo(i + 1, j)});
+            agregar(TipoToken::Texto, i + 1, j);
             i = j + 1;
         } else if (es_digito(c) || (c == '.' && es_digito(en(i + 1)))) {
             std::size_t j = i;
@@ -271,40 +309,50 @@ Resultado<std::vector<Token>> tokenizar(std::string_view texto) {
                 j += 2;
                 while (es_digito(en(j))) ++j;
             }
-            toks.push_back({TipoToken::Numero, trozo(i, j)});
+            agregar(TipoToken::Numero, i, j);
             i = j;
         } else if (c == ',') {
-            toks.push_back({TipoToken::Simbolo, ","});
+            agregar(TipoToken::Simbolo, i, i + 1);
             ++i;
         } else if (es_inicio_identificador(c)) {
             std::size_t j = i + 1;
             while (j < n && es_resto_identificador(cs[j].c)) ++j;
-            toks.push_back({TipoToken::Ident, trozo(i, j)});
+            agregar(TipoToken::Ident, i, j);
             i = j;
         } else {
-            std::string dos = trozo(i, std::min(i + 2, n));
+            const std::string_view dos = texto.substr(byte(i), byte(std::min(i + 2, n)) - byte(i));
             if (std::find(std::begin(SIMBOLOS_DOBLES), std::end(SIMBOLOS_DOBLES), dos) !=
                 std::end(SIMBOLOS_DOBLES)) {
-                toks.push_back({TipoToken::Simbolo, std::move(dos)});
+                agregar(TipoToken::Simbolo, i, i + 2);
                 i += 2;
             } else if (c < 0x80 && SIMBOLOS_SIMPLES.find(static_cast<char>(c)) != std::string_view::npos) {
-                toks.push_back({TipoToken::Simbolo, std::string(1, static_cast<char>(c))});
+                agregar(TipoToken::Simbolo, i, i + 1);
                 ++i;
             } else {
                 return fallar(rellenar("Carácter inesperado '{}'", {trozo(i, i + 1)}));
             }
         }
     }
+    if (lectura != nullptr) crecer_con_cargo(toks, *lectura);
     toks.push_back({TipoToken::FinTexto, {}});
     return toks;
 }
 
-Resultado<Expresion> analizar_expresion(std::string_view texto) {
-    auto toks = tokenizar(texto);
+}  // namespace
+
+Resultado<std::vector<Token>> tokenizar(std::string_view texto) { return tokenizar_en(texto, nullptr); }
+
+Resultado<Expresion> analizar_expresion(std::string_view texto, MedidaAnalisis* medida) {
+    // The text read and its tokens go with the parse; the tree's nodes stay
+    // charged with the tree when it is returned.
+    CargoAnalisis lectura(medida), arbol(medida);
+    auto toks = tokenizar_en(texto, medida != nullptr ? &lectura : nullptr);
     if (!toks) return fallar(std::move(toks).error());
     try {
-        Analizador a(std::move(toks).valor());
-        return std::move(a.completo().e);
+        Analizador a(std::move(toks).valor(), medida != nullptr ? &arbol : nullptr);
+        Resultado<Expresion> r = std::move(a.completo().e);
+        arbol.conservar();
+        return r;
     } catch (ErrorSintaxis& e) {
         return fallar(std::move(e.mensaje));
     }
@@ -316,14 +364,25 @@ std::optional<std::string> expresion_valida(std::string_view texto) {
     return std::move(r).error();
 }
 
-Resultado<std::vector<Expresion>> analizar_argumentos(std::string_view texto) {
+Resultado<std::vector<Expresion>> analizar_argumentos(std::string_view texto, MedidaAnalisis* medida) {
     std::vector<Expresion> lista;
     if (recortar(texto).empty()) return lista;
-    for (const std::string& pieza : dividir_lista(texto)) {
-        auto r = analizar_expresion(pieza);
+    // The list and its trees: given back together when one piece fails.
+    CargoAnalisis todo(medida);
+    MedidaAnalisis* const cargo = medida != nullptr ? &todo : nullptr;
+    // Piece by piece, so that the pieces are never all copied at once.
+    for (std::size_t desde = 0;;) {
+        const std::size_t hasta = fin_de_pieza(texto, desde);
+        if (cargo != nullptr) crecer_con_cargo(lista, todo);
+        auto r = analizar_expresion(texto.substr(desde, hasta - desde), cargo);
         if (!r) return fallar(std::move(r).error());
         lista.push_back(std::move(r).valor());
+        // Its root now lives in the list, charged with it.
+        if (cargo != nullptr) todo.soltar(BYTES_POR_NODO);
+        if (hasta == texto.size()) break;
+        desde = hasta + 1;
     }
+    todo.conservar();
     return lista;
 }
 

@@ -132,6 +132,54 @@ struct Expresion {
     template <class T> const T* como() const { return std::get_if<T>(&nodo); }
 };
 
+// What one node of a tree holds: itself in a block of its own, with the
+// allocator's header and rounding. Its texts, when too long to live inside
+// it, and the lists of a call's arguments count apart.
+inline constexpr std::size_t BYTES_POR_NODO = sizeof(Expresion) + 16;
+
+// Whoever bounds what a parse holds, told before each allocation is made:
+// the text read and its tokens while the parse lasts, then every node of the
+// tree. A refusal is thrown from cargar and passes through the parse, which
+// gives back all it took. A parse that fails gives back all it took; one that
+// succeeds gives back the text and tokens and leaves its tree's bytes
+// charged, for whoever keeps the tree to give back when it goes.
+class MedidaAnalisis {
+public:
+    virtual void cargar(std::size_t bytes) = 0;
+    virtual void soltar(std::size_t bytes) = 0;
+
+protected:
+    ~MedidaAnalisis() = default;
+};
+
+// A measure that counts the charges it passes on to another (none: it only
+// counts) and gives back, when it goes, what it counts then.
+class CargoAnalisis final : public MedidaAnalisis {
+public:
+    explicit CargoAnalisis(MedidaAnalisis* destino) : destino_(destino) {}
+    ~CargoAnalisis() {
+        if (destino_ != nullptr && bytes_ != 0) destino_->soltar(bytes_);
+    }
+    CargoAnalisis(const CargoAnalisis&) = delete;
+    CargoAnalisis& operator=(const CargoAnalisis&) = delete;
+
+    void cargar(std::size_t bytes) override {
+        if (destino_ != nullptr) destino_->cargar(bytes);
+        bytes_ += bytes;
+    }
+    void soltar(std::size_t bytes) override {
+        if (destino_ != nullptr) destino_->soltar(bytes);
+        bytes_ -= bytes;
+    }
+    std::size_t bytes() const { return bytes_; }
+    // What it counts now stays charged: its holder gives it back.
+    void conservar() { bytes_ = 0; }
+
+private:
+    MedidaAnalisis* destino_;
+    std::size_t bytes_ = 0;
+};
+
 // Levels of nesting (parentheses, prefix operators, brackets, call
 // arguments, and the height of operator chains) beyond which a text is refused
 // with "Expresión demasiado anidada".
@@ -140,10 +188,12 @@ inline constexpr int MAX_ANIDAMIENTO = 256;
 // The token list, ending in exactly one FinTexto; or the tokenizer's message.
 Resultado<std::vector<Token>> tokenizar(std::string_view texto);
 
-Resultado<Expresion> analizar_expresion(std::string_view texto);
+// With a measure, what the parse holds is charged to it (see MedidaAnalisis).
+Resultado<Expresion> analizar_expresion(std::string_view texto, MedidaAnalisis* medida = nullptr);
 // Nothing when valid, else the message of analizar_expresion.
 std::optional<std::string> expresion_valida(std::string_view texto);
-// The argument list of a call block: empty when the text is blank.
-Resultado<std::vector<Expresion>> analizar_argumentos(std::string_view texto);
+// The argument list of a call block: empty when the text is blank. With a
+// measure, as analizar_expresion; the list's array counts with its trees.
+Resultado<std::vector<Expresion>> analizar_argumentos(std::string_view texto, MedidaAnalisis* medida = nullptr);
 
 }  // namespace tolvani

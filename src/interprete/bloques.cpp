@@ -481,7 +481,7 @@ void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Blo
 
 }  // namespace
 
-const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion) {
+const CuerpoListo* cuerpo_listo(Interprete& it, std::size_t funcion) {
     auto& cuerpos = cache_de(it).cuerpos;
     if (cuerpos.size() < it.programa.functions.size()) cuerpos.resize(it.programa.functions.size());
     auto& cuerpo = cuerpos[funcion];
@@ -497,9 +497,16 @@ const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion) {
         for (const Param& p : f.params) cuerpo->parametros.push_back(tabla.numerar(minusculas(recortar(p.name))));
         if (f.returnType != TipoRetorno::None)
             cuerpo->resultado = tabla.numerar(minusculas(recortar(f.returnVar)));
-        preparar_lista(it, tabla, f.body, cuerpo->bloques);
+        try {
+            preparar_lista(it, tabla, f.body, cuerpo->bloques);
+        } catch (const MemoriaRehusada&) {
+            // A body half made is not kept; the trees already made stay in
+            // the run's caches, charged.
+            cuerpo.reset();
+            return nullptr;
+        }
     }
-    return *cuerpo;
+    return cuerpo.get();
 }
 
 ResultadoEjecucion<Hecho> ejecutar_cuerpo(Interprete& it, const CuerpoListo& cuerpo) {

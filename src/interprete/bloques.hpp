@@ -11,8 +11,9 @@ namespace tolvani {
 
 struct CuerpoListo;
 // The body of function `funcion` resolved for this run (the first call
-// resolves it; later ones find it by index).
-const CuerpoListo& cuerpo_listo(Interprete& it, std::size_t funcion);
+// resolves it; later ones find it by index); none when the trees of its
+// expressions do not fit in the run's memory budget.
+const CuerpoListo* cuerpo_listo(Interprete& it, std::size_t funcion);
 // Executes a body's blocks in order, stopping at the first failure.
 ResultadoEjecucion<Hecho> ejecutar_cuerpo(Interprete& it, const CuerpoListo& cuerpo);
 

@@ -1,7 +1,10 @@
 #include "interprete/cache.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
+#include "modelo/cota.hpp"
 #include "texto/lista.hpp"
 #include "interprete/interno.hpp"
 #include "texto/texto.hpp"
@@ -47,41 +50,76 @@ TablaVariables& tabla_variables(Interprete& it, std::size_t i) {
 }
 
 namespace {
-template <class M>
-void limitar(M& mapa) {
-    if (mapa.size() >= CacheInterprete::MAXIMO) mapa.clear();
-}
-}  // namespace
 
-namespace {
-ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar(std::string_view texto) {
-    auto r = analizar_expresion(texto);
-    if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
-    return std::make_shared<const Expresion>(std::move(r).valor());
-}
-}  // namespace
+using Arbol = ResultadoEjecucion<std::shared_ptr<const Expresion>>;
+using Argumentos = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
 
-const ResultadoEjecucion<std::shared_ptr<const Expresion>>& arbol_del_programa(Interprete& it,
-                                                                               const std::string& texto) {
-    return cache_de(it).arboles.obtener(texto, [&] { return analizar(texto); });
-}
+// What an entry of a cache's map holds besides what its value owns: the node
+// (its key and value, the link to the next, the allocator's header) and its
+// bucket.
+template <class Clave, class Valor>
+constexpr std::size_t BYTES_ENTRADA = sizeof(std::pair<const Clave, Valor>) + 3 * sizeof(void*);
 
-ResultadoEjecucion<std::shared_ptr<const Expresion>> analizar_en_cache(Interprete& it, std::string_view texto) {
-    auto& c = cache_de(it).expresiones;
-    if (auto e = c.find(texto); e != c.end()) return e->second;
-    limitar(c);
-    auto v = analizar(texto);
-    c.emplace(std::string(texto), v);
+// The value of a new cache entry, made by hacer(medida): the entry's
+// `bytes` and all that is made are charged to the run before they are made,
+// and all given back when a charge does not fit (MemoriaRehusada passes
+// on). With `cargado`, what stays charged goes there.
+template <class F>
+auto hacer_entrada(Interprete& it, std::size_t bytes, F hacer, std::size_t* cargado = nullptr) {
+    MedidaEjecucion medida(it);
+    CargoAnalisis entrada(&medida);
+    entrada.cargar(bytes);
+    auto v = hacer(entrada);
+    if (cargado != nullptr) *cargado = entrada.bytes();
+    entrada.conservar();
     return v;
 }
 
-const ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>& argumentos_en_cache(
-    Interprete& it, const std::string& texto) {
-    using R = ResultadoEjecucion<std::shared_ptr<const std::vector<Expresion>>>;
-    return cache_de(it).argumentos.obtener(texto, [&]() -> R {
-        auto r = analizar_argumentos(texto);
-        if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
-        return std::make_shared<const std::vector<Expresion>>(std::move(r).valor());
+// The tree of `texto`, charged to `medida` as it is made.
+Arbol analizar(MedidaAnalisis& medida, std::string_view texto) {
+    auto r = analizar_expresion(texto, &medida);
+    if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
+    return std::make_shared<const Expresion>(std::move(r).valor());
+}
+
+}  // namespace
+
+const Arbol& arbol_del_programa(Interprete& it, const std::string& texto) {
+    return cache_de(it).arboles.obtener(texto, [&] {
+        return hacer_entrada(it, BYTES_ENTRADA<const std::string*, Arbol>,
+                             [&](MedidaAnalisis& m) { return analizar(m, texto); });
+    });
+}
+
+Arbol analizar_en_cache(Interprete& it, std::string_view texto) {
+    CacheInterprete& cache = cache_de(it);
+    auto& c = cache.expresiones;
+    if (auto e = c.find(texto); e != c.end()) return e->second;
+    if (c.size() >= CacheInterprete::MAXIMO) {
+        MedidaEjecucion(it).soltar(std::exchange(cache.memoria_expresiones, 0));
+        c.clear();
+    }
+    // The text is kept as the key.
+    const std::size_t bytes = BYTES_ENTRADA<std::string, Arbol> + bytes_fuera(texto.size());
+    std::size_t cargado = 0;
+    std::optional<Arbol> v;
+    try {
+        v.emplace(hacer_entrada(it, bytes, [&](MedidaAnalisis& m) { return analizar(m, texto); }, &cargado));
+    } catch (const MemoriaRehusada&) {
+        return fallar(FalloEjecucion(MENSAJE_SIN_MEMORIA));
+    }
+    cache.memoria_expresiones += cargado;
+    c.emplace(std::string(texto), *v);
+    return std::move(*v);
+}
+
+const Argumentos& argumentos_en_cache(Interprete& it, const std::string& texto) {
+    return cache_de(it).argumentos.obtener(texto, [&] {
+        return hacer_entrada(it, BYTES_ENTRADA<const std::string*, Argumentos>, [&](MedidaAnalisis& m) -> Argumentos {
+            auto r = analizar_argumentos(texto, &m);
+            if (!r.ok()) return fallar(FalloEjecucion(std::move(r).error()));
+            return std::make_shared<const std::vector<Expresion>>(std::move(r).valor());
+        });
     });
 }
 

@@ -216,8 +216,12 @@ struct CacheInterprete {
     // Bytes charged to the run's memory budget since it last counted what
     // it holds (see reservar_memoria); the output written so far, which the
     // console keeps whole; the sizes of the last traces, which the
-    // controller keeps.
+    // controller keeps; what the parsed trees above hold with a parse in
+    // progress (MedidaEjecucion), and the part of it that the trees of
+    // `expresiones` hold with their texts.
     std::size_t memoria_cargada = 0;
+    std::size_t memoria_arboles = 0;
+    std::size_t memoria_expresiones = 0;
     std::size_t memoria_salida = 0;
     std::deque<std::size_t> trazas;
     std::size_t bytes_trazas = 0;
@@ -267,9 +271,29 @@ inline void guardar_valor(Variable& var, const Valor& v) {
 // failure "Memoria insuficiente para continuar la ejecución" when that would
 // pass it (counted afresh from the frames before refusing).
 std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes);
+// Gives back bytes charged with reservar_memoria that the run holds no more.
+void soltar_memoria(Interprete& it, std::size_t bytes);
 // Same for text written by an output block (its console line and its trace
 // line); written text is never given back.
 std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes);
+
+// Thrown by a parse of the run whose next charge would pass its memory
+// budget; whoever asked for the parse ends it with "Memoria insuficiente
+// para continuar la ejecución".
+struct MemoriaRehusada {};
+
+// A parse of the run charged to its memory budget before each thing it makes
+// (see MedidaAnalisis), counted in memoria_arboles while held; a charge that
+// does not fit throws MemoriaRehusada.
+class MedidaEjecucion final : public MedidaAnalisis {
+public:
+    explicit MedidaEjecucion(Interprete& it) : it_(it) {}
+    void cargar(std::size_t bytes) override;
+    void soltar(std::size_t bytes) override;
+
+private:
+    Interprete& it_;
+};
 // Notes a trace line of `bytes` sent to the controller (the lines of a batch
 // when it ends: only those it keeps count).
 void anotar_traza(Interprete& it, std::size_t bytes);

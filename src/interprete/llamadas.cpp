@@ -751,14 +751,22 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     // place rather than copied for every call.
     const Funcion& f = it.programa.functions[funcion];
     // A body is prepared once, on its first call, and kept for the run: what
-    // that takes is charged first, so a huge body fails the run instead of
-    // passing its memory.
+    // that takes is charged first, and each node of its expressions' trees
+    // as it is made, so a huge body fails the run instead of passing its
+    // memory.
+    std::size_t preparacion = 0;
     if (CacheInterprete& c = cache_de(it); funcion >= c.cuerpos.size() || !c.cuerpos[funcion]) {
-        const std::size_t bytes = (contar_bloques(f.body) + 2) * BYTES_PREPARACION_POR_BLOQUE;
-        if (auto falla = reservar_memoria(it, bytes)) return fallar(std::move(*falla));
-        c.memoria_cuerpos += bytes;
+        preparacion = (contar_bloques(f.body) + 2) * BYTES_PREPARACION_POR_BLOQUE;
+        if (auto falla = reservar_memoria(it, preparacion)) return fallar(std::move(*falla));
+        c.memoria_cuerpos += preparacion;
     }
-    const CuerpoListo& cuerpo = cuerpo_listo(it, funcion);
+    const CuerpoListo* listo = cuerpo_listo(it, funcion);
+    if (listo == nullptr) {
+        cache_de(it).memoria_cuerpos -= preparacion;
+        soltar_memoria(it, preparacion);
+        return fallar(FalloEjecucion(MSG_SIN_MEMORIA));
+    }
+    const CuerpoListo& cuerpo = *listo;
     it.llamadas += 1;
     Ambito ambito;
     ambito.llamada = it.llamadas;
@@ -949,6 +957,8 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::sha
         it.plazo->marcar_agotado();
         fallo = FalloEjecucion(it.plazo->mensaje());
     } catch (const std::bad_alloc&) {
+        fallo = FalloEjecucion(MSG_SIN_MEMORIA);
+    } catch (const MemoriaRehusada&) {
         fallo = FalloEjecucion(MSG_SIN_MEMORIA);
     } catch (const std::length_error&) {
         fallo = FalloEjecucion(MSG_SIN_MEMORIA);

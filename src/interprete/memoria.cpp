@@ -26,7 +26,7 @@ void fijar_presupuesto_memoria(std::size_t bytes) { presupuesto.store(bytes, std
 
 std::size_t memoria_retenida(Interprete& it) {
     const CacheInterprete& c = cache_de(it);
-    std::size_t total = c.memoria_salida + bytes_trazas_retenidas(it) + c.memoria_cuerpos;
+    std::size_t total = c.memoria_salida + bytes_trazas_retenidas(it) + c.memoria_cuerpos + c.memoria_arboles;
     std::unordered_set<const void*> arreglos;  // shared by reference: counted once
     for (const Ambito& a : it.pila) {
         for (const auto& ranura : a.ranuras) {
@@ -64,6 +64,21 @@ void anotar_traza(Interprete& it, std::size_t bytes) {
         c.bytes_trazas -= c.trazas.front();
         c.trazas.pop_front();
     }
+}
+
+void soltar_memoria(Interprete& it, std::size_t bytes) {
+    std::size_t& cargada = cache_de(it).memoria_cargada;
+    cargada -= std::min(bytes, cargada);
+}
+
+void MedidaEjecucion::cargar(std::size_t bytes) {
+    if (reservar_memoria(it_, bytes)) throw MemoriaRehusada{};
+    cache_de(it_).memoria_arboles += bytes;
+}
+
+void MedidaEjecucion::soltar(std::size_t bytes) {
+    cache_de(it_).memoria_arboles -= bytes;
+    soltar_memoria(it_, bytes);
 }
 
 std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes) {

@@ -30,9 +30,9 @@ void Cota::mirar_reloj() const {
     if (fin_ && Reloj::now() >= *fin_) throw CotaAgotada(CotaAgotada::Motivo::Tiempo, mensaje_tiempo_agotado(tiempo_));
 }
 
-std::size_t bytes_fuera(const std::string& s) {
+std::size_t bytes_fuera(std::size_t capacidad) {
     // libstdc++ keeps up to 15 bytes inside the object.
-    return s.capacity() > 15 ? s.capacity() + 1 : 0;
+    return capacidad > 15 ? capacidad + 1 : 0;
 }
 
 }  // namespace tolvani

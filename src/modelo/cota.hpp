@@ -67,23 +67,32 @@ private:
     std::uint32_t pasos_ = 0;
 };
 
-// Heap bytes a text holds beyond its own object (none while it fits inline).
-std::size_t bytes_fuera(const std::string& s);
+// Heap bytes a text holds beyond its own object (none while it fits inline):
+// one of `capacidad` bytes, or `s`.
+std::size_t bytes_fuera(std::size_t capacidad);
+inline std::size_t bytes_fuera(const std::string& s) { return bytes_fuera(s.capacity()); }
 
-// Appends `x` to `v`; with a cota, charges it for the larger array while both
-// arrays are held (the array then grows by doubling, as it would anyway) and
-// for the `extra` bytes `x` holds itself, and looks at its clock.
+// Room in `v` for one element more: when it is full, `c` (a Cota, or anything
+// with cargar and soltar) is charged for the larger array while both arrays
+// are held, and the array grows by doubling, as it would anyway.
+template <class T, class C>
+void crecer_con_cargo(std::vector<T>& v, C& c) {
+    if (v.size() != v.capacity()) return;
+    const std::size_t antes = v.capacity();
+    const std::size_t nueva = antes == 0 ? 1 : 2 * antes;
+    c.cargar(nueva * sizeof(T));
+    v.reserve(nueva);
+    c.soltar(antes * sizeof(T));
+}
+
+// Appends `x` to `v`; with a cota, charges it for the larger array
+// (crecer_con_cargo) and for the `extra` bytes `x` holds itself, and looks
+// at its clock.
 template <class T>
 void agregar_con_cota(std::vector<T>& v, T&& x, Cota* c, std::size_t extra) {
     if (c != nullptr) {
         c->paso();
-        if (v.size() == v.capacity()) {
-            const std::size_t antes = v.capacity();
-            const std::size_t nueva = antes == 0 ? 1 : 2 * antes;
-            c->cargar(nueva * sizeof(T));
-            v.reserve(nueva);
-            c->soltar(antes * sizeof(T));
-        }
+        crecer_con_cargo(v, *c);
         c->cargar(extra);
     }
     v.push_back(std::move(x));

@@ -6,13 +6,21 @@ namespace tolvani {
 
 std::vector<std::string> dividir_lista(std::string_view texto) {
     std::vector<std::string> piezas;
-    std::string actual;
+    for (std::size_t desde = 0;;) {
+        const std::size_t hasta = fin_de_pieza(texto, desde);
+        piezas.emplace_back(texto.substr(desde, hasta - desde));
+        if (hasta == texto.size()) return piezas;
+        desde = hasta + 1;
+    }
+}
+
+std::size_t fin_de_pieza(std::string_view texto, std::size_t desde) {
+    // A piece ends only outside quotes and brackets, so each starts there.
     long profundidad = 0;
     char32_t comilla = 0;
-    for (std::size_t i = 0; i < texto.size();) {
-        std::size_t antes = i;
-        char32_t c = siguiente_escalar(texto, i);
-        std::string_view bytes = texto.substr(antes, i - antes);
+    for (std::size_t i = desde; i < texto.size();) {
+        const std::size_t antes = i;
+        const char32_t c = siguiente_escalar(texto, i);
         if (comilla != 0) {
             if (c == comilla) comilla = 0;
         } else if (c == '"' || c == '\'') {
@@ -22,14 +30,10 @@ std::vector<std::string> dividir_lista(std::string_view texto) {
         } else if (c == ')' || c == ']') {
             --profundidad;
         } else if (c == ',' && profundidad == 0) {
-            piezas.push_back(std::move(actual));
-            actual.clear();
-            continue;
+            return antes;
         }
-        actual += bytes;
     }
-    piezas.push_back(std::move(actual));
-    return piezas;
+    return texto.size();
 }
 
 bool es_identificador(std::string_view texto) {

@@ -69,20 +69,35 @@ Mensaje llamada_inexistente(const Expresion& e, const Funciones& funciones) {
         e.nodo);
 }
 
+// A request's cota as the measure of the parses of its validation.
+class MedidaCota final : public MedidaAnalisis {
+public:
+    explicit MedidaCota(Cota& cota) : cota_(cota) {}
+    void cargar(std::size_t bytes) override { cota_.cargar(bytes); }
+    void soltar(std::size_t bytes) override { cota_.soltar(bytes); }
+
+private:
+    Cota& cota_;
+};
+
 struct Validador {
     Funciones funciones;
+    // Where each parse is charged while its tree is looked at; none: nowhere.
+    MedidaAnalisis* medida = nullptr;
 
     // A labelled expression field: the parse message, else the first call
     // to a function that does not exist, else nothing.
     Mensaje campo(std::string_view etiqueta, std::string_view texto) const {
-        auto arbol = analizar_expresion(texto);
+        CargoAnalisis cargo(medida);
+        auto arbol = analizar_expresion(texto, medida != nullptr ? &cargo : nullptr);
         if (!arbol) return mensaje_campo(etiqueta, std::move(arbol).error());
         return llamada_inexistente(arbol.valor(), funciones);
     }
     // An assignable target, whose index may call a function too.
     Mensaje destino(std::string_view texto) const {
-        if (auto error = validar_destino(texto)) return error;
-        auto arbol = analizar_expresion(texto);
+        if (auto error = validar_destino(texto, medida)) return error;
+        CargoAnalisis cargo(medida);
+        auto arbol = analizar_expresion(texto, medida != nullptr ? &cargo : nullptr);
         return arbol ? llamada_inexistente(arbol.valor(), funciones) : std::nullopt;
     }
 
@@ -123,13 +138,18 @@ struct Validador {
             return rellenar("Faltan {} argumento(s)",
                             {entero_a_texto(static_cast<std::int64_t>(llamada->params.size()))});
         }
-        // The count of arguments is checked when the call runs.
-        for (const std::string& argumento : dividir_lista(b.args)) {
-            auto arbol = analizar_expresion(argumento);
+        // The count of arguments is checked when the call runs. One piece at
+        // a time: a list of millions is never copied whole.
+        for (std::size_t desde = 0;;) {
+            const std::size_t hasta = fin_de_pieza(b.args, desde);
+            CargoAnalisis cargo(medida);
+            auto arbol = analizar_expresion(std::string_view(b.args).substr(desde, hasta - desde),
+                                            medida != nullptr ? &cargo : nullptr);
             if (!arbol) return std::move(arbol).error();
             if (auto error = llamada_inexistente(arbol.valor(), funciones)) return error;
+            if (hasta == b.args.size()) return std::nullopt;
+            desde = hasta + 1;
         }
-        return std::nullopt;
     }
     Mensaje operator()(const bloque::Comentario&) const { return std::nullopt; }
 };
@@ -149,9 +169,10 @@ std::string mensaje_campo(std::string_view etiqueta, std::string mensaje) {
     return rellenar("{}: {}", {etiqueta, mensaje});
 }
 
-std::optional<std::string> validar_destino(std::string_view destino) {
+std::optional<std::string> validar_destino(std::string_view destino, MedidaAnalisis* medida) {
     if (recortar(destino).empty()) return "Falta la variable destino";
-    auto arbol = analizar_expresion(destino);
+    CargoAnalisis cargo(medida);
+    auto arbol = analizar_expresion(destino, medida != nullptr ? &cargo : nullptr);
     if (!arbol) return std::move(arbol).error();
     const Expresion& e = arbol.valor();
     if (e.como<Expresion::Var>() != nullptr) return std::nullopt;
@@ -189,7 +210,10 @@ void cada_bloque(const std::vector<Bloque>& lista, Visitante& visitar) {
 // The findings of one function's blocks, in walk order, to `hallazgo(id, mensaje)`.
 template <class Hallazgo>
 void validar_funcion(const Funcion& f, const Funciones& funciones, Cota& cota, Hallazgo&& hallazgo) {
-    const Validador validador{funciones};
+    // A bounded request's parses are charged to it: one expression may be
+    // tens of megabytes of arguments.
+    MedidaCota medida(cota);
+    const Validador validador{funciones, cota.acotada() ? &medida : nullptr};
     auto visitar = [&](const Bloque& b) {
         cota.paso();
         if (auto error = std::visit(validador, b.tipo)) hallazgo(b, std::move(*error));

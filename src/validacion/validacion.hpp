@@ -21,6 +21,8 @@
 
 namespace tolvani {
 
+class MedidaAnalisis;
+
 // Block id -> message. Iteration order is unspecified: whoever shows the
 // entries orders them (errores_a_json and errores_a_texto do, by block id).
 using ErroresValidacion = std::unordered_map<IdBloque, std::string>;
@@ -34,7 +36,8 @@ std::optional<std::string> validar_bloque(const Bloque& b, const std::vector<Fun
                                           const IndiceFunciones& indice);
 
 // The target of an assign or input block: a variable or a variable[index].
-std::optional<std::string> validar_destino(std::string_view destino);
+// With a measure, its parse is charged to it (see MedidaAnalisis).
+std::optional<std::string> validar_destino(std::string_view destino, MedidaAnalisis* medida = nullptr);
 
 // "{etiqueta}: {mensaje}" for a failed parse of a labelled field.
 std::string mensaje_campo(std::string_view etiqueta, std::string mensaje);

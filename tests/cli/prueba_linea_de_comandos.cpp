@@ -9,10 +9,13 @@
 #include <sstream>
 
 #include "cli/linea_de_comandos.hpp"
+#include "expr/analizador.hpp"
+#include "interprete/memoria.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
+#include "texto/texto.hpp"
 
 using namespace tolvani;
 namespace fs = std::filesystem;
@@ -198,6 +201,58 @@ TEST(Opciones, Entradas) {
     EXPECT_EQ(leer_entradas("'"), (V{"'"}));
     EXPECT_EQ(leer_entradas("f(1, 2), [3,4]"), (V{"f(1, 2)", "[3,4]"}));
     EXPECT_EQ(leer_entradas("''"), (V{""}));
+}
+
+// The command's memory budget (its runs') holds what validating and running
+// a program build, besides the program itself: a program of deep
+// expressions ends its run with the memory error, so does one that holds
+// half the budget itself (the run holds a copy of it), and one expression
+// too wide to validate in it ends the command with the memory report. Its
+// pseudocode needs neither.
+TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
+    constexpr std::size_t MEMORIA = std::size_t{4} << 20;
+    struct Presupuesto {
+        std::size_t antes = presupuesto_memoria();
+        Presupuesto() { fijar_presupuesto_memoria(MEMORIA); }
+        ~Presupuesto() { fijar_presupuesto_memoria(antes); }
+    } presupuesto;
+    auto archivo = [](const std::string& nombre, std::size_t bloques, const std::string& expr,
+                      const std::string& nota = "") {
+        nlohmann::json cuerpo = nlohmann::json::array();
+        if (!nota.empty()) cuerpo.push_back({{"id", "c0"}, {"type", "comment"}, {"text", nota}});
+        for (std::size_t i = 0; i < bloques; ++i)
+            cuerpo.push_back({{"id", "o" + std::to_string(i)}, {"type", "output"}, {"expr", expr}, {"newline", true}});
+        const nlohmann::json p = {{"format", "tolvani"}, {"version", 1}, {"title", nombre},
+                                  {"functions", {{{"id", "main0001"}, {"name", "Main"}, {"body", cuerpo}}}}};
+        const std::string ruta = (fs::temp_directory_path() / (nombre + std::to_string(::getpid()) + ".tolvani")).string();
+        std::ofstream(ruta) << p.dump();
+        return ruta;
+    };
+    const std::string profundos = archivo("profundos", 2 * MEMORIA / (257 * sizeof(Expresion)) + 1,
+                                          std::string(256, '-') + "1");
+    std::string ancha = "max(1";
+    for (std::size_t i = 0; i < MEMORIA / sizeof(Expresion); ++i) ancha += ",1";
+    const std::string uno_ancho = archivo("ancho", 1, ancha + ")");
+
+    auto s = correr({"--ejecutar", profundos});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.json()["estado"], "error");
+    EXPECT_EQ(s.json()["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
+    EXPECT_EQ(s.json()["salida"], nlohmann::json::array());
+    // A few deep expressions, beside a note of half the budget.
+    const std::string con_nota = archivo("con_nota", 3, std::string(256, '-') + "1", std::string(MEMORIA / 2, 'x'));
+    s = correr({"--ejecutar", con_nota});
+    EXPECT_EQ(s.json()["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
+    fs::remove(con_nota);
+    const std::string informe = "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n";
+    for (const char* modo : {"--validar", "--ejecutar"}) {
+        s = correr({modo, uno_ancho});
+        EXPECT_EQ(s.codigo, 1) << modo;
+        EXPECT_EQ(s.out, informe) << modo;
+    }
+    EXPECT_EQ(correr({"--pseudocodigo", uno_ancho}).codigo, 0);
+    fs::remove(profundos);
+    fs::remove(uno_ancho);
 }
 
 TEST(Pseudocodigo, SeImprimeAunConHallazgos) {

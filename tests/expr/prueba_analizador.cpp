@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -217,4 +218,79 @@ TEST(AnalizarArgumentos, ListasDeArgumentos) {
     EXPECT_EQ(analizar_argumentos("1, (2").error(), "Se esperaba ')'");
     EXPECT_EQ(expresion_valida("a +"), std::optional<std::string>("Expresión incompleta"));
     EXPECT_EQ(expresion_valida("a + 1"), std::nullopt);
+}
+
+namespace {
+
+// Holds at most `tope` bytes at once; records what it holds and its peak.
+struct MedidaDePrueba final : MedidaAnalisis {
+    struct Rehusada {};
+    explicit MedidaDePrueba(std::size_t t) : tope(t) {}
+    void cargar(std::size_t bytes) override {
+        if (bytes > tope - tenidos) throw Rehusada{};
+        tenidos += bytes;
+        pico = std::max(pico, tenidos);
+    }
+    void soltar(std::size_t bytes) override {
+        EXPECT_LE(bytes, tenidos) << "given back more than was charged";
+        tenidos -= std::min(bytes, tenidos);
+    }
+    std::size_t tope;
+    std::size_t tenidos = 0;
+    std::size_t pico = 0;
+};
+
+std::string repetido(std::string_view s, int n) {
+    std::string r;
+    for (int i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+}  // namespace
+
+// Whoever keeps a tree is told of every node before it is made; the text
+// read and its tokens count while the parse lasts. Past the measure's bound
+// the parse stops there and gives back all it took, and so does a parse
+// that fails; one that succeeds leaves its tree's bytes charged.
+TEST(AnalizarExpresion, MedidaCuentaCadaNodoAntesDeHacerlo) {
+    struct Forma {
+        const char* nombre;
+        std::string texto;
+        std::size_t nodos;
+        bool lista = false;  // the arguments of a call block
+    };
+    const Forma formas[] = {
+        {"menos", repetido("-", 256) + "1", 257},
+        {"paréntesis", repetido("(", 255) + "1" + repetido("+1)", 255), 511},
+        {"binaria", "1" + repetido("+1", 256), 513},
+        {"argumentos", "max(1" + repetido(",1", 1999) + ")", 2001},
+        {"índices", "a" + repetido("[1]", 256), 513},
+        {"condición", repetido("!", 256) + "verdadero", 257},
+        {"texto", "'" + std::string(100000, 'x') + "'", 1},
+        {"lista", "1" + repetido(",-1", 999), 1999, true},
+    };
+    for (const Forma& f : formas) {
+        SCOPED_TRACE(f.nombre);
+        auto analizar_con = [&](const std::string& texto, MedidaAnalisis& m) {
+            return f.lista ? analizar_argumentos(texto, &m).ok() : analizar_expresion(texto, &m).ok();
+        };
+        MedidaDePrueba libre(SIZE_MAX);
+        ASSERT_TRUE(analizar_con(f.texto, libre));
+        // Each node at least its own size, in a block of its own or in a list.
+        EXPECT_GE(libre.tenidos, f.nodos * sizeof(Expresion)) << "the tree stays charged";
+        EXPECT_LT(libre.tenidos, libre.pico) << "the tokens are given back";
+        if (f.nodos == 1) {
+            EXPECT_GT(libre.tenidos, f.texto.size()) << "a node's text counts with it";
+        }
+
+        MedidaDePrueba corta(libre.tenidos / 2);
+        EXPECT_THROW(analizar_con(f.texto, corta), MedidaDePrueba::Rehusada);
+        EXPECT_EQ(corta.tenidos, 0u);
+        EXPECT_LE(corta.pico, corta.tope);
+
+        MedidaDePrueba mala(SIZE_MAX);
+        EXPECT_FALSE(analizar_con(f.texto + " )", mala));
+        EXPECT_EQ(mala.tenidos, 0u);
+        EXPECT_GT(mala.pico, 0u);
+    }
 }

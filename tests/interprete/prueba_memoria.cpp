@@ -2,8 +2,13 @@
 // the block that asked; what a run lets go of no longer counts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string_view>
+#include <variant>
+
 #include "../ejecucion/ayuda_sesion.hpp"
 #include "ejecucion/sesion.hpp"
+#include "expr/analizador.hpp"
 #include "expr/valor.hpp"
 #include "interprete/memoria.hpp"
 #include "programas.hpp"
@@ -103,6 +108,89 @@ TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
     cuerpo.push_back(asignar("t2", "s"));
     Sesion bien = correr_programa(programa(cuerpo));
     EXPECT_EQ(bien.estado, EstadoSesion::Finalizado) << (bien.error ? bien.error->mensaje : "");
+}
+
+std::string repetido(std::string_view s, std::size_t n) {
+    std::string r;
+    for (std::size_t i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+// Preparing a run parses the expressions of the function it enters and keeps
+// their trees for the run: each node counts before it is made, so a program
+// of expressions as deep or as wide as the parser takes ends the run with the
+// memory error instead of building past its budget. One copy of each shape
+// fits; enough copies for twice the budget do not.
+TEST_F(Memoria, PrepararExpresionesCuentaCadaNodo) {
+    const std::string menos = repetido("-", 256) + "1";
+    const std::string negada = repetido("!", 256) + "falso";
+    const std::string unos = "1" + repetido(",1", 1999);
+    struct Forma {
+        const char* nombre;
+        std::function<Bloque()> copia;
+        std::size_t nodos;  // of one copy
+        std::vector<Bloque> antes = {};
+    };
+    const Forma formas[] = {
+        {"menos", [&] { return escribir(menos); }, 257},
+        {"paréntesis", [&] { return escribir(repetido("(", 255) + "1" + repetido("+1)", 255)); }, 511},
+        {"binaria", [&] { return escribir("1" + repetido("+1", 256)); }, 513},
+        {"argumentos", [&] { return escribir("max(" + unos + ")"); }, 2001},
+        {"llamar", [&] { return llamar("Uno", unos); }, 2000},
+        {"índices", [&] { return escribir("a" + repetido("[1]", 256)); }, 513},
+        {"si", [&] { return si(negada, {}); }, 257},
+        {"mientras", [&] { return mientras(negada, {}); }, 257},
+        {"para", [&] { return para("i", menos, menos, menos, {}); }, 3 * 257, {declarar("i")}},
+    };
+    for (const Forma& f : formas) {
+        SCOPED_TRACE(f.nombre);
+        auto hacer = [&](std::size_t copias) {
+            std::vector<Bloque> cuerpo = f.antes;
+            for (std::size_t i = 0; i < copias; ++i) cuerpo.push_back(f.copia());
+            return programa(std::move(cuerpo),
+                            {funcion("Uno", {Param{"x", TipoDato::Integer, false}}, TipoRetorno::None, "", {})});
+        };
+        Sesion una = correr_programa(hacer(1));
+        EXPECT_NE(una.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
+        Sesion muchas = correr_programa(hacer(2 * PRESUPUESTO / (f.nodos * sizeof(Expresion)) + 1));
+        EXPECT_EQ(muchas.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
+        EXPECT_TRUE(lineas(muchas, TipoLinea::Salida).empty()) << "nothing ran";
+    }
+    // In a called function, the call fails.
+    std::vector<Bloque> profundos;
+    for (std::size_t i = 0; i < 2 * PRESUPUESTO / (257 * sizeof(Expresion)) + 1; ++i) profundos.push_back(escribir(menos));
+    Bloque llamada = llamar("Grande", "");
+    const std::string id = llamada.id;
+    Sesion llamado = correr_programa(
+        programa({std::move(llamada)}, {funcion("Grande", {}, TipoRetorno::None, "", std::move(profundos))}));
+    ASSERT_EQ(llamado.estado, EstadoSesion::ConError);
+    EXPECT_EQ(llamado.error->mensaje, SIN_MEMORIA);
+    EXPECT_EQ(llamado.error->bloque, id);
+}
+
+std::variant<bool, std::string> responder_en_pausa(Sesion& s, const std::string& texto) {
+    // Made apart: a temporary here trips GCC 12's -Wmaybe-uninitialized.
+    const Comando evaluar{comando::Evaluar{texto}};
+    s.comandos.enviar(evaluar);
+    for (;;) {
+        auto e = s.eventos.recibir();
+        if (!e) return std::string("(sin respuesta)");
+        if (auto* r = std::get_if<evento::RespuestaEvaluacion>(&*e)) return r->resultado;
+    }
+}
+
+// A breakpoint condition is parsed at the pause that asks for it: its tree
+// counts the same, and one that would pass the budget is answered with the
+// memory error while the run waits at its pause, as after any condition
+// that fails.
+TEST_F(Memoria, UnaCondicionDeParoCuentaCadaNodo) {
+    const std::string ancha = "max(1" + repetido(",1", 2 * PRESUPUESTO / sizeof(Expresion)) + ") = 1";
+    Sesion s = iniciar_sesion(programa({escribir("1")}), 1);
+    ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
+    EXPECT_EQ(responder_en_pausa(s, ancha), (std::variant<bool, std::string>(SIN_MEMORIA)));
+    EXPECT_EQ(responder_en_pausa(s, "1 = 1"), (std::variant<bool, std::string>(true)));
+    correr(s);
+    EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
 }
 
 // The run counts the trace lines its controller keeps.

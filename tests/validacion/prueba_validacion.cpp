@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "expr/analizador.hpp"
 #include "modelo/ejemplos.hpp"
 #include "texto/texto.hpp"
 #include "validacion/validacion.hpp"
@@ -375,6 +376,54 @@ TEST(ValidarPrograma, SeDetieneEnLasCotasDeLaSolicitud) {
         }
     }
     EXPECT_EQ(validar_programa(con_fallos).size(), 600u);
+}
+
+// Within a request's bounds, each expression's tree counts while it is
+// looked at: one that would pass the request's memory ends the validation
+// with its message, wherever it stands, and trees looked at one after
+// another are given back, however many.
+TEST(ValidarPrograma, CadaArbolCuentaEnLaCota) {
+    constexpr std::size_t MEMORIA = std::size_t{4} << 20;
+    auto cota = [] {
+        const std::chrono::hours hora(1);
+        return Cota(Cota::Reloj::now() + hora, hora, MEMORIA);
+    };
+    std::string ancha = "max(1";
+    for (std::size_t i = 0; i < MEMORIA / sizeof(Expresion); ++i) ancha += ",1";
+    ancha += ")";
+    const TipoBloque anchos[] = {
+        bloque::Salida{ancha, true},
+        bloque::Asignar{"x", ancha},
+        bloque::Asignar{"a[" + ancha + "]", "1"},
+        bloque::Si{ancha + " = 1", {}, {}},
+        bloque::Para{"i", "1", ancha, "", {}},
+    };
+    auto solo_main = [](std::vector<Bloque> cuerpo) {
+        Programa p;
+        p.functions.push_back(funcion("Main", std::move(cuerpo)));
+        return p;
+    };
+    for (const TipoBloque& t : anchos) {
+        const Programa p = solo_main({hacer(nuevo_id(), t)});
+        Cota c = cota();
+        try {
+            (void)validar_programa(p, c);
+            ADD_FAILURE() << "sin CotaAgotada en el bloque de tipo " << static_cast<int>(t.index());
+        } catch (const CotaAgotada& e) {
+            EXPECT_EQ(e.motivo(), CotaAgotada::Motivo::Memoria);
+        }
+    }
+    // A thousand deep trees, each far within the bound and all together far
+    // past it, leave charged what a thousand numbers do.
+    auto mil = [&](const std::string& expr) {
+        std::vector<Bloque> cuerpo;
+        for (int i = 0; i < 1000; ++i) cuerpo.push_back(hacer(nuevo_id(), bloque::Salida{expr, true}));
+        return solo_main(std::move(cuerpo));
+    };
+    Cota profundos = cota(), numeros = cota();
+    EXPECT_TRUE(validar_programa(mil(std::string(256, '-') + "1"), profundos).empty());
+    EXPECT_TRUE(validar_programa(mil("1"), numeros).empty());
+    EXPECT_EQ(profundos.usada(), numeros.usada());
 }
 
 // The editor validates after every edit: what it keeps from the last time
