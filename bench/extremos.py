@@ -8,11 +8,13 @@ Each case is one line on a fresh `tolvani --mcp` (the line's own budget:
 replies came of how many expected, and the first words of the first reply.
 
 Usage: extremos.py TOLVANI [FILTRO]   (FILTRO: run only cases whose name holds it)"""
-import json, os, shutil, subprocess, sys, tempfile, threading, time
+import json, os, shutil, signal, subprocess, sys, tempfile, threading, time
 
 TOLVANI = os.path.abspath(sys.argv[1])
 FILTRO = sys.argv[2] if len(sys.argv) > 2 else ""
 MILLON = 1_000_000
+# Seconds after which a server still running is ended.
+LIMITE = 150
 
 
 def documento(funciones, titulo="Extremos"):
@@ -48,7 +50,10 @@ def medir(nombre, linea, esperadas, raiz, comprobar=None):
     # started straight from this script would count the script's own peak.
     medida = os.path.join(raiz, ".pico")
     p = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", medida, TOLVANI, "--mcp"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                         stderr=subprocess.DEVNULL, env=entorno)
+                         stderr=subprocess.DEVNULL, env=entorno, start_new_session=True)
+    # A server that never answers is ended with its group, and says so.
+    vigia = threading.Timer(LIMITE, lambda: os.killpg(p.pid, signal.SIGKILL))
+    vigia.start()
     def escribir():
         try:
             p.stdin.write(datos + b"\n")
@@ -60,7 +65,11 @@ def medir(nombre, linea, esperadas, raiz, comprobar=None):
     salida = p.stdout.read()
     hilo.join()
     p.wait()
+    vigia.cancel()
     t = time.perf_counter() - t0
+    if p.returncode != 0:
+        print(f"FALLA {nombre}: sin terminar en {LIMITE} s (código {p.returncode})", flush=True)
+        return
     with open(medida) as f:
         pico = int(f.read().split()[-1]) / 1024
     os.remove(medida)
