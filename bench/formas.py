@@ -62,7 +62,7 @@ def herramientas_de(doc, raiz, nombre, pasos=MILLON):
                      ("tolvani_probar_casos", {"casos": [{"entradas": []}] * 3})):
         medir(f"{h}: {nombre}", linea(llamada(1, h, dict(extra, programa=doc))), 1, raiz)
     with open(os.path.join(raiz, "f.tolvani"), "w") as f:
-        json.dump(doc, f)
+        f.write(linea(doc))
     medir(f"tolvani_leer: {nombre}", linea(llamada(1, "tolvani_leer", {"ruta": "f.tolvani"})), 1, raiz)
     for x in ("f.svg", "f.tolvani"):
         if os.path.exists(os.path.join(raiz, x)):

@@ -273,8 +273,11 @@ inline void guardar_valor(Variable& var, const Valor& v) {
 std::optional<FalloEjecucion> reservar_memoria(Interprete& it, std::size_t bytes);
 // Gives back bytes charged with reservar_memoria that the run holds no more.
 void soltar_memoria(Interprete& it, std::size_t bytes);
-// Same for text written by an output block (its console line and its trace
-// line); written text is never given back.
+// Copies of each written text a run's controller may hold at once: the
+// console line, and the report's list of output beside the console.
+inline constexpr std::size_t COPIAS_SALIDA = 2;
+// Same for text written by an output block, COPIAS_SALIDA times; written
+// text is never given back.
 std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes);
 
 // Thrown by a parse of the run whose next charge would pass its memory

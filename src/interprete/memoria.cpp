@@ -51,8 +51,10 @@ std::size_t memoria_retenida(Interprete& it) {
 }
 
 std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes) {
-    if (auto f = reservar_memoria(it, 2 * bytes)) return f;
-    cache_de(it).memoria_salida += bytes;
+    // Counted afresh as well, so that a run never writes more than its
+    // report can hold.
+    if (auto f = reservar_memoria(it, COPIAS_SALIDA * bytes)) return f;
+    cache_de(it).memoria_salida += COPIAS_SALIDA * bytes;
     return std::nullopt;
 }
 

@@ -131,7 +131,8 @@ bool lote_demasiado_largo(std::string_view linea) {
     return false;
 }
 
-std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const std::filesystem::path& raiz) {
+std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const std::filesystem::path& raiz,
+                                                std::size_t reservado) {
     if (lote_demasiado_largo(linea))
         return {volcar_json(solicitud_invalida(rellenar("el lote pasa de {} mensajes, el máximo de una línea",
                                                         {std::to_string(MAX_MENSAJES_LOTE)})),
@@ -141,6 +142,7 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
     // the replies a batch keeps until its end.
     PresupuestoEjecuciones presupuesto;
     const std::size_t memoria_linea = presupuesto.memoria();
+    presupuesto.cargar(reservado);
     // The line itself is held until its last reply.
     presupuesto.cargar(linea.size());
     AmbitoPresupuesto ambito(presupuesto);
@@ -318,9 +320,10 @@ Lectura leer_linea(std::istream& entrada, std::string& linea, std::size_t maximo
 
 }  // namespace
 
-std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz) {
+std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz,
+                                       std::size_t reservado) {
     try {
-        return atender_linea_o_lanzar(linea, raiz);
+        return atender_linea_o_lanzar(linea, raiz, reservado);
     } catch (const std::bad_alloc&) {
         return {volcar_json(error_sin_id(-32603, MENSAJE_SIN_MEMORIA), false)};
     } catch (const std::exception& e) {
@@ -359,7 +362,7 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
         } else if (solo_blancos(linea)) {
             continue;
         } else {
-            respuestas = atender_linea(linea, raiz);
+            respuestas = atender_linea(linea, raiz, RESERVA_SERVIDOR);
         }
         for (const auto& r : respuestas) {
             salida << r << '\n';

@@ -17,6 +17,11 @@ inline constexpr std::size_t MAX_BYTES_LINEA_MCP = std::size_t{64} << 20;
 // before any of them is served.
 inline constexpr std::size_t MAX_MENSAJES_LOTE = 10000;
 
+// What the server process holds of its own beside any line (its code,
+// libraries, stacks and the allocator's slack): the server's loop leaves it
+// aside from each line's memory, so that the whole process stays within it.
+inline constexpr std::size_t RESERVA_SERVIDOR = std::size_t{16} << 20;
+
 // Project root: TOLVANI_RAIZ when set and not empty, else the working
 // directory, else "."; made canonical when possible.
 std::filesystem::path raiz_del_proyecto();
@@ -29,8 +34,10 @@ std::filesystem::path raiz_del_proyecto();
 // out of memory, reaches the line's deadline or has a result that no longer
 // fits what is left of the line's room for results ends with one error (id
 // null) naming the message where it stopped, after the replies already made.
+// `reservado` bytes of the line's memory are left aside before it is read.
 // Never throws.
-std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz);
+std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz,
+                                       std::size_t reservado = 0);
 
 // Serves until input ends, cannot be read or a reply cannot be written;
 // always returns 0.

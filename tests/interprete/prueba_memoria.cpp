@@ -205,6 +205,15 @@ TEST_F(Memoria, LoEscritoCuentaPorqueLaConsolaLoGuarda) {
     ASSERT_EQ(s.estado, EstadoSesion::ConError);
     EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
     EXPECT_EQ(s.error->bloque, id);
+    // What was written fits the budget twice over: the console holds it, and
+    // a report lists it again beside the console. Counted afresh after the
+    // first refusal, it once counted only the console's copy.
+    std::size_t escrito = 0;
+    for (const LineaConsola& l : s.consola)
+        if (l.tipo == TipoLinea::Salida) escrito += l.texto.size();
+    constexpr std::size_t TEXTO = std::size_t{1} << 20;  // s, held beside what was written
+    EXPECT_GE(escrito, TEXTO);
+    EXPECT_LE(2 * escrito + TEXTO, PRESUPUESTO) << escrito;
     // Small lines, many of them: far below the budget.
     cuerpo = {declarar("k"), para("k", "1", "5000", "1", {escribir("k")})};
     s = correr_programa(programa(cuerpo));

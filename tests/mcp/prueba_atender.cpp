@@ -11,6 +11,7 @@
 
 #include "mcp/bucle.hpp"
 #include "cli/linea_de_comandos.hpp"
+#include "interprete/memoria.hpp"
 #include "mcp/atender.hpp"
 #include "mcp/catalogo.hpp"
 #include "mcp/recursos.hpp"
@@ -221,6 +222,44 @@ TEST_F(ServidorMcp, LineaDemasiadoLargaRecibeMenos32600SinLeerseEntera) {
     justa += "\"}\r\n";
     s = servir(std::move(justa));
     EXPECT_EQ(s.lineas, std::vector<std::string>{R"({"id":3,"jsonrpc":"2.0","result":{}})"});
+}
+
+// The loop leaves aside what the process holds of its own, so that a line
+// that fits its memory only without that is refused there, and the process
+// as a whole stays within the line's memory.
+TEST_F(ServidorMcp, CadaLineaDejaAparteLoQueElProcesoOcupa) {
+    json cuerpo = json::array();
+    for (int i = 0; i < 20000; ++i) cuerpo.push_back({{"id", "c" + std::to_string(i)}, {"type", "comment"}});
+    const json programa = {{"format", "tolvani"}, {"functions", {{{"name", "Main"}, {"body", cuerpo}}}}};
+    const std::string linea =
+        json({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"},
+              {"params", {{"name", "tolvani_validar"}, {"arguments", {{"programa", programa}}}}}})
+            .dump();
+    struct Memoria {
+        explicit Memoria(std::size_t b) : antes(presupuesto_memoria()) { fijar_presupuesto_memoria(b); }
+        ~Memoria() { fijar_presupuesto_memoria(antes); }
+        std::size_t antes;
+    };
+    auto valida = [](const std::string& respuesta) {
+        const auto r = leer_json(respuesta);
+        return r && r->contains("result") && !(*r)["result"].value("isError", true);
+    };
+    // The least memory the line is served with, handled on its own.
+    std::size_t bajo = 0, alto = std::size_t{1} << 30;
+    while (alto - bajo > (std::size_t{64} << 10)) {
+        const std::size_t medio = bajo + (alto - bajo) / 2;
+        const Memoria m(medio);
+        const auto r = atender_linea(linea, raiz_);
+        (r.size() == 1 && valida(r[0]) ? alto : bajo) = medio;
+    }
+    const Memoria m(alto + RESERVA_SERVIDOR / 2);
+    const auto sola = atender_linea(linea, raiz_);
+    ASSERT_EQ(sola.size(), 1u);
+    ASSERT_TRUE(valida(sola[0])) << sola[0].substr(0, 300);
+    Sesion s = servir(linea + "\n");
+    ASSERT_EQ(s.lineas.size(), 1u);
+    EXPECT_FALSE(valida(s.lineas[0])) << s.lineas[0].substr(0, 300);
+    EXPECT_NE(s.lineas[0].find("bytes de memoria de esta solicitud"), std::string::npos) << s.lineas[0].substr(0, 300);
 }
 
 TEST_F(ServidorMcp, InitializeNegociaLaVersion) {
