@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ejecucion/sesion.hpp"
@@ -25,6 +26,19 @@ inline void correr_en_lotes(Sesion& s, const std::vector<std::string>& entradas 
         if (s.estado == EstadoSesion::EnPausa) avanzar_sesion_hasta(s, LIMITE_PASOS);
         else if (s.estado == EstadoSesion::EsperandoEntrada && k < entradas.size()) enviar_entrada(s, entradas[k++]);
         else return;
+    }
+}
+
+// Asks the paused run to evaluate `texto` as a breakpoint condition: its
+// value, or the error text.
+inline std::variant<bool, std::string> responder_en_pausa(Sesion& s, const std::string& texto) {
+    // Made apart: a temporary here trips GCC 12's -Wmaybe-uninitialized.
+    const Comando evaluar{comando::Evaluar{texto}};
+    s.comandos.enviar(evaluar);
+    for (;;) {
+        auto e = s.eventos.recibir();
+        if (!e) return std::string("(sin respuesta)");
+        if (auto* r = std::get_if<evento::RespuestaEvaluacion>(&*e)) return r->resultado;
     }
 }
 

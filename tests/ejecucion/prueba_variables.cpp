@@ -262,17 +262,6 @@ TEST(Variables, FuncionConBlancosEnSuNombreSeLlamaPorElNombreDesnudo) {
     EXPECT_EQ(errores.begin()->second, "La función 'Doble' no existe");
 }
 
-std::variant<bool, std::string> responder_en_pausa(Sesion& s, const std::string& texto) {
-    // Made apart: a temporary here trips GCC 12's -Wmaybe-uninitialized.
-    const Comando evaluar{comando::Evaluar{texto}};
-    s.comandos.enviar(evaluar);
-    for (;;) {
-        auto e = s.eventos.recibir();
-        if (!e) return std::string("(sin respuesta)");
-        if (auto* r = std::get_if<evento::RespuestaEvaluacion>(&*e)) return r->resultado;
-    }
-}
-
 TEST(Variables, CondicionesEnPausaConNombresDeOtraFuncion) {
     // F repeats a parameter name: the later one is the variable, listed twice.
     auto f = funcion("F", {parametro("a"), parametro("A")}, TipoRetorno::Integer, "r", {declarar("r"), asignar("r", "a + 1")});

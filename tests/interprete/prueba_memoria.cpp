@@ -168,17 +168,6 @@ TEST_F(Memoria, PrepararExpresionesCuentaCadaNodo) {
     EXPECT_EQ(llamado.error->bloque, id);
 }
 
-std::variant<bool, std::string> responder_en_pausa(Sesion& s, const std::string& texto) {
-    // Made apart: a temporary here trips GCC 12's -Wmaybe-uninitialized.
-    const Comando evaluar{comando::Evaluar{texto}};
-    s.comandos.enviar(evaluar);
-    for (;;) {
-        auto e = s.eventos.recibir();
-        if (!e) return std::string("(sin respuesta)");
-        if (auto* r = std::get_if<evento::RespuestaEvaluacion>(&*e)) return r->resultado;
-    }
-}
-
 // A breakpoint condition is parsed at the pause that asks for it: its tree
 // counts the same, and one that would pass the budget is answered with the
 // memory error while the run waits at its pause, as after any condition

@@ -21,6 +21,24 @@ inline const char* const SUMA = R"J({"title": "Suma", "functions": [
     {"id": "s1", "type": "declare", "names": "r", "varType": "Integer", "isArray": false, "size": ""},
     {"id": "s2", "type": "assign", "target": "r", "expr": "a + b"}]}]})J";
 
+// A program that doubles "xy" `veces` times into s (2^(veces + 1) bytes),
+// with t declared beside it, and then runs the block `despues` (JSON).
+inline std::string duplica_y_luego(int veces, const std::string& despues) {
+    return R"J({"format":"tolvani","version":1,"title":"Duplica","functions":[
+  {"id":"fmain001","name":"Main","body":[
+    {"id":"d1","type":"declare","names":"s, t","varType":"String","isArray":false,"size":""},
+    {"id":"d2","type":"declare","names":"i","varType":"Integer","isArray":false,"size":""},
+    {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
+    {"id":"f1","type":"for","variable":"i","from":"1","to":")J" +
+           std::to_string(veces) + R"J(","step":"1","body":[
+      {"id":"a2","type":"assign","target":"s","expr":"s + s"}]},
+    )J" + despues + "]}]}";
+}
+
+// An endless loop whose every turn copies 2 MB: slow steps.
+inline const std::string CICLO_LENTO = duplica_y_luego(
+    19, R"({"id":"w1","type":"while","cond":"verdadero","body":[{"id":"a3","type":"assign","target":"t","expr":"s + s"}]})");
+
 class ProyectoTemporal {
 public:
     ProyectoTemporal() {

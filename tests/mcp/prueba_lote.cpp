@@ -260,17 +260,8 @@ TEST(Lote, SinMemoriaElLoteConservaLasRespuestasHechas) {
 // behind it, for minutes).
 TEST(Lote, ElLoteSeDetieneAlPasarElTiempoDeLaLinea) {
     ProyectoTemporal p;
-    // An endless loop whose every turn copies 2 MB: no run ends by its
-    // steps before the deadline.
-    p.escribir("ciclo.tolvani", R"J({"format":"tolvani","version":1,"title":"Ciclo","functions":[
-      {"id":"fmain001","name":"Main","body":[
-        {"id":"d1","type":"declare","names":"s, t","varType":"String","isArray":false,"size":""},
-        {"id":"d2","type":"declare","names":"i","varType":"Integer","isArray":false,"size":""},
-        {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
-        {"id":"f1","type":"for","variable":"i","from":"1","to":"19","step":"1","body":[
-          {"id":"a2","type":"assign","target":"s","expr":"s + s"}]},
-        {"id":"w1","type":"while","cond":"verdadero","body":[
-          {"id":"a3","type":"assign","target":"t","expr":"s + s"}]}]}]})J");
+    // Every turn copies 2 MB: no run ends by its steps before the deadline.
+    p.escribir("ciclo.tolvani", prueba::CICLO_LENTO);
     const TiempoFijado poco(std::chrono::milliseconds(300));
     const std::string ciclo = R"({"ruta":"ciclo.tolvani","max_pasos":1000000})";
     std::vector<std::string> mensajes = {ping(1), ping(2), llamada(3, "tolvani_ejecutar", json::parse(ciclo))};
@@ -351,14 +342,7 @@ TEST(Lote, UnResultadoQueYaNoCabeDetieneElLote) {
                    return json({{"id", "c" + std::to_string(i)}, {"type", "comment"}, {"text", std::string(1 << 20, 'x')}});
                }));
     // A run whose report holds a 4 MiB text twice (output and console).
-    p.escribir("salida.tolvani", json::parse(R"J({"format":"tolvani","version":1,"title":"Salida","functions":[
-      {"id":"fmain001","name":"Main","body":[
-        {"id":"d1","type":"declare","names":"s","varType":"String","isArray":false,"size":""},
-        {"id":"d2","type":"declare","names":"i","varType":"Integer","isArray":false,"size":""},
-        {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
-        {"id":"f1","type":"for","variable":"i","from":"1","to":"21","step":"1","body":[
-          {"id":"a2","type":"assign","target":"s","expr":"s + s"}]},
-        {"id":"o1","type":"output","expr":"s","newline":true}]}]})J").dump());
+    p.escribir("salida.tolvani", prueba::duplica_y_luego(21, R"({"id":"o1","type":"output","expr":"s","newline":true})"));
     struct Caso {
         const char* herramienta;
         const char* argumentos;

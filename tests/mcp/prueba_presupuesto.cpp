@@ -53,16 +53,7 @@ const char* const VORAZ = R"J({"format":"tolvani","version":1,"title":"Voraz","f
       {"id":"a2","type":"assign","target":"s","expr":"s + s"},
       {"id":"o1","type":"output","expr":"s","newline":true}]}]}]})J";
 
-// An endless loop whose every turn copies 2 MB: slow steps.
-const char* const CICLO = R"J({"format":"tolvani","version":1,"title":"Ciclo","functions":[
-  {"id":"fmain001","name":"Main","body":[
-    {"id":"d1","type":"declare","names":"s, t","varType":"String","isArray":false,"size":""},
-    {"id":"d2","type":"declare","names":"i","varType":"Integer","isArray":false,"size":""},
-    {"id":"a1","type":"assign","target":"s","expr":"\"xy\""},
-    {"id":"f1","type":"for","variable":"i","from":"1","to":"19","step":"1","body":[
-      {"id":"a2","type":"assign","target":"s","expr":"s + s"}]},
-    {"id":"w1","type":"while","cond":"verdadero","body":[
-      {"id":"a3","type":"assign","target":"t","expr":"s + s"}]}]}]})J";
+const std::string& CICLO = prueba::CICLO_LENTO;
 
 std::string llamada(int id, const char* herramienta, const json& argumentos) {
     return json({{"jsonrpc", "2.0"},
