@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace tolvani::prueba {
 
 // A program with a function of two parameters, shared by the tool tests.
@@ -20,6 +22,15 @@ inline const char* const SUMA = R"J({"title": "Suma", "functions": [
    "returnType": "Integer", "returnVar": "r", "body": [
     {"id": "s1", "type": "declare", "names": "r", "varType": "Integer", "isArray": false, "size": ""},
     {"id": "s2", "type": "assign", "target": "r", "expr": "a + b"}]}]})J";
+
+// One tools/call line of the protocol.
+inline std::string llamada(int id, const char* herramienta, const nlohmann::json& argumentos) {
+    return nlohmann::json({{"jsonrpc", "2.0"},
+                           {"id", id},
+                           {"method", "tools/call"},
+                           {"params", {{"name", herramienta}, {"arguments", argumentos}}}})
+        .dump();
+}
 
 // A program that doubles "xy" `veces` times into s (2^(veces + 1) bytes),
 // with t declared beside it, and then runs the block `despues` (JSON).

@@ -44,6 +44,7 @@ namespace lote {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using prueba::ProyectoTemporal;
+using prueba::llamada;
 
 const char* const HOLA = R"J({"format": "tolvani", "version": 1, "title": "Hola", "functions": [
   {"id": "fmain001", "name": "Main", "body": [
@@ -97,14 +98,6 @@ struct TiempoFijado {
     ~TiempoFijado() { fijar_tiempo_peticion(antes); }
     std::chrono::milliseconds antes;
 };
-
-std::string llamada(int id, const char* herramienta, const json& argumentos) {
-    return json({{"jsonrpc", "2.0"},
-                 {"id", id},
-                 {"method", "tools/call"},
-                 {"params", {{"name", herramienta}, {"arguments", argumentos}}}})
-        .dump();
-}
 
 // The tool's result of a reply line, and whether it is an error.
 struct Resultado {

@@ -54,14 +54,7 @@ const char* const VORAZ = R"J({"format":"tolvani","version":1,"title":"Voraz","f
       {"id":"o1","type":"output","expr":"s","newline":true}]}]}]})J";
 
 const std::string& CICLO = prueba::CICLO_LENTO;
-
-std::string llamada(int id, const char* herramienta, const json& argumentos) {
-    return json({{"jsonrpc", "2.0"},
-                 {"id", id},
-                 {"method", "tools/call"},
-                 {"params", {{"name", herramienta}, {"arguments", argumentos}}}})
-        .dump();
-}
+using prueba::llamada;
 
 json casos(int n) {
     json c = json::array();
