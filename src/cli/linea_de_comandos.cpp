@@ -62,7 +62,7 @@ nlohmann::json errores_ordenados(const Programa& programa, std::size_t memoria) 
 }
 
 // `retenido`: what the program read holds, which the run's memory budget
-// leaves to it and to the run's own copy of it.
+// leaves to it and to the run's own copy of it, beside the process's own.
 int modo_ejecutar(const Programa& programa, const nlohmann::json& errores, std::size_t retenido,
                   const std::vector<std::string>& args, std::ostream& salida) {
     if (!errores.empty()) {
@@ -94,7 +94,7 @@ int modo_ejecutar(const Programa& programa, const nlohmann::json& errores, std::
         imprimir(salida, reporte_de_falla(rellenar("No existe la función '{}'", {*funcion})), false);
         return 1;
     }
-    const MemoriaAcotada memoria(presupuesto_memoria() - std::min(presupuesto_memoria(), 2 * retenido));
+    const MemoriaAcotada memoria(presupuesto_memoria() - std::min(presupuesto_memoria(), RESERVA_PROCESO + 2 * retenido));
     nlohmann::json reporte = ejecutar_sin_ventana(programa, entradas, limite, funcion);
     bool terminado = reporte["estado"] == "terminado";
     imprimir(salida, reporte, true);
@@ -165,7 +165,7 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
     }
     const std::size_t retenido = lectura.usada();
     nlohmann::json hallazgos =
-        errores_ordenados(programa, presupuesto_memoria() - std::min(presupuesto_memoria(), retenido));
+        errores_ordenados(programa, presupuesto_memoria() - std::min(presupuesto_memoria(), RESERVA_PROCESO + retenido));
     if (modo == "--validar") {
         bool valido = hallazgos.empty();
         imprimir(salida,

@@ -21,6 +21,11 @@
 
 namespace tolvani {
 
+// What a process of ours holds of its own beside any request (its code,
+// libraries, stacks and the allocator's slack): the protocol server and the
+// command line leave it aside from a request's memory, so that the process
+// as a whole stays within it.
+inline constexpr std::size_t RESERVA_PROCESO = std::size_t{16} << 20;
 // No reply of the protocol server is longer than this.
 inline constexpr std::size_t MAX_RESPUESTA = std::size_t{64} << 20;
 // A run's texts within a reply: the result is written out twice (value and

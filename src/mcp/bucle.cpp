@@ -362,7 +362,7 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
         } else if (solo_blancos(linea)) {
             continue;
         } else {
-            respuestas = atender_linea(linea, raiz, RESERVA_SERVIDOR);
+            respuestas = atender_linea(linea, raiz, RESERVA_PROCESO);
         }
         for (const auto& r : respuestas) {
             salida << r << '\n';

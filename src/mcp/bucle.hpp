@@ -17,11 +17,6 @@ inline constexpr std::size_t MAX_BYTES_LINEA_MCP = std::size_t{64} << 20;
 // before any of them is served.
 inline constexpr std::size_t MAX_MENSAJES_LOTE = 10000;
 
-// What the server process holds of its own beside any line (its code,
-// libraries, stacks and the allocator's slack): the server's loop leaves it
-// aside from each line's memory, so that the whole process stays within it.
-inline constexpr std::size_t RESERVA_SERVIDOR = std::size_t{16} << 20;
-
 // Project root: TOLVANI_RAIZ when set and not empty, else the working
 // directory, else "."; made canonical when possible.
 std::filesystem::path raiz_del_proyecto();

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/linea_de_comandos.hpp"
+#include "ejecucion/presupuesto.hpp"
 #include "expr/analizador.hpp"
 #include "interprete/memoria.hpp"
 #include "modelo/documento.hpp"
@@ -211,9 +212,10 @@ TEST(Opciones, Entradas) {
 // pseudocode needs neither.
 TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     constexpr std::size_t MEMORIA = std::size_t{4} << 20;
+    // Beside what the process keeps for itself.
     struct Presupuesto {
         std::size_t antes = presupuesto_memoria();
-        Presupuesto() { fijar_presupuesto_memoria(MEMORIA); }
+        Presupuesto() { fijar_presupuesto_memoria(RESERVA_PROCESO + MEMORIA); }
         ~Presupuesto() { fijar_presupuesto_memoria(antes); }
     } presupuesto;
     auto archivo = [](const std::string& nombre, std::size_t bloques, const std::string& expr,
@@ -253,6 +255,19 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     EXPECT_EQ(correr({"--pseudocodigo", uno_ancho}).codigo, 0);
     fs::remove(profundos);
     fs::remove(uno_ancho);
+}
+
+// The command leaves what the process holds of its own aside from its
+// memory: with no more than that, even a greeting does not run.
+TEST(ModosDeArchivo, LoQueElProcesoOcupaQuedaAparte) {
+    struct Presupuesto {
+        std::size_t antes = presupuesto_memoria();
+        Presupuesto() { fijar_presupuesto_memoria(RESERVA_PROCESO); }
+        ~Presupuesto() { fijar_presupuesto_memoria(antes); }
+    } presupuesto;
+    auto s = correr({"--ejecutar", DATOS + "hola.tolvani"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n");
 }
 
 TEST(Pseudocodigo, SeImprimeAunConHallazgos) {

@@ -252,7 +252,7 @@ TEST_F(ServidorMcp, CadaLineaDejaAparteLoQueElProcesoOcupa) {
         const auto r = atender_linea(linea, raiz_);
         (r.size() == 1 && valida(r[0]) ? alto : bajo) = medio;
     }
-    const Memoria m(alto + RESERVA_SERVIDOR / 2);
+    const Memoria m(alto + RESERVA_PROCESO / 2);
     const auto sola = atender_linea(linea, raiz_);
     ASSERT_EQ(sola.size(), 1u);
     ASSERT_TRUE(valida(sola[0])) << sola[0].substr(0, 300);
