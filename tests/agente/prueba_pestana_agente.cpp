@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include <GLFW/glfw3.h>
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ using std::chrono::milliseconds;
 
 const ImVec2 POS(1040.0f, 58.0f);
 constexpr float ANCHO = 400.0f;
-constexpr int ENTER = 257;
+constexpr int ENTER = GLFW_KEY_ENTER;
 
 constexpr const char* TEXTO_DETENIDO = "Detenido. No se cambió nada.";
 constexpr const char* TEXTO_DETENIDO_CAMBIOS =

@@ -37,8 +37,8 @@ using prueba::blq;
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-constexpr int ESC = 256;
-constexpr int ENTER = 257;
+constexpr int ESC = GLFW_KEY_ESCAPE;
+constexpr int ENTER = GLFW_KEY_ENTER;
 
 class Dialogos : public prueba::EntornoApp {
 protected:
@@ -404,7 +404,7 @@ TEST_F(Dialogos, CancelarTrasOtroCambioConservaElOtroCambio) {
 // Characters above U+FFFF survive an edit of their field and a save, byte
 // for byte, and are deleted as one character.
 TEST_F(Dialogos, TextoConEmojiSobreviveAlEditarYGuardar) {
-    constexpr int IZQUIERDA = 263, RETROCESO = 259;
+    constexpr int IZQUIERDA = GLFW_KEY_LEFT, RETROCESO = GLFW_KEY_BACKSPACE;
     auto escribir = [&](const char* t) {
         ImGui::GetIO().AddInputCharactersUTF8(t);
         marco();
@@ -507,7 +507,7 @@ TEST_F(Dialogos, DialogoDeRutaSinSelector) {
 // earlier edit of it left; on save the file name is selected, so typing
 // replaces it.
 TEST_F(Dialogos, ElCursorDeLaRutaEmpiezaAlFinal) {
-    constexpr int IZQUIERDA = 263;
+    constexpr int IZQUIERDA = GLFW_KEY_LEFT;
     dialogos().sin_programa = true;
     fs::create_directories(raiz_ / "docs");
     app().ruta_actual = raiz_ / "docs" / "prueba.tolvani";
@@ -578,7 +578,7 @@ TEST_F(Dialogos, ElFocoInicialPorTipo) {
 // Tab walks every field of a dialog in order, and Shift+Tab back, columns
 // and parameter rows included.
 TEST_F(Dialogos, TabRecorreLosCamposEnOrden) {
-    constexpr int TAB = 258;
+    constexpr int TAB = GLFW_KEY_TAB;
     struct Caso {
         const char* dialogo;
         IndiceTipo tipo;  // for the block editor

@@ -7,19 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include <GLFW/glfw3.h>
+
 #include "app/plataforma.hpp"
 
 namespace tolvani::prueba {
 
-// GLFW's codes of the keys used below.
+// GLFW's codes of the keys used below, from GLFW itself: the shortcuts'
+// own copies of them are checked against these.
 namespace codigo {
-inline constexpr int ESPACIO = 32;
-inline constexpr int IGUAL = 61;
-inline constexpr int TAB = 258;
-inline constexpr int F5 = 294;
-inline constexpr int F10 = 299;
-inline constexpr int SHIFT = 340;
-inline constexpr int CTRL = 341;
+inline constexpr int ESPACIO = GLFW_KEY_SPACE;
+inline constexpr int IGUAL = GLFW_KEY_EQUAL;
+inline constexpr int TAB = GLFW_KEY_TAB;
+inline constexpr int F5 = GLFW_KEY_F5;
+inline constexpr int F10 = GLFW_KEY_F10;
+inline constexpr int SHIFT = GLFW_KEY_LEFT_SHIFT;
+inline constexpr int CTRL = GLFW_KEY_LEFT_CONTROL;
 }  // namespace codigo
 
 inline constexpr Modificadores SIN_MODS{};

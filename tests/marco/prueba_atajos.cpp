@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include <GLFW/glfw3.h>
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
@@ -25,10 +26,10 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
 // GLFW codes of the US positions used below; the layout names travel apart.
-constexpr int CODIGO_EQUAL = 61;
-constexpr int CODIGO_MINUS = 45;
-constexpr int CODIGO_KP_ADD = 334;
-constexpr int CODIGO_RBRACKET = 93;  // "+" on a Latin-American layout
+constexpr int CODIGO_EQUAL = GLFW_KEY_EQUAL;
+constexpr int CODIGO_MINUS = GLFW_KEY_MINUS;
+constexpr int CODIGO_KP_ADD = GLFW_KEY_KP_ADD;
+constexpr int CODIGO_RBRACKET = GLFW_KEY_RIGHT_BRACKET;  // "+" on a Latin-American layout
 
 PulsacionTecla pulsar(int codigo, std::string nombre = "", bool repeticion = false) {
     PulsacionTecla p;

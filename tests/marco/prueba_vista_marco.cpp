@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include <GLFW/glfw3.h>
 #include <imgui_internal.h>
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@
 namespace tolvani {
 namespace {
 
-constexpr int CODIGO_ESC = 256;
+constexpr int CODIGO_ESC = GLFW_KEY_ESCAPE;
 
 EntradaMarco teclas(std::vector<PulsacionTecla> p, bool ctrl = false) {
     EntradaMarco e;
