@@ -5,18 +5,14 @@
 
 #include "diagrama/colores.hpp"
 #include "diagrama/tema.hpp"
+#include "texto/repetido.hpp"
 
 using namespace tolvani;
+using prueba::repetido;
 
 namespace {
 
 Bloque con(TipoBloque t) { return Bloque{"b1", false, "", std::move(t)}; }
-
-std::string repetir(std::string_view s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-}
 
 }  // namespace
 
@@ -73,14 +69,14 @@ TEST(RecortarTexto, CortaEn46EscalaresNoBytes) {
     };
     const Caso casos[] = {
         {"", ""},
-        {repetir("a", 46), repetir("a", 46)},
-        {repetir("a", 47), repetir("a", 45) + "…"},
-        {repetir("a", 100), repetir("a", 45) + "…"},
-        {repetir("é", 40), repetir("é", 40)},  // 80 bytes
-        {repetir("é", 46), repetir("é", 46)},
-        {repetir("é", 47), repetir("é", 45) + "…"},
-        {repetir("a", 44) + "←→", repetir("a", 44) + "←→"},
-        {repetir("a", 44) + "←→x", repetir("a", 44) + "←…"},
+        {repetido("a", 46), repetido("a", 46)},
+        {repetido("a", 47), repetido("a", 45) + "…"},
+        {repetido("a", 100), repetido("a", 45) + "…"},
+        {repetido("é", 40), repetido("é", 40)},  // 80 bytes
+        {repetido("é", 46), repetido("é", 46)},
+        {repetido("é", 47), repetido("é", 45) + "…"},
+        {repetido("a", 44) + "←→", repetido("a", 44) + "←→"},
+        {repetido("a", 44) + "←→x", repetido("a", 44) + "←…"},
     };
     for (const auto& c : casos) EXPECT_EQ(recortar_texto(c.entrada), c.esperado) << c.entrada;
 }

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "expr/analizador.hpp"
+#include "texto/repetido.hpp"
 
 using namespace tolvani;
+using prueba::repetido;
 
 namespace {
 
@@ -158,27 +160,22 @@ TEST(AnalizarExpresion, CopiaProfunda) {
 
 TEST(AnalizarExpresion, AnidamientoAcotado) {
     const std::string msg = "!Expresión demasiado anidada";
-    auto repetir = [](std::string_view s, int n) {
-        std::string r;
-        for (int i = 0; i < n; ++i) r += s;
-        return r;
-    };
     // At the bound the text is accepted; one level more is refused.
-    EXPECT_EQ(analizar(repetir("(", 256) + "1" + repetir(")", 256)), "N(1.0e)");
-    EXPECT_EQ(analizar(repetir("(", 257) + "1" + repetir(")", 257)), msg);
-    EXPECT_NE(analizar("1" + repetir("+1", 256)), msg);
-    EXPECT_EQ(analizar("1" + repetir("+1", 257)), msg);
+    EXPECT_EQ(analizar(repetido("(", 256) + "1" + repetido(")", 256)), "N(1.0e)");
+    EXPECT_EQ(analizar(repetido("(", 257) + "1" + repetido(")", 257)), msg);
+    EXPECT_NE(analizar("1" + repetido("+1", 256)), msg);
+    EXPECT_EQ(analizar("1" + repetido("+1", 257)), msg);
     // Texts that would otherwise recurse once per character, or build trees
     // as tall as they are long.
     const int n = 100000;
-    EXPECT_EQ(analizar(repetir("(", n)), msg);
-    EXPECT_EQ(analizar(repetir("-", n) + "1"), msg);
-    EXPECT_EQ(analizar(repetir("not ", n) + "x"), msg);
-    EXPECT_EQ(analizar("2" + repetir("^2", n)), msg);
-    EXPECT_EQ(analizar("1" + repetir("+1", n)), msg);
-    EXPECT_EQ(analizar("a" + repetir("[0]", n)), msg);
-    EXPECT_EQ(analizar(repetir("f(", n)), msg);
-    EXPECT_EQ(analizar(repetir("a[", n)), msg);
+    EXPECT_EQ(analizar(repetido("(", n)), msg);
+    EXPECT_EQ(analizar(repetido("-", n) + "1"), msg);
+    EXPECT_EQ(analizar(repetido("not ", n) + "x"), msg);
+    EXPECT_EQ(analizar("2" + repetido("^2", n)), msg);
+    EXPECT_EQ(analizar("1" + repetido("+1", n)), msg);
+    EXPECT_EQ(analizar("a" + repetido("[0]", n)), msg);
+    EXPECT_EQ(analizar(repetido("f(", n)), msg);
+    EXPECT_EQ(analizar(repetido("a[", n)), msg);
 }
 
 TEST(AnalizarExpresion, AnidamientoEnPilaDeOchoMegas) {
@@ -239,12 +236,6 @@ struct MedidaDePrueba final : MedidaAnalisis {
     std::size_t tenidos = 0;
     std::size_t pico = 0;
 };
-
-std::string repetido(std::string_view s, int n) {
-    std::string r;
-    for (int i = 0; i < n; ++i) r += s;
-    return r;
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "expr/valor.hpp"
 #include "interprete/memoria.hpp"
 #include "programas.hpp"
+#include "texto/repetido.hpp"
 
 namespace tolvani {
 namespace {
@@ -108,12 +109,6 @@ TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
     cuerpo.push_back(asignar("t2", "s"));
     Sesion bien = correr_programa(programa(cuerpo));
     EXPECT_EQ(bien.estado, EstadoSesion::Finalizado) << (bien.error ? bien.error->mensaje : "");
-}
-
-std::string repetido(std::string_view s, std::size_t n) {
-    std::string r;
-    for (std::size_t i = 0; i < n; ++i) r += s;
-    return r;
 }
 
 // Preparing a run parses the expressions of the function it enters and keeps
