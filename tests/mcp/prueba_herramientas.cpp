@@ -2,14 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -366,19 +363,12 @@ TEST_F(Herramientas, UnaRutaConCaracteresDeControlSeRechazaAntesDeTocarNada) {
 
 TEST_F(Herramientas, UnSocketNoEsUnArchivoRegular) {
     const fs::path enchufe = raiz() / "enchufe.tolvani";
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un dir{};
-    dir.sun_family = AF_UNIX;
-    ASSERT_LT(enchufe.native().size(), sizeof dir.sun_path);
-    std::strcpy(dir.sun_path, enchufe.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&dir), sizeof dir), 0) << std::strerror(errno);
+    if (auto por_que = prueba::crear_nodo(prueba::NodoEspecial::Enchufe, enchufe)) FAIL() << *por_que;
     const std::string esperado = "No se pudo leer " + enchufe.string() + ": No es un archivo regular";
     for (const char* herramienta : {"tolvani_abrir", "tolvani_leer", "tolvani_validar", "tolvani_pseudocodigo"})
         EXPECT_EQ(mal(herramienta, {{"ruta", "enchufe.tolvani"}}), esperado) << herramienta;
     EXPECT_EQ(bien("tolvani_listar", json::object()),
               json::parse(R"({"diagramas": [{"error": "No es un archivo regular", "ruta": "enchufe.tolvani"}]})"));
-    ::close(fd);
 }
 
 TEST_F(Herramientas, EscribirSobreUnNodoQueNoEsArchivoNoSeDetieneNiLoReemplaza) {

@@ -59,11 +59,7 @@ std::string ping(int id) { return R"({"jsonrpc":"2.0","id":)" + std::to_string(i
 
 // A call that leaves a trace: it writes `ruta` when it is served.
 std::string guardar(int id, const std::string& ruta) {
-    return json({{"jsonrpc", "2.0"},
-                 {"id", id},
-                 {"method", "tools/call"},
-                 {"params", {{"name", "tolvani_guardar"}, {"arguments", {{"programa", json::parse(HOLA)}, {"ruta", ruta}}}}}})
-        .dump();
+    return llamada(id, "tolvani_guardar", {{"programa", json::parse(HOLA)}, {"ruta", ruta}});
 }
 
 std::string unir(const std::vector<std::string>& partes, std::string_view separador) {
