@@ -52,6 +52,13 @@ Cota cota_de_memoria(std::size_t memoria) {
     return Cota(Cota::Reloj::time_point::max(), std::chrono::milliseconds(0), memoria);
 }
 
+// The command's memory budget less the process's own and `retenido` (none
+// left when they take it all).
+std::size_t memoria_sin(std::size_t retenido) {
+    const std::size_t total = presupuesto_memoria();
+    return total - std::min(total, RESERVA_PROCESO + retenido);
+}
+
 // Findings as JSON objects; errores_a_json already lists them by block id in
 // byte order, the order every report shows. What validating holds (each
 // expression's tree among it) is bounded by `memoria`; past it the
@@ -94,7 +101,7 @@ int modo_ejecutar(const Programa& programa, const nlohmann::json& errores, std::
         imprimir(salida, reporte_de_falla(rellenar("No existe la función '{}'", {*funcion})), false);
         return 1;
     }
-    const MemoriaAcotada memoria(presupuesto_memoria() - std::min(presupuesto_memoria(), RESERVA_PROCESO + 2 * retenido));
+    const MemoriaAcotada memoria(memoria_sin(2 * retenido));
     nlohmann::json reporte = ejecutar_sin_ventana(programa, entradas, limite, funcion);
     bool terminado = reporte["estado"] == "terminado";
     imprimir(salida, reporte, true);
@@ -164,8 +171,7 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
         return 0;
     }
     const std::size_t retenido = lectura.usada();
-    nlohmann::json hallazgos =
-        errores_ordenados(programa, presupuesto_memoria() - std::min(presupuesto_memoria(), RESERVA_PROCESO + retenido));
+    nlohmann::json hallazgos = errores_ordenados(programa, memoria_sin(retenido));
     if (modo == "--validar") {
         bool valido = hallazgos.empty();
         imprimir(salida,

@@ -376,8 +376,9 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     // closes, or the keys would reach no field. A dialog, a menu or a held
     // item keeps the keyboard. A list opened while the box waits stays open;
     // the box takes the keyboard back once it closes.
-    if ((aparece || app.enfocar_entrada) && !otra_capa_en_uso(app) && lista_abierta()) cerrar_listas();
-    const bool puede_tomar_teclado = !otra_capa_en_uso(app) && !lista_abierta();
+    const bool otra_capa = otra_capa_en_uso(app);
+    if ((aparece || app.enfocar_entrada) && !otra_capa && lista_abierta()) cerrar_listas();
+    const bool puede_tomar_teclado = !otra_capa && !lista_abierta();
     // Appearing, the field takes the keyboard unless something else has it;
     // and in every frame that nothing holds the keyboard (a click on the
     // canvas, a closed list or dialog let it go), or answers typed then
