@@ -26,6 +26,7 @@ int EntradaMarco::veces_nombre(std::string_view nombre, bool con_repeticion) con
 Modificadores modificadores_de(const PulsacionTecla& p) { return {p.ctrl, p.shift, p.alt, p.super}; }
 
 std::vector<EventoTeclado> ColaTeclado::tomar_marco(const std::function<bool(int)>& abajo, Modificadores antes) {
+    esperando_ = false;
     std::vector<EventoTeclado> marco;
     // The keys this frame has changed, with the state it left them in.
     std::vector<std::pair<int, bool>> cambiadas;

@@ -100,9 +100,14 @@ public:
     // nothing. `abajo` says whether a key is down as the widgets last saw
     // it, `antes` the modifiers they saw. Never empty while events wait.
     std::vector<EventoTeclado> tomar_marco(const std::function<bool(int)>& abajo, Modificadores antes);
+    // Asked for a frame whose widgets cannot take keys yet: whether it takes
+    // none. Yes once, then no until a frame has taken its share, so that
+    // keys never wait two frames in a row.
+    bool esperar_un_marco() { return esperando_ = !esperando_; }
 
 private:
     std::deque<EventoTeclado> cola_;
+    bool esperando_ = false;
 };
 
 // When to draw the next frame. Frames are drawn when input arrives (and a

@@ -1,5 +1,7 @@
 #include "marco/teclado.hpp"
 
+#include <imgui_internal.h>
+
 #include "estilo/campo_unicode.hpp"
 
 namespace tolvani {
@@ -14,6 +16,14 @@ bool en_rango(int tecla) { return tecla >= 0 && tecla < TECLAS; }
 
 void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, PlanRepintado& plan) {
     if (cola.vacia()) return;
+    // A field asked for the keyboard in the last frame (an editor that
+    // opened, a Tab): ImGui hands it over as the next frame draws it, so a
+    // Tab handed in that frame would start from no field and be lost, and
+    // text would go where the focus was. The keys wait for that frame.
+    if (ImGui::GetCurrentContext()->NavMoveSubmitted && cola.esperar_un_marco()) {
+        plan.hubo_entrada();
+        return;
+    }
     const auto abajo = [&io](int tecla) { return en_rango(tecla) && io.KeysDown[tecla]; };
     const Modificadores antes{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper};
     for (EventoTeclado& e : cola.tomar_marco(abajo, antes)) {

@@ -53,6 +53,31 @@ TEST_F(TecladoEnMarcos, UnMarcoConVariableTabYExpresionLlenaLosDosCampos) {
     EXPECT_EQ(a->expr, "cuenta + 1");
 }
 
+// Enter opens the selected block's editor; the Tab and the text typed after
+// it in the same long frame reach the editor's second field, not its first:
+// the keys wait until the field the editor opens with holds the keyboard.
+TEST_F(TecladoEnMarcos, EnterTabYTextoTrasAbrirElEditorVanAlSegundoCampo) {
+    for (const ImVec2 pantalla : {ImVec2(1440.0f, 900.0f), ImVec2(1100.0f, 700.0f)}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(pantalla.x)));
+        crear_app();
+        ImGui::GetIO().DisplaySize = pantalla;
+        reemplazar_programa(*app_, prueba::programa({prueba::declarar("i"),
+                                                     prueba::para("i", "1", "100000", "1", {})}),
+                            std::nullopt);
+        app_->bloque_seleccionado = app_->programa_actual.functions[0].body[1].id;
+        marco();
+        marco();
+        tras_un_marco_largo(juntar({prueba::golpe(tecla::ENTER), prueba::golpe(k::TAB), teclear("7")}));
+        ASSERT_TRUE(app_->edicion_bloque);
+        const auto* p = app_->edicion_bloque->bloque.como<bloque::Para>();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->variable, "i");
+        EXPECT_EQ(p->from, "7");
+        app_->edicion_bloque.reset();
+        marco();
+    }
+}
+
 TEST_F(TecladoEnMarcos, CtrlAYLetrasReemplazanElTitulo) {
     editar(*app_, Regla::SinDeshacer, [](Programa& p) { p.title = "Fibonacci"; });
     ImGui::GetIO().DisplaySize = ImVec2(1440.0f, 1100.0f);
