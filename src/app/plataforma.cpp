@@ -40,6 +40,14 @@ std::vector<EventoTeclado> ColaTeclado::tomar_marco(const std::function<bool(int
     Modificadores mods = antes;
     while (!cola_.empty()) {
         const EventoTeclado& e = cola_.front();
+        if (e.tipo == EventoTeclado::Tipo::Raton) {
+            // The press or release acts in a frame of its own, before the keys after it.
+            if (marco.empty()) {
+                marco.push_back(std::move(cola_.front()));
+                cola_.pop_front();
+            }
+            break;
+        }
         if (e.tipo == EventoTeclado::Tipo::Caracter) {
             // Text goes to the field that holds the keyboard once the keys before it have acted.
             if (!cambiadas.empty()) break;

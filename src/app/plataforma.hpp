@@ -61,9 +61,12 @@ struct EntradaMarco {
 };
 
 // One event of the keyboard, in the order the window system gave them: a key
-// going down (an auto-repeat too), a key let go, or a character typed.
+// going down (an auto-repeat too), a key let go, or a character typed; or a
+// mouse button going down or up, which the toolkit reads by itself at once
+// and which stands in the queue only so that the keys typed after it wait
+// for the frames the press and the release act in.
 struct EventoTeclado {
-    enum class Tipo : std::uint8_t { Pulsa, Suelta, Caracter };
+    enum class Tipo : std::uint8_t { Pulsa, Suelta, Caracter, Raton };
     Tipo tipo = Tipo::Pulsa;
     // Pulsa and Suelta: the key, with the modifiers held once the event took
     // effect (a Ctrl key's own press comes with Ctrl).
@@ -95,7 +98,8 @@ public:
     // that would change a key this frame already changed, a key change
     // after a character or a character after a key change, or a key event
     // with other modifiers once the frame holds a press (the widgets read
-    // one set of modifiers for all the frame's presses). A press of a key
+    // one set of modifiers for all the frame's presses), or a mouse
+    // button's event, which takes a frame alone. A press of a key
     // that is down (an auto-repeat) or a release of one that is up changes
     // nothing. `abajo` says whether a key is down as the widgets last saw
     // it, `antes` the modifiers they saw. Never empty while events wait.

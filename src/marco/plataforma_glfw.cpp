@@ -25,8 +25,17 @@ CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     glfwSetKeyCallback(v, &CapturaGlfw::tecla);
     glfwSetCharCallback(v, &CapturaGlfw::caracter);
     glfwSetDropCallback(v, &CapturaGlfw::soltar);
+    // A button is read by ImGui's backend, which chains this: the queue only
+    // keeps its place among the keys.
+    glfwSetMouseButtonCallback(v, [](GLFWwindow* w, int, int, int) {
+        CapturaGlfw* c = de(w);
+        if (c == nullptr) return;
+        c->actividad_ = true;
+        EventoTeclado e;
+        e.tipo = EventoTeclado::Tipo::Raton;
+        c->teclado_.agregar(std::move(e));
+    });
     // Every other kind of input only wakes the loop.
-    glfwSetMouseButtonCallback(v, [](GLFWwindow* w, int, int, int) { actividad(w); });
     glfwSetScrollCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
     glfwSetCursorPosCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
     glfwSetCursorEnterCallback(v, [](GLFWwindow* w, int) { actividad(w); });

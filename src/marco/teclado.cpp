@@ -27,6 +27,7 @@ void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, Plan
     const auto abajo = [&io](int tecla) { return en_rango(tecla) && io.KeysDown[tecla]; };
     const Modificadores antes{io.KeyCtrl, io.KeyShift, io.KeyAlt, io.KeySuper};
     for (EventoTeclado& e : cola.tomar_marco(abajo, antes)) {
+        if (e.tipo == EventoTeclado::Tipo::Raton) continue;  // ImGui's backend gave it already
         if (e.tipo == EventoTeclado::Tipo::Caracter) {
             agregar_caracter(io, static_cast<unsigned int>(e.caracter));
             continue;

@@ -60,6 +60,13 @@ inline EventoTeclado tecleado(char32_t c) {
     return e;
 }
 
+// A mouse button going down or up.
+inline EventoTeclado raton() {
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Raton;
+    return e;
+}
+
 // A key struck: down and up.
 inline std::vector<EventoTeclado> golpe(int tecla, Modificadores m = SIN_MODS) { return {baja(tecla, m), sube(tecla, m)}; }
 

@@ -35,6 +35,7 @@ TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
 
 std::string nombre_evento(const EventoTeclado& e) {
     if (e.tipo == EventoTeclado::Tipo::Caracter) return "'" + std::string(1, static_cast<char>(e.caracter)) + "'";
+    if (e.tipo == EventoTeclado::Tipo::Raton) return "clic";
     namespace k = prueba::codigo;
     const int t = e.tecla.tecla;
     const std::string n = t == k::F10     ? "F10"
@@ -106,6 +107,8 @@ TEST(ColaTeclado, CadaMarcoTomaLoQueLosWidgetsDistinguen) {
         {"soltar una tecla que ya está arriba no la cambia", {sube('A'), baja('A'), sube('A')}, "A↑ A↓ | A↑"},
         {"pulsar una tecla que ya está abajo no la cambia", {baja('A'), sube('A'), baja('A')}, "A↓ A↑ | A↓",
          {'A'}},
+        {"un botón del ratón toma un marco solo", juntar({teclear("a"), {raton(), raton()}, teclear("b")}),
+         "A↓ | 'a' | A↑ | clic | clic | B↓ | 'b' | B↑"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
