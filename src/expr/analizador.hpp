@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expr/valor.hpp"  // Resultado
+#include "modelo/cota.hpp"  // bytes_bloque
 
 namespace tolvani {
 
@@ -135,7 +136,7 @@ struct Expresion {
 // What one node of a tree holds: itself in a block of its own, with the
 // allocator's header and rounding. Its texts, when too long to live inside
 // it, and the lists of a call's arguments count apart.
-inline constexpr std::size_t BYTES_POR_NODO = sizeof(Expresion) + 16;
+inline constexpr std::size_t BYTES_POR_NODO = bytes_bloque(sizeof(Expresion));
 
 // Whoever bounds what a parse holds, told before each allocation is made:
 // the text read and its tokens while the parse lasts, then every node of the

@@ -32,7 +32,7 @@ void Cota::mirar_reloj() const {
 
 std::size_t bytes_fuera(std::size_t capacidad) {
     // libstdc++ keeps up to 15 bytes inside the object.
-    return capacidad > 15 ? capacidad + 1 : 0;
+    return capacidad > 15 ? bytes_bloque(capacidad + 1) : 0;
 }
 
 }  // namespace tolvani

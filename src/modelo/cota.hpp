@@ -67,22 +67,31 @@ private:
     std::uint32_t pasos_ = 0;
 };
 
-// Heap bytes a text holds beyond its own object (none while it fits inline):
-// one of `capacidad` bytes, or `s`.
+// Heap bytes a text holds beyond its own object (none while it fits inline),
+// its block's header and rounding included: one of `capacidad` bytes, or `s`.
 std::size_t bytes_fuera(std::size_t capacidad);
 inline std::size_t bytes_fuera(const std::string& s) { return bytes_fuera(s.capacity()); }
 
+// What the allocator takes for a block of `n` bytes: its 8-byte header, the
+// whole rounded up to 16, at least 32. A short text or a list of one small
+// element costs that much more than its bytes, and millions of them add up.
+constexpr std::size_t bytes_bloque(std::size_t n) {
+    const std::size_t b = (n + 8 + 15) & ~std::size_t{15};
+    return b < 32 ? 32 : b;
+}
+
 // Room in `v` for one element more: when it is full, `c` (a Cota, or anything
-// with cargar and soltar) is charged for the larger array while both arrays
-// are held, and the array grows by doubling, as it would anyway.
+// with cargar and soltar) is charged for the larger array, with its block's
+// header, while both arrays are held, and the array grows by doubling, as it
+// would anyway.
 template <class T, class C>
 void crecer_con_cargo(std::vector<T>& v, C& c) {
     if (v.size() != v.capacity()) return;
     const std::size_t antes = v.capacity();
     const std::size_t nueva = antes == 0 ? 1 : 2 * antes;
-    c.cargar(nueva * sizeof(T));
+    c.cargar(bytes_bloque(nueva * sizeof(T)));
     v.reserve(nueva);
-    c.soltar(antes * sizeof(T));
+    c.soltar(antes == 0 ? 0 : bytes_bloque(antes * sizeof(T)));
 }
 
 // Appends `x` to `v`; with a cota, charges it for the larger array

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -283,5 +285,50 @@ TEST(AnalizarExpresion, MedidaCuentaCadaNodoAntesDeHacerlo) {
         EXPECT_FALSE(analizar_con(f.texto + " )", mala));
         EXPECT_EQ(mala.tenidos, 0u);
         EXPECT_GT(mala.pico, 0u);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool BAJO_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool BAJO_ASAN = true;
+#else
+constexpr bool BAJO_ASAN = false;
+#endif
+#else
+constexpr bool BAJO_ASAN = false;
+#endif
+
+// What stays charged for a tree covers what the allocator really holds for
+// it, its blocks' headers and rounding included: a call nested in a call
+// keeps its argument in a list of one, a block of its own, and 256 of them
+// side by side in millions of blocks passed the request's memory.
+TEST(AnalizarExpresion, LoCargadoCubreLoQueElArbolOcupa) {
+    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+    const std::pair<const char*, std::string> formas[] = {
+        {"menos", repetido("-", 256) + "1"},
+        {"paréntesis", repetido("(", 255) + "1" + repetido("+1)", 255)},
+        {"binaria", "1" + repetido("+1", 256)},
+        {"llamadas anidadas", repetido("abs(", 256) + "1" + repetido(")", 256)},
+        {"argumentos", "max(1" + repetido(",1", 1999) + ")"},
+        {"índices", "a" + repetido("[1]", 256)},
+        {"nombres", repetido("nombre_largo_de_variable + ", 255) + "x"},
+    };
+    // Each shape 40 times over, as a call block's arguments: the blocks the
+    // allocator keeps aside for reuse (counted as in use) are then small
+    // beside what a miss of a few bytes a node adds up to.
+    constexpr std::size_t VECES = 40;
+    constexpr std::size_t HOLGURA = 8192;
+    for (const auto& [nombre, pieza] : formas) {
+        SCOPED_TRACE(nombre);
+        std::string texto = pieza;
+        for (std::size_t i = 1; i < VECES; ++i) texto += "," + pieza;
+        MedidaDePrueba medida(SIZE_MAX);
+        const std::size_t antes = mallinfo2().uordblks;
+        auto arboles = analizar_argumentos(texto, &medida);
+        const std::size_t despues = mallinfo2().uordblks;
+        ASSERT_TRUE(arboles.ok());
+        EXPECT_GE(medida.tenidos + HOLGURA, despues - antes);
     }
 }
