@@ -537,6 +537,11 @@ constexpr std::size_t BYTES_ARREGLO = 24 + 16;
 constexpr std::size_t BYTES_OBJETO = 48 + 16;
 constexpr std::size_t BYTES_MIEMBRO = 80 + 16;
 constexpr std::size_t BYTES_TEXTO = 32 + 16;
+// What freeing a container's element or member takes: the JSON library's
+// destructor moves them all into a list of its own before it frees them,
+// while the container is still held (for tens of millions of small values,
+// hundreds of megabytes).
+constexpr std::size_t BYTES_AL_LIBERAR = sizeof(nlohmann::json);
 }  // namespace
 
 nlohmann::json LectorJson::leer_valor() {
@@ -546,7 +551,7 @@ nlohmann::json LectorJson::leer_valor() {
         nlohmann::json a = nlohmann::json::array();
         if (cota_ != nullptr) cota_->cargar(BYTES_ARREGLO);
         auto& elementos = a.get_ref<nlohmann::json::array_t&>();
-        while (hay_elemento()) agregar_con_cota(elementos, leer_valor(), cota_, 0);
+        while (hay_elemento()) agregar_con_cota(elementos, leer_valor(), cota_, BYTES_AL_LIBERAR);
         cerrar_arreglo();
         return a;
     }
@@ -557,7 +562,7 @@ nlohmann::json LectorJson::leer_valor() {
         while (auto clave = siguiente_clave()) {
             if (cota_ != nullptr) {
                 cota_->paso();
-                cota_->cargar(BYTES_MIEMBRO + bytes_fuera(*clave));
+                cota_->cargar(BYTES_MIEMBRO + BYTES_AL_LIBERAR + bytes_fuera(*clave));
             }
             o[*clave] = leer_valor();
         }
