@@ -244,6 +244,13 @@ std::string citar(std::string_view s) {
     return r;
 }
 
+// The quote of `s`, cut with the mark past what a reply's results hold,
+// which it could never be shown beyond: a text of unprintable characters
+// quotes each in six bytes, and a needle of 64 MiB would take hundreds.
+std::string citar_acotado(std::string_view s) {
+    return acotar_texto(citar(s.substr(0, MAX_RESULTADOS)), MAX_RESULTADOS);
+}
+
 std::string citar_lista(const std::vector<std::string_view>& lineas) {
     std::string r = "[";
     for (std::size_t i = 0; i < lineas.size(); ++i) {
@@ -334,7 +341,7 @@ json resultado_caso(const std::shared_ptr<const Programa>& programa, const json&
     for (const std::string& t : lista_de_textos(contiene_j ? *contiene_j : nulo)) {
         Buscador buscador(t, cota);
         if (std::none_of(salida.begin(), salida.end(), [&](std::string_view l) { return buscador.en(l); }))
-            fallas.push_back(rellenar("la salida no contiene {}", {citar(t)}));
+            fallas.push_back(rellenar("la salida no contiene {}", {citar_acotado(t)}));
     }
     const std::string* esperado_p = miembro_texto(c, "estado_esperado");
     const std::string esperado = esperado_p ? *esperado_p : std::string("terminado");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdio>
 
 #include "ejecucion/presupuesto.hpp"
@@ -131,34 +132,27 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
     EXPECT_EQ(presupuesto_memoria(), MEMORIA);  // the process's budget is back
 }
 
-TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
-    // One run alone, in a child process whose peak starts afresh. Its texts
-    // are held by the run (counted), by the last batch's trace lines and by
-    // the report: each once, whichever thread gets the CPU first.
-    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
-    constexpr std::size_t MEMORIA = std::size_t{128} << 20;
-    ProgramaLeido leido = leer_programa(VORAZ);
-    ASSERT_TRUE(leido.programa.has_value());
+// How much the peak resident size grows while `f` runs, in KiB, in a child
+// process whose peak starts afresh; -1 when `f` says it did not end as the
+// test expects.
+long crece_en_hijo(const std::function<bool()>& f) {
     int tubo[2];
-    ASSERT_EQ(pipe(tubo), 0);
+    if (pipe(tubo) != 0) return -1;
     malloc_trim(0);  // what earlier tests freed is not there for the child to reuse unseen
     const pid_t hijo = fork();
-    ASSERT_GE(hijo, 0);
+    if (hijo < 0) return -1;
     if (hijo == 0) {
         close(tubo[0]);
         long crecimiento = -1;
-        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {  // the peak back to the present size
-            std::fputs("5", f);
-            std::fclose(f);
+        if (FILE* a = std::fopen("/proc/self/clear_refs", "w")) {  // the peak back to the present size
+            std::fputs("5", a);
+            std::fclose(a);
             // Every long text on pages of its own, given back when freed:
             // the peak is then what was held at once, not how the
-            // allocator's reuse fell out between the two threads.
+            // allocator's reuse fell out between threads.
             mallopt(M_MMAP_THRESHOLD, 1 << 20);
             const long antes = pico_kib();
-            fijar_presupuesto_memoria(MEMORIA);
-            PresupuestoEjecuciones p(std::chrono::hours(1), MEMORIA);
-            const json r = ejecutar_con_presupuesto(*leido.programa, {}, 1000000, std::nullopt, p, true, SIZE_MAX);
-            if (r["estado"] == "error") crecimiento = pico_kib() - antes;
+            if (f()) crecimiento = pico_kib() - antes;
         }
         [[maybe_unused]] const auto n = write(tubo[1], &crecimiento, sizeof crecimiento);
         std::_Exit(0);
@@ -168,8 +162,24 @@ TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
     const auto n = read(tubo[0], &crecimiento, sizeof crecimiento);
     close(tubo[0]);
     int estado = 0;
-    ASSERT_EQ(waitpid(hijo, &estado, 0), hijo);
-    ASSERT_EQ(n, static_cast<ssize_t>(sizeof crecimiento));
+    waitpid(hijo, &estado, 0);
+    return n == static_cast<ssize_t>(sizeof crecimiento) ? crecimiento : -1;
+}
+
+TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
+    // One run alone, in a child process whose peak starts afresh. Its texts
+    // are held by the run (counted), by the last batch's trace lines and by
+    // the report: each once, whichever thread gets the CPU first.
+    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    constexpr std::size_t MEMORIA = std::size_t{128} << 20;
+    ProgramaLeido leido = leer_programa(VORAZ);
+    ASSERT_TRUE(leido.programa.has_value());
+    const long crecimiento = crece_en_hijo([&] {
+        fijar_presupuesto_memoria(MEMORIA);
+        PresupuestoEjecuciones p(std::chrono::hours(1), MEMORIA);
+        const json r = ejecutar_con_presupuesto(*leido.programa, {}, 1000000, std::nullopt, p, true, SIZE_MAX);
+        return r["estado"] == "error";
+    });
     ASSERT_GE(crecimiento, 0) << "the run did not end with its error";
     std::printf("[pico] una ejecución: crece %ld KiB\n", crecimiento);
     // The budget, the report's copy of the output and a little more.
@@ -324,6 +334,56 @@ TEST_F(Presupuesto, ContieneBuscaEnTiempoLinealDentroDeLaSolicitud) {
     const std::string f = fallas[0];
     EXPECT_TRUE(f.starts_with("la salida no contiene \"aaaa")) << f.substr(0, 60);
     EXPECT_TRUE(f.ends_with("ab\"")) << f.substr(f.size() - 60);
+}
+
+// A needle the output does not hold is quoted in the case's failure, each
+// invisible character as \u{7f}, six bytes: a needle of tens of megabytes
+// was quoted whole, hundreds of megabytes the request did not count. The
+// quote now stops where a reply's results end.
+TEST_F(Presupuesto, UnaAgujaInvisibleSeCitaHastaDondeCabeLaRespuesta) {
+    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    constexpr std::size_t AGUJA = std::size_t{40} << 20;
+    const json argumentos = {{"programa", imprime(1)},
+                             {"casos", json::array({{{"contiene", {std::string(AGUJA, '\x7f')}}}})}};
+    const long crecimiento = crece_en_hijo([&] {
+        SalidaHerramienta s = mcp_herramienta("tolvani_probar_casos", argumentos, proyecto_.raiz());
+        return !s.fallo() && s.valor.value("pasan", -1) == 0;
+    });
+    ASSERT_GE(crecimiento, 0) << "the case did not fail as it should";
+    std::printf("[pico] una aguja de 40 MiB invisible: crece %ld KiB\n", crecimiento);
+    // The needle's copies and its search table, the quote's first 16 MiB:
+    // about ten times the needle; quoted whole, more than fifteen.
+    EXPECT_LT(static_cast<std::size_t>(crecimiento) * 1024, 12 * AGUJA);
+}
+
+// A line's value of millions of small elements: what it holds while it is
+// read and while it is freed stays within what its reading charged. The JSON
+// library frees a container by moving its elements into a list of its own
+// first, which the reading did not count (a line of 33 million zeros passed
+// its GiB by a tenth).
+TEST_F(Presupuesto, LiberarUnValorDeMillonesDeElementosCabeEnLoCargado) {
+    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    constexpr std::size_t CEROS = std::size_t{8} << 20;
+    std::string linea = "[0";
+    for (std::size_t i = 1; i < CEROS; ++i) linea += ",0";
+    linea += "]";
+    const auto leer_y_liberar = [&](Cota& cota) {
+        const auto v = leer_json(linea, nullptr, cota);
+        return v && v->size() == CEROS;
+    };
+    const auto sin_limite = [] {
+        return Cota(Cota::Reloj::now() + std::chrono::hours(1), std::chrono::hours(1), SIZE_MAX);
+    };
+    Cota medida = sin_limite();
+    ASSERT_TRUE(leer_y_liberar(medida));
+    const long crecimiento = crece_en_hijo([&] {
+        Cota cota = sin_limite();
+        return leer_y_liberar(cota);
+    });
+    ASSERT_GE(crecimiento, 0) << "the line was not read";
+    std::printf("[pico] %zu ceros: crece %ld KiB, cargados %zu KiB\n", CEROS, crecimiento, medida.usada() / 1024);
+    // Beside what was charged, a few pages of the process's own.
+    EXPECT_LE(static_cast<std::size_t>(crecimiento) * 1024, medida.usada() + (std::size_t{4} << 20));
 }
 
 TEST(AcotarJson, CortaTextosYArreglosConMarca) {
