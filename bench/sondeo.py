@@ -100,6 +100,22 @@ def es_ping(l):
     return isinstance(r, dict) and r.get("id") == "ping" and r.get("result") == {}
 
 
+def resultados_de_lote(lineas):
+    """The bytes of the tool results a batch's replies carry: past the 16 MiB
+    a line's replies may hold, the batch should have stopped, saying where."""
+    total = 0
+    for l in lineas:
+        try:
+            r = json.loads(l)
+        except ValueError:
+            continue
+        res = r.get("result") if isinstance(r, dict) else None
+        if isinstance(res, dict) and isinstance(res.get("content"), list):
+            total += sum(len(c.get("text", "").encode()) for c in res["content"])
+    texto = f"({total / (1 << 20):.1f} MiB de resultados de herramientas)"
+    return ("FALLA: pasa de 16 MiB " + texto) if total > 16 << 20 else texto
+
+
 def sondear(nombre, hacer, raiz, respuestas=1, revisar=None):
     """Measures the line hacer() makes, with a ping behind it: `respuestas`
     replies before the ping (None: any number, a batch). revisar(lineas)
@@ -378,7 +394,13 @@ def listas(raiz):
     sondear("lote de 1 000 000 tolvani_listar", lambda: "[" + ",".join(
         t(llamada(i, "tolvani_listar", {})) for i in range(MILLON)) + "]", raiz, 1)
     sondear("lote de 10 000 tolvani_guia", lambda: [llamada(i, "tolvani_guia", {}) for i in range(10000)], raiz,
-            None)
+            None, resultados_de_lote)
+    for que, mensaje in (("resources/read de la guía", {"method": "resources/read", "params": {"uri": "tolvani://guia"}}),
+                         ("tools/list", {"method": "tools/list"}),
+                         ("prompts/get con un argumento de 6 KiB", {"method": "prompts/get", "params": {
+                             "name": "auditar", "arguments": {"objetivo": "N" * 6000}}})):
+        sondear(f"lote de 10 000 {que}", lambda: [dict(mensaje, jsonrpc="2.0", id=i) for i in range(10000)], raiz,
+                None, lambda l: f"({sum(len(x) for x in l) / (1 << 20):.1f} MiB de respuestas)")
     intactos = victimas(raiz)
     sondear("lote de 10 000 notificaciones tolvani_guardar", lambda: [
         {"jsonrpc": "2.0", "method": "tools/call", "params": {"name": "tolvani_guardar", "arguments": {
@@ -525,8 +547,8 @@ def nombres(raiz):
                           ("tolvani_svg", "ruta", {"salida": "x.svg"}), ("tolvani_svg", "salida", {"programa": VACIO})):
         for que, ruta in (("N…", LARGO), ("a/a/…/a", "a/" * (MILLON // 2)), ("../…/a", "../" * (MILLON // 3) + "a"),
                           ("./…/a.tolvani", "./" * (MILLON // 2) + "a.tolvani")):
-            # "./…/a.tolvani" is a.tolvani itself: writing it is right.
-            revisar = intactos if que != "./…/a.tolvani" else lambda l: intactos() and "(escribe lo que nombra)"
+            # "./…/a.tolvani" is a.tolvani itself: reading or writing it is right.
+            revisar = intactos if que != "./…/a.tolvani" else lambda l: intactos() and "(es a.tolvani mismo)"
             sondear(f"{h}.{arg} {que} de 1 000 000", lambda: llamada(1, h, dict(otros, **{arg: ruta})), raiz, 1,
                     revisar)
     # A title of a million, saved, read back and listed; a title of a line, drawn.
