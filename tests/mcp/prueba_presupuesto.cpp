@@ -18,6 +18,7 @@
 #include "mcp/herramientas.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
+#include "modelo/pico_en_hijo.hpp"
 #include "modelo/json_lector.hpp"
 #include "proyecto_temporal.hpp"
 
@@ -37,12 +38,8 @@ namespace tolvani {
 namespace {
 
 using nlohmann::json;
-
-long pico_kib() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using prueba::crece_en_hijo;
+using prueba::pico_kib;
 
 // Doubles a text and prints it at every turn: each run writes as much as its
 // budget lets it.
@@ -130,40 +127,6 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
         EXPECT_LT(static_cast<std::size_t>(pico - antes) * 1024, 4 * MEMORIA);
     }
     EXPECT_EQ(presupuesto_memoria(), MEMORIA);  // the process's budget is back
-}
-
-// How much the peak resident size grows while `f` runs, in KiB, in a child
-// process whose peak starts afresh; -1 when `f` says it did not end as the
-// test expects.
-long crece_en_hijo(const std::function<bool()>& f) {
-    int tubo[2];
-    if (pipe(tubo) != 0) return -1;
-    malloc_trim(0);  // what earlier tests freed is not there for the child to reuse unseen
-    const pid_t hijo = fork();
-    if (hijo < 0) return -1;
-    if (hijo == 0) {
-        close(tubo[0]);
-        long crecimiento = -1;
-        if (FILE* a = std::fopen("/proc/self/clear_refs", "w")) {  // the peak back to the present size
-            std::fputs("5", a);
-            std::fclose(a);
-            // Every long text on pages of its own, given back when freed:
-            // the peak is then what was held at once, not how the
-            // allocator's reuse fell out between threads.
-            mallopt(M_MMAP_THRESHOLD, 1 << 20);
-            const long antes = pico_kib();
-            if (f()) crecimiento = pico_kib() - antes;
-        }
-        [[maybe_unused]] const auto n = write(tubo[1], &crecimiento, sizeof crecimiento);
-        std::_Exit(0);
-    }
-    close(tubo[1]);
-    long crecimiento = -1;
-    const auto n = read(tubo[0], &crecimiento, sizeof crecimiento);
-    close(tubo[0]);
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
-    return n == static_cast<ssize_t>(sizeof crecimiento) ? crecimiento : -1;
 }
 
 TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
