@@ -1,6 +1,7 @@
 #include "ejecucion/sin_ventana.hpp"
 
 #include <charconv>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -74,7 +75,11 @@ std::optional<IdBloque> inicio_de_funcion(const Programa& programa, const std::o
 
 nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
                                     std::uint64_t limite, const std::optional<std::string>& funcion) {
-    Sesion sesion = iniciar_sesion(clonar_programa(programa), 12345, inicio_de_funcion(programa, funcion));
+    // One copy, the interpreter's: with no editor beside the run, the
+    // session keeps no second one of its own (the command line leaves room
+    // in its memory for the program and one copy).
+    Sesion sesion = iniciar_sesion_compartida(std::make_shared<const Programa>(clonar_programa(programa)), 12345,
+                                              inicio_de_funcion(programa, funcion), nullptr);
     std::size_t usadas = 0;
     correr_con_plazo(sesion, entradas, usadas, limite, nullptr);
     sesion.cerrar();  // the run's frames go before the report copies its texts

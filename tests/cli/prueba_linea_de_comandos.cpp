@@ -16,6 +16,7 @@
 #include "modelo/ejemplos.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
+#include "modelo/pico_en_hijo.hpp"
 #include "texto/texto.hpp"
 
 using namespace tolvani;
@@ -268,6 +269,43 @@ TEST(ModosDeArchivo, LoQueElProcesoOcupaQuedaAparte) {
     auto s = correr({"--ejecutar", DATOS + "hola.tolvani"});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool CLI_BAJO_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool CLI_BAJO_ASAN = true;
+#else
+constexpr bool CLI_BAJO_ASAN = false;
+#endif
+#else
+constexpr bool CLI_BAJO_ASAN = false;
+#endif
+
+// A run leaves room in the command's memory for the program read and one
+// copy of it, the interpreter's; the session made a second one of its own,
+// which nothing counted (the run of a 64 MiB program passed its GiB by the
+// program's size).
+TEST(ModosDeArchivo, UnaEjecucionGuardaUnaSolaCopiaDelPrograma) {
+    if (CLI_BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    constexpr int BLOQUES = 40000;
+    const std::string nota(1000, 'n');
+    std::string cuerpo;
+    for (int i = 0; i < BLOQUES; ++i)
+        cuerpo += std::string(i ? "," : "") + R"({"id":"c)" + std::to_string(i) + R"(","type":"comment","text":")" +
+                  nota + "\"}";
+    const fs::path ruta = fs::temp_directory_path() / ("tolvani-copias-" + std::to_string(::getpid()) + ".tolvani");
+    std::ofstream(ruta) << R"({"format":"tolvani","version":1,"title":"Notas","functions":[{"id":"fmain001","name":"Main","body":[)"
+                        << cuerpo << "]}]}";
+    const std::size_t tamano = fs::file_size(ruta);
+    const long crecimiento = prueba::crece_en_hijo([&] { return correr({"--ejecutar", ruta.string()}).codigo == 0; });
+    fs::remove(ruta);
+    ASSERT_GE(crecimiento, 0) << "the run did not end";
+    std::printf("[pico] un programa de %zu bytes: crece %ld KiB\n", tamano, crecimiento);
+    // The file's text, the program read and one copy: under three times the
+    // file's size; with a second copy, nearly four.
+    EXPECT_LT(static_cast<std::size_t>(crecimiento) * 1024, 3 * tamano);
 }
 
 TEST(Pseudocodigo, SeImprimeAunConHallazgos) {
