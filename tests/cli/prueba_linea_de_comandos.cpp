@@ -271,24 +271,12 @@ TEST(ModosDeArchivo, LoQueElProcesoOcupaQuedaAparte) {
     EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool CLI_BAJO_ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool CLI_BAJO_ASAN = true;
-#else
-constexpr bool CLI_BAJO_ASAN = false;
-#endif
-#else
-constexpr bool CLI_BAJO_ASAN = false;
-#endif
-
 // A run leaves room in the command's memory for the program read and one
 // copy of it, the interpreter's; the session made a second one of its own,
 // which nothing counted (the run of a 64 MiB program passed its GiB by the
 // program's size).
 TEST(ModosDeArchivo, UnaEjecucionGuardaUnaSolaCopiaDelPrograma) {
-    if (CLI_BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
     constexpr int BLOQUES = 40000;
     const std::string nota(1000, 'n');
     std::string cuerpo;

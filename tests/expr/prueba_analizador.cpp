@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "expr/analizador.hpp"
+#include "modelo/pico_en_hijo.hpp"
 #include "texto/repetido.hpp"
 
 using namespace tolvani;
@@ -288,24 +289,12 @@ TEST(AnalizarExpresion, MedidaCuentaCadaNodoAntesDeHacerlo) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool BAJO_ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool BAJO_ASAN = true;
-#else
-constexpr bool BAJO_ASAN = false;
-#endif
-#else
-constexpr bool BAJO_ASAN = false;
-#endif
-
 // What stays charged for a tree covers what the allocator really holds for
 // it, its blocks' headers and rounding included: a call nested in a call
 // keeps its argument in a list of one, a block of its own, and 256 of them
 // side by side in millions of blocks passed the request's memory.
 TEST(AnalizarExpresion, LoCargadoCubreLoQueElArbolOcupa) {
-    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
     const std::pair<const char*, std::string> formas[] = {
         {"menos", repetido("-", 256) + "1"},
         {"paréntesis", repetido("(", 255) + "1" + repetido("+1)", 255)},

@@ -19,22 +19,11 @@
 #include "mcp/bucle.hpp"
 #include "mcp/recursos.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
+#include "modelo/pico_en_hijo.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/json_lector.hpp"
 #include "proyecto_temporal.hpp"
 #include "texto/texto.hpp"
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool LOTE_BAJO_ASAN = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool LOTE_BAJO_ASAN = true;
-#else
-constexpr bool LOTE_BAJO_ASAN = false;
-#endif
-#else
-constexpr bool LOTE_BAJO_ASAN = false;
-#endif
 
 namespace tolvani {
 namespace {
@@ -206,7 +195,7 @@ TEST(Lote, LasRespuestasCuentanContraLaMemoriaDeLaLineaYElLoteSeDetieneDondeNoCa
 // memory freed by other tests is there to use) whose address space leaves
 // room for part of the replies.
 TEST(Lote, SinMemoriaElLoteConservaLasRespuestasHechas) {
-    if (LOTE_BAJO_ASAN) GTEST_SKIP() << "the sanitizer reserves address space of its own";
+    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer reserves address space of its own";
     const std::string estilo = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

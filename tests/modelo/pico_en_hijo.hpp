@@ -12,6 +12,20 @@
 
 namespace tolvani::prueba {
 
+// Built with AddressSanitizer, whose allocator keeps counts, address space
+// and resident pages of its own: the measures below do not hold there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool BAJO_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool BAJO_ASAN = true;
+#else
+inline constexpr bool BAJO_ASAN = false;
+#endif
+#else
+inline constexpr bool BAJO_ASAN = false;
+#endif
+
 // The process's peak resident size, in KiB.
 inline long pico_kib() {
     rusage u{};
