@@ -9,6 +9,7 @@
 #include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sin_ventana.hpp"
 #include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
 #include "modelo/cota.hpp"
 #include "texto/lista.hpp"
 #include "modelo/arbol.hpp"
@@ -34,12 +35,10 @@ namespace {
 constexpr std::uint64_t MAX_PASOS_POR_OMISION = 20000;
 
 // Written by the one-pass writer, which gives the same bytes as the library's
-// dump (a run's report holds thousands of trace lines).
+// dump (a run's report holds thousands of trace lines), a piece at a time.
 void imprimir(std::ostream& salida, const nlohmann::json& valor, bool bonito) {
-    std::string texto;
-    volcar_json_en(texto, valor, bonito, false);
-    texto += '\n';
-    salida << texto;
+    volcar_json_a(salida, valor, bonito);
+    salida << '\n';
     salida.flush();
 }
 
@@ -47,9 +46,10 @@ nlohmann::json reporte_de_falla(const std::string& mensaje) {
     return {{"errores", nlohmann::json::array({{{"error", mensaje}}})}, {"valido", false}};
 }
 
-// A cota without a deadline, of `memoria` bytes.
+// A cota without a deadline, of `memoria` bytes charged, within what the
+// process may hold.
 Cota cota_de_memoria(std::size_t memoria) {
-    return Cota(Cota::Reloj::time_point::max(), std::chrono::milliseconds(0), memoria);
+    return Cota(Cota::Reloj::time_point::max(), std::chrono::milliseconds(0), memoria, limite_proceso());
 }
 
 // The command's memory budget less the process's own and `retenido` (none
@@ -102,7 +102,9 @@ int modo_ejecutar(const Programa& programa, const nlohmann::json& errores, std::
         return 1;
     }
     const MemoriaAcotada memoria(memoria_sin(2 * retenido));
-    nlohmann::json reporte = ejecutar_sin_ventana(programa, entradas, limite, funcion);
+    // The report is written within what the process may hold, as the run ran.
+    Cota cota = cota_de_memoria(SIZE_MAX);
+    nlohmann::json reporte = ejecutar_sin_ventana(programa, entradas, limite, funcion, &cota);
     bool terminado = reporte["estado"] == "terminado";
     imprimir(salida, reporte, true);
     return terminado ? 0 : 1;
@@ -154,10 +156,11 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
         imprimir(salida, reporte_de_falla(rellenar("No se pudo leer {}: {}", {ruta, rechazo.value_or(error)})), false);
         return 1;
     }
-    // What the program holds is measured, never bounded (any program that
-    // reads is read), so that validating and running it get the command's
-    // memory less that; the text goes once read.
-    Cota lectura = cota_de_memoria(SIZE_MAX);
+    // What the program holds is measured, so that validating and running it
+    // get the command's memory less that; reading it is bounded only by the
+    // command's whole memory, as the process really holds it. The text goes
+    // once read.
+    Cota lectura = cota_de_memoria(presupuesto_memoria());
     auto leido = leer_programa(texto, lectura);
     std::string().swap(texto);
     if (!leido.programa) {
@@ -204,6 +207,10 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
         return 2;
     }
     // Running out of memory ends the command with its report, never the process.
+    // Whatever structure its work builds, the process holds no more than its
+    // memory.
+    const LimiteProceso limite(limite_de_servicio());
+    bloques_grandes_aparte();
     try {
         return modo_de_archivo(modo, args, salida);
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include "ejecucion/sesion.hpp"
 #include "ejecucion/sin_ventana.hpp"
 #include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
@@ -67,7 +68,8 @@ void cortar(std::string& s, std::size_t& resto) {
     resto = 0;
 }
 
-void acotar(json& v, std::size_t& resto) {
+void acotar(json& v, std::size_t& resto, Cota* cota) {
+    if (cota) cota->paso();
     if (v.is_string()) {
         std::string& s = v.get_ref<std::string&>();
         const std::size_t t = escapado(s) + 2;
@@ -86,17 +88,17 @@ void acotar(json& v, std::size_t& resto) {
                 resto = 0;
                 return;
             }
-            acotar(v[i], resto);
+            acotar(v[i], resto, cota);
             restar(resto, 1);
         }
     } else if (v.is_object()) {
         restar(resto, 2);
         for (auto& [clave, valor] : v.items()) {
             restar(resto, escapado(clave) + 4);
-            acotar(valor, resto);
+            acotar(valor, resto, cota);
         }
     } else {
-        restar(resto, tamano_json(v));
+        restar(resto, tamano_json(v, cota));
     }
 }
 
@@ -115,15 +117,25 @@ std::shared_ptr<PlazoEjecucion> plazo_editor() {
                                             PlazoEjecucion::Reloj::time_point::max(), TIEMPO_PASO_EDITOR);
 }
 
+std::size_t limite_de_servicio() {
+    const std::size_t total = presupuesto_memoria();
+    return limite_desde_ahora(total - std::min(total, RESERVA_PROCESO + margen_techo()));
+}
+
 PresupuestoEjecuciones::PresupuestoEjecuciones() : PresupuestoEjecuciones(tiempo_peticion(), presupuesto_memoria()) {}
 
 PresupuestoEjecuciones::PresupuestoEjecuciones(std::chrono::milliseconds tiempo, std::size_t memoria)
-    : tiempo_(tiempo), fin_(std::chrono::steady_clock::now() + tiempo), memoria_(memoria) {}
+    : tiempo_(tiempo), fin_(std::chrono::steady_clock::now() + tiempo), memoria_(memoria),
+      limite_vivo_(limite_desde_ahora(memoria)) {}
 
 bool PresupuestoEjecuciones::vencido() const { return std::chrono::steady_clock::now() >= fin_; }
 
+bool PresupuestoEjecuciones::memoria_excedida() const { return memoria_viva() > limite_vivo_; }
+
 std::shared_ptr<PlazoEjecucion> PresupuestoEjecuciones::plazo_ejecucion() const {
-    return std::make_shared<PlazoEjecucion>(mensaje_tiempo_agotado(tiempo_), fin_);
+    auto plazo = std::make_shared<PlazoEjecucion>(mensaje_tiempo_agotado(tiempo_), fin_);
+    plazo->fijar_limite_memoria(limite_vivo_);
+    return plazo;
 }
 
 MemoriaAcotada::MemoriaAcotada(std::size_t bytes) : antes_(presupuesto_memoria()) {
@@ -131,17 +143,18 @@ MemoriaAcotada::MemoriaAcotada(std::size_t bytes) : antes_(presupuesto_memoria()
 }
 MemoriaAcotada::~MemoriaAcotada() { fijar_presupuesto_memoria(antes_); }
 
-std::size_t tamano_json(const json& v) {
+std::size_t tamano_json(const json& v, Cota* cota) {
+    if (cota) cota->paso();
     switch (v.type()) {
         case json::value_t::string: return escapado(v.get_ref<const std::string&>()) + 2;
         case json::value_t::array: {
             std::size_t n = v.empty() ? 2 : 1;  // brackets and the commas between
-            for (const json& e : v) n += tamano_json(e) + 1;
+            for (const json& e : v) n += tamano_json(e, cota) + 1;
             return n;
         }
         case json::value_t::object: {
             std::size_t n = v.empty() ? 2 : 1;
-            for (const auto& [clave, valor] : v.items()) n += escapado(clave) + 4 + tamano_json(valor);
+            for (const auto& [clave, valor] : v.items()) n += escapado(clave) + 4 + tamano_json(valor, cota);
             return n;
         }
         case json::value_t::null: return 4;
@@ -150,11 +163,11 @@ std::size_t tamano_json(const json& v) {
     }
 }
 
-std::size_t acotar_json(json& v, std::size_t maximo) {
-    if (const std::size_t t = tamano_json(v); t <= maximo) return t;
+std::size_t acotar_json(json& v, std::size_t maximo, Cota* cota) {
+    if (const std::size_t t = tamano_json(v, cota); t <= maximo) return t;
     std::size_t resto = maximo;
-    acotar(v, resto);
-    return tamano_json(v);
+    acotar(v, resto, cota);
+    return tamano_json(v, cota);
 }
 
 std::string acotar_texto(std::string t, std::size_t maximo) {
@@ -227,6 +240,10 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
     std::optional<MemoriaAcotada> memoria;
     if (fijar_memoria) memoria.emplace(p.memoria());
     json reporte;
+    // The report and its cut stay within the request's memory, and within
+    // its time but for GRACIA_RESPUESTA: a run its deadline stopped still
+    // gets its report, answered in time all the same.
+    Cota cota(p.fin() + GRACIA_RESPUESTA, p.tiempo(), p.memoria_total(), p.limite_vivo());
     {
         Sesion sesion = iniciar_sesion_compartida(programa, 12345, inicio_de_funcion(*programa, funcion),
                                                   p.plazo_ejecucion());
@@ -240,7 +257,7 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
         const std::string ultimo = sesion.error              ? sesion.error->bloque
                                    : sesion.traza.empty() ? std::string()
                                                           : sesion.traza.back().bloque();
-        reporte = reporte_de_sesion(std::move(sesion), usadas);
+        reporte = reporte_de_sesion(std::move(sesion), usadas, &cota);
         if (agotado) {
             reporte["estado"] = "error";
             reporte["error"] = {{"bloque", ultimo},
@@ -248,7 +265,7 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
         }
     }  // the run's thread ends before its bound goes back
     memoria.reset();
-    const std::size_t t = acotar_json(reporte, maximo);
+    const std::size_t t = acotar_json(reporte, maximo, &cota);
     if (tamano) *tamano = t;
     return reporte;
 }

@@ -26,6 +26,12 @@ namespace tolvani {
 // command line leave it aside from a request's memory, so that the process
 // as a whole stays within it.
 inline constexpr std::size_t RESERVA_PROCESO = std::size_t{16} << 20;
+// What the protocol server and the command line may hold on their heap
+// while they serve a line or a command (their limite_proceso): what they
+// hold as they start, and their memory (presupuesto_memoria) less the
+// process's own and the room a step may still take past the bound before its
+// allocation is refused (margen_techo).
+std::size_t limite_de_servicio();
 // No reply of the protocol server is longer than this.
 inline constexpr std::size_t MAX_RESPUESTA = std::size_t{64} << 20;
 // A run's texts within a reply: the result is written out twice (value and
@@ -68,6 +74,13 @@ public:
     std::shared_ptr<PlazoEjecucion> plazo_ejecucion() const;
     // Bytes still free for the next run; what the request keeps is charged.
     std::size_t memoria() const { return memoria_; }
+    // What the process may hold while this request is served, whatever was
+    // charged: its memory beyond what the process held as it began, within
+    // limite_proceso(). Its cotas and runs stop past it.
+    std::size_t limite_vivo() const { return limite_vivo_; }
+    // All it had, charged or free.
+    std::size_t memoria_total() const { return memoria_ + cargado_; }
+    bool memoria_excedida() const;
     // Takes `bytes`, or all that is free when less is; returns what it took,
     // which is what soltar may give back for this charge.
     std::size_t cargar(std::size_t bytes) {
@@ -85,7 +98,7 @@ public:
     }
     // Reading, checking, laying out or writing out a program: bounded by
     // what is left of the time and memory.
-    Cota cota() const { return Cota(fin_, tiempo_, memoria_); }
+    Cota cota() const { return Cota(fin_, tiempo_, memoria_, limite_vivo_); }
     // Bytes the request may still write to files.
     std::size_t escritura() const { return escritura_; }
     void gastar_escritura(std::size_t bytes) { escritura_ = bytes < escritura_ ? escritura_ - bytes : 0; }
@@ -102,6 +115,7 @@ private:
     std::chrono::milliseconds tiempo_;
     std::chrono::steady_clock::time_point fin_;
     std::size_t memoria_;
+    std::size_t limite_vivo_;
     std::size_t cargado_ = 0;
     std::size_t resultados_ = MAX_RESULTADOS;
     std::size_t escritura_ = MAX_ESCRITURA;
@@ -136,14 +150,21 @@ private:
     std::size_t antes_;
 };
 
-// The bytes of `v` written as compact JSON (escapes counted).
-std::size_t tamano_json(const nlohmann::json& v);
+// The bytes of `v` written as compact JSON (escapes counted). With `cota`,
+// each element looks at its time (CotaAgotada past it).
+std::size_t tamano_json(const nlohmann::json& v, Cota* cota = nullptr);
 
 // Cuts the texts of `v` (and drops trailing elements of its arrays) so that
 // written out it takes about `maximo` bytes at most; each cut text ends with
 // MARCA_TRUNCADO and a shortened array with a last text saying how many
-// elements it dropped. Returns the bytes it takes afterwards.
-std::size_t acotar_json(nlohmann::json& v, std::size_t maximo);
+// elements it dropped. Returns the bytes it takes afterwards. With `cota`, as
+// tamano_json.
+std::size_t acotar_json(nlohmann::json& v, std::size_t maximo, Cota* cota = nullptr);
+
+// How long after its deadline a request may still take to build the report
+// of a run its deadline stopped, and its reply: the line is answered within
+// its time and this.
+inline constexpr std::chrono::milliseconds GRACIA_RESPUESTA{1500};
 
 // `t` cut to `maximo` bytes (whole characters) with MARCA_TRUNCADO.
 std::string acotar_texto(std::string t, std::size_t maximo);

@@ -9,6 +9,8 @@
 #include <memory>
 
 #include "interprete/llamadas.hpp"
+#include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
@@ -210,6 +212,11 @@ Sesion iniciar(Programa programa, std::shared_ptr<const Programa> ejecutado, std
     s.ejecutado = ejecutado;
     s.traza.conservar(ejecutado);
     s.plazo = plazo ? std::move(plazo) : std::make_shared<PlazoEjecucion>("La ejecución se interrumpió");
+    // A run given no bound on what the process holds may take its budget
+    // beyond what the process holds as it starts (the editor's window and
+    // document stay out of it).
+    if (s.plazo->limite_memoria() == SIZE_MAX)
+        s.plazo->fijar_limite_memoria(limite_desde_ahora(presupuesto_memoria()));
     const int rc = HiloInterprete::iniciar(s.hilo, std::move(emisor_eventos), std::move(receptor_comandos),
                                            std::move(ejecutado), funcion, semilla, s.plazo);
     s.comandos = std::move(emisor_comandos);

@@ -8,13 +8,14 @@
 #include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sesion.hpp"
 #include "modelo/arbol.hpp"
+#include "modelo/cota.hpp"
 
 namespace tolvani {
 
 namespace {
 
 // The line up to the entry's text, with room for `resto` bytes more.
-std::string cabeza_traza(std::uint64_t paso, const std::string& funcion, std::size_t resto) {
+std::string cabeza_traza(std::uint64_t paso, std::string_view funcion, std::size_t resto) {
     char buf[24];
     auto [fin, ec] = std::to_chars(buf, buf + sizeof buf, paso);
     const std::string_view numero(buf, static_cast<std::size_t>(fin - buf));
@@ -33,7 +34,8 @@ std::string cabeza_traza(std::uint64_t paso, const std::string& funcion, std::si
 }  // namespace
 
 std::string texto_traza(const EntradaTraza& e) {
-    std::string linea = cabeza_traza(e.paso, e.funcion(), e.largo_texto());
+    std::string corto;
+    std::string linea = cabeza_traza(e.paso, citar_programa_en_traza(e.funcion(), corto), e.largo_texto());
     e.escribir_texto(linea);
     return linea;
 }
@@ -74,7 +76,7 @@ std::optional<IdBloque> inicio_de_funcion(const Programa& programa, const std::o
 }
 
 nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
-                                    std::uint64_t limite, const std::optional<std::string>& funcion) {
+                                    std::uint64_t limite, const std::optional<std::string>& funcion, Cota* cota) {
     // One copy, the interpreter's: with no editor beside the run, the
     // session keeps no second one of its own (the command line leaves room
     // in its memory for the program and one copy).
@@ -83,7 +85,7 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
     std::size_t usadas = 0;
     correr_con_plazo(sesion, entradas, usadas, limite, nullptr);
     sesion.cerrar();  // the run's frames go before the report copies its texts
-    return reporte_de_sesion(std::move(sesion), usadas);
+    return reporte_de_sesion(std::move(sesion), usadas, cota);
 }
 
 namespace {
@@ -91,10 +93,14 @@ namespace {
 // With `Soltar`, each console and trace text leaves the Sesion as the report
 // takes it, so that the two never hold it whole at once.
 template <bool Soltar, class S>
-nlohmann::json reporte(S& sesion, std::size_t usadas) {
+nlohmann::json reporte(S& sesion, std::size_t usadas, Cota* cota) {
+    auto paso = [cota] {
+        if (cota) cota->paso();
+    };
     nlohmann::json salida = nlohmann::json::array();
     nlohmann::json consola = nlohmann::json::array();
     for (auto& l : sesion.consola) {
+        paso();
         if (l.tipo == TipoLinea::Salida) salida.push_back(l.texto);
         if constexpr (Soltar)
             consola.push_back({{"texto", std::move(l.texto)}, {"tipo", texto_tipo_linea(l.tipo)}});
@@ -103,6 +109,7 @@ nlohmann::json reporte(S& sesion, std::size_t usadas) {
     }
     nlohmann::json traza = nlohmann::json::array();
     for (auto& e : sesion.traza) {
+        paso();
         traza.push_back(texto_traza(e));
         if constexpr (Soltar) e.soltar();
     }
@@ -111,7 +118,10 @@ nlohmann::json reporte(S& sesion, std::size_t usadas) {
     if (!sesion.pila_actual.empty()) {
         for (const VariableVista& v : sesion.pila_actual.back().variables) {
             nlohmann::json elementos = nlohmann::json::array();
-            for (const auto& e : v.elementos) elementos.push_back(texto_o_nulo(e));
+            for (const auto& e : v.elementos) {
+                paso();
+                elementos.push_back(texto_o_nulo(e));
+            }
             variables.push_back({{"elementos", std::move(elementos)},
                                  {"nombre", v.nombre},
                                  {"valor", texto_o_nulo(v.valor)}});
@@ -138,8 +148,12 @@ nlohmann::json reporte(S& sesion, std::size_t usadas) {
 
 }  // namespace
 
-nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) { return reporte<false>(sesion, usadas); }
+nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) {
+    return reporte<false>(sesion, usadas, nullptr);
+}
 
-nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas) { return reporte<true>(sesion, usadas); }
+nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota) {
+    return reporte<true>(sesion, usadas, cota);
+}
 
 }  // namespace tolvani

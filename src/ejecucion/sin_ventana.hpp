@@ -19,16 +19,20 @@ std::optional<IdBloque> inicio_de_funcion(const Programa& programa, const std::o
 
 // Runs `programa` (a copy) with the seed 12345, feeding `entradas` in order,
 // until it ends, needs an input that is not there, or reaches `limite` steps.
-// Returns the run report (ReporteEjecucion); never fails.
+// Returns the run report (ReporteEjecucion); never fails, but with `cota`
+// its report is written within it (CotaAgotada past it).
+class Cota;
 nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
-                                    std::uint64_t limite, const std::optional<std::string>& funcion);
+                                    std::uint64_t limite, const std::optional<std::string>& funcion,
+                                    Cota* cota = nullptr);
 
 // The run report of a Sesion as it stands, `usadas` inputs handed over.
 struct Sesion;
 nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas);
 // The same, taking the console and trace texts out of `sesion` (left with
-// those texts empty): the report does not hold them twice.
-nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas);
+// those texts empty): the report does not hold them twice. With `cota`, each
+// line written looks at its time and memory (CotaAgotada past them).
+nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota = nullptr);
 
 // The word for a console line's kind in a run report and the tools' console
 // text: "salida", "entrada", "sistema" or "error".

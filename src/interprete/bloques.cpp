@@ -184,9 +184,10 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x
         return Hecho{};
     }
     std::string lista;
+    std::string corto;
     for (std::size_t k = 0; k < nombres->size(); ++k) {
         if (k > 0) lista += ", ";
-        lista += (*nombres)[k];
+        lista += citar_programa_en_traza((*nombres)[k], corto);
     }
     std::string sufijo = "[" + entero_a_texto(n) + "]";
     r.valor = rellenar("Declarar {} {}{}", {nombre_tipo_dato(d.varType), lista, sufijo});
@@ -429,12 +430,13 @@ void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Blo
                     if (k.isArray) x.arboles[0] = arbol(k.size);
                     auto nd = std::make_unique<NombresDeclarados>();
                     nd->nombres = nombres_en_cache(it, k.names);
-                    std::string lista;
+                    std::string lista, corto;
                     for (const std::string& nombre : *nd->nombres) {
                         nd->ranuras.push_back(tabla.numerar(minusculas(nombre)));
                         nd->de_funcion.push_back(indice_funcion(it, nombre) ? 1 : 0);
                         if (!lista.empty()) lista += ", ";
-                        lista += nombre;
+                        // Each name as the other lines quote it.
+                        lista += citar_programa_en_traza(nombre, corto);
                     }
                     nd->linea = rellenar("Declarar {} {}{}", {nombre_tipo_dato(k.varType), lista, ""});
                     std::vector<bool> vista;

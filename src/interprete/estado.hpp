@@ -277,6 +277,14 @@ template <RegistroTraza::Forma F, class K> const K& origen_de(const RegistroTraz
 inline constexpr std::size_t LARGO_CITA_TRAZA = 200;
 // The quoted text of `v` as a trace line shows it.
 std::string citar_en_traza(const Valor& v);
+// A text of the program (a name, an expression) as a trace line shows it:
+// `t` itself up to LARGO_CITA_PROGRAMA characters; of a longer one, its
+// first ones, then "…" and its length ("abc… (5000 caracteres)"), written
+// into `corto`. A loop's lines would otherwise copy a huge name at every
+// step. Longer than a value's bound: an expression a student writes is
+// quoted whole.
+inline constexpr std::size_t LARGO_CITA_PROGRAMA = 1000;
+std::string_view citar_programa_en_traza(std::string_view t, std::string& corto);
 
 // Writes `valor` from `dato` if still pending.
 void preparar_registro(RegistroTraza& r);
@@ -470,6 +478,8 @@ struct Interprete {
     std::int64_t credito_trabajo = TRAMO_TRABAJO;
     std::uint64_t trabajo = 0;  // units charged before the last look
     PlazoEjecucion::Reloj::time_point fin_entrega = PlazoEjecucion::Reloj::time_point::max();
+    // The plazo's bound on what the process holds (SIZE_MAX: none).
+    std::size_t limite_memoria = SIZE_MAX;
 
     std::unique_ptr<CacheInterprete, BorrarCacheInterprete> cache;
 };

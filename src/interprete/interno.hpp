@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "expr/analizador.hpp"
+#include "memoria/viva.hpp"
 #include "interprete/estado.hpp"
 #include "interprete/llamadas.hpp"
 #include "modelo/arbol.hpp"
@@ -306,8 +307,14 @@ std::size_t bytes_trazas_retenidas(Interprete& it);
 // the output written and the trace lines the controller still keeps.
 std::size_t memoria_retenida(Interprete& it);
 
-// Looks at the bound: throws PlazoVencido when it is passed (the run ends
-// with its message), else grants the next TRAMO_TRABAJO units.
+// Throws MemoriaRehusada once the process holds more than the run may: its
+// allocations are counted, whatever structure holds them.
+inline void mirar_memoria(const Interprete& it) {
+    if (memoria_viva() > it.limite_memoria) throw MemoriaRehusada{};
+}
+// Looks at the bounds: throws PlazoVencido when the time is passed (the run
+// ends with its message), MemoriaRehusada past its memory, else grants the
+// next TRAMO_TRABAJO units.
 void revisar_plazo(Interprete& it);
 // Charges `n` units of work to the run; inline, as every text copied or
 // compared and every pause in a batch is charged.

@@ -9,6 +9,7 @@
 #include "interprete/cache.hpp"
 #include "interprete/interno.hpp"
 #include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
@@ -69,10 +70,18 @@ std::string texto_dato(const RegistroTraza& r) {
     return r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : citar_en_traza(r.dato);
 }
 
+// Room for the shortened program texts of one line (two at most).
+struct Cortos {
+    std::string t[2];
+    std::size_t n = 0;
+    std::string_view operator()(const std::string& texto) { return citar_programa_en_traza(texto, t[n++]); }
+};
+
 // `hasta` holds the end value's text of a Para line while its pieces are
 // read, and `propio` the value's text of a record still pending (unless
 // `sin_dato`: then its place is left empty).
-Partes partes_de(const RegistroTraza& r, std::string& hasta, std::string& propio, bool sin_dato = false) {
+Partes partes_de(const RegistroTraza& r, std::string& hasta, std::string& propio, Cortos& c,
+                 bool sin_dato = false) {
     using F = RegistroTraza::Forma;
     Partes x;
     const std::string_view res = r.forma == F::Asignar || r.forma == F::Leer || r.forma == F::Escribir
@@ -85,51 +94,82 @@ Partes partes_de(const RegistroTraza& r, std::string& hasta, std::string& propio
         case F::Texto: x << valor; break;
         case F::Asignar: {
             const auto& a = origen_de<F::Asignar, bloque::Asignar>(r);
-            x << a.target << " ← " << a.expr << SEPARADOR << valor;
+            x << c(a.target) << " ← " << c(a.expr) << SEPARADOR << valor;
             break;
         }
-        case F::Leer: x << "Leer " << origen_de<F::Leer, bloque::Entrada>(r).target << SEPARADOR << valor; break;
-        case F::Escribir: x << "Escribir " << origen_de<F::Escribir, bloque::Salida>(r).expr << SEPARADOR << valor; break;
-        case F::Si: x << "¿" << origen_de<F::Si, bloque::Si>(r).cond << "?" << SEPARADOR << res; break;
-        case F::Mientras: x << "Mientras " << origen_de<F::Mientras, bloque::Mientras>(r).cond << SEPARADOR << res; break;
+        case F::Leer: x << "Leer " << c(origen_de<F::Leer, bloque::Entrada>(r).target) << SEPARADOR << valor; break;
+        case F::Escribir:
+            x << "Escribir " << c(origen_de<F::Escribir, bloque::Salida>(r).expr) << SEPARADOR << valor;
+            break;
+        case F::Si: x << "¿" << c(origen_de<F::Si, bloque::Si>(r).cond) << "?" << SEPARADOR << res; break;
+        case F::Mientras:
+            x << "Mientras " << c(origen_de<F::Mientras, bloque::Mientras>(r).cond) << SEPARADOR << res;
+            break;
         case F::Hacer:
-            x << "Hacer-Mientras " << origen_de<F::Hacer, bloque::HacerMientras>(r).cond << SEPARADOR << res;
+            x << "Hacer-Mientras " << c(origen_de<F::Hacer, bloque::HacerMientras>(r).cond) << SEPARADOR << res;
             break;
         case F::Para:
             hasta = real_a_texto_compacto(r.fin);
-            x << "Para " << origen_de<F::Para, bloque::Para>(r).variable << " = " << valor << " (hasta "
+            x << "Para " << c(origen_de<F::Para, bloque::Para>(r).variable) << " = " << valor << " (hasta "
               << hasta << ")" << SEPARADOR << res;
             break;
         case F::Llamar: {
             const auto& l = origen_de<F::Llamar, bloque::Llamar>(r);
-            x << "Llamar " << l.name << "(" << l.args << ")";
+            x << "Llamar " << c(l.name) << "(" << c(l.args) << ")";
             break;
         }
-        case F::Retornar: x << "Retornar " << static_cast<const Funcion*>(r.origen)->returnVar << " = " << valor; break;
+        case F::Retornar:
+            x << "Retornar " << c(static_cast<const Funcion*>(r.origen)->returnVar) << " = " << valor;
+            break;
     }
     return x;
 }
 
 }  // namespace
 
-std::string citar_en_traza(const Valor& v) {
-    const auto* c = std::get_if<Cadena>(&v);
+namespace {
+
+// Where a quote of `t` is cut: the end of its first `largo` characters, or
+// nothing when it has no more.
+std::optional<std::size_t> corte_de_cita(std::string_view t, std::size_t largo) {
     // A text of no more bytes than the bound has no more characters.
-    if (!c || c->size() <= LARGO_CITA_TRAZA) return valor_a_texto_citado(v);
-    const std::string_view t = *c;
+    if (t.size() <= largo) return std::nullopt;
     std::size_t corte = 0;
-    for (std::size_t n = 0; n < LARGO_CITA_TRAZA && corte < t.size(); ++n) (void)siguiente_escalar(t, corte);
-    if (corte >= t.size()) return valor_a_texto_citado(v);
-    const std::size_t largo = LARGO_CITA_TRAZA + contar_escalares(t.substr(corte));
+    for (std::size_t n = 0; n < largo && corte < t.size(); ++n) (void)siguiente_escalar(t, corte);
+    if (corte >= t.size()) return std::nullopt;
+    return corte;
+}
+
+// `comilla`, the first `corte` bytes of `t` (its first `antes` characters),
+// "…", `comilla`, then its length.
+std::string cita_corta(std::string_view t, std::size_t corte, std::size_t antes, std::string_view comilla) {
+    const std::size_t largo = antes + contar_escalares(t.substr(corte));
     std::string r;
     r.reserve(corte + 32);
-    r += '"';
+    r += comilla;
     r += t.substr(0, corte);
     r += ELIPSIS;
-    r += "\" (";
+    r += comilla;
+    r += " (";
     r += entero_a_texto(static_cast<std::int64_t>(largo));
     r += " caracteres)";
     return r;
+}
+
+}  // namespace
+
+std::string citar_en_traza(const Valor& v) {
+    const auto* c = std::get_if<Cadena>(&v);
+    const auto corte = c ? corte_de_cita(*c, LARGO_CITA_TRAZA) : std::nullopt;
+    if (!corte) return valor_a_texto_citado(v);
+    return cita_corta(*c, *corte, LARGO_CITA_TRAZA, "\"");
+}
+
+std::string_view citar_programa_en_traza(std::string_view t, std::string& corto) {
+    const auto corte = corte_de_cita(t, LARGO_CITA_PROGRAMA);
+    if (!corte) return t;
+    corto = cita_corta(t, *corte, LARGO_CITA_PROGRAMA, "");
+    return corto;
 }
 
 namespace {
@@ -189,7 +229,8 @@ void preparar_registro(RegistroTraza& r) {
 
 std::size_t largo_registro(const RegistroTraza& r) {
     std::string hasta, propio;
-    const Partes x = partes_de(r, hasta, propio, true);
+    Cortos cortos;
+    const Partes x = partes_de(r, hasta, propio, cortos, true);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
     // A pending value is not among the pieces (its place is empty).
@@ -199,7 +240,8 @@ std::size_t largo_registro(const RegistroTraza& r) {
 
 void escribir_registro(const RegistroTraza& r, std::string& destino) {
     std::string hasta, propio;
-    const Partes x = partes_de(r, hasta, propio);
+    Cortos cortos;
+    const Partes x = partes_de(r, hasta, propio, cortos);
     std::size_t n = destino.size();
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
     destino.reserve(n);
@@ -629,6 +671,7 @@ ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id,
     // Charged before the pause is taken: a bound passed in the step just
     // run names that step's block.
     cargar_trabajo(it, TRABAJO_PAUSA);
+    mirar_memoria(it);
     it.bloque_actual = &id;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
@@ -920,6 +963,7 @@ ResultadoEjecucion<Hecho> correr(Interprete& it, const std::optional<std::string
 void revisar_plazo(Interprete& it) {
     it.trabajo += static_cast<std::uint64_t>(TRAMO_TRABAJO - it.credito_trabajo);
     it.credito_trabajo = TRAMO_TRABAJO;
+    mirar_memoria(it);
     if (!it.plazo) return;
     it.plazo->anotar_trabajo(it.trabajo);
     if (it.plazo->cancelado()) throw PlazoVencido{};
@@ -940,7 +984,13 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<const Programa> programa,
                     std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
+    // No step may allocate far past the run's memory, whatever it builds:
+    // the allocation that would is refused here, and the run ends as any
+    // other that runs out (std::bad_alloc below).
+    const std::size_t limite = plazo ? plazo->limite_memoria() : SIZE_MAX;
+    const TechoMemoria techo(sumar_tope(limite, margen_techo()));
     Interprete it(std::move(programa));
+    it.limite_memoria = limite;
     it.eventos = std::move(eventos);
     it.comandos = std::move(comandos);
     it.estado_aleatorio = semilla | 1u;

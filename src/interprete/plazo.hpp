@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +36,14 @@ public:
     bool agotado() const { return agotado_.load(std::memory_order_acquire); }
     void marcar_agotado() { agotado_.store(true, std::memory_order_release); }
 
+    // The live bytes (memoria_viva) past which the run fails with "Memoria
+    // insuficiente…", looked at between steps and inside long ones; its
+    // thread may allocate margen_techo() beyond it, no more. Set before the run
+    // starts (SIZE_MAX until then: the session sets the run's budget from
+    // what the process holds as it starts).
+    std::size_t limite_memoria() const { return limite_memoria_; }
+    void fijar_limite_memoria(std::size_t bytes) { limite_memoria_ = bytes; }
+
     // The work units (bytes compared, copied or joined; pauses passed) the
     // run had charged at its last look: what a step did before it stopped.
     std::uint64_t trabajo() const { return trabajo_.load(std::memory_order_relaxed); }
@@ -44,6 +53,7 @@ private:
     const std::string mensaje_;
     const Reloj::time_point fin_;
     const std::chrono::milliseconds por_entrega_;
+    std::size_t limite_memoria_ = SIZE_MAX;
     std::atomic<bool> cancelado_{false};
     std::atomic<bool> agotado_{false};
     std::atomic<std::uint64_t> trabajo_{0};

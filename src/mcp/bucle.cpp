@@ -15,6 +15,7 @@
 #include "ejecucion/presupuesto.hpp"
 #include "mcp/atender.hpp"
 #include "mcp/herramientas.hpp"
+#include "memoria/viva.hpp"
 #include "modelo/json_escritor.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/version.hpp"
@@ -218,6 +219,18 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
                     i);
             break;
         }
+        // And its memory: what the messages before left held (their replies)
+        // is counted as the process holds it.
+        if (lote && presupuesto.memoria_excedida()) {
+            detener(-32600,
+                    [&] {
+                        return solicitud_invalida_texto(rellenar(
+                            "las respuestas pasarían de los {} bytes de memoria de esta solicitud",
+                            {std::to_string(memoria_linea)}));
+                    },
+                    i);
+            break;
+        }
         std::string l;
         try {
             if (auto motivo = motivo_invalido(*mensajes[i])) {
@@ -278,6 +291,9 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
     }
     return lineas;
 }
+
+// The longest line whose buffer the loop keeps for the next line.
+constexpr std::size_t LINEA_RETENIDA = std::size_t{1} << 20;
 
 enum class Lectura { Linea, Larga, SinMemoria, Fin };
 
@@ -341,6 +357,9 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
     // the server's threads take turns, so they do not contend for it.
     mallopt(M_ARENA_MAX, 1);
 #endif
+    // Whatever a line builds, the process holds no more than its memory.
+    const LimiteProceso limite(limite_de_servicio());
+    bloques_grandes_aparte();
     std::filesystem::path raiz = raiz_del_proyecto();
     errores << "tolvani-mcp " << VERSION << " · proyecto: " << raiz.string() << '\n';
     errores.flush();
@@ -369,6 +388,9 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
             salida.flush();
             if (!salida) return 0;
         }
+        // A long line's buffer is not kept for the next: the process's
+        // memory counts whole for every line.
+        if (linea.capacity() > LINEA_RETENIDA) std::string().swap(linea);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "memoria/viva.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -18,16 +19,25 @@ std::string mensaje_memoria_agotada(std::size_t bytes) {
 
 void Cota::cargar(std::size_t bytes) {
     if (bytes > memoria_ - std::min(usada_, memoria_)) throw CotaAgotada(CotaAgotada::Motivo::Memoria, mensaje_memoria_agotada(memoria_));
+    mirar_memoria();
     usada_ += bytes;
 }
 
 void Cota::paso() {
-    if (!fin_ || ++pasos_ % PASOS_RELOJ != 0) return;
+    if (!fin_) return;
+    mirar_memoria();
+    if (++pasos_ % PASOS_RELOJ != 0) return;
     mirar_reloj();
 }
 
 void Cota::mirar_reloj() const {
     if (fin_ && Reloj::now() >= *fin_) throw CotaAgotada(CotaAgotada::Motivo::Tiempo, mensaje_tiempo_agotado(tiempo_));
+    mirar_memoria();
+}
+
+void Cota::mirar_memoria() const {
+    if (memoria_viva() > limite_vivo_)
+        throw CotaAgotada(CotaAgotada::Motivo::Memoria, mensaje_memoria_agotada(memoria_));
 }
 
 std::size_t bytes_fuera(std::size_t capacidad) {

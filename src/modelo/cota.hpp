@@ -39,22 +39,29 @@ public:
 
     Cota() = default;
     // Until `fin` (`tiempo` is what the request had in all, for the message)
-    // and at most `memoria` bytes held at once.
-    Cota(Reloj::time_point fin, std::chrono::milliseconds tiempo, std::size_t memoria)
-        : fin_(fin), tiempo_(tiempo), memoria_(memoria) {}
+    // and at most `memoria` bytes charged at once; and, whatever was
+    // charged, until the process holds more than `limite_vivo` bytes
+    // (memoria_viva), looked at with the clock.
+    Cota(Reloj::time_point fin, std::chrono::milliseconds tiempo, std::size_t memoria,
+         std::size_t limite_vivo = SIZE_MAX)
+        : fin_(fin), tiempo_(tiempo), memoria_(memoria), limite_vivo_(limite_vivo) {}
 
     // Takes `bytes` more; throws once the total would pass the memory.
     void cargar(std::size_t bytes);
     // Gives back bytes no longer held.
     void soltar(std::size_t bytes) { usada_ = bytes < usada_ ? usada_ - bytes : 0; }
-    // Throws once the deadline has passed. The clock is read on every
-    // PASOS_RELOJ-th call, so a loop may call it for each element.
+    // Throws once the deadline has passed or the process holds more than
+    // its bound. The clock is read on every PASOS_RELOJ-th call, so a loop
+    // may call it for each element; the memory's count on every call.
     void paso();
-    // Reads the clock now.
+    // Reads the clock and the memory's count now.
     void mirar_reloj() const;
+    // Throws once the process holds more than the bound.
+    void mirar_memoria() const;
 
     std::size_t usada() const { return usada_; }
     std::size_t memoria() const { return memoria_; }
+    std::size_t limite_vivo() const { return limite_vivo_; }
     bool acotada() const { return fin_.has_value(); }
 
     static constexpr std::uint32_t PASOS_RELOJ = 256;
@@ -63,6 +70,7 @@ private:
     std::optional<Reloj::time_point> fin_;
     std::chrono::milliseconds tiempo_{0};
     std::size_t memoria_ = SIZE_MAX;
+    std::size_t limite_vivo_ = SIZE_MAX;
     std::size_t usada_ = 0;
     std::uint32_t pasos_ = 0;
 };

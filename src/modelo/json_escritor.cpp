@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <ostream>
 
 namespace tolvani {
 
@@ -94,10 +95,21 @@ void escapar(std::string& salida, std::string_view texto, bool doble) {
     salida.append(texto.data() + tramo, texto.size() - tramo);
 }
 
+// Text written to `destino` (when set) whenever it passes this much, so that
+// a large value is never held whole as text beside the value itself.
+constexpr std::size_t TRAMO_VOLCADO = std::size_t{1} << 20;
+
 struct Volcado {
     std::string& s;
     bool bonito;
     bool escapado;
+    std::ostream* destino;
+
+    void vaciar() {
+        if (destino == nullptr || s.size() < TRAMO_VOLCADO) return;
+        destino->write(s.data(), static_cast<std::streamsize>(s.size()));
+        s.clear();
+    }
 
     void comilla() { s += escapado ? "\\\"" : "\""; }
     void salto(int nivel) {
@@ -137,6 +149,7 @@ struct Volcado {
                         s += bonito ? ": " : ":";
                     }
                     valor(it.value(), nivel + 1);
+                    vaciar();
                 }
                 if (bonito) salto(nivel);
                 s += objeto ? '}' : ']';
@@ -279,7 +292,13 @@ void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonit
         const std::size_t previsto = largo_previsto(valor, 0);
         if (salida.size() + previsto > salida.capacity()) salida.reserve(salida.size() + previsto + previsto / 8);
     }
-    Volcado{salida, bonito, escapado}.valor(valor, 0);
+    Volcado{salida, bonito, escapado, nullptr}.valor(valor, 0);
+}
+
+void volcar_json_a(std::ostream& destino, const nlohmann::json& valor, bool bonito) {
+    std::string tramo;
+    Volcado{tramo, bonito, false, &destino}.valor(valor, 0);
+    destino.write(tramo.data(), static_cast<std::streamsize>(tramo.size()));
 }
 
 EscritorJson::EscritorJson(std::string& salida, bool bonito, int nivel)

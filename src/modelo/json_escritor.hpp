@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,10 @@ std::string volcar_json(const nlohmann::json& valor, bool bonito);
 // inside its own JSON, and escaping a large result twice, through a copy,
 // was most of the cost of sending it.
 void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonito, bool escapado);
+
+// Writes volcar_json(valor, bonito) to `destino` a piece at a time: a run's
+// report may be most of what the process can hold, and is not held twice.
+void volcar_json_a(std::ostream& destino, const nlohmann::json& valor, bool bonito);
 
 // The length of what volcar_json_en(s, valor, bonito, escapado) appends, the
 // value standing at indentation level `nivel` (its inner lines indented

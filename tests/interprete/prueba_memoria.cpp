@@ -181,7 +181,7 @@ TEST_F(Memoria, UnaCondicionDeParoCuentaCadaNodo) {
 static_assert(TRAZAS_RETENIDAS == MAX_TRAZA);
 
 TEST_F(Memoria, LoEscritoCuentaPorqueLaConsolaLoGuarda) {
-    std::vector<Bloque> cuerpo = texto_de(20);
+    std::vector<Bloque> cuerpo = texto_de(18);
     Bloque escribir_s = escribir("s");
     const std::string id = escribir_s.id;
     cuerpo.push_back(para("k", "1", "40", "1", {escribir_s}));
@@ -195,7 +195,7 @@ TEST_F(Memoria, LoEscritoCuentaPorqueLaConsolaLoGuarda) {
     std::size_t escrito = 0;
     for (const LineaConsola& l : s.consola)
         if (l.tipo == TipoLinea::Salida) escrito += l.texto.size();
-    constexpr std::size_t TEXTO = std::size_t{1} << 20;  // s, held beside what was written
+    constexpr std::size_t TEXTO = std::size_t{1} << 18;  // s, held beside what was written
     EXPECT_GE(escrito, TEXTO);
     EXPECT_LE(2 * escrito + TEXTO, PRESUPUESTO) << escrito;
     // Small lines, many of them: far below the budget.

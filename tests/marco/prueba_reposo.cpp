@@ -4,28 +4,13 @@
 // copied or made again. Counted in heap allocations, which any per-frame
 // copy or rebuild of the program's data makes by the thousand. And an idle
 // console lays out none of its rows again.
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
 #include "app/control_ejecucion.hpp"
 #include "banco_barras.hpp"
 #include "lienzo/funcion_grande.hpp"
 #include "marco/panel_derecho_logica.hpp"
-
-namespace {
-std::atomic<long> g_reservas{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    g_reservas.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "memoria/viva.hpp"
 
 namespace tolvani {
 namespace {
@@ -38,9 +23,9 @@ protected:
         reemplazar_programa(*app_, prueba::programa_generado(bloques, "Largo"), std::nullopt);
         app_->pestana = pestana;
         for (int i = 0; i < 4; ++i) marco();
-        const long antes = g_reservas.load();
+        const auto antes = reservas_del_hilo();
         marco();
-        return g_reservas.load() - antes;
+        return static_cast<long>(reservas_del_hilo() - antes);
     }
 };
 

@@ -1,0 +1,73 @@
+// The bytes the process really holds on its heap, counted as operator new
+// and delete hand them out and take them back (the allocator's own size of
+// each block), so that a run or a request is held to its memory whatever
+// the shape of what it builds. The estimates of each structure stay as the
+// early, precise refusals; this count is the bound none can pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tolvani {
+
+// Live bytes in blocks of operator new, all threads together.
+std::size_t memoria_viva();
+
+// Blocks operator new has made for the calling thread so far (tests count
+// what one frame allocates).
+std::uint64_t reservas_del_hilo();
+
+// `a + b`, or SIZE_MAX when that would not fit.
+constexpr std::size_t sumar_tope(std::size_t a, std::size_t b) { return b > SIZE_MAX - a ? SIZE_MAX : a + b; }
+
+// The most the whole process may hold while it serves a request or runs a
+// program (SIZE_MAX: no such bound, as in the editor, whose window is not a
+// run's to count). The protocol server and the command line set it while
+// they work; every bound taken from then on stays within it.
+std::size_t limite_proceso();
+// The bound of something that may take `bytes` beyond what the process
+// holds now, within limite_proceso().
+std::size_t limite_desde_ahora(std::size_t bytes);
+
+// While it lives, limite_proceso() is `bytes` (or less, when the one before
+// was less); the one before comes back when it goes.
+class LimiteProceso {
+public:
+    explicit LimiteProceso(std::size_t bytes);
+    ~LimiteProceso();
+    LimiteProceso(const LimiteProceso&) = delete;
+    LimiteProceso& operator=(const LimiteProceso&) = delete;
+
+private:
+    std::size_t anterior_;
+};
+
+// From now on, blocks of UMBRAL_BLOQUE_APARTE bytes or more come straight
+// from the system and go back to it when freed. glibc otherwise raises that
+// threshold as such blocks are freed, and then keeps them in its heap: a run
+// of many large texts held tens of MiB more than it counted.
+void bloques_grandes_aparte();
+inline constexpr std::size_t UMBRAL_BLOQUE_APARTE = std::size_t{256} << 10;
+
+// While it lives, an operator new of the calling thread that would take
+// memoria_viva() past `techo` throws std::bad_alloc. After that refusal the
+// thread allocates unbounded again until the ceiling goes, so that what
+// unwinds and answers the failure never meets a second one. Only for a thread
+// whose every allocation may throw (a run's interpreter thread): no noexcept
+// path of it may allocate, or the process would end.
+class TechoMemoria {
+public:
+    explicit TechoMemoria(std::size_t techo);
+    ~TechoMemoria();
+    TechoMemoria(const TechoMemoria&) = delete;
+    TechoMemoria& operator=(const TechoMemoria&) = delete;
+
+    // Whether an allocation was refused while this ceiling stood.
+    bool rebasado() const;
+
+private:
+    std::size_t anterior_;
+    bool rebasado_antes_;
+};
+
+}  // namespace tolvani

@@ -1,0 +1,96 @@
+// The process's live heap as operator new counts it, and the ceiling of one
+// thread's allocations.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "memoria/viva.hpp"
+
+namespace tolvani {
+namespace {
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+
+TEST(MemoriaViva, CuentaLoQueSeTomaYLoQueSeDevuelve) {
+    const std::size_t antes = memoria_viva();
+    auto bloque = std::make_unique<char[]>(8 * MiB);
+    bloque[0] = 1;
+    EXPECT_GE(memoria_viva(), antes + 8 * MiB);
+    // A million small blocks count with the allocator's own share of each.
+    std::vector<std::unique_ptr<int>> pequenos;
+    pequenos.reserve(1'000'000);
+    const std::size_t con_lista = memoria_viva();
+    for (int i = 0; i < 1'000'000; ++i) pequenos.push_back(std::make_unique<int>(i));
+    EXPECT_GE(memoria_viva(), con_lista + 1'000'000 * (sizeof(int) + 8));
+    pequenos.clear();
+    pequenos.shrink_to_fit();
+    bloque.reset();
+    EXPECT_LE(memoria_viva(), antes + MiB / 16);
+    // Freed on another thread than the one that took it: the count is the process's.
+    auto ajeno = std::make_unique<std::string>(4 * MiB, 'x');
+    std::thread([&] { ajeno.reset(); }).join();
+    EXPECT_LE(memoria_viva(), antes + MiB / 16);
+}
+
+TEST(MemoriaViva, ElTechoRehusaUnaVezYSoloEnSuHilo) {
+    const std::size_t base = memoria_viva();
+    std::atomic<bool> rehusado{false}, despues{false}, rebasado{false}, sin_excepcion_nulo{false};
+    std::atomic<bool> otro_hilo{false};
+    std::thread acotado([&] {
+        const TechoMemoria techo(memoria_viva() + 4 * MiB);
+        // nothrow forms answer nothing and leave the ceiling standing.
+        void* p = ::operator new(16 * MiB, std::nothrow);
+        sin_excepcion_nulo = p == nullptr;
+        ::operator delete(p);
+        {
+            std::string pequeno(MiB, 'a');  // under the ceiling
+            (void)pequeno;
+        }
+        try {
+            std::string grande(16 * MiB, 'b');
+            (void)grande;
+        } catch (const std::bad_alloc&) {
+            rehusado = true;
+        }
+        rebasado = techo.rebasado();
+        // What answers the failure is not refused again.
+        std::string respuesta(16 * MiB, 'c');
+        despues = respuesta.size() == 16 * MiB;
+    });
+    acotado.join();
+    // Another thread, with no ceiling of its own, allocates as it likes.
+    std::thread libre([&] {
+        std::string grande(16 * MiB, 'd');
+        otro_hilo = grande.size() == 16 * MiB;
+    });
+    libre.join();
+    EXPECT_TRUE(sin_excepcion_nulo);
+    EXPECT_TRUE(rehusado);
+    EXPECT_TRUE(rebasado);
+    EXPECT_TRUE(despues);
+    EXPECT_TRUE(otro_hilo);
+    EXPECT_LE(memoria_viva(), base + MiB / 16);
+}
+
+TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
+    EXPECT_EQ(limite_proceso(), SIZE_MAX);
+    EXPECT_EQ(limite_desde_ahora(SIZE_MAX), SIZE_MAX);
+    const std::size_t ahora = memoria_viva();
+    EXPECT_GE(limite_desde_ahora(MiB), ahora + MiB - MiB / 16);
+    {
+        const LimiteProceso limite(ahora + 2 * MiB);
+        EXPECT_EQ(limite_desde_ahora(64 * MiB), ahora + 2 * MiB);
+        // A nested one never widens it.
+        const LimiteProceso mayor(ahora + 8 * MiB);
+        EXPECT_EQ(limite_proceso(), ahora + 2 * MiB);
+    }
+    EXPECT_EQ(limite_proceso(), SIZE_MAX);
+}
+
+}  // namespace
+}  // namespace tolvani
