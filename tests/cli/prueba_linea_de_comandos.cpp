@@ -150,24 +150,17 @@ TEST(ModosDeArchivo, UnDispositivoOUnaCarpetaSeRechazanAlMomento) {
     // /dev/zero never ends.
     const fs::path carpeta = fs::temp_directory_path() / ("tolvani-cli-disp-" + std::to_string(::getpid()));
     fs::create_directories(carpeta);
-    const struct {
-        std::string ruta;
-        std::string motivo;
-    } casos[] = {
-        {"/dev/zero", "No es un archivo regular"},
-        {"/dev/null", "No es un archivo regular"},
-        {"/dev/ptmx", "No es un archivo regular"},
-        {carpeta.string(), "Is a directory"},
-    };
-    for (const auto& c : casos) {
-        if (!fs::exists(c.ruta)) continue;  // a container without a pseudo-terminal device
+    // All in the readers' words, a folder as well.
+    for (const std::string& ruta : {std::string("/dev/zero"), std::string("/dev/null"), std::string("/dev/ptmx"),
+                                    carpeta.string()}) {
+        if (!fs::exists(ruta)) continue;  // a container without a pseudo-terminal device
         const std::string r = prueba::en_hijo_vigilado([&] {
-            auto s = correr({"--validar", c.ruta});
+            auto s = correr({"--validar", ruta});
             return std::to_string(s.codigo.value_or(-1)) + " " + s.out;
         }, 20);
-        EXPECT_EQ(r, "1 {\"errores\":[{\"error\":\"No se pudo leer " + c.ruta + ": " + c.motivo +
-                         "\"}],\"valido\":false}\n")
-            << c.ruta;
+        EXPECT_EQ(r, "1 {\"errores\":[{\"error\":\"No se pudo leer " + ruta +
+                         ": No es un archivo regular\"}],\"valido\":false}\n")
+            << ruta;
     }
     fs::remove_all(carpeta);
 }
