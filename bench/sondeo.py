@@ -17,7 +17,7 @@ path with a control character. The slow batches print when their last reply
 and the ping came.
 
 Usage: sondeo.py TOLVANI [FILTRO]   (FILTRO: run only cases whose name holds it;
-SONDEO_PARTES="2 4" runs only those parts: 1 paths, 2 lists, 3 names, 4
+SONDEO_SECCIONES="2 4" runs only those sections: 1 paths, 2 lists, 3 names, 4
 expressions, 5 slow lines)"""
 import json, os, shutil, signal, subprocess, sys, tempfile, threading, time
 
@@ -778,10 +778,10 @@ def lentos(raiz):
 def main():
     raiz = tempfile.mkdtemp(prefix="sondeo-")
     try:
-        partes = os.environ.get("SONDEO_PARTES", "1 2 3 4 5").split()
-        for numero, parte in enumerate((rutas_con_control, listas, nombres, expresiones, lentos), 1):
-            if str(numero) in partes:
-                parte(raiz)
+        secciones = os.environ.get("SONDEO_SECCIONES", "1 2 3 4 5").split()
+        for numero, seccion in enumerate((rutas_con_control, listas, nombres, expresiones, lentos), 1):
+            if str(numero) in secciones:
+                seccion(raiz)
     finally:
         shutil.rmtree(raiz, ignore_errors=True)
 

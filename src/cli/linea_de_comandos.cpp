@@ -216,8 +216,10 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
     } catch (const std::bad_alloc&) {
         imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
         return 1;
-    } catch (const CotaAgotada&) {
-        imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
+    } catch (const CotaAgotada& e) {
+        // Validation past the command's memory: --validar says the program is
+        // too big, as the protocol server does; --ejecutar keeps a run's words.
+        imprimir(salida, reporte_de_falla(modo == "--validar" ? e.mensaje() : MENSAJE_SIN_MEMORIA), false);
         return 1;
     }
 }

@@ -105,6 +105,9 @@ public:
     // Bytes of results still allowed in the reply.
     std::size_t resultados() const { return resultados_; }
     void gastar_resultados(std::size_t bytes) { resultados_ = bytes < resultados_ ? resultados_ - bytes : 0; }
+    // A message of a batch is served with the whole room, as it would be
+    // alone, and then charged what it kept out of what was left before it.
+    void fijar_resultados(std::size_t bytes) { resultados_ = bytes; }
     // A result found less left of resultados() than it needs, because
     // earlier messages of the batch took part of it: it cannot be given as
     // it would be alone, and the batch stops there instead of answering it cut.

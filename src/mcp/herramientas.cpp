@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "ejecucion/sin_ventana.hpp"
@@ -54,12 +56,55 @@ SalidaHerramienta exito(json valor) { return {std::move(valor), std::nullopt}; }
 // loop serves one line at a time), else null.
 thread_local PresupuestoEjecuciones* g_presupuesto = nullptr;
 
-// Runs `f` with the request's budget, or a budget of its own.
+SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
+
+// While it lives, the tool being served has the line's whole room for
+// results, so that its result is what it would be alone; what it kept is
+// then taken from what earlier messages of the batch left. A result that
+// needs more than that is not given cut: cabe() is false and the batch is
+// told to stop there (its loop gives the error that says where).
+class LugarComoSola {
+public:
+    explicit LugarComoSola(PresupuestoEjecuciones& pr) : pr_(pr), quedan_(pr.resultados()) {
+        pr_.fijar_resultados(MAX_RESULTADOS);
+    }
+    // What is not given takes no room.
+    ~LugarComoSola() { pr_.fijar_resultados(gastado() <= quedan_ ? quedan_ - gastado() : quedan_); }
+    LugarComoSola(const LugarComoSola&) = delete;
+    LugarComoSola& operator=(const LugarComoSola&) = delete;
+
+    bool cabe() {
+        if (gastado() <= quedan_) return true;
+        pr_.sin_lugar_para_resultado();
+        return false;
+    }
+    SalidaHerramienta falla_sin_lugar() const {
+        return falla(rellenar("El resultado no cabe en los {} bytes que quedan para las respuestas de esta línea",
+                              {std::to_string(quedan_)}));
+    }
+
+private:
+    std::size_t gastado() const { return MAX_RESULTADOS - std::min(pr_.resultados(), MAX_RESULTADOS); }
+
+    PresupuestoEjecuciones& pr_;
+    std::size_t quedan_;
+};
+
+// Runs the tool `f` with the request's budget, or a budget of its own, and
+// gives its result only where it fits (LugarComoSola). A tool that writes
+// files takes the LugarComoSola too, to check before it writes.
 template <typename F>
-auto con_presupuesto(F&& f) {
-    if (g_presupuesto != nullptr) return f(*g_presupuesto);
-    PresupuestoEjecuciones propio;
-    return f(propio);
+SalidaHerramienta con_presupuesto(F&& f) {
+    std::optional<PresupuestoEjecuciones> propio;
+    PresupuestoEjecuciones& pr = g_presupuesto != nullptr ? *g_presupuesto : propio.emplace();
+    LugarComoSola lugar(pr);
+    SalidaHerramienta s;
+    if constexpr (std::is_invocable_v<F&, PresupuestoEjecuciones&, LugarComoSola&>)
+        s = f(pr, lugar);
+    else
+        s = f(pr);
+    if (!lugar.cabe()) return lugar.falla_sin_lugar();
+    return s;
 }
 
 // The program of a tool's arguments, loaded within what is left of the
@@ -96,20 +141,6 @@ private:
 
 // A failure message quotes at most this much of an output.
 constexpr std::size_t MAX_CITA = std::size_t{64} << 10;
-SalidaHerramienta falla(std::string texto) { return {nullptr, std::move(texto)}; }
-
-// Whether a result of `bytes` would be cut only because earlier messages of
-// the batch took part of the line's room for results; if so the batch is
-// told to stop here (its loop gives the error that says where).
-bool sin_lugar_en_el_lote(PresupuestoEjecuciones& pr, std::size_t bytes) {
-    if (bytes <= pr.resultados() || pr.resultados() >= MAX_RESULTADOS) return false;
-    pr.sin_lugar_para_resultado();
-    return true;
-}
-SalidaHerramienta falla_sin_lugar(PresupuestoEjecuciones& pr) {
-    return falla(rellenar("El resultado no cabe en los {} bytes que quedan para las respuestas de esta línea",
-                          {std::to_string(pr.resultados())}));
-}
 
 // File names need not be UTF-8; a JSON text must be.
 std::string texto_unicode(std::string_view s) {
@@ -586,10 +617,7 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
         auto funcion = mcp_argumento_funcion(p.programa().functions, args);
         if (!funcion) return falla(std::move(funcion.error));
         std::size_t t = 0;
-        // Cut as it would be alone, so that a report that no longer fits
-        // what the batch left is seen whole-or-not.
         json r = ejecutar_con_presupuesto(p.compartido(), lista, limite, *funcion.valor, pr, true, MAX_RESULTADOS, &t);
-        if (sin_lugar_en_el_lote(pr, t)) return falla_sin_lugar(pr);
         pr.gastar_resultados(t);
         pr.cargar(t);
         return exito(std::move(r));
@@ -597,7 +625,7 @@ SalidaHerramienta ejecutar(const fs::path& raiz, const json& args) {
 }
 
 SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
-    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+    return con_presupuesto([&](PresupuestoEjecuciones& pr, LugarComoSola& lugar) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
         if (auto t = falla_si_invalido(p.programa(), pr)) return falla(std::move(*t));
@@ -629,6 +657,8 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
                         if (r["pasa"].get<bool>()) ++pasan;
                         pr.gastar_resultados(t);
                         pr.cargar(t);
+                        // No more cases are run for a reply the batch has no room left to give.
+                        if (!lugar.cabe()) return lugar.falla_sin_lugar();
                         resultados.push_back(std::move(r));
                         continue;
                     }
@@ -650,7 +680,7 @@ SalidaHerramienta probar_casos(const fs::path& raiz, const json& args) {
 }
 
 SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
-    return con_presupuesto([&](PresupuestoEjecuciones& pr) {
+    return con_presupuesto([&](PresupuestoEjecuciones& pr, LugarComoSola& lugar) {
         Carga p(raiz, args, pr);
         if (!p) return falla(std::move(p.error()));
         const std::string* ruta_arg = miembro_texto(args, "ruta");
@@ -658,6 +688,8 @@ SalidaHerramienta guardar(const fs::path& raiz, const json& args) {
         auto ruta = mcp_ruta_en_proyecto(raiz, *ruta_arg, ".tolvani");
         if (!ruta) return falla(std::move(ruta.error));
         json reporte = mcp_reporte_validacion(p.programa(), pr);
+        // Nothing is written for a reply the batch has no room left to give.
+        if (!lugar.cabe()) return lugar.falla_sin_lugar();
         const json* forzar = miembro(args, "forzar");
         const bool forzado = forzar && forzar->is_boolean() && forzar->get<bool>();
         if (!reporte["valido"].get<bool>() && !forzado)
@@ -785,7 +817,6 @@ SalidaHerramienta pseudocodigo(const fs::path& raiz, const json& args) {
         try {
             Cota cota = pr.cota();
             std::string texto = pseudocodigo_programa(p.programa(), pr.resultados(), cota);
-            if (sin_lugar_en_el_lote(pr, texto.size())) return falla_sin_lugar(pr);
             texto = acotar_texto(std::move(texto), pr.resultados());
             pr.gastar_resultados(texto.size());
             pr.cargar(texto.size());

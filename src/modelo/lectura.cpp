@@ -83,9 +83,10 @@ bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std:
     texto.clear();
     // A device is not even opened: opening one can have effects of its own.
     // The descriptor's own type, checked once it is open, is what counts.
+    // A folder is refused here too, in the same words.
     struct stat st {};
     const int visto = opciones.sin_enlaces ? ::lstat(ruta.c_str(), &st) : ::stat(ruta.c_str(), &st);
-    if (visto == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode) ||
+    if (visto == 0 && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode) ||
                        (S_ISFIFO(st.st_mode) && !opciones.tuberias))) {
         error = MENSAJE_NO_REGULAR;
         return false;

@@ -14,7 +14,8 @@ namespace tolvani {
 // here at once instead of filling the memory.
 inline constexpr std::size_t MAX_BYTES_PROGRAMA = std::size_t{64} << 20;
 
-// The reason given for a FIFO, device or socket where a file is read.
+// The reason given for a FIFO, device or socket where a file is read, and
+// for a folder given by its path (the command line's).
 inline constexpr const char* MENSAJE_NO_REGULAR = "No es un archivo regular";
 
 // "El archivo supera el tamaño máximo de {} bytes" with the bound.
@@ -43,8 +44,8 @@ struct OpcionesLectura {
 
 // Reads the whole file as UTF-8 text, at most MAX_BYTES_PROGRAMA bytes. On
 // failure returns false and puts the system's description of the failure,
-// "No es un archivo regular", the size message or "El archivo no es texto
-// UTF-8 válido" in `error`.
+// "No es un archivo regular" (a folder too), the size message or "El archivo
+// no es texto UTF-8 válido" in `error`.
 bool leer_texto_utf8(const std::filesystem::path& ruta, std::string& texto, std::string& error,
                      OpcionesLectura opciones = {});
 

@@ -12,6 +12,7 @@
 #include "ejecucion/presupuesto.hpp"
 #include "expr/analizador.hpp"
 #include "interprete/memoria.hpp"
+#include "modelo/cota.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/json_lector.hpp"
@@ -149,24 +150,17 @@ TEST(ModosDeArchivo, UnDispositivoOUnaCarpetaSeRechazanAlMomento) {
     // /dev/zero never ends.
     const fs::path carpeta = fs::temp_directory_path() / ("tolvani-cli-disp-" + std::to_string(::getpid()));
     fs::create_directories(carpeta);
-    const struct {
-        std::string ruta;
-        std::string motivo;
-    } casos[] = {
-        {"/dev/zero", "No es un archivo regular"},
-        {"/dev/null", "No es un archivo regular"},
-        {"/dev/ptmx", "No es un archivo regular"},
-        {carpeta.string(), "Is a directory"},
-    };
-    for (const auto& c : casos) {
-        if (!fs::exists(c.ruta)) continue;  // a container without a pseudo-terminal device
+    // All in the readers' words, a folder as well.
+    for (const std::string& ruta : {std::string("/dev/zero"), std::string("/dev/null"), std::string("/dev/ptmx"),
+                                    carpeta.string()}) {
+        if (!fs::exists(ruta)) continue;  // a container without a pseudo-terminal device
         const std::string r = prueba::en_hijo_vigilado([&] {
-            auto s = correr({"--validar", c.ruta});
+            auto s = correr({"--validar", ruta});
             return std::to_string(s.codigo.value_or(-1)) + " " + s.out;
         }, 20);
-        EXPECT_EQ(r, "1 {\"errores\":[{\"error\":\"No se pudo leer " + c.ruta + ": " + c.motivo +
-                         "\"}],\"valido\":false}\n")
-            << c.ruta;
+        EXPECT_EQ(r, "1 {\"errores\":[{\"error\":\"No se pudo leer " + ruta +
+                         ": No es un archivo regular\"}],\"valido\":false}\n")
+            << ruta;
     }
     fs::remove_all(carpeta);
 }
@@ -209,8 +203,9 @@ TEST(Opciones, Entradas) {
 // a program build, besides the program itself: a program of deep
 // expressions ends its run with the memory error, so does one that holds
 // half the budget itself (the run holds a copy of it), and one expression
-// too wide to validate in it ends the command with the memory report. Its
-// pseudocode needs neither.
+// too wide to validate in it ends the command with the memory report: a
+// run's words, and for a validation the protocol server's (the program is
+// too big for the command's memory). Its pseudocode needs neither.
 TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     constexpr std::size_t MEMORIA = std::size_t{4} << 20;
     // Beside what the process keeps for itself.
@@ -248,11 +243,18 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     EXPECT_EQ(s.json()["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
     fs::remove(con_nota);
     const std::string informe = "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n";
-    for (const char* modo : {"--validar", "--ejecutar"}) {
-        s = correr({modo, uno_ancho});
-        EXPECT_EQ(s.codigo, 1) << modo;
-        EXPECT_EQ(s.out, informe) << modo;
-    }
+    s = correr({"--ejecutar", uno_ancho});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.out, informe);
+    s = correr({"--validar", uno_ancho});
+    EXPECT_EQ(s.codigo, 1);
+    // The bytes are what the command's memory leaves beside the program read.
+    const std::string prefijo = "El programa es demasiado grande: pasaría de los ";
+    const std::string error = s.json()["errores"][0]["error"];
+    ASSERT_TRUE(error.starts_with(prefijo)) << error;
+    const std::size_t bytes = std::stoull(error.substr(prefijo.size()));
+    EXPECT_LT(bytes, MEMORIA);
+    EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"" + mensaje_memoria_agotada(bytes) + "\"}],\"valido\":false}\n");
     EXPECT_EQ(correr({"--pseudocodigo", uno_ancho}).codigo, 0);
     fs::remove(profundos);
     fs::remove(uno_ancho);

@@ -216,27 +216,39 @@ TEST_F(Carga, LeerYPseudocodigoNoPasanDeLoQueLaRespuestaPuedeLlevar) {
         p->gastar_resultados(MAX_RESULTADOS - 10000);
         return p;
     };
-    auto pr = presupuesto();
-    std::optional<AmbitoPresupuesto> a(std::in_place, *pr);
-    SalidaHerramienta leer = llamar("tolvani_leer", {{"programa", programa}});
-    ASSERT_TRUE(leer.fallo());
-    EXPECT_TRUE(leer.error->starts_with("El programa ocupa ")) << *leer.error;
-    EXPECT_TRUE(leer.error->ends_with(" bytes en JSON y una respuesta puede llevar a lo más 10000.")) << *leer.error;
-
-    // Pseudocode that earlier messages left too little room for is not
-    // given cut: the batch is told to stop there.
-    SalidaHerramienta pseudo = llamar("tolvani_pseudocodigo", {{"programa", programa}});
-    ASSERT_TRUE(pseudo.fallo());
-    EXPECT_EQ(*pseudo.error, "El resultado no cabe en los 10000 bytes que quedan para las respuestas de esta línea");
-    EXPECT_TRUE(pr->sin_lugar());
+    // A program or its pseudocode that earlier messages left too little
+    // room for is neither given cut nor refused for that room: the batch is
+    // told to stop there, and what was not given takes none of it.
+    for (const char* herramienta : {"tolvani_leer", "tolvani_pseudocodigo"}) {
+        SCOPED_TRACE(herramienta);
+        auto pr = presupuesto();
+        AmbitoPresupuesto a(*pr);
+        SalidaHerramienta s = llamar(herramienta, {{"programa", programa}});
+        ASSERT_TRUE(s.fallo());
+        EXPECT_EQ(*s.error, "El resultado no cabe en los 10000 bytes que quedan para las respuestas de esta línea");
+        EXPECT_TRUE(pr->sin_lugar());
+        EXPECT_EQ(pr->resultados(), 10000u);
+    }
 
     // A program that fits still comes back whole.
-    a.reset();
-    pr = presupuesto();
-    a.emplace(*pr);
-    SalidaHerramienta pequeno = llamar("tolvani_leer", {{"programa", comentarios(3)}});
-    ASSERT_FALSE(pequeno.fallo()) << *pequeno.error;
-    EXPECT_EQ(pequeno.valor["programa"]["functions"][0]["body"].size(), 3u);
+    {
+        auto pr = presupuesto();
+        AmbitoPresupuesto a(*pr);
+        SalidaHerramienta pequeno = llamar("tolvani_leer", {{"programa", comentarios(3)}});
+        ASSERT_FALSE(pequeno.fallo()) << *pequeno.error;
+        EXPECT_EQ(pequeno.valor["programa"]["functions"][0]["body"].size(), 3u);
+        EXPECT_FALSE(pr->sin_lugar());
+    }
+
+    // One that no reply could carry is refused, naming the whole room.
+    const std::string enorme = R"({"title":"Enorme","functions":[{"name":"Main","body":[{"type":"comment","text":")" +
+                               std::string(MAX_RESULTADOS, 'x') + R"("}]}]})";
+    SalidaHerramienta leer = llamar("tolvani_leer", {{"programa", enorme}});
+    ASSERT_TRUE(leer.fallo());
+    EXPECT_TRUE(leer.error->starts_with("El programa ocupa ")) << *leer.error;
+    EXPECT_TRUE(leer.error->ends_with(" bytes en JSON y una respuesta puede llevar a lo más " +
+                                      std::to_string(MAX_RESULTADOS) + "."))
+        << leer.error->substr(0, 200);
 }
 
 TEST_F(Carga, UnaSolicitudEscribeALoMasSuParteEnArchivos) {
@@ -343,7 +355,8 @@ TEST_F(Carga, ElReporteDeValidacionListaALoMasSuMaximoConUnaNotaEnCadaHerramient
 TEST_F(Carga, ElReporteDeValidacionCabeEnLoQueQuedaDeLaRespuestaYSeCarga) {
     // 32 KiB left of the reply: of 2 000 findings (or 3 000 functions) the
     // report keeps what fits as the reply writes it, says what it left out,
-    // and takes that room from the request.
+    // and takes that room from the request. (A tool has the whole room, as
+    // alone; in a batch that left less, its report stops the batch.)
     std::string funciones = R"({"functions":[{"name":"Main"})";
     for (int i = 0; i < 3000; ++i) funciones += R"(,{"name":"f)" + std::to_string(i) + R"("})";
     funciones += "]}";
@@ -362,10 +375,9 @@ TEST_F(Carga, ElReporteDeValidacionCabeEnLoQueQuedaDeLaRespuestaYSeCarga) {
         PresupuestoEjecuciones pr;
         pr.gastar_resultados(pr.resultados() - ESPACIO);
         const std::size_t memoria = pr.memoria();
-        AmbitoPresupuesto a(pr);
-        const SalidaHerramienta s = llamar("tolvani_validar", {{"programa", c.programa}});
-        ASSERT_FALSE(s.fallo()) << *s.error;
-        const json& r = s.valor;
+        const ProgramaLeido leido = mcp_cargar_programa(raiz(), {{"programa", c.programa}});
+        ASSERT_TRUE(leido.programa) << leido.error;
+        const json r = mcp_reporte_validacion(*leido.programa, pr);
         EXPECT_EQ(r["valido"], c.hallazgos == 0);
         EXPECT_LT(r["errores"].size() + r["funciones"].size(), 2000u);
         const std::string nota = r.value("nota", "");
@@ -422,17 +434,29 @@ TEST_F(Carga, ListarSeDetieneAlAgotarseElTiempoConUnaNota) {
 }
 
 TEST_F(Carga, ListarSeDetieneDondeLaRespuestaLlegaASuMaximo) {
-    // Each entry takes about 70 bytes: two fit in 200.
-    for (const char* nombre : {"a", "b", "c", "d", "e"}) p.escribir(std::string(nombre) + ".tolvani", comentarios(3));
+    // Each entry takes 4 MiB and some bytes (its title): three fit in a reply.
+    for (const char* nombre : {"a", "b", "c", "d", "e"})
+        p.escribir(std::string(nombre) + ".tolvani", comentarios(3, std::string(std::size_t{4} << 20, nombre[0])));
+    SalidaHerramienta s = llamar("tolvani_listar", json::object());
+    ASSERT_FALSE(s.fallo()) << *s.error;
+    const json& d = s.valor["diagramas"];
+    ASSERT_EQ(d.size(), 3u);
+    for (std::size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i]["ruta"], std::string(1, static_cast<char>('a' + i)) + ".tolvani");
+        EXPECT_EQ(d[i]["titulo"].get<std::string>().size(), std::size_t{4} << 20);
+    }
+    EXPECT_EQ(s.valor["nota"], "Listado incompleto: la respuesta llegó a su máximo de " +
+                                   std::to_string(MAX_RESULTADOS) + " bytes");
+
+    // With 200 bytes left by earlier messages of a batch it is not given
+    // cut: the batch is told to stop there.
     PresupuestoEjecuciones pr;
     pr.gastar_resultados(MAX_RESULTADOS - 200);
     AmbitoPresupuesto a(pr);
-    SalidaHerramienta s = llamar("tolvani_listar", json::object());
-    ASSERT_FALSE(s.fallo()) << *s.error;
-    EXPECT_EQ(s.valor, json::parse(R"({"diagramas": [
-        {"funciones": 1, "ruta": "a.tolvani", "titulo": "Notas", "valido": true},
-        {"funciones": 1, "ruta": "b.tolvani", "titulo": "Notas", "valido": true}],
-        "nota": "Listado incompleto: la respuesta llegó a su máximo de 200 bytes"})"));
+    s = llamar("tolvani_listar", json::object());
+    ASSERT_TRUE(s.fallo());
+    EXPECT_EQ(*s.error, "El resultado no cabe en los 200 bytes que quedan para las respuestas de esta línea");
+    EXPECT_TRUE(pr.sin_lugar());
 }
 
 TEST_F(Carga, ListarDaElErrorDeUnArchivoQueNoCabeYSigue) {

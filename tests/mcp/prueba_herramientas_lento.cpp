@@ -1,8 +1,10 @@
 // The step limit of tolvani_ejecutar: how "max_pasos" is read, and its cap of a
 // million steps. Long runs of an endless loop; a document written up to its
-// 64 MiB bound.
+// 64 MiB bound; thousands of cases filling a reply.
 #include <gtest/gtest.h>
 
+#include "ejecucion/presupuesto.hpp"
+#include "mcp/catalogo.hpp"
 #include "mcp/herramientas.hpp"
 #include "proyecto_temporal.hpp"
 
@@ -42,6 +44,30 @@ TEST(HerramientasLento, TopeDeUnMillonDePasos) {
     SalidaHerramienta s = mcp_herramienta("tolvani_ejecutar", {{"programa", ciclo}, {"max_pasos", 5000000}}, p.raiz());
     ASSERT_FALSE(s.fallo()) << *s.error;
     EXPECT_EQ(s.valor["pasos"], 1000000);
+}
+
+TEST(HerramientasLento, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
+    // Slow for the thousands of runs it takes to fill a reply's 16 MiB:
+    // results of about 4 KiB each (their case's name), small enough to be
+    // kept whole, fill it case by case; the cases stop where it is full, the
+    // reply as written stays within it, and the note says where.
+    prueba::ProyectoTemporal p;
+    const json programa = json::parse(R"J({"title": "Uno", "functions": [
+      {"id": "fmain001", "name": "Main", "body": [{"id": "o1", "type": "output", "expr": "1"}]}]})J");
+    constexpr std::size_t CASOS = 4400;
+    const json casos = std::vector<json>(CASOS, json({{"nombre", std::string(3900, 'n')}}));
+    const SalidaHerramienta s = mcp_herramienta("tolvani_probar_casos", {{"programa", programa}, {"casos", casos}}, p.raiz());
+    ASSERT_FALSE(s.fallo()) << *s.error;
+    const std::size_t n = s.valor["resultados"].size();
+    EXPECT_GT(n, 4000u);
+    EXPECT_LT(n, CASOS);
+    EXPECT_EQ(s.valor["pasan"], n);
+    EXPECT_EQ(s.valor.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
+                                             " de " + std::to_string(CASOS) +
+                                             " casos; la respuesta llegó a su máximo de 16777216 bytes.");
+    std::string escrito;
+    mcp_escribir_resultado_herramienta(escrito, s.valor, false);
+    EXPECT_LE(escrito.size(), MAX_RESULTADOS);
 }
 
 TEST(HerramientasLento, GuardarSeDetieneEnElMaximoDeUnArchivoDePrograma) {

@@ -315,21 +315,48 @@ TEST(Lote, UnReporteQueFallaDevuelveLoQueTomoParaLosHallazgos) {
 // a result that no longer fits is the batch's stop, never a cut success.
 TEST(Lote, UnResultadoQueYaNoCabeDetieneElLote) {
     ProyectoTemporal p;
-    // Pseudocode of about 6 MB: six comments of 1 MB.
+    // Pseudocode of about 6 MB: six comments of 1 MB (and a program of 6 MB read back).
     p.escribir("largo.tolvani", programa_de(6, [](int i) {
                    return json({{"id", "c" + std::to_string(i)}, {"type", "comment"}, {"text", std::string(1 << 20, 'x')}});
                }));
-    // A run whose report holds a 4 MiB text twice (output and console).
+    // A run whose report holds a 4 MiB text twice (output and console); a case's result holds it once.
     p.escribir("salida.tolvani", prueba::duplica_y_luego(21, R"({"id":"o1","type":"output","expr":"s","newline":true})"));
+    // A validation report of about 6 MB: six outputs without an expression,
+    // each a finding that names its block id of 1 MB.
+    const std::string hallazgos = programa_de(6, [](int i) {
+        return json({{"id", std::to_string(i) + std::string(1 << 20, 'h')}, {"type", "output"}});
+    });
+    p.escribir("hallazgos.tolvani", hallazgos);
+    // A listing of about 6 MB: six programs with a title of 1 MB.
+    for (int i = 0; i < 6; ++i) {
+        json programa = json::parse(HOLA);
+        programa["title"] = std::string(1 << 20, 't');
+        p.escribir("titulos/" + std::to_string(i) + ".tolvani", programa.dump());
+    }
     struct Caso {
         const char* herramienta;
-        const char* argumentos;
+        json argumentos;
+        bool falla;            // the result is a failure text (a run refused with its validation report)
+        const char* escribe;   // each message writes this file, its id appended, or none
     };
-    for (const Caso& c : {Caso{"tolvani_pseudocodigo", R"({"ruta":"largo.tolvani"})"},
-                          Caso{"tolvani_ejecutar", R"({"ruta":"salida.tolvani"})"}}) {
-        SCOPED_TRACE(c.herramienta);
+    const Caso casos[] = {
+        {"tolvani_pseudocodigo", {{"ruta", "largo.tolvani"}}, false, nullptr},
+        {"tolvani_ejecutar", {{"ruta", "salida.tolvani"}}, false, nullptr},
+        {"tolvani_probar_casos", {{"ruta", "salida.tolvani"}, {"casos", json::array({json::object()})}}, false, nullptr},
+        {"tolvani_validar", {{"ruta", "hallazgos.tolvani"}}, false, nullptr},
+        {"tolvani_leer", {{"ruta", "largo.tolvani"}}, false, nullptr},
+        {"tolvani_listar", {{"carpeta", "titulos"}}, false, nullptr},
+        {"tolvani_ejecutar", {{"ruta", "hallazgos.tolvani"}}, true, nullptr},
+        {"tolvani_guardar", {{"programa", json::parse(hallazgos)}, {"forzar", true}}, false, "guardado"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.herramienta + std::string(c.falla ? " (refused)" : ""));
         std::vector<std::string> mensajes;
-        for (int id = 1; id <= 5; ++id) mensajes.push_back(llamada(id, c.herramienta, json::parse(c.argumentos)));
+        for (int id = 1; id <= 5; ++id) {
+            json argumentos = c.argumentos;
+            if (c.escribe) argumentos["ruta"] = c.escribe + std::to_string(id);
+            mensajes.push_back(llamada(id, c.herramienta, argumentos));
+        }
         const auto lineas = atender_linea(en_lote(mensajes), p.raiz());
         ASSERT_GE(lineas.size(), 2u);
         const std::size_t hechas = lineas.size() - 1;
@@ -337,9 +364,14 @@ TEST(Lote, UnResultadoQueYaNoCabeDetieneElLote) {
         for (std::size_t i = 0; i < hechas; ++i) {
             EXPECT_TRUE(responde_a(lineas[i], static_cast<int>(i + 1)));
             const Resultado r = resultado(lineas[i]);
-            EXPECT_FALSE(r.es_error) << r.texto.substr(0, 200);
+            EXPECT_EQ(r.es_error, c.falla) << r.texto.substr(0, 200);
             EXPECT_EQ(r.texto.find(MARCA_TRUNCADO), std::string::npos) << "reply " << i + 1 << " was cut";
+            EXPECT_EQ(r.texto.find("\"nota\""), std::string::npos) << "reply " << i + 1 << " was cut";
         }
+        // The last reply made is the one its message gets alone.
+        const auto sola = atender_linea(mensajes[hechas - 1], p.raiz());
+        ASSERT_EQ(sola.size(), 1u);
+        EXPECT_TRUE(lineas[hechas - 1] == sola[0]) << "reply " << hechas << " is not what it is alone";
         EXPECT_EQ(lineas.back(),
                   error_sin_id(-32600, "Solicitud inválida: los resultados pasarían de los " +
                                            std::to_string(MAX_RESULTADOS) +
@@ -347,6 +379,11 @@ TEST(Lote, UnResultadoQueYaNoCabeDetieneElLote) {
                                            "mensaje " +
                                            std::to_string(hechas + 1) + " de 5 (respuestas dadas antes: " +
                                            std::to_string(hechas) + ")"));
+        // The message it stopped at wrote nothing.
+        if (c.escribe) {
+            EXPECT_TRUE(fs::exists(p.raiz() / (c.escribe + std::to_string(hechas) + ".tolvani")));
+            EXPECT_FALSE(fs::exists(p.raiz() / (c.escribe + std::to_string(hechas + 1) + ".tolvani")));
+        }
     }
 }
 

@@ -232,10 +232,11 @@ TEST_F(Presupuesto, LosCasosSeDetienenAlAgotarseElTiempoYLoDicen) {
 }
 
 TEST_F(Presupuesto, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
-    // 64 KiB left of the reply: small results fill it case by case, large
-    // outputs are cut to their least share first; either way the cases stop
-    // where it is full, the reply as written stays within it, and the note
-    // says where.
+    // 64 KiB left of the reply by earlier messages of a batch: small results
+    // fill it case by case, an output of 128 KiB passes it at once; either
+    // way no case runs past it, and the result is not given cut: the batch
+    // is told to stop there. What the cases kept is charged: at most the
+    // room and one case.
     constexpr std::size_t ESPACIO = 64 << 10;
     struct Caso {
         const char* que;
@@ -250,21 +251,16 @@ TEST_F(Presupuesto, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
         SCOPED_TRACE(c.que);
         PresupuestoEjecuciones pr;
         pr.gastar_resultados(pr.resultados() - ESPACIO);
+        const std::size_t memoria = pr.memoria();
         AmbitoPresupuesto a(pr);
         const json casos_ = std::vector<json>(c.casos, json::object());
         const SalidaHerramienta s =
             mcp_herramienta("tolvani_probar_casos", {{"programa", c.programa}, {"casos", casos_}}, proyecto_.raiz());
-        ASSERT_FALSE(s.fallo()) << *s.error;
-        const std::size_t n = s.valor["resultados"].size();
-        EXPECT_GT(n, 0u);
-        EXPECT_LT(n, c.casos);
-        EXPECT_EQ(s.valor["pasan"], n);
-        EXPECT_EQ(s.valor.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
-                                                 " de " + std::to_string(c.casos) +
-                                                 " casos; la respuesta llegó a su máximo de 16777216 bytes.");
-        std::string escrito;
-        mcp_escribir_resultado_herramienta(escrito, s.valor, false);
-        EXPECT_LE(escrito.size(), ESPACIO);
+        ASSERT_TRUE(s.fallo());
+        EXPECT_EQ(*s.error, "El resultado no cabe en los 65536 bytes que quedan para las respuestas de esta línea");
+        EXPECT_TRUE(pr.sin_lugar());
+        EXPECT_EQ(pr.resultados(), ESPACIO);
+        EXPECT_LT(memoria - pr.memoria(), ESPACIO + (std::size_t{136} << 10));
     }
 }
 
