@@ -237,10 +237,17 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     EXPECT_EQ(s.json()["estado"], "error");
     EXPECT_EQ(s.json()["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
     EXPECT_EQ(s.json()["salida"], nlohmann::json::array());
-    // A few deep expressions, beside a note of half the budget.
+    // A few deep expressions, beside a note of half the budget: their trees
+    // do not fit beside it, or, as the process really holds them, the text
+    // and the program read do not fit together.
     const std::string con_nota = archivo("con_nota", 3, std::string(256, '-') + "1", std::string(MEMORIA / 2, 'x'));
     s = correr({"--ejecutar", con_nota});
-    EXPECT_EQ(s.json()["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
+    EXPECT_EQ(s.codigo, 1);
+    const nlohmann::json j = s.json();
+    if (j.contains("errores"))
+        EXPECT_EQ(j["errores"][0]["error"], mensaje_memoria_agotada(presupuesto_memoria())) << s.out;
+    else
+        EXPECT_EQ(j["error"]["mensaje"], MENSAJE_SIN_MEMORIA) << s.out;
     fs::remove(con_nota);
     const std::string informe = "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n";
     s = correr({"--ejecutar", uno_ancho});
@@ -270,7 +277,8 @@ TEST(ModosDeArchivo, LoQueElProcesoOcupaQuedaAparte) {
     } presupuesto;
     auto s = correr({"--ejecutar", DATOS + "hola.tolvani"});
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"" + std::string(MENSAJE_SIN_MEMORIA) + "\"}],\"valido\":false}\n");
+    // Not even read: what the process holds while reading counts.
+    EXPECT_EQ(s.out, "{\"errores\":[{\"error\":\"" + mensaje_memoria_agotada(RESERVA_PROCESO) + "\"}],\"valido\":false}\n");
 }
 
 // A run leaves room in the command's memory for the program read and one
