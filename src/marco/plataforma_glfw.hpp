@@ -20,13 +20,15 @@ struct ImGuiIO;
 
 namespace tolvani {
 
-// Collects what the window system reports: the keyboard's events in their
-// order (key presses with their repeats, layout names and modifiers, key
-// releases, characters), dropped files, and whether any input at all
-// arrived (which wakes the repaint plan). Its callbacks are installed
-// before ImGui's backend, which chains them; the keyboard's are then taken
-// back from the backend, which would write each key's state and characters
-// into ImGui at once, merging what one frame received.
+// Collects what the window system reports: the keyboard's and the mouse's
+// events in their order (key presses with their repeats, layout names and
+// modifiers, key releases, characters; mouse buttons with the pointer's
+// place, the pointer's moves and the wheel's turns), dropped files, and
+// whether any input at all arrived (which wakes the repaint plan). Its
+// callbacks are installed before ImGui's backend, which chains them; the
+// keyboard's, the buttons' and the wheel's are then taken back from the
+// backend, which would write them into ImGui at once, merging what one
+// frame received.
 class CapturaGlfw {
 public:
     explicit CapturaGlfw(GLFWwindow* ventana);
@@ -35,31 +37,42 @@ public:
     CapturaGlfw& operator=(const CapturaGlfw&) = delete;
 
     // Hands over the files dropped since the last call and this frame's
-    // share of the keyboard's events, given to `io` (entregar_teclas); when
-    // some wait, `plan` owes the next frame at once. Before ImGui's NewFrame.
-    EntradaMarco tomar(ImGuiIO& io, PlanRepintado& plan);
+    // share of the queued events, given to `io` (entregar_teclas, with the
+    // frame's instant `ahora`); when some wait, `plan` owes the next frame
+    // at once. After the backend's NewFrame, before ImGui's.
+    EntradaMarco tomar(ImGuiIO& io, PlanRepintado& plan, Instante ahora);
     // Whether any input arrived since the last call (and resets it).
     bool tomar_actividad();
     // Whether the window's picture must be drawn whole (uncovered, restored;
     // and resets it).
     bool tomar_perdida();
-    // From here on keys and characters reach ImGui only through the queue
-    // (characters through the text fields' stand-ins: ImGui's backend would
-    // turn those above U+FFFF into U+FFFD). Called once ImGui's backend has
-    // installed its callbacks.
-    void teclado_propio();
+    // From here on keys, characters, buttons and the wheel reach ImGui only
+    // through the queue (characters through the text fields' stand-ins:
+    // ImGui's backend would turn those above U+FFFF into U+FFFD). Called
+    // once ImGui's backend has installed its callbacks.
+    void entrada_propia();
 
 private:
     static CapturaGlfw* de(GLFWwindow* v);
     static void tecla(GLFWwindow* v, int key, int scancode, int action, int mods);
     static void soltar(GLFWwindow* v, int n, const char** rutas);
     static void caracter(GLFWwindow* v, unsigned int c);
+    static void boton(GLFWwindow* v, int boton, int action, int mods);
+    static void puntero(GLFWwindow* v, double x, double y);
+    static void entra(GLFWwindow* v, int dentro);
+    static void rueda(GLFWwindow* v, double dx, double dy);
     static void actividad(GLFWwindow* v);
     static void perdida(GLFWwindow* v);
+    // Queues `e`, stamped with the instant it was reported.
+    void agregar(EventoTeclado e);
 
     GLFWwindow* ventana_;
     EntradaMarco entrada_;  // the dropped files
     ColaTeclado teclado_;
+    // The pointer's last place and the buttons held, in the order reported.
+    bool visto_ = false;
+    float x_ = 0.0f, y_ = 0.0f;
+    std::array<bool, PunteroEntregado::BOTONES> botones_{};
     bool actividad_ = false;
     bool perdida_ = false;
 };

@@ -35,7 +35,9 @@ TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
 
 std::string nombre_evento(const EventoTeclado& e) {
     if (e.tipo == EventoTeclado::Tipo::Caracter) return "'" + std::string(1, static_cast<char>(e.caracter)) + "'";
-    if (e.tipo == EventoTeclado::Tipo::Raton) return "clic";
+    if (e.tipo == EventoTeclado::Tipo::Raton) return e.abajo ? "clic↓" : "clic↑";
+    if (e.tipo == EventoTeclado::Tipo::Puntero) return e.fuera ? "fuera" : "mueve " + std::to_string(static_cast<int>(e.x));
+    if (e.tipo == EventoTeclado::Tipo::Rueda) return "rueda";
     namespace k = prueba::codigo;
     const int t = e.tecla.tecla;
     const std::string n = t == k::F10     ? "F10"
@@ -61,7 +63,7 @@ std::string repartir(const std::vector<EventoTeclado>& eventos, std::set<int> ab
         for (std::size_t i = 0; i < marco.size(); ++i) {
             const EventoTeclado& e = marco[i];
             r += (i > 0 ? " " : "") + nombre_evento(e);
-            if (e.tipo == EventoTeclado::Tipo::Caracter) continue;
+            if (e.tipo != EventoTeclado::Tipo::Pulsa && e.tipo != EventoTeclado::Tipo::Suelta) continue;
             if (e.tipo == EventoTeclado::Tipo::Pulsa) {
                 abajo.insert(e.tecla.tecla);
             } else {
@@ -74,8 +76,9 @@ std::string repartir(const std::vector<EventoTeclado>& eventos, std::set<int> ab
 }
 
 // Each frame hands the widgets at most one change of each key, no text
-// after a key change nor a key change after text, and one set of modifiers
-// for its presses; the rest waits, in order, for the frames after it.
+// after a key change nor a key change after text, one set of modifiers for
+// its presses, a mouse button's change alone, and the pointer's moves
+// before anything else; the rest waits, in order, for the frames after it.
 TEST(ColaTeclado, CadaMarcoTomaLoQueLosWidgetsDistinguen) {
     using namespace prueba;
     namespace k = prueba::codigo;
@@ -107,8 +110,18 @@ TEST(ColaTeclado, CadaMarcoTomaLoQueLosWidgetsDistinguen) {
         {"soltar una tecla que ya está arriba no la cambia", {sube('A'), baja('A'), sube('A')}, "A↑ A↓ | A↑"},
         {"pulsar una tecla que ya está abajo no la cambia", {baja('A'), sube('A'), baja('A')}, "A↓ A↑ | A↓",
          {'A'}},
-        {"un botón del ratón toma un marco solo", juntar({teclear("a"), {raton(), raton()}, teclear("b")}),
-         "A↓ | 'a' | A↑ | clic | clic | B↓ | 'b' | B↑"},
+        {"un botón del ratón toma un marco solo", juntar({teclear("a"), clic(5, 5), teclear("b")}),
+         "A↓ | 'a' | A↑ | clic↓ | clic↑ | B↓ | 'b' | B↑"},
+        {"un doble clic, cada cambio en su marco", juntar({clic(5, 5), clic(5, 5)}), "clic↓ | clic↑ | clic↓ | clic↑"},
+        {"clic en la paleta, paso al lienzo y texto",
+         juntar({{mueve(10, 0)}, clic(10, 0), {mueve(20, 0), mueve(30, 0)}, teclear("ho")}),
+         "mueve 10 | clic↓ | clic↑ | mueve 20 mueve 30 H↓ | 'h' | H↑ O↓ | 'o' | O↑"},
+        {"un movimiento tras una tecla espera", {baja('A'), mueve(5, 0), tecleado('a'), sube('A')},
+         "A↓ | mueve 5 'a' | A↑"},
+        {"la rueda tras Ctrl y antes de soltarlo",
+         {baja(k::CTRL, MOD_CTRL), rueda(1), rueda(1), sube(k::CTRL), mueve(5, 0), rueda(-1), mueve(6, 0)},
+         "Ctrl↓ | rueda rueda | Ctrl↑ | mueve 5 rueda | mueve 6"},
+        {"el puntero sale de la ventana", {mueve(5, 0), fuera(), tecleado('x')}, "mueve 5 fuera 'x'"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
