@@ -83,9 +83,10 @@ struct EventoTeclado {
     float x = 0.0f, y = 0.0f;
     bool fuera = false;
     float rueda = 0.0f, rueda_h = 0.0f;  // Rueda: notches, vertical and horizontal
-    // When the window system reported it: the widgets' clock follows it, so
-    // two clicks handed frames after they were made still count as a double
-    // click by the time between them, and not by the frames'.
+    // When it was made, as well as the window system tells: the widgets'
+    // clock follows the buttons' instants, so two clicks handed frames after
+    // they were made count as a double click by the time between them, not
+    // by the frames'.
     Instante instante{};
 };
 
@@ -121,10 +122,6 @@ class ColaTeclado {
 public:
     void agregar(EventoTeclado e) { cola_.push_back(std::move(e)); }
     bool vacia() const { return cola_.empty(); }
-    // When the first waiting event was made.
-    std::optional<Instante> siguiente() const {
-        return cola_.empty() ? std::nullopt : std::optional<Instante>(cola_.front().instante);
-    }
 
     // The next frame's events, from the front in order, up to the first
     // that would change a key this frame already changed, a key change

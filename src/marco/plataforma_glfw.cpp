@@ -23,6 +23,7 @@ namespace tolvani {
 
 CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     glfwSetWindowUserPointer(v, this);
+    tiempos_botones_x();
     glfwSetKeyCallback(v, &CapturaGlfw::tecla);
     glfwSetCharCallback(v, &CapturaGlfw::caracter);
     glfwSetDropCallback(v, &CapturaGlfw::soltar);
@@ -51,6 +52,9 @@ void CapturaGlfw::entrada_propia() {
 void CapturaGlfw::agregar(EventoTeclado e) {
     actividad_ = true;
     e.instante = std::chrono::steady_clock::now();
+    if (e.tipo == EventoTeclado::Tipo::Raton) {
+        if (const auto x = instante_boton_x(e.boton, e.abajo, e.instante)) e.instante = std::min(*x, e.instante);
+    }
     teclado_.agregar(std::move(e));
 }
 
@@ -123,6 +127,28 @@ void CapturaGlfw::rueda(GLFWwindow* v, double dx, double dy) {
     e.rueda = static_cast<float>(dy);
     e.rueda_h = static_cast<float>(dx);
     c->agregar(std::move(e));
+}
+
+void TiemposBotones::leido(bool abajo, unsigned int boton_x, std::uint32_t tiempo) {
+    leidos_.push_back({abajo, boton_x, tiempo});
+    if (leidos_.size() > MAXIMO) leidos_.pop_front();
+}
+
+std::optional<Instante> TiemposBotones::instante(int boton, bool abajo, Instante ahora) {
+    // GLFW's numbering against X's: 1 primary, 3 secondary, 2 middle, 8 on.
+    const unsigned int x = boton == 0 ? 1u : boton == 1 ? 3u : boton == 2 ? 2u : static_cast<unsigned int>(boton) + 5u;
+    while (!leidos_.empty()) {
+        const Leido l = leidos_.front();
+        leidos_.pop_front();
+        if (l.abajo != abajo || l.boton != x) continue;
+        ultimo_ms_ += static_cast<std::int32_t>(l.tiempo - ultimo_);
+        ultimo_ = l.tiempo;
+        const std::int64_t nuestro =
+            std::chrono::duration_cast<std::chrono::milliseconds>(ahora.time_since_epoch()).count();
+        if (!desfase_ms_ || nuestro - ultimo_ms_ < *desfase_ms_) desfase_ms_ = nuestro - ultimo_ms_;
+        return Instante(std::chrono::duration_cast<Duracion>(std::chrono::milliseconds(ultimo_ms_ + *desfase_ms_)));
+    }
+    return std::nullopt;
 }
 
 CapturaGlfw::~CapturaGlfw() { glfwSetWindowUserPointer(ventana_, nullptr); }

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -85,6 +87,42 @@ private:
 // each wait for events: GLFW puts Xlib's handler back after its own checks.
 // Nothing without X.
 void errores_x_no_fatales();
+
+// When the mouse's buttons went down and up, from the X server's time of
+// each event, which GLFW 3.3 does not pass on: events read in one batch
+// after a long frame would all seem made as they were read, and two slow
+// clicks made meanwhile would count as a double click.
+class TiemposBotones {
+public:
+    // A button event as read from the server, in the order read: X's button
+    // number (1 primary, 2 middle, 3 secondary, 8 on extra) and its time in
+    // the server's milliseconds, which wrap at 2^32.
+    void leido(bool abajo, unsigned int boton_x, std::uint32_t tiempo);
+    // When the button event GLFW reports now (its button, GLFW's number, and
+    // whether it went down) was made, on our clock: its server time against
+    // the least gap yet seen between a button's server time and its report
+    // (events read at once give it). `ahora`: the report's instant. None
+    // when it was not read; those read before it that GLFW skipped go.
+    std::optional<Instante> instante(int boton, bool abajo, Instante ahora);
+
+private:
+    struct Leido {
+        bool abajo = false;
+        unsigned int boton = 0;
+        std::uint32_t tiempo = 0;
+    };
+    static constexpr std::size_t MAXIMO = 256;  // reads GLFW never reports (the wheel's) are dropped
+    std::deque<Leido> leidos_;
+    std::optional<std::int64_t> desfase_ms_;
+    std::int64_t ultimo_ms_ = 0;  // the server's time, unwrapped
+    std::uint32_t ultimo_ = 0;
+};
+
+// Has Xlib give each button event it reads to the window's TiemposBotones
+// (its reads may happen on a worker's thread); and asks it when the event
+// GLFW reports now was made. Nothing without X.
+void tiempos_botones_x();
+std::optional<Instante> instante_boton_x(int boton, bool abajo, Instante ahora);
 
 // A pointer image of our own: RGBA pixels, row by row, and its hot spot.
 struct ImagenCursor {

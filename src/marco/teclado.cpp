@@ -28,15 +28,19 @@ void poner_puntero(const PunteroEntregado& p, ImGuiIO& io) {
     for (int b = 0; b < PunteroEntregado::BOTONES; ++b) io.MouseDown[b] = p.abajo[static_cast<std::size_t>(b)];
 }
 
-// ImGui counts a double click by its own clock, which DeltaTime moves: it
-// follows when the handed events were made, never past an event still
-// waiting, and reaches `ahora` once the queue is empty.
-void mover_reloj(std::optional<Instante>& reloj, Instante meta, ImGuiIO& io) {
-    if (reloj) {
-        const float paso = std::chrono::duration<float>(meta - *reloj).count();
-        io.DeltaTime = std::max(paso, PASO_MINIMO);
+// ImGui counts a double click by its own clock, which DeltaTime moves: a
+// frame that hands a button's event moves it to when the event was made,
+// the others of a backlog barely move it, and once none wait it reaches
+// `ahora`. Only the buttons' instants steer it: those of the other events
+// may be when they were read rather than made.
+void mover_reloj(std::optional<Instante>& reloj, std::optional<Instante> meta, ImGuiIO& io) {
+    if (!reloj) {
+        reloj = meta;  // the first frame keeps the backend's step
+        return;
     }
-    if (!reloj || meta > *reloj) reloj = meta;
+    const float paso = meta ? std::chrono::duration<float>(*meta - *reloj).count() : 0.0f;
+    io.DeltaTime = std::max(paso, PASO_MINIMO);
+    *reloj += std::chrono::duration_cast<Duracion>(std::chrono::duration<float>(io.DeltaTime));
 }
 
 }  // namespace
@@ -90,8 +94,9 @@ void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, Plan
         if (baja) entrada.pulsaciones.push_back(std::move(e.tecla));
     }
     poner_puntero(puntero, io);
-    Instante meta = marco.empty() ? ahora : marco.back().instante;
-    if (const std::optional<Instante> siguiente = cola.siguiente()) meta = std::min(meta, *siguiente);
+    std::optional<Instante> meta;
+    if (cola.vacia()) meta = ahora;
+    if (marco.size() == 1 && marco.front().tipo == EventoTeclado::Tipo::Raton) meta = marco.front().instante;
     mover_reloj(puntero.reloj, meta, io);
     if (!cola.vacia()) plan.hubo_entrada();
 }

@@ -15,7 +15,8 @@ namespace tolvani {
 // and its buttons as the queue last handed them (a button's event at the
 // place it was made). Presses and repeats join `entrada` for the shortcuts,
 // which so act in the frame ImGui sees the key. ImGui's clock (DeltaTime)
-// moves to when the handed events were made, or to `ahora` once none wait.
+// moves to when a handed button's event was made, or to `ahora` once none
+// wait.
 // While events still wait, `plan` owes the next frame at once. Called
 // after the backend's NewFrame, which writes the pointer and the clock as
 // they are now, and before ImGui's.

@@ -1,4 +1,5 @@
 #include <set>
+#include <tuple>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
 std::string nombre_evento(const EventoTeclado& e) {
     if (e.tipo == EventoTeclado::Tipo::Caracter) return "'" + std::string(1, static_cast<char>(e.caracter)) + "'";
     if (e.tipo == EventoTeclado::Tipo::Raton) return e.abajo ? "clic↓" : "clic↑";
-    if (e.tipo == EventoTeclado::Tipo::Puntero) return e.fuera ? "fuera" : "mueve " + std::to_string(static_cast<int>(e.x));
+    if (e.tipo == EventoTeclado::Tipo::Puntero)
+        return e.fuera ? "fuera" : "mueve " + std::to_string(static_cast<int>(e.x));
     if (e.tipo == EventoTeclado::Tipo::Rueda) return "rueda";
     namespace k = prueba::codigo;
     const int t = e.tecla.tecla;
@@ -127,6 +129,38 @@ TEST(ColaTeclado, CadaMarcoTomaLoQueLosWidgetsDistinguen) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(repartir(c.eventos, c.abajo), c.marcos);
     }
+}
+
+// The server's times of button events read in one batch after a long frame
+// keep the time between them, on our clock as the first prompt reports set
+// it; a read GLFW skips, and the server's wrap, change nothing.
+TEST(TiemposBotones, CadaBotonLlevaElTiempoDelServidor) {
+    using std::chrono::milliseconds;
+    const auto en = [](int ms) { return Instante{} + milliseconds(ms); };
+    const auto ms = [](std::optional<Instante> i) {
+        return i ? static_cast<int>(std::chrono::duration_cast<milliseconds>(i->time_since_epoch()).count()) : -1;
+    };
+    constexpr int PRIMARIO = 0, SECUNDARIO = 1;
+    TiemposBotones t;
+    // Read at once: the gap of 4 002 ms between the clocks.
+    t.leido(true, 1, 1000);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, true, en(5002))), 5002);
+    t.leido(false, 1, 1080);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, false, en(5090))), 5082);
+    // Two clicks 1.2 s apart, and a secondary press GLFW gives no button for,
+    // read together long after.
+    for (const auto& [abajo, boton, tiempo] :
+         {std::tuple{true, 1u, 3000u}, {false, 1u, 3050u}, {true, 3u, 3100u}, {true, 1u, 4200u}, {false, 1u, 4250u}})
+        t.leido(abajo, boton, tiempo);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, true, en(9000))), 7002);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, false, en(9000))), 7052);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, true, en(9000))), 8202);
+    EXPECT_EQ(ms(t.instante(SECUNDARIO, false, en(9000))), -1);  // skipped the rest: never read
+    // The server's milliseconds wrap at 2^32.
+    t.leido(true, 3, 0xFFFFFF00u);
+    t.leido(false, 3, 0x10u);
+    const int pulsa = ms(t.instante(SECUNDARIO, true, en(20000)));
+    EXPECT_EQ(ms(t.instante(SECUNDARIO, false, en(20000))) - pulsa, 0x110);
 }
 
 TEST(ImagenCursor, LasManosSonNuestrasYLoDemasEsDeGlfw) {
