@@ -171,17 +171,20 @@ TEST_F(TecladoEnMarcos, ClicEnLaPaletaPasoAlLienzoYTextoInsertanElBloqueConSuTex
 
 // Two clicks on a block in one long frame: a double click by the 100 ms
 // between the presses, which opens the block's editor though the frames
-// that hand them take 0.2 s each; clicks a second apart handed in quick
-// frames only select it.
+// that hand them take 0.2 s each, or a move and a Shift struck between them
+// carry the later instant they were read at; clicks a second apart handed
+// in quick frames only select it.
 TEST_F(TecladoEnMarcos, DobleClicEnUnMarcoLargoAbreElEditorDelBloque) {
     struct Caso {
         const char* nombre;
         int entre_clics_ms;
-        float paso;  // each frame's time
-        bool editor;
+        float paso;              // each frame's time
+        int movido_ms = -1;      // a move of 1 px and a Shift struck between the clicks, stamped then
+        bool editor = false;
     };
-    for (const Caso c : {Caso{"doble clic en marcos lentos", 100, 0.2f, true},
-                         Caso{"dos clics lentos en marcos rápidos", 1000, 1.0f / 60.0f, false}}) {
+    for (const Caso c : {Caso{"doble clic en marcos lentos", 100, 0.2f, -1, true},
+                         Caso{"doble clic con un movimiento y Shift leídos después", 100, 1.0f / 60.0f, 900, true},
+                         Caso{"dos clics lentos en marcos rápidos", 1000, 1.0f / 60.0f}}) {
         SCOPED_TRACE(c.nombre);
         crear_app();
         reemplazar_programa(*app_, prueba::programa({prueba::declarar("i"), prueba::asignar("i", "1")}),
@@ -191,8 +194,13 @@ TEST_F(TecladoEnMarcos, DobleClicEnUnMarcoLargoAbreElEditorDelBloque) {
         const Bloque b = app_->programa_actual.functions[0].body[1];
         const ImVec2 p = centro(caja_en_pantalla(b.id));
         using std::chrono::milliseconds;
+        const std::vector<EventoTeclado> movido =
+            c.movido_ms < 0 ? std::vector<EventoTeclado>{}
+                            : prueba::hechos({prueba::mueve(p.x + 1.0f, p.y), prueba::baja(k::SHIFT, prueba::MOD_SHIFT),
+                                              prueba::sube(k::SHIFT)},
+                                             milliseconds(c.movido_ms));
         tras_un_marco_largo(juntar({prueba::hechos({prueba::mueve(p.x, p.y)}, milliseconds(0)),
-                                    prueba::hechos(prueba::clic(p.x, p.y), milliseconds(10)),
+                                    prueba::hechos(prueba::clic(p.x, p.y), milliseconds(10)), movido,
                                     prueba::hechos(prueba::clic(p.x, p.y), milliseconds(10 + c.entre_clics_ms))}),
                             {}, c.paso);
         EXPECT_EQ(app_->bloque_seleccionado, b.id);
