@@ -37,34 +37,49 @@ std::vector<EventoTeclado> ColaTeclado::tomar_marco(const std::function<bool(int
     };
     bool con_texto = false;
     bool con_pulsacion = false;
+    bool solo_puntero = true;  // the frame holds nothing but moves of the pointer
+    bool con_rueda = false;
     Modificadores mods = antes;
     while (!cola_.empty()) {
         const EventoTeclado& e = cola_.front();
-        if (e.tipo == EventoTeclado::Tipo::Raton) {
-            // The press or release acts in a frame of its own, before the keys after it.
+        using T = EventoTeclado::Tipo;
+        if (e.tipo == T::Raton) {
+            // The press or release acts in a frame of its own, at its place, before the keys after it.
             if (marco.empty()) {
                 marco.push_back(std::move(cola_.front()));
                 cola_.pop_front();
             }
             break;
         }
-        if (e.tipo == EventoTeclado::Tipo::Caracter) {
-            // Text goes to the field that holds the keyboard once the keys before it have acted.
-            if (!cambiadas.empty()) break;
-            con_texto = true;
+        if (e.tipo == T::Puntero) {
+            // Keys and turns taken already were made with the pointer where it was before.
+            if (!solo_puntero) break;
+        } else if (e.tipo == T::Rueda) {
+            if (!solo_puntero && !con_rueda) break;
+            con_rueda = true;
+            solo_puntero = false;
         } else {
-            const bool baja = e.tipo == EventoTeclado::Tipo::Pulsa;
-            const bool cambia = estado(e.tecla.tecla) != baja;
-            const Modificadores suyos = modificadores_de(e.tecla);
-            if (suyos != mods && con_pulsacion) break;
-            if (cambia) {
-                const bool ya = std::any_of(cambiadas.begin(), cambiadas.end(),
-                                            [&](const auto& c) { return c.first == e.tecla.tecla; });
-                if (ya || con_texto) break;
-                cambiadas.emplace_back(e.tecla.tecla, baja);
+            // A key after a turn would change the modifiers the turn acts with (Ctrl zooms).
+            if (con_rueda) break;
+            if (e.tipo == T::Caracter) {
+                // Text goes to the field that holds the keyboard once the keys before it have acted.
+                if (!cambiadas.empty()) break;
+                con_texto = true;
+            } else {
+                const bool baja = e.tipo == T::Pulsa;
+                const bool cambia = estado(e.tecla.tecla) != baja;
+                const Modificadores suyos = modificadores_de(e.tecla);
+                if (suyos != mods && con_pulsacion) break;
+                if (cambia) {
+                    const bool ya = std::any_of(cambiadas.begin(), cambiadas.end(),
+                                                [&](const auto& c) { return c.first == e.tecla.tecla; });
+                    if (ya || con_texto) break;
+                    cambiadas.emplace_back(e.tecla.tecla, baja);
+                }
+                mods = suyos;
+                con_pulsacion = con_pulsacion || baja;
             }
-            mods = suyos;
-            con_pulsacion = con_pulsacion || baja;
+            solo_puntero = false;
         }
         marco.push_back(std::move(cola_.front()));
         cola_.pop_front();

@@ -1,9 +1,10 @@
 // What the window layer hands to the frame, with no GLFW in sight: the
-// keyboard's events queued in their order and each frame's share of them,
-// the files dropped on the window, and the plan that decides when the next
-// frame is drawn. Tests build these by hand.
+// keyboard's and the mouse's events queued in their order and each frame's
+// share of them, the files dropped on the window, and the plan that decides
+// when the next frame is drawn. Tests build these by hand.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -60,18 +61,33 @@ struct EntradaMarco {
     }
 };
 
-// One event of the keyboard, in the order the window system gave them: a key
-// going down (an auto-repeat too), a key let go, or a character typed; or a
-// mouse button going down or up, which the toolkit reads by itself at once
-// and which stands in the queue only so that the keys typed after it wait
-// for the frames the press and the release act in.
+// One event of the keyboard or the mouse, in the order the window system
+// gave them: a key going down (an auto-repeat too), a key let go, or a
+// character typed; a mouse button going down or up, the pointer moved (or
+// gone from the window), or the wheel turned. The toolkit's backend would
+// read the buttons at once and the pointer once a frame, so a click made
+// during a long frame would act where the pointer ended and before the keys
+// typed ahead of it.
 struct EventoTeclado {
-    enum class Tipo : std::uint8_t { Pulsa, Suelta, Caracter, Raton };
+    enum class Tipo : std::uint8_t { Pulsa, Suelta, Caracter, Raton, Puntero, Rueda };
     Tipo tipo = Tipo::Pulsa;
     // Pulsa and Suelta: the key, with the modifiers held once the event took
     // effect (a Ctrl key's own press comes with Ctrl).
     PulsacionTecla tecla;
     char32_t caracter = 0;  // Caracter
+    // Raton: the button (0 primary, 1 secondary, 2 middle) and whether it went down.
+    int boton = 0;
+    bool abajo = false;
+    // Raton and Puntero: where the pointer was, in window coordinates.
+    // Puntero with `fuera`: it left the window.
+    float x = 0.0f, y = 0.0f;
+    bool fuera = false;
+    float rueda = 0.0f, rueda_h = 0.0f;  // Rueda: notches, vertical and horizontal
+    // When it was made, as well as the window system tells: the widgets'
+    // clock follows the buttons' instants, so two clicks handed frames after
+    // they were made count as a double click by the time between them, not
+    // by the frames'.
+    Instante instante{};
 };
 
 // The modifiers the widgets see, one set for a whole frame.
@@ -84,11 +100,24 @@ struct Modificadores {
 };
 Modificadores modificadores_de(const PulsacionTecla& p);
 
-// The keyboard's events waiting to reach the widgets. The toolkit keeps only
-// each key's state and the modifiers once a frame, so a key pressed and let
-// go within one frame would never be seen, and text typed after a Tab would
-// land in the field the Tab left. Each frame takes from the front only what
-// the widgets can tell apart, and the rest waits for the frames after it.
+// The pointer as the widgets were last handed it from the queue: the
+// backend would write it as it is now.
+struct PunteroEntregado {
+    static constexpr int BOTONES = 5;
+    bool dentro = false;  // false: no place (never seen, or gone from the window)
+    float x = 0.0f, y = 0.0f;
+    std::array<bool, BOTONES> abajo{};
+    // The instant the widgets' clock stands at; none before the first frame.
+    std::optional<Instante> reloj;
+};
+
+// The keyboard's and the mouse's events waiting to reach the widgets. The
+// toolkit keeps only each key's state, the modifiers, the pointer and its
+// buttons once a frame, so a key pressed and let go within one frame would
+// never be seen, text typed after a Tab would land in the field the Tab
+// left, and a click would act where the pointer ended. Each frame takes
+// from the front only what the widgets can tell apart, and the rest waits
+// for the frames after it.
 class ColaTeclado {
 public:
     void agregar(EventoTeclado e) { cola_.push_back(std::move(e)); }
@@ -98,20 +127,26 @@ public:
     // that would change a key this frame already changed, a key change
     // after a character or a character after a key change, or a key event
     // with other modifiers once the frame holds a press (the widgets read
-    // one set of modifiers for all the frame's presses), or a mouse
-    // button's event, which takes a frame alone. A press of a key
-    // that is down (an auto-repeat) or a release of one that is up changes
-    // nothing. `abajo` says whether a key is down as the widgets last saw
-    // it, `antes` the modifiers they saw. Never empty while events wait.
+    // one set of modifiers for all the frame's presses). A mouse button's
+    // event takes a frame alone, at its own place; the pointer's moves
+    // join only a frame of moves (the last place counts), and the keys may
+    // follow them; the wheel's turns join only the moves and turns before
+    // them. A press of a key that is down (an auto-repeat) or a release of
+    // one that is up changes nothing. `abajo` says whether a key is down as
+    // the widgets last saw it, `antes` the modifiers they saw. Never empty
+    // while events wait.
     std::vector<EventoTeclado> tomar_marco(const std::function<bool(int)>& abajo, Modificadores antes);
     // Asked for a frame whose widgets cannot take keys yet: whether it takes
     // none. Yes once, then no until a frame has taken its share, so that
     // keys never wait two frames in a row.
     bool esperar_un_marco() { return esperando_ = !esperando_; }
 
+    PunteroEntregado& puntero() { return puntero_; }
+
 private:
     std::deque<EventoTeclado> cola_;
     bool esperando_ = false;
+    PunteroEntregado puntero_;
 };
 
 // When to draw the next frame. Frames are drawn when input arrives (and a

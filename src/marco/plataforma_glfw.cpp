@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
@@ -22,23 +23,17 @@ namespace tolvani {
 
 CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     glfwSetWindowUserPointer(v, this);
+    tiempos_botones_x();
     glfwSetKeyCallback(v, &CapturaGlfw::tecla);
     glfwSetCharCallback(v, &CapturaGlfw::caracter);
     glfwSetDropCallback(v, &CapturaGlfw::soltar);
-    // A button is read by ImGui's backend, which chains this: the queue only
-    // keeps its place among the keys.
-    glfwSetMouseButtonCallback(v, [](GLFWwindow* w, int, int, int) {
-        CapturaGlfw* c = de(w);
-        if (c == nullptr) return;
-        c->actividad_ = true;
-        EventoTeclado e;
-        e.tipo = EventoTeclado::Tipo::Raton;
-        c->teclado_.agregar(std::move(e));
-    });
+    // The mouse goes through the queue too, at its place among the keys;
+    // its button and wheel callbacks are taken back from ImGui's backend.
+    glfwSetMouseButtonCallback(v, &CapturaGlfw::boton);
+    glfwSetScrollCallback(v, &CapturaGlfw::rueda);
+    glfwSetCursorPosCallback(v, &CapturaGlfw::puntero);
+    glfwSetCursorEnterCallback(v, &CapturaGlfw::entra);
     // Every other kind of input only wakes the loop.
-    glfwSetScrollCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
-    glfwSetCursorPosCallback(v, [](GLFWwindow* w, double, double) { actividad(w); });
-    glfwSetCursorEnterCallback(v, [](GLFWwindow* w, int) { actividad(w); });
     glfwSetWindowFocusCallback(v, [](GLFWwindow* w, int) { actividad(w); });
     glfwSetWindowSizeCallback(v, [](GLFWwindow* w, int, int) { actividad(w); });
     glfwSetFramebufferSizeCallback(v, [](GLFWwindow* w, int, int) { actividad(w); });
@@ -47,19 +42,113 @@ CapturaGlfw::CapturaGlfw(GLFWwindow* v) : ventana_(v) {
     glfwSetWindowIconifyCallback(v, [](GLFWwindow* w, int) { perdida(w); });
 }
 
-void CapturaGlfw::teclado_propio() {
+void CapturaGlfw::entrada_propia() {
     glfwSetKeyCallback(ventana_, &CapturaGlfw::tecla);
     glfwSetCharCallback(ventana_, &CapturaGlfw::caracter);
+    glfwSetMouseButtonCallback(ventana_, &CapturaGlfw::boton);
+    glfwSetScrollCallback(ventana_, &CapturaGlfw::rueda);
+}
+
+void CapturaGlfw::agregar(EventoTeclado e) {
+    actividad_ = true;
+    e.instante = std::chrono::steady_clock::now();
+    if (e.tipo == EventoTeclado::Tipo::Raton) {
+        if (const auto x = instante_boton_x(e.boton, e.abajo, e.instante)) e.instante = std::min(*x, e.instante);
+    }
+    teclado_.agregar(std::move(e));
 }
 
 void CapturaGlfw::caracter(GLFWwindow* v, unsigned int c) {
     CapturaGlfw* k = de(v);
     if (k == nullptr) return;
-    k->actividad_ = true;
     EventoTeclado e;
     e.tipo = EventoTeclado::Tipo::Caracter;
     e.caracter = static_cast<char32_t>(c);
-    k->teclado_.agregar(std::move(e));
+    k->agregar(std::move(e));
+}
+
+void CapturaGlfw::boton(GLFWwindow* v, int boton, int action, int) {
+    CapturaGlfw* c = de(v);
+    if (c == nullptr || boton < 0 || boton >= PunteroEntregado::BOTONES) return;
+    const auto b = static_cast<std::size_t>(boton);
+    const bool abajo = action == GLFW_PRESS;
+    if (c->botones_[b] == abajo) return;
+    c->botones_[b] = abajo;
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Raton;
+    e.boton = boton;
+    e.abajo = abajo;
+    // GLFW gives no place with a button: the pointer's last move is where it was.
+    if (!c->visto_) {
+        double x = 0.0, y = 0.0;
+        glfwGetCursorPos(v, &x, &y);
+        c->x_ = static_cast<float>(x);
+        c->y_ = static_cast<float>(y);
+        c->visto_ = true;
+    }
+    e.x = c->x_;
+    e.y = c->y_;
+    c->agregar(std::move(e));
+}
+
+void CapturaGlfw::puntero(GLFWwindow* v, double x, double y) {
+    CapturaGlfw* c = de(v);
+    if (c == nullptr) return;
+    c->visto_ = true;
+    c->x_ = static_cast<float>(x);
+    c->y_ = static_cast<float>(y);
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Puntero;
+    e.x = c->x_;
+    e.y = c->y_;
+    c->agregar(std::move(e));
+}
+
+void CapturaGlfw::entra(GLFWwindow* v, int dentro) {
+    CapturaGlfw* c = de(v);
+    if (c == nullptr) return;
+    c->actividad_ = true;
+    // Gone from the window: nothing there is under the pointer any more.
+    // While a button is held the moves go on outside (the drag keeps them).
+    const bool sostenido = std::any_of(c->botones_.begin(), c->botones_.end(), [](bool b) { return b; });
+    if (dentro == GLFW_TRUE || sostenido) return;
+    c->visto_ = false;
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Puntero;
+    e.fuera = true;
+    c->agregar(std::move(e));
+}
+
+void CapturaGlfw::rueda(GLFWwindow* v, double dx, double dy) {
+    CapturaGlfw* c = de(v);
+    if (c == nullptr) return;
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Rueda;
+    e.rueda = static_cast<float>(dy);
+    e.rueda_h = static_cast<float>(dx);
+    c->agregar(std::move(e));
+}
+
+void TiemposBotones::leido(bool abajo, unsigned int boton_x, std::uint32_t tiempo) {
+    leidos_.push_back({abajo, boton_x, tiempo});
+    if (leidos_.size() > MAXIMO) leidos_.pop_front();
+}
+
+std::optional<Instante> TiemposBotones::instante(int boton, bool abajo, Instante ahora) {
+    // GLFW's numbering against X's: 1 primary, 3 secondary, 2 middle, 8 on.
+    const unsigned int x = boton == 0 ? 1u : boton == 1 ? 3u : boton == 2 ? 2u : static_cast<unsigned int>(boton) + 5u;
+    while (!leidos_.empty()) {
+        const Leido l = leidos_.front();
+        leidos_.pop_front();
+        if (l.abajo != abajo || l.boton != x) continue;
+        ultimo_ms_ += static_cast<std::int32_t>(l.tiempo - ultimo_);
+        ultimo_ = l.tiempo;
+        const std::int64_t nuestro =
+            std::chrono::duration_cast<std::chrono::milliseconds>(ahora.time_since_epoch()).count();
+        if (!desfase_ms_ || nuestro - ultimo_ms_ < *desfase_ms_) desfase_ms_ = nuestro - ultimo_ms_;
+        return Instante(std::chrono::duration_cast<Duracion>(std::chrono::milliseconds(ultimo_ms_ + *desfase_ms_)));
+    }
+    return std::nullopt;
 }
 
 CapturaGlfw::~CapturaGlfw() { glfwSetWindowUserPointer(ventana_, nullptr); }
@@ -101,7 +190,6 @@ int modificadores_tras(GLFWwindow* v, int key, int action, int mods) {
 void CapturaGlfw::tecla(GLFWwindow* v, int key, int scancode, int action, int mods) {
     CapturaGlfw* c = de(v);
     if (c == nullptr) return;
-    c->actividad_ = true;
     EventoTeclado e;
     e.tipo = action == GLFW_RELEASE ? EventoTeclado::Tipo::Suelta : EventoTeclado::Tipo::Pulsa;
     PulsacionTecla& p = e.tecla;
@@ -118,7 +206,7 @@ void CapturaGlfw::tecla(GLFWwindow* v, int key, int scancode, int action, int mo
     if (action != GLFW_RELEASE) {
         if (const char* n = glfwGetKeyName(key, scancode)) p.nombre = n;
     }
-    c->teclado_.agregar(std::move(e));
+    c->agregar(std::move(e));
 }
 
 void CapturaGlfw::soltar(GLFWwindow* v, int n, const char** rutas) {
@@ -130,10 +218,10 @@ void CapturaGlfw::soltar(GLFWwindow* v, int n, const char** rutas) {
     }
 }
 
-EntradaMarco CapturaGlfw::tomar(ImGuiIO& io, PlanRepintado& plan) {
+EntradaMarco CapturaGlfw::tomar(ImGuiIO& io, PlanRepintado& plan, Instante ahora) {
     EntradaMarco e = std::move(entrada_);
     entrada_.limpiar();
-    entregar_teclas(teclado_, io, e, plan);
+    entregar_teclas(teclado_, io, e, plan, ahora);
     return e;
 }
 

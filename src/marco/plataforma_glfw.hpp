@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,13 +22,15 @@ struct ImGuiIO;
 
 namespace tolvani {
 
-// Collects what the window system reports: the keyboard's events in their
-// order (key presses with their repeats, layout names and modifiers, key
-// releases, characters), dropped files, and whether any input at all
-// arrived (which wakes the repaint plan). Its callbacks are installed
-// before ImGui's backend, which chains them; the keyboard's are then taken
-// back from the backend, which would write each key's state and characters
-// into ImGui at once, merging what one frame received.
+// Collects what the window system reports: the keyboard's and the mouse's
+// events in their order (key presses with their repeats, layout names and
+// modifiers, key releases, characters; mouse buttons with the pointer's
+// place, the pointer's moves and the wheel's turns), dropped files, and
+// whether any input at all arrived (which wakes the repaint plan). Its
+// callbacks are installed before ImGui's backend, which chains them; the
+// keyboard's, the buttons' and the wheel's are then taken back from the
+// backend, which would write them into ImGui at once, merging what one
+// frame received.
 class CapturaGlfw {
 public:
     explicit CapturaGlfw(GLFWwindow* ventana);
@@ -35,31 +39,42 @@ public:
     CapturaGlfw& operator=(const CapturaGlfw&) = delete;
 
     // Hands over the files dropped since the last call and this frame's
-    // share of the keyboard's events, given to `io` (entregar_teclas); when
-    // some wait, `plan` owes the next frame at once. Before ImGui's NewFrame.
-    EntradaMarco tomar(ImGuiIO& io, PlanRepintado& plan);
+    // share of the queued events, given to `io` (entregar_teclas, with the
+    // frame's instant `ahora`); when some wait, `plan` owes the next frame
+    // at once. After the backend's NewFrame, before ImGui's.
+    EntradaMarco tomar(ImGuiIO& io, PlanRepintado& plan, Instante ahora);
     // Whether any input arrived since the last call (and resets it).
     bool tomar_actividad();
     // Whether the window's picture must be drawn whole (uncovered, restored;
     // and resets it).
     bool tomar_perdida();
-    // From here on keys and characters reach ImGui only through the queue
-    // (characters through the text fields' stand-ins: ImGui's backend would
-    // turn those above U+FFFF into U+FFFD). Called once ImGui's backend has
-    // installed its callbacks.
-    void teclado_propio();
+    // From here on keys, characters, buttons and the wheel reach ImGui only
+    // through the queue (characters through the text fields' stand-ins:
+    // ImGui's backend would turn those above U+FFFF into U+FFFD). Called
+    // once ImGui's backend has installed its callbacks.
+    void entrada_propia();
 
 private:
     static CapturaGlfw* de(GLFWwindow* v);
     static void tecla(GLFWwindow* v, int key, int scancode, int action, int mods);
     static void soltar(GLFWwindow* v, int n, const char** rutas);
     static void caracter(GLFWwindow* v, unsigned int c);
+    static void boton(GLFWwindow* v, int boton, int action, int mods);
+    static void puntero(GLFWwindow* v, double x, double y);
+    static void entra(GLFWwindow* v, int dentro);
+    static void rueda(GLFWwindow* v, double dx, double dy);
     static void actividad(GLFWwindow* v);
     static void perdida(GLFWwindow* v);
+    // Queues `e`, stamped with the instant it was reported.
+    void agregar(EventoTeclado e);
 
     GLFWwindow* ventana_;
     EntradaMarco entrada_;  // the dropped files
     ColaTeclado teclado_;
+    // The pointer's last place and the buttons held, in the order reported.
+    bool visto_ = false;
+    float x_ = 0.0f, y_ = 0.0f;
+    std::array<bool, PunteroEntregado::BOTONES> botones_{};
     bool actividad_ = false;
     bool perdida_ = false;
 };
@@ -72,6 +87,42 @@ private:
 // each wait for events: GLFW puts Xlib's handler back after its own checks.
 // Nothing without X.
 void errores_x_no_fatales();
+
+// When the mouse's buttons went down and up, from the X server's time of
+// each event, which GLFW 3.3 does not pass on: events read in one batch
+// after a long frame would all seem made as they were read, and two slow
+// clicks made meanwhile would count as a double click.
+class TiemposBotones {
+public:
+    // A button event as read from the server, in the order read: X's button
+    // number (1 primary, 2 middle, 3 secondary, 8 on extra) and its time in
+    // the server's milliseconds, which wrap at 2^32.
+    void leido(bool abajo, unsigned int boton_x, std::uint32_t tiempo);
+    // When the button event GLFW reports now (its button, GLFW's number, and
+    // whether it went down) was made, on our clock: its server time against
+    // the least gap yet seen between a button's server time and its report
+    // (events read at once give it). `ahora`: the report's instant. None
+    // when it was not read; those read before it that GLFW skipped go.
+    std::optional<Instante> instante(int boton, bool abajo, Instante ahora);
+
+private:
+    struct Leido {
+        bool abajo = false;
+        unsigned int boton = 0;
+        std::uint32_t tiempo = 0;
+    };
+    static constexpr std::size_t MAXIMO = 256;  // reads GLFW never reports (the wheel's) are dropped
+    std::deque<Leido> leidos_;
+    std::optional<std::int64_t> desfase_ms_;
+    std::int64_t ultimo_ms_ = 0;  // the server's time, unwrapped
+    std::uint32_t ultimo_ = 0;
+};
+
+// Has Xlib give each button event it reads to the window's TiemposBotones
+// (its reads may happen on a worker's thread); and asks it when the event
+// GLFW reports now was made. Nothing without X.
+void tiempos_botones_x();
+std::optional<Instante> instante_boton_x(int boton, bool abajo, Instante ahora);
 
 // A pointer image of our own: RGBA pixels, row by row, and its hot spot.
 struct ImagenCursor {

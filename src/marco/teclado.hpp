@@ -1,5 +1,6 @@
-// The keyboard's events handed to ImGui a frame's share at a time. No GLFW
-// here: the window layer fills the queue, tests fill it by hand.
+// The keyboard's and the mouse's events handed to ImGui a frame's share at
+// a time. No GLFW here: the window layer fills the queue, tests fill it by
+// hand.
 #pragma once
 
 #include <imgui.h>
@@ -10,10 +11,15 @@ namespace tolvani {
 
 // Gives `io` this frame's share of `cola` (ColaTeclado::tomar_marco), in
 // order: each key's state, the modifiers of the last key event, characters
-// through the text fields' stand-ins. Presses and repeats join `entrada`
-// for the shortcuts, which so act in the frame ImGui sees the key. While
-// events still wait, `plan` owes the next frame at once. Called before
-// ImGui's NewFrame.
-void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, PlanRepintado& plan);
+// through the text fields' stand-ins, the wheel's turns; and the pointer
+// and its buttons as the queue last handed them (a button's event at the
+// place it was made). Presses and repeats join `entrada` for the shortcuts,
+// which so act in the frame ImGui sees the key. ImGui's clock (DeltaTime)
+// moves to when a handed button's event was made, or to `ahora` once none
+// wait.
+// While events still wait, `plan` owes the next frame at once. Called
+// after the backend's NewFrame, which writes the pointer and the clock as
+// they are now, and before ImGui's.
+void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, PlanRepintado& plan, Instante ahora);
 
 }  // namespace tolvani

@@ -110,7 +110,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
     glfwSwapInterval(1);
 
     // Our callbacks go in before ImGui's backend, which chains them (the
-    // keyboard's are taken back once it is in).
+    // keyboard's and the mouse's are taken back once it is in).
     auto captura = std::make_unique<CapturaGlfw>(ventana);
 
     IMGUI_CHECKVERSION();
@@ -126,7 +126,7 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
         return rc;
     }
 
-    captura->teclado_propio();
+    captura->entrada_propia();
 
     // The pointer's shape goes through the window port (VentanaGlfw), not the backend.
     io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
@@ -163,12 +163,14 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
             if (!plan.toca_marco(ahora)) continue;
             plan.empieza_marco(ahora);
 
-            const EntradaMarco entrada = captura->tomar(io, plan);
             ImGui_ImplOpenGL3_NewFrame();
             // The first NewFrame uploads the font atlas; its pixels then live
             // on the GPU only.
             asentar_atlas(*io.Fonts);
             ImGui_ImplGlfw_NewFrame();
+            // After the backend, which writes the pointer, its buttons and
+            // the clock as they are now: the queue's place and time win.
+            const EntradaMarco entrada = captura->tomar(io, plan, ahora);
             ImGui::NewFrame();
             actualizar(*app, entrada);
             ImGui::Render();

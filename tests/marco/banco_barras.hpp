@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string_view>
 
 #include <imgui_internal.h>
 
@@ -18,6 +19,7 @@
 #include "app/puertos_falsos.hpp"
 #include "estilo/entorno_imgui.hpp"
 #include "estilo/tema.hpp"
+#include "lienzo/pintor.hpp"
 #include "marco/barras.hpp"
 #include "marco/ventana_marco.hpp"
 
@@ -78,6 +80,23 @@ protected:
     void clic(const std::string& nombre) {
         const ControlDibujado c = control(nombre);
         clic_en(ImVec2((c.min.x + c.max.x) / 2.0f, (c.min.y + c.max.y) / 2.0f));
+    }
+
+    static RectP rect_de(const ImGuiWindow* w) {
+        return {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
+    }
+    // The canvas drawn in the last frame.
+    static RectP lienzo() { return rect_de(buscar_ventana_activa("##lienzo_")); }
+    // Where the box of block `id` lies on screen.
+    RectP caja_en_pantalla(std::string_view id) const {
+        const RectP a = lienzo();
+        for (const Caja& k : app_->cache_diagrama.diagrama.cajas) {
+            if (k.id != id) continue;
+            const float ox = a.x0 + app_->desplazamiento.x, oy = a.y0 + app_->desplazamiento.y, z = app_->zoom;
+            return {ox + k.x0 * z, oy + k.y0 * z, ox + k.x1 * z, oy + k.y1 * z};
+        }
+        ADD_FAILURE() << "no box for " << id;
+        return {};
     }
 
     std::string ajustes_guardados() const { return leer_archivo(ajustes_json()); }

@@ -1,7 +1,8 @@
-// Keyboard events as GLFW reports them on a US layout, for tests that fill
-// the window's keyboard queue by hand.
+// Keyboard events as GLFW reports them on a US layout, and the mouse's, for
+// tests that fill the window's input queue by hand.
 #pragma once
 
+#include <chrono>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -60,11 +61,43 @@ inline EventoTeclado tecleado(char32_t c) {
     return e;
 }
 
-// A mouse button going down or up.
-inline EventoTeclado raton() {
+// The primary button going down (or up) with the pointer at (x, y).
+inline EventoTeclado raton(bool abajo = true, float x = 0.0f, float y = 0.0f) {
     EventoTeclado e;
     e.tipo = EventoTeclado::Tipo::Raton;
+    e.abajo = abajo;
+    e.x = x;
+    e.y = y;
     return e;
+}
+// A click of the primary button at (x, y): down and up.
+inline std::vector<EventoTeclado> clic(float x, float y) { return {raton(true, x, y), raton(false, x, y)}; }
+// The pointer moved to (x, y).
+inline EventoTeclado mueve(float x, float y) {
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Puntero;
+    e.x = x;
+    e.y = y;
+    return e;
+}
+// The pointer gone from the window.
+inline EventoTeclado fuera() {
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Puntero;
+    e.fuera = true;
+    return e;
+}
+// The wheel turned `muescas` notches.
+inline EventoTeclado rueda(float muescas) {
+    EventoTeclado e;
+    e.tipo = EventoTeclado::Tipo::Rueda;
+    e.rueda = muescas;
+    return e;
+}
+// The events stamped as made `tras` after the clock's start.
+inline std::vector<EventoTeclado> hechos(std::vector<EventoTeclado> v, std::chrono::milliseconds tras) {
+    for (EventoTeclado& e : v) e.instante = Instante{} + tras;
+    return v;
 }
 
 // A key struck: down and up.

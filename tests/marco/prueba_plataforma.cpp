@@ -1,4 +1,5 @@
 #include <set>
+#include <tuple>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -35,7 +36,10 @@ TEST(EntradaMarco, CuentaPulsacionesYRepeticionesAunqueLaTeclaYaSeSoltara) {
 
 std::string nombre_evento(const EventoTeclado& e) {
     if (e.tipo == EventoTeclado::Tipo::Caracter) return "'" + std::string(1, static_cast<char>(e.caracter)) + "'";
-    if (e.tipo == EventoTeclado::Tipo::Raton) return "clic";
+    if (e.tipo == EventoTeclado::Tipo::Raton) return e.abajo ? "clic↓" : "clic↑";
+    if (e.tipo == EventoTeclado::Tipo::Puntero)
+        return e.fuera ? "fuera" : "mueve " + std::to_string(static_cast<int>(e.x));
+    if (e.tipo == EventoTeclado::Tipo::Rueda) return "rueda";
     namespace k = prueba::codigo;
     const int t = e.tecla.tecla;
     const std::string n = t == k::F10     ? "F10"
@@ -61,7 +65,7 @@ std::string repartir(const std::vector<EventoTeclado>& eventos, std::set<int> ab
         for (std::size_t i = 0; i < marco.size(); ++i) {
             const EventoTeclado& e = marco[i];
             r += (i > 0 ? " " : "") + nombre_evento(e);
-            if (e.tipo == EventoTeclado::Tipo::Caracter) continue;
+            if (e.tipo != EventoTeclado::Tipo::Pulsa && e.tipo != EventoTeclado::Tipo::Suelta) continue;
             if (e.tipo == EventoTeclado::Tipo::Pulsa) {
                 abajo.insert(e.tecla.tecla);
             } else {
@@ -74,8 +78,9 @@ std::string repartir(const std::vector<EventoTeclado>& eventos, std::set<int> ab
 }
 
 // Each frame hands the widgets at most one change of each key, no text
-// after a key change nor a key change after text, and one set of modifiers
-// for its presses; the rest waits, in order, for the frames after it.
+// after a key change nor a key change after text, one set of modifiers for
+// its presses, a mouse button's change alone, and the pointer's moves
+// before anything else; the rest waits, in order, for the frames after it.
 TEST(ColaTeclado, CadaMarcoTomaLoQueLosWidgetsDistinguen) {
     using namespace prueba;
     namespace k = prueba::codigo;
@@ -107,13 +112,55 @@ TEST(ColaTeclado, CadaMarcoTomaLoQueLosWidgetsDistinguen) {
         {"soltar una tecla que ya está arriba no la cambia", {sube('A'), baja('A'), sube('A')}, "A↑ A↓ | A↑"},
         {"pulsar una tecla que ya está abajo no la cambia", {baja('A'), sube('A'), baja('A')}, "A↓ A↑ | A↓",
          {'A'}},
-        {"un botón del ratón toma un marco solo", juntar({teclear("a"), {raton(), raton()}, teclear("b")}),
-         "A↓ | 'a' | A↑ | clic | clic | B↓ | 'b' | B↑"},
+        {"un botón del ratón toma un marco solo", juntar({teclear("a"), clic(5, 5), teclear("b")}),
+         "A↓ | 'a' | A↑ | clic↓ | clic↑ | B↓ | 'b' | B↑"},
+        {"un doble clic, cada cambio en su marco", juntar({clic(5, 5), clic(5, 5)}), "clic↓ | clic↑ | clic↓ | clic↑"},
+        {"clic en la paleta, paso al lienzo y texto",
+         juntar({{mueve(10, 0)}, clic(10, 0), {mueve(20, 0), mueve(30, 0)}, teclear("ho")}),
+         "mueve 10 | clic↓ | clic↑ | mueve 20 mueve 30 H↓ | 'h' | H↑ O↓ | 'o' | O↑"},
+        {"un movimiento tras una tecla espera", {baja('A'), mueve(5, 0), tecleado('a'), sube('A')},
+         "A↓ | mueve 5 'a' | A↑"},
+        {"la rueda tras Ctrl y antes de soltarlo",
+         {baja(k::CTRL, MOD_CTRL), rueda(1), rueda(1), sube(k::CTRL), mueve(5, 0), rueda(-1), mueve(6, 0)},
+         "Ctrl↓ | rueda rueda | Ctrl↑ | mueve 5 rueda | mueve 6"},
+        {"el puntero sale de la ventana", {mueve(5, 0), fuera(), tecleado('x')}, "mueve 5 fuera 'x'"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         EXPECT_EQ(repartir(c.eventos, c.abajo), c.marcos);
     }
+}
+
+// The server's times of button events read in one batch after a long frame
+// keep the time between them, on our clock as the first prompt reports set
+// it; a read GLFW skips, and the server's wrap, change nothing.
+TEST(TiemposBotones, CadaBotonLlevaElTiempoDelServidor) {
+    using std::chrono::milliseconds;
+    const auto en = [](int ms) { return Instante{} + milliseconds(ms); };
+    const auto ms = [](std::optional<Instante> i) {
+        return i ? static_cast<int>(std::chrono::duration_cast<milliseconds>(i->time_since_epoch()).count()) : -1;
+    };
+    constexpr int PRIMARIO = 0, SECUNDARIO = 1;
+    TiemposBotones t;
+    // Read at once: the gap of 4 002 ms between the clocks.
+    t.leido(true, 1, 1000);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, true, en(5002))), 5002);
+    t.leido(false, 1, 1080);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, false, en(5090))), 5082);
+    // Two clicks 1.2 s apart, and a secondary press GLFW gives no button for,
+    // read together long after.
+    for (const auto& [abajo, boton, tiempo] :
+         {std::tuple{true, 1u, 3000u}, {false, 1u, 3050u}, {true, 3u, 3100u}, {true, 1u, 4200u}, {false, 1u, 4250u}})
+        t.leido(abajo, boton, tiempo);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, true, en(9000))), 7002);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, false, en(9000))), 7052);
+    EXPECT_EQ(ms(t.instante(PRIMARIO, true, en(9000))), 8202);
+    EXPECT_EQ(ms(t.instante(SECUNDARIO, false, en(9000))), -1);  // skipped the rest: never read
+    // The server's milliseconds wrap at 2^32.
+    t.leido(true, 3, 0xFFFFFF00u);
+    t.leido(false, 3, 0x10u);
+    const int pulsa = ms(t.instante(SECUNDARIO, true, en(20000)));
+    EXPECT_EQ(ms(t.instante(SECUNDARIO, false, en(20000))) - pulsa, 0x110);
 }
 
 TEST(ImagenCursor, LasManosSonNuestrasYLoDemasEsDeGlfw) {

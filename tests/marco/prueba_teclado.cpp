@@ -1,6 +1,10 @@
-// Keys typed while one frame lasts, through the whole editor frame: the
-// window's keyboard queue hands them to ImGui and to the shortcuts over as
-// many frames as the repaint plan grants, in the order they were typed.
+// Keys typed and clicks made while one frame lasts, through the whole
+// editor frame: the window's input queue hands them to ImGui and to the
+// shortcuts over as many frames as the repaint plan grants, in the order
+// and at the place they were made.
+#include <algorithm>
+#include <chrono>
+
 #include "app/control_ejecucion.hpp"
 #include "banco_barras.hpp"
 #include "eventos_teclado.hpp"
@@ -18,28 +22,39 @@ class TecladoEnMarcos : public prueba::BancoBarras {
 protected:
     // The frames the window loop draws once `eventos` reached it during one
     // long frame: each takes its share of the queue, and the plan says
-    // whether another is due at once (time stands still, so only input
-    // makes frames). `tras_cada` looks at the editor after each frame.
+    // whether another is due at once (its time stands still, so only input
+    // makes frames). The first frame starts half a second after the last
+    // event was made, each takes `paso` seconds. `tras_cada` looks at the
+    // editor after each frame.
     int tras_un_marco_largo(const std::vector<EventoTeclado>& eventos,
-                            const std::function<void()>& tras_cada = {}) {
+                            const std::function<void()>& tras_cada = {}, float paso = 1.0f / 60.0f) {
         ColaTeclado cola;
-        for (const EventoTeclado& e : eventos) cola.agregar(e);
+        Instante ahora{};
+        for (const EventoTeclado& e : eventos) {
+            cola.agregar(e);
+            ahora = std::max(ahora, e.instante);
+        }
+        ahora += std::chrono::milliseconds(500);
         PlanRepintado plan;
         const Instante t{};
         plan.empieza_marco(t);  // the window's first frame, long past
         plan.hubo_entrada();    // the events woke the loop
         int marcos = 0;
+        ImGuiIO& io = ImGui::GetIO();
         while (plan.toca_marco(t) && marcos < 1000) {
             plan.empieza_marco(t);
             EntradaMarco e;
-            entregar_teclas(cola, ImGui::GetIO(), e, plan);
-            imgui_.marco([&] { actualizar(*app_, e); });
+            io.DeltaTime = paso;  // as ImGui's backend sets it: the time since the last frame
+            entregar_teclas(cola, io, e, plan, ahora);
+            imgui_.marco([&] { actualizar(*app_, e); }, io.DeltaTime);
+            ahora += std::chrono::duration_cast<Duracion>(std::chrono::duration<float>(paso));
             ++marcos;
             if (tras_cada) tras_cada();
         }
         EXPECT_TRUE(cola.vacia());
         return marcos;
     }
+    static ImVec2 centro(const RectP& r) { return {(r.x0 + r.x1) / 2.0f, (r.y0 + r.y1) / 2.0f}; }
 };
 
 TEST_F(TecladoEnMarcos, UnMarcoConVariableTabYExpresionLlenaLosDosCampos) {
@@ -117,6 +132,83 @@ TEST_F(TecladoEnMarcos, CadaF10DaSuPasoYShiftF10ElSuyoAtras) {
             if (p != pasos.back()) pasos.push_back(p);
         });
         EXPECT_EQ(pasos, c.pasos);
+    }
+}
+
+// With a block selected, a click on the palette's Salida, the pointer
+// moved on to the empty canvas and text typed, all in one long frame: the
+// click acts where it was made, the block goes in after the selected one
+// and the text into its editor.
+TEST_F(TecladoEnMarcos, ClicEnLaPaletaPasoAlLienzoYTextoInsertanElBloqueConSuTexto) {
+    for (const ImVec2 pantalla : {ImVec2(1440.0f, 900.0f), ImVec2(1100.0f, 700.0f)}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(pantalla.x)));
+        crear_app();
+        ImGui::GetIO().DisplaySize = pantalla;
+        reemplazar_programa(*app_, prueba::programa({prueba::declarar("i"), prueba::asignar("i", "1")}),
+                            std::nullopt);
+        const IdBloque seleccionado = app_->programa_actual.functions[0].body[0].id;
+        app_->bloque_seleccionado = seleccionado;
+        marco();
+        marco();
+        const ControlDibujado paleta = control("Bloque Salida");
+        const ImVec2 salida = centro({paleta.min.x, paleta.min.y, paleta.max.x, paleta.max.y});
+        const RectP l = lienzo();
+        const ImVec2 vacio(l.x0 + 30.0f, l.y1 - 40.0f);
+        tras_un_marco_largo(juntar({{prueba::mueve(salida.x, salida.y)}, prueba::clic(salida.x, salida.y),
+                                    {prueba::mueve(vacio.x, vacio.y)}, teclear("hola")}));
+        const auto& cuerpo = app_->programa_actual.functions[0].body;
+        ASSERT_EQ(cuerpo.size(), 3u);
+        EXPECT_EQ(cuerpo[1].indice(), IndiceTipo::Salida);
+        EXPECT_EQ(app_->bloque_seleccionado, cuerpo[1].id);
+        ASSERT_TRUE(app_->edicion_bloque);
+        const auto* s = app_->edicion_bloque->bloque.como<bloque::Salida>();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->expr, "hola");
+        app_->edicion_bloque.reset();
+        marco();
+    }
+}
+
+// Two clicks on a block in one long frame: a double click by the 100 ms
+// between the presses, which opens the block's editor though the frames
+// that hand them take 0.2 s each, or a move and a Shift struck between them
+// carry the later instant they were read at; clicks a second apart handed
+// in quick frames only select it.
+TEST_F(TecladoEnMarcos, DobleClicEnUnMarcoLargoAbreElEditorDelBloque) {
+    struct Caso {
+        const char* nombre;
+        int entre_clics_ms;
+        float paso;              // each frame's time
+        int movido_ms = -1;      // a move of 1 px and a Shift struck between the clicks, stamped then
+        bool editor = false;
+    };
+    for (const Caso c : {Caso{"doble clic en marcos lentos", 100, 0.2f, -1, true},
+                         Caso{"doble clic con un movimiento y Shift leídos después", 100, 1.0f / 60.0f, 900, true},
+                         Caso{"dos clics lentos en marcos rápidos", 1000, 1.0f / 60.0f}}) {
+        SCOPED_TRACE(c.nombre);
+        crear_app();
+        reemplazar_programa(*app_, prueba::programa({prueba::declarar("i"), prueba::asignar("i", "1")}),
+                            std::nullopt);
+        marco();
+        marco();
+        const Bloque b = app_->programa_actual.functions[0].body[1];
+        const ImVec2 p = centro(caja_en_pantalla(b.id));
+        using std::chrono::milliseconds;
+        const std::vector<EventoTeclado> movido =
+            c.movido_ms < 0 ? std::vector<EventoTeclado>{}
+                            : prueba::hechos({prueba::mueve(p.x + 1.0f, p.y), prueba::baja(k::SHIFT, prueba::MOD_SHIFT),
+                                              prueba::sube(k::SHIFT)},
+                                             milliseconds(c.movido_ms));
+        tras_un_marco_largo(juntar({prueba::hechos({prueba::mueve(p.x, p.y)}, milliseconds(0)),
+                                    prueba::hechos(prueba::clic(p.x, p.y), milliseconds(10)), movido,
+                                    prueba::hechos(prueba::clic(p.x, p.y), milliseconds(10 + c.entre_clics_ms))}),
+                            {}, c.paso);
+        EXPECT_EQ(app_->bloque_seleccionado, b.id);
+        EXPECT_EQ(app_->edicion_bloque.has_value(), c.editor);
+        if (c.editor && app_->edicion_bloque) {
+            EXPECT_EQ(app_->edicion_bloque->bloque, b);
+            EXPECT_FALSE(app_->edicion_bloque->nuevo);
+        }
     }
 }
 

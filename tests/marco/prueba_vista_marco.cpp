@@ -65,26 +65,13 @@ protected:
         for (int i = 0; i < n; ++i) marco();
     }
     static void pantalla(float w, float h) { ImGui::GetIO().DisplaySize = {w, h}; }
-    static RectP rect_de(const ImGuiWindow* w) {
-        return {w->Pos.x, w->Pos.y, w->Pos.x + w->Size.x, w->Pos.y + w->Size.y};
-    }
-    static RectP lienzo() { return rect_de(prueba::buscar_ventana_activa("##lienzo_")); }
     static const ImGuiWindow* caja() { return prueba::buscar_ventana_activa(NOMBRE_CAJA_ENTRADA); }
     void esperar_entrada() {
         ASSERT_TRUE(iniciar_ejecucion(*app_));
         for (int i = 0; i < 20 && app_->sesion->estado == EstadoSesion::EnPausa; ++i) avanzar_sesion(*app_->sesion);
         ASSERT_EQ(app_->sesion->estado, EstadoSesion::EsperandoEntrada);
     }
-    RectP bloque_en_pantalla() const {
-        const RectP a = lienzo();
-        for (const Caja& k : app_->cache_diagrama.diagrama.cajas) {
-            if (k.id != app_->sesion->solicitud->bloque) continue;
-            const float ox = a.x0 + app_->desplazamiento.x, oy = a.y0 + app_->desplazamiento.y, z = app_->zoom;
-            return {ox + k.x0 * z, oy + k.y0 * z, ox + k.x1 * z, oy + k.y1 * z};
-        }
-        ADD_FAILURE() << "no box for the waiting block";
-        return {};
-    }
+    RectP bloque_en_pantalla() const { return caja_en_pantalla(app_->sesion->solicitud->bloque); }
     // "Mayor de tres" and a copy of its Main, with ids of its own, as "otra"
     // (cut to `bloques` blocks when given).
     void con_otra_funcion(std::size_t bloques = 0, std::string nombre = "otra") {
