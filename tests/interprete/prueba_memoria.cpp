@@ -102,11 +102,11 @@ TEST_F(Memoria, TextosQuePasanElPresupuestoTerminanLaEjecucion) {
     mal = correr_programa(programa(cuerpo));
     EXPECT_EQ(mal.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
 
-    // Two of them fit.
+    // One more fits. (Two more no longer do as the process really holds
+    // them: each pause's views carry every text to the controller too.)
     cuerpo = texto_de(19);
-    cuerpo.push_back(declarar("t1, t2", TipoDato::String));
+    cuerpo.push_back(declarar("t1", TipoDato::String));
     cuerpo.push_back(asignar("t1", "s"));
-    cuerpo.push_back(asignar("t2", "s"));
     Sesion bien = correr_programa(programa(cuerpo));
     EXPECT_EQ(bien.estado, EstadoSesion::Finalizado) << (bien.error ? bien.error->mensaje : "");
 }
