@@ -12,6 +12,7 @@
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
 #include "ejecucion/presupuesto.hpp"
+#include "ejecucion/sin_ventana.hpp"
 #include "interprete/interno.hpp"
 
 namespace tolvani {
@@ -161,6 +162,50 @@ TEST(PlazoEnUnPaso, ElPlazoPorEntregaEmpiezaConCadaOrden) {
     ASSERT_TRUE(s.error);
     EXPECT_EQ(s.error->mensaje, "El paso tardó más de 1 s; se detuvo la ejecución");
     EXPECT_EQ(s.error->bloque, id);
+}
+
+}  // namespace
+}  // namespace tolvani
+
+namespace tolvani {
+namespace {
+
+// The report of a run and its cut to the reply are made within the request's
+// time too: a report of thousands of lines whose time is up stops, rather
+// than answering long after its line's deadline.
+TEST(PlazoDelReporte, ElReporteYSuCorteMiranElPlazo) {
+    Sesion s = iniciar_sesion(programa({declarar("k"), para("k", "1", "3000", "1", {escribir("k")})}), 1);
+    correr_en_lotes(s);
+    ASSERT_EQ(s.estado, EstadoSesion::Finalizado);
+    const auto vencida = [] { return Cota(Cota::Reloj::now() - std::chrono::seconds(1), std::chrono::seconds(60), SIZE_MAX); };
+    Cota c = vencida();
+    EXPECT_THROW(reporte_de_sesion(std::move(s), 0, &c), CotaAgotada);
+    nlohmann::json grande = nlohmann::json::array();
+    for (int i = 0; i < 3000; ++i) grande.push_back("linea");
+    c = vencida();
+    EXPECT_THROW(tamano_json(grande, &c), CotaAgotada);
+    c = vencida();
+    EXPECT_THROW(acotar_json(grande, 100, &c), CotaAgotada);
+    // Within its time, the same as without a cota.
+    Cota holgada(Cota::Reloj::now() + std::chrono::hours(1), std::chrono::hours(1), SIZE_MAX);
+    nlohmann::json copia = grande;
+    EXPECT_EQ(acotar_json(grande, 100, &holgada), acotar_json(copia, 100));
+    EXPECT_EQ(grande, copia);
+}
+
+// A run its deadline stopped still gets its report: the report has its own
+// short grace beyond the deadline.
+TEST(PlazoDelReporte, UnaEjecucionDetenidaPorSuPlazoTieneSuReporte) {
+    PresupuestoEjecuciones p(std::chrono::milliseconds(200), std::size_t{1} << 30);
+    // Each turn joins and compares a text of 1 MiB.
+    const Programa prog =
+        programa({declarar("s", TipoDato::String), declarar("b", TipoDato::Boolean), declarar("k"),
+                  asignar("s", "\"x\""), para("k", "1", "20", "1", {asignar("s", "s + s")}),
+                  mientras("verdadero", {asignar("b", "s = s + \"x\"")})});
+    const nlohmann::json r = ejecutar_con_presupuesto(prog, {}, UINT64_MAX, std::nullopt, p, false, MAX_RESULTADOS);
+    EXPECT_EQ(r["estado"], "error");
+    EXPECT_EQ(r["error"]["mensaje"], mensaje_tiempo_agotado(std::chrono::milliseconds(200)));
+    EXPECT_FALSE(r["traza"].empty());
 }
 
 }  // namespace

@@ -597,6 +597,36 @@ TEST(Sesion, LaTrazaCitaUnTextoLargoAcotado) {
     }
 }
 
+// Names and expressions of the program are quoted whole up to a bound far
+// above what a student writes; past it, by their start and their length, in
+// every line that quotes them and in the line's function name: a loop over a
+// variable with a name of megabytes once wrote the name into every line.
+TEST(Sesion, LaTrazaCitaAcotadosLosNombresYExpresionesEnormes) {
+    auto corto = [](const std::string& t) {
+        return t.substr(0, LARGO_CITA_PROGRAMA) + "… (" + std::to_string(t.size()) + " caracteres)";
+    };
+    const std::string n = veces("n", LARGO_CITA_PROGRAMA + 1);
+    const std::string f = "F" + veces("f", 2 * LARGO_CITA_PROGRAMA);
+    const std::string e = "11111" + veces(" + 11111", 200);  // 1605 characters
+    const std::string a = "a" + veces("a", LARGO_CITA_PROGRAMA - 1);  // at the bound: whole
+    const Programa p = programa({declarar(n + ", " + a), asignar(n, e), asignar(a, n + " + 1"),
+                                 si(n + " > 0", {llamar(f, "")}), para(n, "1", "1", "1", {})},
+                                {funcion(f, {}, TipoRetorno::None, "", {escribir("1")})});
+    Sesion s = iniciar_sesion(clonar_programa(p), 1);
+    correr(s);
+    ASSERT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+    const std::vector<std::string> t = trazas(s);
+    for (const std::string& linea :
+         {"Declarar Entero " + corto(n) + ", " + a, corto(n) + " ← " + corto(e) + "  ⇒  2233311",
+          a + " ← " + corto(n + " + 1") + "  ⇒  2233312", "¿" + corto(n + " > 0") + "?  ⇒  Verdadero",
+          "Llamar " + corto(f) + "()", std::string("Escribir 1  ⇒  1"),
+          "Para " + corto(n) + " = 1 (hasta 1)  ⇒  continúa"})
+        EXPECT_NE(std::find(t.begin(), t.end(), linea), t.end()) << linea.substr(0, 80);
+    const auto en_f = std::find_if(s.traza.begin(), s.traza.end(), [&](const EntradaTraza& x) { return x.funcion() == f; });
+    ASSERT_NE(en_f, s.traza.end());
+    EXPECT_EQ(texto_traza(*en_f).find(" " + corto(f) + " · Escribir "), 3u);
+}
+
 // A function run alone quotes its arguments in its trace line as any line
 // does; its result line on the console writes them whole.
 TEST(Sesion, EjecutarSoloCitaSusArgumentosAcotados) {

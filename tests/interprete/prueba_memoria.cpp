@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "../ejecucion/ayuda_sesion.hpp"
+#include "modelo/pico_en_hijo.hpp"
 #include "ejecucion/sesion.hpp"
 #include "expr/analizador.hpp"
 #include "expr/valor.hpp"
@@ -225,6 +226,26 @@ TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
     cuerpo.push_back(llamar("G", "s, 100"));
     s = correr_programa(programa(cuerpo, {g}));
     EXPECT_EQ(s.error.value_or(ErrorSesion{}).mensaje, SIN_MEMORIA);
+}
+
+// What no charge sees is held all the same: the process's live memory
+// bounds the run, whatever holds it. Each call below gets a text of its own,
+// made for its argument (256 KiB, 200 deep: 50 MiB in all), which the run's
+// charges did not count; it peaked at six times the budget before its end.
+TEST_F(Memoria, LoQueNingunCargoVeTambienAcotaLaEjecucion) {
+    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    auto p = funcion("P", {Param{"s", TipoDato::String, false}, Param{"n", TipoDato::Integer, false}},
+                     TipoRetorno::None, "", {si("n > 0", {llamar("P", "s + \"x\", n - 1")})});
+    std::vector<Bloque> cuerpo = texto_de(18);
+    cuerpo.push_back(llamar("P", "s, 200"));
+    const Programa programa_p = programa(cuerpo, {p});
+    const long crecimiento = crece_en_hijo([&] {
+        Sesion s = correr_programa(clonar_programa(programa_p));
+        return s.error && s.error->mensaje == SIN_MEMORIA;
+    });
+    ASSERT_GE(crecimiento, 0) << "the run did not end with the memory error";
+    // The budget, and room for the thread's stack and the allocator's own.
+    EXPECT_LE(static_cast<std::size_t>(crecimiento) * 1024, PRESUPUESTO + PRESUPUESTO / 2) << crecimiento << " KiB";
 }
 
 // A text built by appending: each line of the trace quotes the text as it
