@@ -244,8 +244,8 @@ def suma_equilibrada(bytes_expr):
     """One output of a balanced + of 16-character literals, about
     `bytes_expr` bytes of expression."""
     literal = "'" + "0123456789abcdef" + "'"
-    # A leaf, its operator and its share of the parentheses.
-    n = bytes_expr // (len(literal) + 1 + 2)
+    # A leaf, its operator and its share of the parentheses (two pairs a node).
+    n = bytes_expr // (len(literal) + 1 + 4)
     expr = equilibrada(literal, n).replace(") and (", ")+(")
     return documento([main_con([bloque(1, "output", expr=expr, newline=True)])])
 
@@ -298,7 +298,7 @@ def correr(raiz):
     for m in (24, 25, 26):
         caso(f"Escribir una suma equilibrada de {m} MiB", suma_equilibrada(m * MIB))
     for primera in ("ñ", "a"):
-        caso(f"Declarar de nombres '{primera}aaaaaaa'-like, 63 MB", nombres_de_bytes(primera, 63_000_000))
+        caso(f"Declarar de nombres de 8 bytes, '{primera}' y letras, 63 MB", nombres_de_bytes(primera, 63_000_000))
 
 
 def main():
