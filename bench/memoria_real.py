@@ -260,6 +260,15 @@ def nombres_de_bytes(primera, bytes_programa):
     return documento([main_con([declarar(1, nombres), bloque(2, "output", expr="1", newline=True)])])
 
 
+def declarar_cada_nombre(primera, bytes_programa):
+    """As many Declarar blocks as fill the program, each of one 8-byte name."""
+    resto = 8 - len(primera.encode())
+    n = bytes_programa // len(linea(declarar(0, primera * 8)))
+    letras = itertools.product("abcdefghijklmnopqrstuvwxyz", repeat=resto)
+    return documento([main_con([declarar(k, primera + "".join(t))
+                                for k, t in enumerate(itertools.islice(letras, n))])])
+
+
 def correr(raiz):
     def archivo(doc):
         ruta = os.path.join(raiz, "p.tolvani")
@@ -299,6 +308,9 @@ def correr(raiz):
         caso(f"Escribir una suma equilibrada de {m} MiB", suma_equilibrada(m * MIB))
     for primera in ("ñ", "a"):
         caso(f"Declarar de nombres de 8 bytes, '{primera}' y letras, 63 MB", nombres_de_bytes(primera, 63_000_000))
+    for primera in ("ñ", "a"):
+        caso(f"un Declarar por nombre de 8 bytes, '{primera}' y letras, 63 MB",
+             declarar_cada_nombre(primera, 63_000_000))
 
 
 def main():
