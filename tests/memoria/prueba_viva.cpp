@@ -21,12 +21,13 @@ TEST(MemoriaViva, CuentaLoQueSeTomaYLoQueSeDevuelve) {
     auto bloque = std::make_unique<char[]>(8 * MiB);
     bloque[0] = 1;
     EXPECT_GE(memoria_viva(), antes + 8 * MiB);
-    // A million small blocks count with the allocator's own share of each.
+    // A million small blocks, each counted as the allocator sized it (glibc
+    // adds its rounding; a sanitizer's allocator counts what was asked).
     std::vector<std::unique_ptr<int>> pequenos;
     pequenos.reserve(1'000'000);
     const std::size_t con_lista = memoria_viva();
     for (int i = 0; i < 1'000'000; ++i) pequenos.push_back(std::make_unique<int>(i));
-    EXPECT_GE(memoria_viva(), con_lista + 1'000'000 * (sizeof(int) + 8));
+    EXPECT_GE(memoria_viva(), con_lista + 1'000'000 * sizeof(int));
     pequenos.clear();
     pequenos.shrink_to_fit();
     bloque.reset();
