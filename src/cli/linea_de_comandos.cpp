@@ -209,8 +209,8 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
     // Running out of memory ends the command with its report, never the process.
     // Whatever structure its work builds, the process holds no more than its
     // memory.
-    const LimiteProceso limite(limite_de_servicio());
-    bloques_grandes_aparte();
+    const LimiteProceso limite(limite_de_servicio(), residente_de_servicio());
+    asignador_de_servicio();
     try {
         return modo_de_archivo(modo, args, salida);
     } catch (const std::bad_alloc&) {

@@ -117,6 +117,14 @@ std::shared_ptr<PlazoEjecucion> plazo_editor() {
                                             PlazoEjecucion::Reloj::time_point::max(), TIEMPO_PASO_EDITOR);
 }
 
+std::size_t residente_de_servicio() {
+    // A sixteenth more aside: the system's count is read between stages and
+    // every few MiB of growth, and a stage that writes into blocks already
+    // counted (or that the allocator keeps) grows it unseen meanwhile.
+    const std::size_t total = presupuesto_memoria();
+    return sumar_tope(memoria_residente(), total - std::min(total, RESERVA_PROCESO + margen_techo() + total / 16));
+}
+
 std::size_t limite_de_servicio() {
     const std::size_t total = presupuesto_memoria();
     return limite_desde_ahora(total - std::min(total, RESERVA_PROCESO + margen_techo()));
@@ -130,7 +138,9 @@ PresupuestoEjecuciones::PresupuestoEjecuciones(std::chrono::milliseconds tiempo,
 
 bool PresupuestoEjecuciones::vencido() const { return std::chrono::steady_clock::now() >= fin_; }
 
-bool PresupuestoEjecuciones::memoria_excedida() const { return memoria_viva() > limite_vivo_; }
+bool PresupuestoEjecuciones::memoria_excedida() const {
+    return memoria_viva() > limite_vivo_ || residente_excedida();
+}
 
 std::shared_ptr<PlazoEjecucion> PresupuestoEjecuciones::plazo_ejecucion() const {
     auto plazo = std::make_shared<PlazoEjecucion>(mensaje_tiempo_agotado(tiempo_), fin_);
@@ -253,6 +263,7 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
         // event: it is joined first, so that they are gone before the report
         // copies the run's texts, however late that thread gets the CPU.
         sesion.cerrar();
+        devolver_lo_libre();
         // Stopped inside a step, the run names that step's block.
         const std::string ultimo = sesion.error              ? sesion.error->bloque
                                    : sesion.traza.empty() ? std::string()

@@ -32,6 +32,9 @@ inline constexpr std::size_t RESERVA_PROCESO = std::size_t{16} << 20;
 // process's own and the room a step may still take past the bound before its
 // allocation is refused (margen_techo).
 std::size_t limite_de_servicio();
+// The same for the process's resident size (code, stacks and the
+// allocator's kept pages included), from what it holds as it starts.
+std::size_t residente_de_servicio();
 // No reply of the protocol server is longer than this.
 inline constexpr std::size_t MAX_RESPUESTA = std::size_t{64} << 20;
 // A run's texts within a reply: the result is written out twice (value and

@@ -7,6 +7,7 @@
 
 #include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sesion.hpp"
+#include "memoria/viva.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/cota.hpp"
 
@@ -85,6 +86,7 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
     std::size_t usadas = 0;
     correr_con_plazo(sesion, entradas, usadas, limite, nullptr);
     sesion.cerrar();  // the run's frames go before the report copies its texts
+    devolver_lo_libre();
     return reporte_de_sesion(std::move(sesion), usadas, cota);
 }
 

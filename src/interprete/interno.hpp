@@ -222,6 +222,8 @@ struct CacheInterprete {
     // `expresiones` hold with their texts.
     std::size_t memoria_cargada = 0;
     std::size_t memoria_arboles = 0;
+    // Nodes charged since the process's resident size was last looked at.
+    std::uint32_t nodos_sin_mirar = 0;
     std::size_t memoria_expresiones = 0;
     std::size_t memoria_salida = 0;
     std::deque<std::size_t> trazas;
@@ -310,11 +312,11 @@ std::size_t memoria_retenida(Interprete& it);
 // Throws MemoriaRehusada once the process holds more than the run may: its
 // allocations are counted, whatever structure holds them.
 inline void mirar_memoria(const Interprete& it) {
-    if (memoria_viva() > it.limite_memoria) throw MemoriaRehusada{};
+    if (memoria_viva() > it.limite_memoria || residente_excedida_si_crecio()) throw MemoriaRehusada{};
 }
 // Looks at the bounds: throws PlazoVencido when the time is passed (the run
-// ends with its message), MemoriaRehusada past its memory, else grants the
-// next TRAMO_TRABAJO units.
+// ends with its message), MemoriaRehusada past its memory or past the
+// process's resident bound, else grants the next TRAMO_TRABAJO units.
 void revisar_plazo(Interprete& it);
 // Charges `n` units of work to the run; inline, as every text copied or
 // compared and every pause in a batch is charged.

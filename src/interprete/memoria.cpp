@@ -73,9 +73,22 @@ void soltar_memoria(Interprete& it, std::size_t bytes) {
     cargada -= std::min(bytes, cargada);
 }
 
+namespace {
+constexpr std::uint32_t NODOS_RESIDENTE = 1024;
+}  // namespace
+
 void MedidaEjecucion::cargar(std::size_t bytes) {
     if (reservar_memoria(it_, bytes)) throw MemoriaRehusada{};
-    cache_de(it_).memoria_arboles += bytes;
+    CacheInterprete& c = cache_de(it_);
+    c.memoria_arboles += bytes;
+    // Preparing a run makes millions of nodes between two steps: what the
+    // process holds is looked at as they are made too, the system's count
+    // every NODOS_RESIDENTE of them.
+    mirar_memoria(it_);
+    if (++c.nodos_sin_mirar >= NODOS_RESIDENTE) {
+        c.nodos_sin_mirar = 0;
+        if (residente_excedida()) throw MemoriaRehusada{};
+    }
 }
 
 void MedidaEjecucion::soltar(std::size_t bytes) {

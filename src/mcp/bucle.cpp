@@ -1,9 +1,6 @@
 #include "mcp/bucle.hpp"
 
 #include <cstdlib>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <istream>
 #include <new>
 #include <optional>
@@ -348,18 +345,9 @@ std::vector<std::string> atender_linea(std::string_view linea, const std::filesy
 }
 
 int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostream& errores) {
-#if defined(__GLIBC__)
-    // A line's bound is for the process, not only for what it charges. A
-    // run steps on a thread of its own, which glibc gives an arena of its
-    // own: what the line's reading freed in the main arena stayed resident
-    // beside what the run then took, and a run of a million blocks peaked
-    // some 46 MiB past the GiB. One arena lets the run reuse that memory;
-    // the server's threads take turns, so they do not contend for it.
-    mallopt(M_ARENA_MAX, 1);
-#endif
     // Whatever a line builds, the process holds no more than its memory.
-    const LimiteProceso limite(limite_de_servicio());
-    bloques_grandes_aparte();
+    const LimiteProceso limite(limite_de_servicio(), residente_de_servicio());
+    asignador_de_servicio();
     std::filesystem::path raiz = raiz_del_proyecto();
     errores << "tolvani-mcp " << VERSION << " · proyecto: " << raiz.string() << '\n';
     errores.flush();

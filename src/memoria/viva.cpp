@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <new>
+
+#include <unistd.h>
 
 namespace tolvani {
 
@@ -16,6 +20,12 @@ namespace {
 
 std::atomic<std::size_t> g_vivos{0};
 std::atomic<std::size_t> g_limite_proceso{SIZE_MAX};
+std::atomic<std::size_t> g_limite_residente{SIZE_MAX};
+// The heap's count when the resident size was last read.
+std::atomic<std::size_t> g_vivos_al_mirar{0};
+// The resident size after the allocator last gave back what it kept.
+std::atomic<std::size_t> g_tras_recorte{0};
+constexpr std::size_t RECORTE_SIGUIENTE = std::size_t{16} << 20;
 
 // The calling thread's ceiling (SIZE_MAX: none) and whether it refused an
 // allocation. Plain values with constant initialisers: reading them costs no
@@ -23,12 +33,22 @@ std::atomic<std::size_t> g_limite_proceso{SIZE_MAX};
 thread_local std::size_t t_techo = SIZE_MAX;
 thread_local bool t_rebasado = false;
 thread_local std::uint64_t t_reservas = 0;
+// How often and when the calling thread last read the resident size.
+constexpr std::uint32_t LLAMADAS_RELOJ = 64;
+thread_local std::uint32_t t_llamadas = 0;
+thread_local std::chrono::steady_clock::time_point t_ultima_lectura{};
 
-void contar(void* p) { g_vivos.fetch_add(malloc_usable_size(p), std::memory_order_relaxed); }
+// A block holds its usable bytes and the allocator's header before them:
+// millions of small nodes hold that much more than they ask for.
+constexpr std::size_t CABECERA = sizeof(std::size_t);
+
+std::size_t bytes_de(void* p) { return malloc_usable_size(p) + CABECERA; }
+
+void contar(void* p) { g_vivos.fetch_add(bytes_de(p), std::memory_order_relaxed); }
 
 void descontar(void* p) {
     if (p == nullptr) return;
-    g_vivos.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    g_vivos.fetch_sub(bytes_de(p), std::memory_order_relaxed);
 }
 
 // Whether `n` bytes more would pass the thread's ceiling.
@@ -92,10 +112,11 @@ std::uint64_t reservas_del_hilo() { return t_reservas; }
 
 std::size_t memoria_viva() { return g_vivos.load(std::memory_order_relaxed); }
 
-void bloques_grandes_aparte() {
+void asignador_de_servicio() {
 #if defined(__GLIBC__)
     // Setting it also stops glibc from moving it.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(UMBRAL_BLOQUE_APARTE));
+    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
@@ -105,11 +126,71 @@ std::size_t limite_desde_ahora(std::size_t bytes) {
     return std::min(sumar_tope(memoria_viva(), bytes), limite_proceso());
 }
 
-LimiteProceso::LimiteProceso(std::size_t bytes) : anterior_(limite_proceso()) {
+LimiteProceso::LimiteProceso(std::size_t bytes, std::size_t residente)
+    : anterior_(limite_proceso()), residente_anterior_(g_limite_residente.load(std::memory_order_relaxed)) {
     g_limite_proceso.store(std::min(bytes, anterior_), std::memory_order_relaxed);
+    g_limite_residente.store(std::min(residente, residente_anterior_), std::memory_order_relaxed);
 }
 
-LimiteProceso::~LimiteProceso() { g_limite_proceso.store(anterior_, std::memory_order_relaxed); }
+LimiteProceso::~LimiteProceso() {
+    g_limite_proceso.store(anterior_, std::memory_order_relaxed);
+    g_limite_residente.store(residente_anterior_, std::memory_order_relaxed);
+}
+
+std::size_t memoria_residente() {
+    // The second field of statm: pages resident now.
+    std::FILE* f = std::fopen("/proc/self/statm", "re");
+    if (f == nullptr) return 0;
+    unsigned long total = 0, residentes = 0;
+    const int leidos = std::fscanf(f, "%lu %lu", &total, &residentes);
+    std::fclose(f);
+    if (leidos != 2) return 0;
+    return static_cast<std::size_t>(residentes) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+void devolver_lo_libre() {
+    if (g_limite_residente.load(std::memory_order_relaxed) == SIZE_MAX) return;
+#if defined(__GLIBC__)
+    malloc_trim(0);
+    g_tras_recorte.store(memoria_residente(), std::memory_order_relaxed);
+#endif
+}
+
+bool residente_excedida_si_crecio() {
+    if (g_limite_residente.load(std::memory_order_relaxed) == SIZE_MAX) return false;
+    const std::size_t vivos = memoria_viva();
+    const std::size_t antes = g_vivos_al_mirar.load(std::memory_order_relaxed);
+    if (vivos >= sumar_tope(antes, CRECIMIENTO_RESIDENTE) || vivos + CRECIMIENTO_RESIDENTE <= antes)
+        return residente_excedida();
+    // Pages of blocks already counted, or kept by the allocator, are
+    // written without the count moving: the system's count is read every
+    // millisecond as well, the clock every LLAMADAS_RELOJ calls.
+    if (++t_llamadas % LLAMADAS_RELOJ != 0) return false;
+    const auto ahora = std::chrono::steady_clock::now();
+    if (ahora - t_ultima_lectura < std::chrono::milliseconds(1)) return false;
+    t_ultima_lectura = ahora;
+    return residente_excedida();
+}
+
+bool residente_excedida() {
+    const std::size_t limite = g_limite_residente.load(std::memory_order_relaxed);
+    if (limite == SIZE_MAX) return false;
+    g_vivos_al_mirar.store(memoria_viva(), std::memory_order_relaxed);
+    std::size_t ahora = memoria_residente();
+    if (ahora <= limite) return false;
+#if defined(__GLIBC__)
+    // Freed blocks the allocator still keeps go back to the system first:
+    // only what is really held past the bound ends the work. Not again
+    // until the process has grown by RECORTE_SIGUIENTE since the last time,
+    // as a search of the whole heap takes a while.
+    if (ahora >= sumar_tope(g_tras_recorte.load(std::memory_order_relaxed), RECORTE_SIGUIENTE)) {
+        malloc_trim(0);
+        ahora = memoria_residente();
+        g_tras_recorte.store(ahora, std::memory_order_relaxed);
+    }
+#endif
+    return ahora > limite;
+}
 
 TechoMemoria::TechoMemoria(std::size_t techo) : anterior_(t_techo), rebasado_antes_(t_rebasado) {
     t_techo = techo;

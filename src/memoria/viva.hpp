@@ -29,24 +29,51 @@ std::size_t limite_proceso();
 // holds now, within limite_proceso().
 std::size_t limite_desde_ahora(std::size_t bytes);
 
-// While it lives, limite_proceso() is `bytes` (or less, when the one before
-// was less); the one before comes back when it goes.
+// While it lives, limite_proceso() is `bytes` and the process's resident
+// size is bound by `residente` (each or less, when the one before was less);
+// the ones before come back when it goes.
 class LimiteProceso {
 public:
-    explicit LimiteProceso(std::size_t bytes);
+    LimiteProceso(std::size_t bytes, std::size_t residente);
     ~LimiteProceso();
     LimiteProceso(const LimiteProceso&) = delete;
     LimiteProceso& operator=(const LimiteProceso&) = delete;
 
 private:
     std::size_t anterior_;
+    std::size_t residente_anterior_;
 };
 
-// From now on, blocks of UMBRAL_BLOQUE_APARTE bytes or more come straight
-// from the system and go back to it when freed. glibc otherwise raises that
-// threshold as such blocks are freed, and then keeps them in its heap: a run
-// of many large texts held tens of MiB more than it counted.
-void bloques_grandes_aparte();
+// The process's resident size (what the system counts it holding: code,
+// stacks, and the pages the allocator keeps beside the blocks it counts).
+std::size_t memoria_residente();
+// Whether the process is past the resident bound of its LimiteProceso (never
+// without one), once the allocator has given back the freed pages it kept. A
+// read of the system's count: for the looks that come with the clock, not
+// for every step.
+bool residente_excedida();
+// The same, read only when the heap has grown by CRECIMIENTO_RESIDENTE since
+// the system's count was last read, or a millisecond has passed: cheap
+// enough for every step and charge.
+bool residente_excedida_si_crecio();
+inline constexpr std::size_t CRECIMIENTO_RESIDENTE = std::size_t{8} << 20;
+// Under a resident bound, gives the system back what the allocator keeps
+// freed (a run's trees, as it ends), so that the next stage does not grow the
+// process past it while its count is still low.
+void devolver_lo_libre();
+
+// The allocator of a process whose whole memory is bounded (the protocol
+// server, the command line), so that what it keeps stays near what it
+// counts: blocks of UMBRAL_BLOQUE_APARTE bytes or more come straight from
+// the system and go back to it when freed (glibc otherwise raises that
+// threshold as such blocks are freed, and keeps them in its heap: a run of
+// many large texts held tens of MiB more than it counted); and all threads
+// share one arena. A run steps on a thread of its own, which glibc gives an
+// arena of its own: what the reading and validating freed in the main arena
+// stayed resident beside what the run then took (a run of a million blocks
+// peaked some 46 MiB past the GiB). The threads take turns, so they do not
+// contend for it.
+void asignador_de_servicio();
 inline constexpr std::size_t UMBRAL_BLOQUE_APARTE = std::size_t{256} << 10;
 
 // While it lives, an operator new of the calling thread that would take

@@ -33,10 +33,12 @@ void Cota::paso() {
 void Cota::mirar_reloj() const {
     if (fin_ && Reloj::now() >= *fin_) throw CotaAgotada(CotaAgotada::Motivo::Tiempo, mensaje_tiempo_agotado(tiempo_));
     mirar_memoria();
+    if (limite_vivo_ != SIZE_MAX && residente_excedida())
+        throw CotaAgotada(CotaAgotada::Motivo::Memoria, mensaje_memoria_agotada(memoria_));
 }
 
 void Cota::mirar_memoria() const {
-    if (memoria_viva() > limite_vivo_)
+    if (memoria_viva() > limite_vivo_ || (limite_vivo_ != SIZE_MAX && residente_excedida_si_crecio()))
         throw CotaAgotada(CotaAgotada::Motivo::Memoria, mensaje_memoria_agotada(memoria_));
 }
 

@@ -84,10 +84,10 @@ TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
     const std::size_t ahora = memoria_viva();
     EXPECT_GE(limite_desde_ahora(MiB), ahora + MiB - MiB / 16);
     {
-        const LimiteProceso limite(ahora + 2 * MiB);
+        const LimiteProceso limite(ahora + 2 * MiB, SIZE_MAX);
         EXPECT_EQ(limite_desde_ahora(64 * MiB), ahora + 2 * MiB);
         // A nested one never widens it.
-        const LimiteProceso mayor(ahora + 8 * MiB);
+        const LimiteProceso mayor(ahora + 8 * MiB, SIZE_MAX);
         EXPECT_EQ(limite_proceso(), ahora + 2 * MiB);
     }
     EXPECT_EQ(limite_proceso(), SIZE_MAX);
