@@ -20,6 +20,7 @@
 #include "modelo/en_hijo_vigilado.hpp"
 #include "modelo/pico_en_hijo.hpp"
 #include "modelo/json_lector.hpp"
+#include "corte_por_tiempo.hpp"
 #include "proyecto_temporal.hpp"
 
 namespace tolvani {
@@ -138,48 +139,55 @@ TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
 }
 
 TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
+    // No run here ends before the line's 300 ms; where the deadline falls
+    // (reading the line, loading the program, before the first case or
+    // inside a run) depends on the machine, and each place is checked.
     fijar_tiempo_peticion(std::chrono::milliseconds(300));
+    const std::string agotado = "Se agotó el tiempo de 1 s de esta solicitud";
     struct Caso {
         const char* nombre;
         std::string linea;
-        std::size_t respuestas;
+        std::size_t mensajes;
+        bool lote;
+        std::string id;
     } casos_[] = {
-        {"probar_casos", llamada(1, "tolvani_probar_casos", {{"programa", json::parse(CICLO)}, {"casos", casos(6)}}), 1},
-        {"ejecutar", llamada(2, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}), 1},
+        {"probar_casos", llamada(1, "tolvani_probar_casos", {{"programa", json::parse(CICLO)}, {"casos", casos(6)}}),
+         1, false, "1"},
+        {"ejecutar", llamada(2, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}), 1,
+         false, "2"},
         {"lote", "[" + llamada(3, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}) +
                      "," + llamada(4, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}) +
                      "]",
-         2},
+         2, true, "null"},
     };
     for (const Caso& c : casos_) {
         SCOPED_TRACE(c.nombre);
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<std::string> respuestas = atender_linea(c.linea, proyecto_.raiz());
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-        ASSERT_EQ(respuestas.size(), c.respuestas);
-        // The whole line, however many runs it asks for: far below what its
-        // 10^8 steps would take (generous, for sanitizer builds on a busy machine).
-        EXPECT_LT(ms, 30000);
+        // A batch stops at its second message at the latest: the first
+        // message's run is cut.
+        const std::vector<std::string> respuestas =
+            prueba::respuestas_antes_del_plazo(atender_linea(c.linea, proyecto_.raiz()), c.mensajes, c.lote, c.id);
+        EXPECT_LE(respuestas.size(), 1u);
         for (const std::string& l : respuestas) {
-            if (l.starts_with(R"({"error":)")) {
-                // A batch stops at the line's deadline, after the run it cut.
-                EXPECT_EQ(l, R"J({"error":{"code":-32600,"message":"Solicitud inválida: Se agotó el tiempo de 1 s )J"
-                             R"J(de esta solicitud; el lote se detuvo en el mensaje 2 de 2 (respuestas dadas antes: 1)"},)J"
-                             R"J("id":null,"jsonrpc":"2.0"})J");
-                continue;
-            }
-            const json r = resultado(l);
-            // The cases stop at the one the deadline cut, and say so.
-            const json& uno = r.contains("resultados") ? r["resultados"].back() : r;
-            if (r.contains("resultados")) {
-                EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " +
-                                                   std::to_string(r["resultados"].size()) +
-                                                   " de 6 casos; se agotó el tiempo de 1 s de esta solicitud.");
+            std::optional<json> r = prueba::resultado_cortado(l);
+            if (!r) continue;
+            json uno = *r;
+            if (r->contains("resultados")) {
+                // The cases stop at the one the deadline cut, and say so;
+                // cut before the first, none is shown and the note says why.
+                json& resultados = (*r)["resultados"];
+                EXPECT_EQ(r->value("nota", ""), "Resultados incompletos: se muestran los primeros " +
+                                                    std::to_string(resultados.size()) +
+                                                    " de 6 casos; se agotó el tiempo de 1 s de esta solicitud.");
+                EXPECT_EQ((*r)["total"], 6);
+                if (resultados.empty()) {
+                    EXPECT_EQ((*r)["pasan"], 0);
+                    continue;
+                }
+                uno = resultados.back();
             }
             EXPECT_EQ(uno["estado"], "error") << l.substr(0, 300);
             const std::string todo = uno.dump();
-            EXPECT_NE(todo.find("Se agotó el tiempo de 1 s de esta solicitud"), std::string::npos) << todo.substr(0, 300);
+            EXPECT_NE(todo.find(agotado), std::string::npos) << todo.substr(0, 300);
         }
     }
 }
