@@ -226,17 +226,23 @@ TEST_F(Presupuesto, LosCasosSeDetienenAlAgotarseElTiempoYLoDicen) {
     // ones run are there, passing, and the note says how many of how many.
     fijar_tiempo_peticion(std::chrono::milliseconds(300));
     const json caso = {{"salida_esperada", {"x"}}};
-    const json r = probar_vigilado({{"programa", imprime(0)}, {"casos", json(std::vector<json>(50000, caso))}},
-                                   proyecto_.raiz());
-    ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
-    const std::size_t n = r["resultados"].size();
+    const json argumentos = {{"programa", imprime(0)}, {"casos", json(std::vector<json>(50000, caso))}};
+    // On a busy machine the deadline may fall before the first case (a
+    // process's first request also pays its one-time set-up): that answer
+    // is checked as well, and the request is made again until cases ran.
+    std::size_t n = 0;
+    for (int intento = 0; intento < 10 && n == 0; ++intento) {
+        const json r = probar_vigilado(argumentos, proyecto_.raiz());
+        ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
+        n = r["resultados"].size();
+        EXPECT_LT(n, 50000u);
+        EXPECT_EQ(r["total"], 50000);
+        // All pass but perhaps the last, cut inside its run.
+        EXPECT_GE(r["pasan"].get<std::size_t>() + 1, n);
+        EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
+                                           " de 50000 casos; se agotó el tiempo de 1 s de esta solicitud.");
+    }
     EXPECT_GT(n, 0u);
-    EXPECT_LT(n, 50000u);
-    EXPECT_EQ(r["total"], 50000);
-    // All pass but perhaps the last, cut inside its run.
-    EXPECT_GE(r["pasan"].get<std::size_t>() + 1, n);
-    EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
-                                       " de 50000 casos; se agotó el tiempo de 1 s de esta solicitud.");
 }
 
 TEST_F(Presupuesto, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
