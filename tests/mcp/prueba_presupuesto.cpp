@@ -211,11 +211,11 @@ json imprime(int veces) {
 
 // The result of tolvani_probar_casos in a watched child, so that a
 // regression that runs every case (minutes) fails instead of holding the suite.
-json probar_vigilado(const json& argumentos, const std::filesystem::path& raiz) {
+json probar_vigilado(const json& argumentos, const std::filesystem::path& raiz, unsigned segundos = 60) {
     const std::string r = prueba::en_hijo_vigilado([&] {
         SalidaHerramienta s = mcp_herramienta("tolvani_probar_casos", argumentos, raiz);
         return s.fallo() ? "falla: " + *s.error : s.valor.dump();
-    }, 60);
+    }, segundos);
     auto v = leer_json(r);
     EXPECT_TRUE(v.has_value()) << r.substr(0, 300);
     return v ? *v : json();
@@ -284,13 +284,15 @@ TEST_F(Presupuesto, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
 
 TEST_F(Presupuesto, ContieneBuscaEnTiempoLinealDentroDeLaSolicitud) {
     // An output of 4 Mi 'a' and a "contiene" of 2 Mi characters, 'a'…'a'
-    // then 'b': a search that starts over at every position takes minutes;
-    // a linear one is done long before the request's 10 s, and the case
-    // reports the text missing, with no note of a cut.
-    fijar_tiempo_peticion(std::chrono::seconds(10));
+    // then 'b': a search that starts over at every position takes hours,
+    // and the watched child ends it; a linear one takes seconds, and the
+    // case reports the text missing, with no note of a cut. The request and
+    // the child have time to spare: on a busy machine under the sanitizers
+    // the linear search took up to 45 s, and a bound of 10 s cut it.
+    fijar_tiempo_peticion(std::chrono::minutes(10));
     const std::string aguja = std::string((1 << 21) - 1, 'a') + "b";
     const json casos = json::array({{{"contiene", {aguja, std::string(1 << 21, 'a')}}}});
-    const json r = probar_vigilado({{"programa", imprime(22)}, {"casos", casos}}, proyecto_.raiz());
+    const json r = probar_vigilado({{"programa", imprime(22)}, {"casos", casos}}, proyecto_.raiz(), 240);
     ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
     EXPECT_FALSE(r.contains("nota")) << r["nota"];
     ASSERT_EQ(r["resultados"].size(), 1u);
