@@ -76,12 +76,14 @@ TEST(PlazoEnUnPaso, SinPlazoLaEvaluacionTerminaYCuentaSuTrabajo) {
     }
 }
 
-// A program that builds two equal 1 MiB texts and then compares them in one
-// assignment (TERMINOS comparisons), or does the case's other work.
-Programa programa_largo(const std::string& expresion, std::string& id_paso) {
+// A program that builds two equal texts of 2^`duplicaciones` characters
+// (1 MiB) and then compares them in one assignment (TERMINOS comparisons),
+// or does the case's other work.
+Programa programa_largo(const std::string& expresion, std::string& id_paso, int duplicaciones = 20) {
     Programa p = programa({declarar("s, t", TipoDato::String), declarar("i"), declarar("ok", TipoDato::Boolean),
-                           asignar("s", "'a'"), para("i", "1", "20", "", {asignar("s", "s & s")}), asignar("t", "s"),
-                           asignar("ok", expresion)});
+                           asignar("s", "'a'"),
+                           para("i", "1", std::to_string(duplicaciones), "", {asignar("s", "s & s")}),
+                           asignar("t", "s"), asignar("ok", expresion)});
     id_paso = p.functions[0].body.back().id;
     return p;
 }
@@ -143,13 +145,15 @@ TEST(PlazoEnUnPaso, SoltarLaSesionDetieneElPasoEnCurso) {
 TEST(PlazoEnUnPaso, ElPlazoPorEntregaEmpiezaConCadaOrden) {
     // The editor's bound counts from each command the interpreter takes: the
     // quick steps before never add up to it, and the step that would walk a
-    // long text 4 096 times (a minute's work) stops at it. One second is far
-    // below that step and far above any of the others.
+    // 128 KiB text 16 384 times (many seconds' work) stops at it. One second
+    // is far below that step and far above any of the others: each stores a
+    // text of 128 KiB at most (of 1 MiB, storing took more than a second on
+    // a busy machine under the sanitizers).
     std::string id;
     const auto por_entrega = std::chrono::milliseconds(1000);
     auto plazo = std::make_shared<PlazoEjecucion>(mensaje_paso_largo(por_entrega),
                                                   PlazoEjecucion::Reloj::time_point::max(), por_entrega);
-    Sesion s = iniciar_sesion(programa_largo(equilibrada("s[1048575] = 'a'", "and", 4096), id), 1, std::nullopt,
+    Sesion s = iniciar_sesion(programa_largo(equilibrada("s[131071] = 'a'", "and", 16384), id, 17), 1, std::nullopt,
                               plazo);
     avanzar_sesion(s);
     // A run left paused longer than the bound steps on: the time counts from

@@ -114,7 +114,10 @@ std::size_t revisar(const DiagramaFuncion& d, const ContextoPintura& ctx, const 
     return el.size();
 }
 
-void recorrer(const Funcion& f, const std::string& nombre_funcion, int actuales) {
+// The zooms each function is looked through at.
+constexpr float ZOOMS[] = {0.6f, 1.0f, 1.6f};
+
+void recorrer(const Funcion& f, const std::string& nombre_funcion, int actuales, float z) {
     DiagramaFuncion d = diagramar_funcion(f, medidor_estimado());
     // A breakpoint with a condition on every third block, beside the loops'
     // return lines and the branches.
@@ -124,43 +127,48 @@ void recorrer(const Funcion& f, const std::string& nombre_funcion, int actuales)
     }
     DatosDisposicion datos = datos_de(d);
     std::size_t vistos = 0;
-    for (const float z : {0.6f, 1.0f, 1.6f}) {
-        const RectP area{300, 100, 1072, 790};  // the canvas with both side bars at 1440 × 900
-        const float alto = area.y1 - area.y0;
-        int n = 0;
-        for (float y = 0; y < d.alto * z + alto && n < 400; y += alto * 0.8f, ++n) {
-            ContextoPintura ctx;
-            ctx.area = area;
-            ctx.zoom = z;
-            ctx.origen = {area.x0 + ((area.x1 - area.x0) - d.ancho * z) / 2, area.y0 - y};
-            ctx.conteos = &datos.conteos;
-            ctx.superposicion = &datos.sup;
-            // The current block: each in turn, among the first ones.
-            const Caja& k = d.cajas[std::size_t(n) % std::min<std::size_t>(d.cajas.size(), actuales)];
-            ctx.bloque_actual = k.id;
-            ctx.estado_actual = ESTADO_PAUSA;
-            datos.sup.actual = std::pair<IdBloque, std::string>{k.id, "total + precio * cantidad   →   120 + 35 * 4"};
-            const std::string donde = nombre_funcion + " zoom " + std::to_string(z) + " y " + std::to_string(y);
-            vistos += revisar(d, ctx, donde);
-            if (::testing::Test::HasFailure()) return;
-        }
+    const RectP area{300, 100, 1072, 790};  // the canvas with both side bars at 1440 × 900
+    const float alto = area.y1 - area.y0;
+    int n = 0;
+    for (float y = 0; y < d.alto * z + alto && n < 400; y += alto * 0.8f, ++n) {
+        ContextoPintura ctx;
+        ctx.area = area;
+        ctx.zoom = z;
+        ctx.origen = {area.x0 + ((area.x1 - area.x0) - d.ancho * z) / 2, area.y0 - y};
+        ctx.conteos = &datos.conteos;
+        ctx.superposicion = &datos.sup;
+        // The current block: each in turn, among the first ones.
+        const Caja& k = d.cajas[std::size_t(n) % std::min<std::size_t>(d.cajas.size(), actuales)];
+        ctx.bloque_actual = k.id;
+        ctx.estado_actual = ESTADO_PAUSA;
+        datos.sup.actual = std::pair<IdBloque, std::string>{k.id, "total + precio * cantidad   →   120 + 35 * 4"};
+        const std::string donde = nombre_funcion + " zoom " + std::to_string(z) + " y " + std::to_string(y);
+        vistos += revisar(d, ctx, donde);
+        if (::testing::Test::HasFailure()) return;
     }
-    EXPECT_GT(vistos, 0u) << nombre_funcion;
+    EXPECT_GT(vistos, 0u) << nombre_funcion << " zoom " << z;
 }
 
 TEST(DisposicionSuperpuesta, EnLosEjemplosNadaSeTapa) {
     for (const Ejemplo& e : EJEMPLOS) {
         const Programa p = e.construir();
-        for (const Funcion& f : p.functions) {
-            recorrer(f, std::string(e.titulo) + "/" + f.name, 1000);
-            if (::testing::Test::HasFailure()) return;
-        }
+        for (const Funcion& f : p.functions)
+            for (const float z : ZOOMS) {
+                recorrer(f, std::string(e.titulo) + "/" + f.name, 1000, z);
+                if (::testing::Test::HasFailure()) return;
+            }
     }
 }
 
-TEST(DisposicionSuperpuesta, EnUnaFuncionDeDosMilBloquesNadaSeTapa) {
-    recorrer(prueba::GeneradorFuncion(2000).funcion(), "grande", 60);
+// One test per zoom: the longest of the canvas tests, dealt among the
+// program's processes instead of filling one of them.
+class DisposicionGrande : public ::testing::TestWithParam<float> {};
+
+TEST_P(DisposicionGrande, EnUnaFuncionDeDosMilBloquesNadaSeTapa) {
+    recorrer(prueba::GeneradorFuncion(2000).funcion(), "grande", 60, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(PorZoom, DisposicionGrande, ::testing::ValuesIn(ZOOMS));
 
 // Where the input box stands no mark goes: counts and values find another
 // place or are left out.

@@ -2,10 +2,12 @@
 # The window stays responsive while a program fills a 1 000 000-element
 # array at "Instantáneo" with the Variables tab current, folded as it starts
 # and unfolded: after F5, each press of F (wide view on and off) shows on
-# screen, at every moment of the run. The bound, 6 s, tells a window that
-# stopped answering from one slowed by a busy machine (the suite runs window
-# tests side by side on the software renderer); how fast it answers is the
-# array window bench's figure (bench/panel_derecho.sh).
+# screen while the run is still going (its thread, "interprete", is there
+# after the change is seen; the run lasts minutes, the presses seconds). A
+# window held until the run ends never shows a press: the suite's timeout
+# ends the test, and the last line printed names the press. How fast it
+# answers is the array window bench's figure (bench/panel_derecho.sh): no
+# bound here, which a busy machine could break.
 # Usage: arreglo_xvfb.sh <tolvani>
 set -uo pipefail
 
@@ -34,36 +36,44 @@ sleep 2
 muestra() {
   "$FOTO" pixeles root 1300 160 1200 300 1380 420 2>/dev/null
 }
-LIMITE=6.0
-# Presses F and waits up to LIMITE for the screen to change; prints the wait.
+# Whether the run's thread is there: started by F5, gone when it ends.
+corre() {
+  grep -qx interprete /proc/"$APID"/task/*/comm 2>/dev/null
+}
+# Presses F and waits for the screen to change, then for as long as the run
+# goes on; prints whether the change came while it ran.
 responde() {
-  local antes t0 ahora ahora_se_ve
+  local antes ahora_se_ve
   antes=$(muestra)
-  t0=$(date +%s.%N)
   xdotool key f
   while :; do
-    ahora=$(date +%s.%N)
-    # The screenshot taken after `ahora` shows the screen as it was then
-    # or later: a change seen there came within (its end − t0).
     if ahora_se_ve=$(muestra) && [ "$ahora_se_ve" != "$antes" ]; then
-      ahora=$(date +%s.%N)
-      awk -v a="$t0" -v b="$ahora" 'BEGIN {printf "%.2f s", b - a}'
-      awk -v a="$t0" -v b="$ahora" -v l="$LIMITE" 'BEGIN {exit !(b - a <= l)}'
-      return
-    fi
-    if awk -v a="$t0" -v b="$ahora" -v l="$LIMITE" 'BEGIN {exit !(b - a > l)}'; then
-      echo "nada tras $LIMITE s"
+      # The thread there after the change was seen: it came during the run.
+      if corre; then
+        echo "vista durante la ejecución"
+        return
+      fi
+      echo "vista, pero la ejecución ya había terminado"
       return 1
     fi
+    kill -0 "$APID" 2>/dev/null || { echo "el editor terminó"; return 1; }
+    corre || { echo "la ejecución terminó sin que se viera"; return 1; }
   done
 }
 
 xdotool key F5
+# The run started: each press is seen against it.
+until corre; do
+  kill -0 "$APID" 2>/dev/null || { echo "FALLA: el editor terminó antes de ejecutar"; exit 1; }
+  sleep 0.1
+done
+echo "bien: la ejecución empezó"
 ronda() {
   local que=$1 n=$2 i r
   for i in $(seq "$n"); do
+    echo "$que, pulsación $i…"
     if r=$(responde); then
-      echo "bien: $que, pulsación $i respondida en $r"
+      echo "bien: $que, pulsación $i $r"
     else
       echo "FALLA: $que, pulsación $i: $r"
       fallos=$((fallos + 1))

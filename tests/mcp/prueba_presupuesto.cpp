@@ -20,6 +20,7 @@
 #include "modelo/en_hijo_vigilado.hpp"
 #include "modelo/pico_en_hijo.hpp"
 #include "modelo/json_lector.hpp"
+#include "corte_por_tiempo.hpp"
 #include "proyecto_temporal.hpp"
 
 namespace tolvani {
@@ -138,48 +139,55 @@ TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
 }
 
 TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
+    // No run here ends before the line's 300 ms; where the deadline falls
+    // (reading the line, loading the program, before the first case or
+    // inside a run) depends on the machine, and each place is checked.
     fijar_tiempo_peticion(std::chrono::milliseconds(300));
+    const std::string agotado = "Se agotó el tiempo de 1 s de esta solicitud";
     struct Caso {
         const char* nombre;
         std::string linea;
-        std::size_t respuestas;
+        std::size_t mensajes;
+        bool lote;
+        std::string id;
     } casos_[] = {
-        {"probar_casos", llamada(1, "tolvani_probar_casos", {{"programa", json::parse(CICLO)}, {"casos", casos(6)}}), 1},
-        {"ejecutar", llamada(2, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}), 1},
+        {"probar_casos", llamada(1, "tolvani_probar_casos", {{"programa", json::parse(CICLO)}, {"casos", casos(6)}}),
+         1, false, "1"},
+        {"ejecutar", llamada(2, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}), 1,
+         false, "2"},
         {"lote", "[" + llamada(3, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}) +
                      "," + llamada(4, "tolvani_ejecutar", {{"programa", json::parse(CICLO)}, {"max_pasos", 100000000}}) +
                      "]",
-         2},
+         2, true, "null"},
     };
     for (const Caso& c : casos_) {
         SCOPED_TRACE(c.nombre);
-        const auto t0 = std::chrono::steady_clock::now();
-        const std::vector<std::string> respuestas = atender_linea(c.linea, proyecto_.raiz());
-        const auto ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-        ASSERT_EQ(respuestas.size(), c.respuestas);
-        // The whole line, however many runs it asks for: far below what its
-        // 10^8 steps would take (generous, for sanitizer builds on a busy machine).
-        EXPECT_LT(ms, 30000);
+        // A batch stops at its second message at the latest: the first
+        // message's run is cut.
+        const std::vector<std::string> respuestas =
+            prueba::respuestas_antes_del_plazo(atender_linea(c.linea, proyecto_.raiz()), c.mensajes, c.lote, c.id);
+        EXPECT_LE(respuestas.size(), 1u);
         for (const std::string& l : respuestas) {
-            if (l.starts_with(R"({"error":)")) {
-                // A batch stops at the line's deadline, after the run it cut.
-                EXPECT_EQ(l, R"J({"error":{"code":-32600,"message":"Solicitud inválida: Se agotó el tiempo de 1 s )J"
-                             R"J(de esta solicitud; el lote se detuvo en el mensaje 2 de 2 (respuestas dadas antes: 1)"},)J"
-                             R"J("id":null,"jsonrpc":"2.0"})J");
-                continue;
-            }
-            const json r = resultado(l);
-            // The cases stop at the one the deadline cut, and say so.
-            const json& uno = r.contains("resultados") ? r["resultados"].back() : r;
-            if (r.contains("resultados")) {
-                EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " +
-                                                   std::to_string(r["resultados"].size()) +
-                                                   " de 6 casos; se agotó el tiempo de 1 s de esta solicitud.");
+            std::optional<json> r = prueba::resultado_cortado(l);
+            if (!r) continue;
+            json uno = *r;
+            if (r->contains("resultados")) {
+                // The cases stop at the one the deadline cut, and say so;
+                // cut before the first, none is shown and the note says why.
+                json& resultados = (*r)["resultados"];
+                EXPECT_EQ(r->value("nota", ""), "Resultados incompletos: se muestran los primeros " +
+                                                    std::to_string(resultados.size()) +
+                                                    " de 6 casos; se agotó el tiempo de 1 s de esta solicitud.");
+                EXPECT_EQ((*r)["total"], 6);
+                if (resultados.empty()) {
+                    EXPECT_EQ((*r)["pasan"], 0);
+                    continue;
+                }
+                uno = resultados.back();
             }
             EXPECT_EQ(uno["estado"], "error") << l.substr(0, 300);
             const std::string todo = uno.dump();
-            EXPECT_NE(todo.find("Se agotó el tiempo de 1 s de esta solicitud"), std::string::npos) << todo.substr(0, 300);
+            EXPECT_NE(todo.find(agotado), std::string::npos) << todo.substr(0, 300);
         }
     }
 }
@@ -203,11 +211,11 @@ json imprime(int veces) {
 
 // The result of tolvani_probar_casos in a watched child, so that a
 // regression that runs every case (minutes) fails instead of holding the suite.
-json probar_vigilado(const json& argumentos, const std::filesystem::path& raiz) {
+json probar_vigilado(const json& argumentos, const std::filesystem::path& raiz, unsigned segundos = 60) {
     const std::string r = prueba::en_hijo_vigilado([&] {
         SalidaHerramienta s = mcp_herramienta("tolvani_probar_casos", argumentos, raiz);
         return s.fallo() ? "falla: " + *s.error : s.valor.dump();
-    }, 60);
+    }, segundos);
     auto v = leer_json(r);
     EXPECT_TRUE(v.has_value()) << r.substr(0, 300);
     return v ? *v : json();
@@ -218,17 +226,23 @@ TEST_F(Presupuesto, LosCasosSeDetienenAlAgotarseElTiempoYLoDicen) {
     // ones run are there, passing, and the note says how many of how many.
     fijar_tiempo_peticion(std::chrono::milliseconds(300));
     const json caso = {{"salida_esperada", {"x"}}};
-    const json r = probar_vigilado({{"programa", imprime(0)}, {"casos", json(std::vector<json>(50000, caso))}},
-                                   proyecto_.raiz());
-    ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
-    const std::size_t n = r["resultados"].size();
+    const json argumentos = {{"programa", imprime(0)}, {"casos", json(std::vector<json>(50000, caso))}};
+    // On a busy machine the deadline may fall before the first case (a
+    // process's first request also pays its one-time set-up): that answer
+    // is checked as well, and the request is made again until cases ran.
+    std::size_t n = 0;
+    for (int intento = 0; intento < 10 && n == 0; ++intento) {
+        const json r = probar_vigilado(argumentos, proyecto_.raiz());
+        ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
+        n = r["resultados"].size();
+        EXPECT_LT(n, 50000u);
+        EXPECT_EQ(r["total"], 50000);
+        // All pass but perhaps the last, cut inside its run.
+        EXPECT_GE(r["pasan"].get<std::size_t>() + 1, n);
+        EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
+                                           " de 50000 casos; se agotó el tiempo de 1 s de esta solicitud.");
+    }
     EXPECT_GT(n, 0u);
-    EXPECT_LT(n, 50000u);
-    EXPECT_EQ(r["total"], 50000);
-    // All pass but perhaps the last, cut inside its run.
-    EXPECT_GE(r["pasan"].get<std::size_t>() + 1, n);
-    EXPECT_EQ(r.value("nota", ""), "Resultados incompletos: se muestran los primeros " + std::to_string(n) +
-                                       " de 50000 casos; se agotó el tiempo de 1 s de esta solicitud.");
 }
 
 TEST_F(Presupuesto, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
@@ -266,13 +280,15 @@ TEST_F(Presupuesto, LosCasosSeDetienenDondeLaRespuestaSeLlena) {
 
 TEST_F(Presupuesto, ContieneBuscaEnTiempoLinealDentroDeLaSolicitud) {
     // An output of 4 Mi 'a' and a "contiene" of 2 Mi characters, 'a'…'a'
-    // then 'b': a search that starts over at every position takes minutes;
-    // a linear one is done long before the request's 10 s, and the case
-    // reports the text missing, with no note of a cut.
-    fijar_tiempo_peticion(std::chrono::seconds(10));
+    // then 'b': a search that starts over at every position takes hours,
+    // and the watched child ends it; a linear one takes seconds, and the
+    // case reports the text missing, with no note of a cut. The request and
+    // the child have time to spare: on a busy machine under the sanitizers
+    // the linear search took up to 45 s, and a bound of 10 s cut it.
+    fijar_tiempo_peticion(std::chrono::minutes(10));
     const std::string aguja = std::string((1 << 21) - 1, 'a') + "b";
     const json casos = json::array({{{"contiene", {aguja, std::string(1 << 21, 'a')}}}});
-    const json r = probar_vigilado({{"programa", imprime(22)}, {"casos", casos}}, proyecto_.raiz());
+    const json r = probar_vigilado({{"programa", imprime(22)}, {"casos", casos}}, proyecto_.raiz(), 240);
     ASSERT_TRUE(r.contains("resultados")) << r.dump().substr(0, 300);
     EXPECT_FALSE(r.contains("nota")) << r["nota"];
     ASSERT_EQ(r["resultados"].size(), 1u);
