@@ -130,7 +130,7 @@ bool lote_demasiado_largo(std::string_view linea) {
 }
 
 std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const std::filesystem::path& raiz,
-                                                std::size_t reservado) {
+                                                std::size_t reservado, std::optional<json>* leido) {
     if (lote_demasiado_largo(linea))
         return {volcar_json(solicitud_invalida(rellenar("el lote pasa de {} mensajes, el máximo de una línea",
                                                         {std::to_string(MAX_MENSAJES_LOTE)})),
@@ -286,6 +286,7 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
         }
         lineas.push_back(std::move(l));
     }
+    if (leido) *leido = std::move(valor);
     return lineas;
 }
 
@@ -334,9 +335,9 @@ Lectura leer_linea(std::istream& entrada, std::string& linea, std::size_t maximo
 }  // namespace
 
 std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz,
-                                       std::size_t reservado) {
+                                       std::size_t reservado, std::optional<nlohmann::json>* leido) {
     try {
-        return atender_linea_o_lanzar(linea, raiz, reservado);
+        return atender_linea_o_lanzar(linea, raiz, reservado, leido);
     } catch (const std::bad_alloc&) {
         return {volcar_json(error_sin_id(-32603, MENSAJE_SIN_MEMORIA), false)};
     } catch (const std::exception& e) {
@@ -353,6 +354,7 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
     errores.flush();
 
     std::string linea;
+    std::optional<nlohmann::json> leido;
     for (;;) {
         // One byte more than the bound, for the carriage return before the line feed.
         Lectura l = leer_linea(entrada, linea, MAX_BYTES_LINEA_MCP + 1);
@@ -369,13 +371,15 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
         } else if (solo_blancos(linea)) {
             continue;
         } else {
-            respuestas = atender_linea(linea, raiz, RESERVA_PROCESO);
+            respuestas = atender_linea(linea, raiz, RESERVA_PROCESO, &leido);
         }
         for (const auto& r : respuestas) {
             salida << r << '\n';
             salida.flush();
             if (!salida) return 0;
         }
+        // What the line held goes once it is answered.
+        leido.reset();
         // A long line's buffer is not kept for the next: the process's
         // memory counts whole for every line.
         if (linea.capacity() > LINEA_RETENIDA) std::string().swap(linea);

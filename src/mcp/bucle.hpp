@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace tolvani {
 
@@ -30,9 +33,11 @@ std::filesystem::path raiz_del_proyecto();
 // fits what is left of the line's room for results ends with one error (id
 // null) naming the message where it stopped, after the replies already made.
 // `reservado` bytes of the line's memory are left aside before it is read.
-// Never throws.
+// With `leido`, the value read from the line goes there instead of being
+// freed before the replies are returned: freeing millions of nodes takes
+// seconds, which the line's time should not wait for. Never throws.
 std::vector<std::string> atender_linea(std::string_view linea, const std::filesystem::path& raiz,
-                                       std::size_t reservado = 0);
+                                       std::size_t reservado = 0, std::optional<nlohmann::json>* leido = nullptr);
 
 // Serves until input ends, cannot be read or a reply cannot be written;
 // always returns 0.
