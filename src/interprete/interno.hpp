@@ -310,9 +310,10 @@ std::size_t bytes_trazas_retenidas(Interprete& it);
 std::size_t memoria_retenida(Interprete& it);
 
 // Throws MemoriaRehusada once the process holds more than the run may: its
-// allocations are counted, whatever structure holds them.
+// allocations are counted, whatever structure holds them. (The system's
+// count of its pages is read with the clock, in revisar_plazo.)
 inline void mirar_memoria(const Interprete& it) {
-    if (memoria_viva() > it.limite_memoria || residente_excedida_si_crecio()) throw MemoriaRehusada{};
+    if (memoria_viva() > it.limite_memoria) throw MemoriaRehusada{};
 }
 // Looks at the bounds: throws PlazoVencido when the time is passed (the run
 // ends with its message), MemoriaRehusada past its memory or past the

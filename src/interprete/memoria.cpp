@@ -87,7 +87,7 @@ void MedidaEjecucion::cargar(std::size_t bytes) {
     mirar_memoria(it_);
     if (++c.nodos_sin_mirar >= NODOS_RESIDENTE) {
         c.nodos_sin_mirar = 0;
-        if (residente_excedida()) throw MemoriaRehusada{};
+        if (residente_excedida_si_crecio()) throw MemoriaRehusada{};
     }
 }
 

@@ -1,6 +1,9 @@
 #include "mcp/bucle.hpp"
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <istream>
 #include <new>
 #include <optional>
@@ -349,6 +352,14 @@ int ejecutar_servidor_mcp(std::istream& entrada, std::ostream& salida, std::ostr
     // Whatever a line builds, the process holds no more than its memory.
     const LimiteProceso limite(limite_de_servicio(), residente_de_servicio());
     asignador_de_servicio();
+#if defined(__GLIBC__)
+    // A run steps on a thread of its own, which glibc gives an arena of its
+    // own: what the line's reading freed in the main arena stayed resident
+    // beside what the run then took, and a run of a million blocks peaked
+    // some 46 MiB past the GiB. One arena lets the run reuse that memory;
+    // the server's threads take turns, so they do not contend for it.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     std::filesystem::path raiz = raiz_del_proyecto();
     errores << "tolvani-mcp " << VERSION << " · proyecto: " << raiz.string() << '\n';
     errores.flush();

@@ -116,7 +116,6 @@ void asignador_de_servicio() {
 #if defined(__GLIBC__)
     // Setting it also stops glibc from moving it.
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(UMBRAL_BLOQUE_APARTE));
-    mallopt(M_ARENA_MAX, 1);
 #endif
 }
 

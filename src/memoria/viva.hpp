@@ -67,12 +67,7 @@ void devolver_lo_libre();
 // counts: blocks of UMBRAL_BLOQUE_APARTE bytes or more come straight from
 // the system and go back to it when freed (glibc otherwise raises that
 // threshold as such blocks are freed, and keeps them in its heap: a run of
-// many large texts held tens of MiB more than it counted); and all threads
-// share one arena. A run steps on a thread of its own, which glibc gives an
-// arena of its own: what the reading and validating freed in the main arena
-// stayed resident beside what the run then took (a run of a million blocks
-// peaked some 46 MiB past the GiB). The threads take turns, so they do not
-// contend for it.
+// many large texts held tens of MiB more than it counted).
 void asignador_de_servicio();
 inline constexpr std::size_t UMBRAL_BLOQUE_APARTE = std::size_t{256} << 10;
 
