@@ -210,6 +210,11 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
             // Not even the error fits: the replies made still go out.
         }
     };
+    // Why a batch stops when the replies made no longer leave it memory.
+    const auto sin_memoria_para_respuestas = [&] {
+        return solicitud_invalida_texto(rellenar("las respuestas pasarían de los {} bytes de memoria de esta solicitud",
+                                                 {std::to_string(memoria_linea)}));
+    };
     for (std::size_t i = 0; i < mensajes.size(); ++i) {
         // The line's time is the batch's as a whole: each message alone
         // would end at once past it, but thousands of them would still hold
@@ -222,13 +227,7 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
         // And its memory: what the messages before left held (their replies)
         // is counted as the process holds it.
         if (lote && presupuesto.memoria_excedida()) {
-            detener(-32600,
-                    [&] {
-                        return solicitud_invalida_texto(rellenar(
-                            "las respuestas pasarían de los {} bytes de memoria de esta solicitud",
-                            {std::to_string(memoria_linea)}));
-                    },
-                    i);
+            detener(-32600, sin_memoria_para_respuestas, i);
             break;
         }
         std::string l;
@@ -278,13 +277,7 @@ std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const st
         const std::size_t bytes = bytes_fuera(l);
         if (presupuesto.cargar(bytes) < bytes && lote) {
             l = std::string();
-            detener(-32600,
-                    [&] {
-                        return solicitud_invalida_texto(rellenar(
-                            "las respuestas pasarían de los {} bytes de memoria de esta solicitud",
-                            {std::to_string(memoria_linea)}));
-                    },
-                    i);
+            detener(-32600, sin_memoria_para_respuestas, i);
             break;
         }
         lineas.push_back(std::move(l));
