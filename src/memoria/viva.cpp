@@ -77,7 +77,7 @@ void* reservar(std::size_t n, std::size_t alineacion) {
     }
 }
 
-void* nuevo(std::size_t n, std::size_t alineacion) {
+[[maybe_unused]] void* nuevo(std::size_t n, std::size_t alineacion) {
     if (pasaria(n)) {
         t_techo = SIZE_MAX;
         t_rebasado = true;
@@ -88,7 +88,7 @@ void* nuevo(std::size_t n, std::size_t alineacion) {
     return p;
 }
 
-void* nuevo_sin_excepcion(std::size_t n, std::size_t alineacion) noexcept {
+[[maybe_unused]] void* nuevo_sin_excepcion(std::size_t n, std::size_t alineacion) noexcept {
     // Its caller copes with nothing: the ceiling refuses without being
     // lifted, since nothing unwinds.
     if (pasaria(n)) return nullptr;
@@ -99,7 +99,7 @@ void* nuevo_sin_excepcion(std::size_t n, std::size_t alineacion) noexcept {
     }
 }
 
-void liberar(void* p) noexcept {
+[[maybe_unused]] void liberar(void* p) noexcept {
     descontar(p);
     std::free(p);
 }
@@ -205,6 +205,9 @@ bool TechoMemoria::rebasado() const { return t_rebasado; }
 
 }  // namespace tolvani
 
+// ThreadSanitizer's runtime brings operator new and delete of its own, which
+// it needs: there the heap goes uncounted (memoria_contada).
+#if !defined(TOLVANI_TSAN)
 // The replaceable forms, all of them, so that no block is made by one
 // allocator and freed by another.
 using tolvani::liberar;
@@ -237,3 +240,4 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { liberar(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { liberar(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { liberar(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { liberar(p); }
+#endif

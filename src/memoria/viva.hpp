@@ -12,6 +12,13 @@ namespace tolvani {
 
 // Live bytes in blocks of operator new, all threads together.
 std::size_t memoria_viva();
+// Whether this build counts them (not under ThreadSanitizer, whose runtime
+// keeps its own operator new).
+#if defined(TOLVANI_TSAN)
+inline constexpr bool MEMORIA_CONTADA = false;
+#else
+inline constexpr bool MEMORIA_CONTADA = true;
+#endif
 
 // Blocks operator new has made for the calling thread so far (tests count
 // what one frame allocates).
