@@ -18,6 +18,18 @@ namespace tolvani {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool BAJO_ASAN = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool BAJO_ASAN = true;
+#else
+constexpr bool BAJO_ASAN = false;
+#endif
+#else
+constexpr bool BAJO_ASAN = false;
+#endif
+
 std::atomic<std::size_t> g_vivos{0};
 std::atomic<std::size_t> g_limite_proceso{SIZE_MAX};
 std::atomic<std::size_t> g_limite_residente{SIZE_MAX};
@@ -173,7 +185,9 @@ bool residente_excedida_si_crecio() {
 
 bool residente_excedida() {
     const std::size_t limite = g_limite_residente.load(std::memory_order_relaxed);
-    if (limite == SIZE_MAX) return false;
+    // Under AddressSanitizer its shadow and quarantine are resident too: the
+    // system's count says nothing of the program's own there.
+    if (limite == SIZE_MAX || BAJO_ASAN) return false;
     g_vivos_al_mirar.store(memoria_viva(), std::memory_order_relaxed);
     std::size_t ahora = memoria_residente();
     if (ahora <= limite) return false;
