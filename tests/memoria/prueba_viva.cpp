@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "memoria/viva.hpp"
+#include "modelo/pico_en_hijo.hpp"
 
 namespace tolvani {
 namespace {
@@ -39,6 +40,7 @@ TEST(MemoriaViva, CuentaLoQueSeTomaYLoQueSeDevuelve) {
 }
 
 TEST(MemoriaViva, ElTechoRehusaUnaVezYSoloEnSuHilo) {
+    if (prueba::BAJO_ASAN) GTEST_SKIP() << "no ceiling under AddressSanitizer";
     const std::size_t base = memoria_viva();
     std::atomic<bool> rehusado{false}, despues{false}, rebasado{false}, sin_excepcion_nulo{false};
     std::atomic<bool> otro_hilo{false};
