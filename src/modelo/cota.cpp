@@ -33,8 +33,6 @@ void Cota::paso() {
 void Cota::mirar_reloj() const {
     if (fin_ && Reloj::now() >= *fin_) throw CotaAgotada(CotaAgotada::Motivo::Tiempo, mensaje_tiempo_agotado(tiempo_));
     mirar_memoria();
-    if (limite_vivo_ != SIZE_MAX && residente_excedida())
-        throw CotaAgotada(CotaAgotada::Motivo::Memoria, mensaje_memoria_agotada(memoria_));
 }
 
 void Cota::mirar_memoria() const {

@@ -54,8 +54,8 @@ public:
     // its bound. The clock is read on every PASOS_RELOJ-th call, so a loop
     // may call it for each element; the memory's count on every call.
     void paso();
-    // Reads the clock and the memory's count now, and the process's
-    // resident size (residente_excedida).
+    // Reads the clock and the memory's count now (the process's resident
+    // size as mirar_memoria reads it).
     void mirar_reloj() const;
     // Throws once the process holds more than the bound.
     void mirar_memoria() const;
