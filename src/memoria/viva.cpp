@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <new>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace tolvani {
@@ -30,7 +31,15 @@ constexpr bool BAJO_ASAN = false;
 constexpr bool BAJO_ASAN = false;
 #endif
 
-std::atomic<std::size_t> g_vivos{0};
+// What every thread has folded in. Each thread keeps its own change until
+// it passes PORCION either way (a shared counter moved on every block sent
+// its cache line between a run's two threads, a tenth of a step's time), so
+// the sum may be off by PORCION per live thread, and even fall below zero for
+// a moment (a block counted by one thread and freed by another).
+std::atomic<std::int64_t> g_vivos{0};
+constexpr std::int64_t PORCION = std::int64_t{32} << 10;
+thread_local std::int64_t t_pendiente = 0;
+thread_local bool t_se_vacia_al_salir = false;
 std::atomic<std::size_t> g_limite_proceso{SIZE_MAX};
 std::atomic<std::size_t> g_limite_residente{SIZE_MAX};
 // The heap's count when the resident size was last read.
@@ -56,11 +65,43 @@ constexpr std::size_t CABECERA = sizeof(std::size_t);
 
 std::size_t bytes_de(void* p) { return malloc_usable_size(p) + CABECERA; }
 
-void contar(void* p) { g_vivos.fetch_add(bytes_de(p), std::memory_order_relaxed); }
+void plegar();
+
+// A thread's change is folded in as it ends too: blocks it took and another
+// frees would otherwise be subtracted without ever having been added.
+void al_terminar_hilo(void*) {
+    t_se_vacia_al_salir = false;
+    plegar();
+}
+
+pthread_key_t clave_de_salida() {
+    static const pthread_key_t clave = [] {
+        pthread_key_t k{};
+        if (pthread_key_create(&k, al_terminar_hilo) != 0) std::abort();
+        return k;
+    }();
+    return clave;
+}
+
+void plegar() {
+    g_vivos.fetch_add(t_pendiente, std::memory_order_relaxed);
+    t_pendiente = 0;
+}
+
+void mover(std::int64_t bytes) {
+    if (!t_se_vacia_al_salir) {
+        // Any non-null value: the key only asks to be called at the thread's end.
+        t_se_vacia_al_salir = pthread_setspecific(clave_de_salida(), &t_pendiente) == 0;
+    }
+    t_pendiente += bytes;
+    if (t_pendiente > PORCION || t_pendiente < -PORCION) plegar();
+}
+
+void contar(void* p) { mover(static_cast<std::int64_t>(bytes_de(p))); }
 
 void descontar(void* p) {
     if (p == nullptr) return;
-    g_vivos.fetch_sub(bytes_de(p), std::memory_order_relaxed);
+    mover(-static_cast<std::int64_t>(bytes_de(p)));
 }
 
 // Whether `n` bytes more would pass the thread's ceiling.
@@ -69,7 +110,7 @@ bool pasaria(std::size_t n) {
     // the unwinding of a copy refused midway as unreachable code, which the
     // GCC build takes as the standard says. The checks between steps hold.
     if (BAJO_ASAN) return false;
-    return t_techo != SIZE_MAX && sumar_tope(g_vivos.load(std::memory_order_relaxed), n) > t_techo;
+    return t_techo != SIZE_MAX && sumar_tope(memoria_viva(), n) > t_techo;
 }
 
 void* reservar(std::size_t n, std::size_t alineacion) {
@@ -126,7 +167,11 @@ constexpr std::size_t SIN_ALINEAR = alignof(std::max_align_t);
 
 std::uint64_t reservas_del_hilo() { return t_reservas; }
 
-std::size_t memoria_viva() { return g_vivos.load(std::memory_order_relaxed); }
+std::size_t memoria_viva() {
+    // The caller's own change too, so that a thread sees each block it takes.
+    const std::int64_t vivos = g_vivos.load(std::memory_order_relaxed) + t_pendiente;
+    return vivos > 0 ? static_cast<std::size_t>(vivos) : 0;
+}
 
 void asignador_de_servicio() {
 #if defined(__GLIBC__)

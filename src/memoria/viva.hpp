@@ -10,7 +10,8 @@
 
 namespace tolvani {
 
-// Live bytes in blocks of operator new, all threads together.
+// Live bytes in blocks of operator new, all threads together: exact for the
+// calling thread's own blocks, within 32 KiB for each other live thread's.
 std::size_t memoria_viva();
 // Whether this build counts them (not under ThreadSanitizer, whose runtime
 // keeps its own operator new).

@@ -39,6 +39,23 @@ TEST(MemoriaViva, CuentaLoQueSeTomaYLoQueSeDevuelve) {
     EXPECT_LE(memoria_viva(), antes + MiB / 16);
 }
 
+TEST(MemoriaViva, LoQueTomaUnHiloQueTerminaSigueContado) {
+    if (!MEMORIA_CONTADA) GTEST_SKIP() << "the heap goes uncounted here";
+    // Small blocks, fewer bytes than a thread keeps to itself before it
+    // tells the others: only its end makes them known.
+    const std::size_t antes = memoria_viva();
+    std::vector<char*> bloques;
+    std::thread([&] {
+        for (int i = 0; i < 16; ++i) bloques.push_back(new char[1000]);
+    }).join();
+    EXPECT_GE(memoria_viva(), antes + 16 * 1000);
+    for (char* b : bloques) delete[] b;
+    bloques.clear();
+    bloques.shrink_to_fit();
+    EXPECT_LE(memoria_viva(), antes + MiB / 16);
+    EXPECT_GE(memoria_viva() + MiB / 16, antes);
+}
+
 TEST(MemoriaViva, ElTechoRehusaUnaVezYSoloEnSuHilo) {
     if (prueba::BAJO_ASAN) GTEST_SKIP() << "no ceiling under AddressSanitizer";
     const std::size_t base = memoria_viva();
