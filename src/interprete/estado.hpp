@@ -480,6 +480,9 @@ struct Interprete {
     PlazoEjecucion::Reloj::time_point fin_entrega = PlazoEjecucion::Reloj::time_point::max();
     // The plazo's bound on what the process holds (SIZE_MAX: none).
     std::size_t limite_memoria = SIZE_MAX;
+    // The output written so far, which the run's report copies once more
+    // after it ends: the bounds leave room for that copy.
+    std::size_t salida_por_copiar = 0;
 
     std::unique_ptr<CacheInterprete, BorrarCacheInterprete> cache;
 };

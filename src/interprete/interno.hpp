@@ -313,7 +313,7 @@ std::size_t memoria_retenida(Interprete& it);
 // allocations are counted, whatever structure holds them. (The system's
 // count of its pages is read with the clock, in revisar_plazo.)
 inline void mirar_memoria(const Interprete& it) {
-    if (memoria_viva() > it.limite_memoria) throw MemoriaRehusada{};
+    if (sumar_tope(memoria_viva(), it.salida_por_copiar) > it.limite_memoria) throw MemoriaRehusada{};
 }
 // Looks at the bounds: throws PlazoVencido when the time is passed (the run
 // ends with its message), MemoriaRehusada past its memory or past the

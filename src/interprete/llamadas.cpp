@@ -964,7 +964,7 @@ void revisar_plazo(Interprete& it) {
     it.trabajo += static_cast<std::uint64_t>(TRAMO_TRABAJO - it.credito_trabajo);
     it.credito_trabajo = TRAMO_TRABAJO;
     mirar_memoria(it);
-    if (residente_excedida()) throw MemoriaRehusada{};
+    if (residente_excedida(it.salida_por_copiar)) throw MemoriaRehusada{};
     if (!it.plazo) return;
     it.plazo->anotar_trabajo(it.trabajo);
     if (it.plazo->cancelado()) throw PlazoVencido{};

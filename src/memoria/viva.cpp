@@ -232,14 +232,14 @@ bool residente_excedida_si_crecio() {
     return residente_excedida();
 }
 
-bool residente_excedida() {
+bool residente_excedida(std::size_t aparte) {
     const std::size_t limite = g_limite_residente.load(std::memory_order_relaxed);
     // Under AddressSanitizer its shadow and quarantine are resident too: the
     // system's count says nothing of the program's own there.
     if (limite == SIZE_MAX || BAJO_ASAN) return false;
     g_vivos_al_mirar.store(memoria_viva(), std::memory_order_relaxed);
     std::size_t ahora = memoria_residente();
-    if (ahora <= limite) return false;
+    if (sumar_tope(ahora, aparte) <= limite) return false;
 #if defined(__GLIBC__)
     // Freed blocks the allocator still keeps go back to the system first:
     // only what is really held past the bound ends the work. Not again
@@ -251,7 +251,7 @@ bool residente_excedida() {
         g_tras_recorte.store(ahora, std::memory_order_relaxed);
     }
 #endif
-    return ahora > limite;
+    return sumar_tope(ahora, aparte) > limite;
 }
 
 TechoMemoria::TechoMemoria(std::size_t techo) : anterior_(t_techo), rebasado_antes_(t_rebasado) {

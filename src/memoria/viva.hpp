@@ -58,8 +58,9 @@ std::size_t memoria_residente();
 // Whether the process is past the resident bound of its LimiteProceso (never
 // without one), once the allocator has given back the freed pages it kept. A
 // read of the system's count: for the looks that come with the clock, not
-// for every step.
-bool residente_excedida();
+// for every step. `aparte`: bytes the caller will take on top before it is
+// done (a run's report copies the output written).
+bool residente_excedida(std::size_t aparte = 0);
 // The same, read only when the heap has grown by CRECIMIENTO_RESIDENTE since
 // the system's count was last read, or a millisecond has passed: cheap
 // enough for every step and charge.

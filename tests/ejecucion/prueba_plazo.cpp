@@ -212,5 +212,27 @@ TEST(PlazoDelReporte, UnaEjecucionDetenidaPorSuPlazoTieneSuReporte) {
     EXPECT_FALSE(r["traza"].empty());
 }
 
+// The report copies the output once more after the run: a run held by the
+// request's memory alone (its charges see a whole GiB) ends on the output
+// that would leave no room for that copy, and its report is still made
+// within the same memory. It was refused whole before (CotaAgotada).
+TEST(PlazoDelReporte, LaSalidaDejaLugarParaSuCopiaEnElReporte) {
+    if (!MEMORIA_CONTADA) GTEST_SKIP() << "this build does not count the heap";
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    PresupuestoEjecuciones p(std::chrono::minutes(1), 24 * MiB);
+    std::vector<Bloque> cuerpo = {declarar("s", TipoDato::String), declarar("k"), asignar("s", "\"x\""),
+                                  para("k", "1", "20", "1", {asignar("s", "s + s")})};
+    for (int i = 0; i < 40; ++i) cuerpo.push_back(escribir("s"));
+    const Programa prog = programa(cuerpo);
+    nlohmann::json r;
+    ASSERT_NO_THROW(r = ejecutar_con_presupuesto(prog, {}, UINT64_MAX, std::nullopt, p, false, SIZE_MAX));
+    EXPECT_EQ(r["estado"], "error");
+    EXPECT_EQ(r["error"]["mensaje"], MENSAJE_SIN_MEMORIA);
+    // Some of it was written, and the block named is the output refused.
+    EXPECT_GE(r["salida"].size(), 4u);
+    EXPECT_LT(r["salida"].size(), 24u);
+    EXPECT_EQ(r["error"]["bloque"], cuerpo[4 + r["salida"].size()].id);
+}
+
 }  // namespace
 }  // namespace tolvani
