@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The interpreter's speed of two builds side by side: `tolvani --ejecutar` on
-# the primes program and on bubble sort of 300, the two builds taking turns
+# the primes program, on bubble sort of 300 and on 10 000 inputs read (each
+# input ends a batch of steps), the two builds taking turns
 # round by round, so that whatever else the machine does weighs on both
 # alike. Prints each build's median and the ratio (second / first).
 # Usage: bench/lado_a_lado.sh BUILD_A BUILD_B [ROUNDS]
@@ -9,14 +10,15 @@ cd "$(dirname "$0")/.."
 a=$1/src/main/tolvani
 b=$2/src/main/tolvani
 rondas=${3:-11}
+entradas=$(printf '%*s' 10000 '' | tr ' ' ',')
 medir() {
   local t0 t1
   t0=$(date +%s%N)
-  "$1" --ejecutar "$2" --max-pasos 1000000 >/dev/null
+  "$1" --ejecutar "$2" --max-pasos 1000000 --entradas "$entradas" >/dev/null
   t1=$(date +%s%N)
   echo $(((t1 - t0) / 1000))
 }
-for programa in bench/interprete/programas/primos.tolvani bench/interprete/programas/burbuja300.tolvani; do
+for programa in bench/interprete/programas/{primos,burbuja300,lecturas}.tolvani; do
   ta=() tb=()
   for _ in $(seq "$rondas"); do
     ta+=("$(medir "$a" "$programa")")

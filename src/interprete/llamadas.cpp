@@ -468,8 +468,12 @@ void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a)
     if (l.credito <= 1) return;
     numerar_puntos(it, c);
     // The ring takes its places at once rather than moving every kept
-    // record each time it grows.
-    c.traza_lote.anillo.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(l.credito, TRAZAS_RETENIDAS)));
+    // record each time it grows; at most as many as the allocator keeps in
+    // its heap, as a batch ends at each input: a block the system made and
+    // took back for every batch cost each input's step a hundred times more.
+    using Ranura = CacheInterprete::TrazaLote::Ranura;
+    constexpr std::uint64_t PLAZAS_EN_MONTON = UMBRAL_BLOQUE_APARTE / 2 / sizeof(Ranura);
+    c.traza_lote.anillo.reserve(static_cast<std::size_t>(std::min({l.credito, std::uint64_t{TRAZAS_RETENIDAS}, PLAZAS_EN_MONTON})));
     c.traza_lote.activa = true;
     c.traza_lote.pasadas = 0;
     if (l.conteo.size() < c.puntos.ids.size()) l.conteo.resize(c.puntos.ids.size(), 0);

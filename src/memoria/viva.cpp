@@ -38,8 +38,10 @@ constexpr bool BAJO_ASAN = false;
 // a moment (a block counted by one thread and freed by another).
 std::atomic<std::int64_t> g_vivos{0};
 constexpr std::int64_t PORCION = std::int64_t{32} << 10;
-thread_local std::int64_t t_pendiente = 0;
-thread_local bool t_se_vacia_al_salir = false;
+// A thread starts this far below zero, so that its first block goes through
+// plegar, which asks to be called again when the thread ends.
+constexpr std::int64_t SIN_AVISO = INT64_MIN / 4;
+thread_local std::int64_t t_pendiente = SIN_AVISO;
 std::atomic<std::size_t> g_limite_proceso{SIZE_MAX};
 std::atomic<std::size_t> g_limite_residente{SIZE_MAX};
 // The heap's count when the resident size was last read.
@@ -70,8 +72,8 @@ void plegar();
 // A thread's change is folded in as it ends too: blocks it took and another
 // frees would otherwise be subtracted without ever having been added.
 void al_terminar_hilo(void*) {
-    t_se_vacia_al_salir = false;
     plegar();
+    t_pendiente = SIN_AVISO;  // what is freed later asks again
 }
 
 pthread_key_t clave_de_salida() {
@@ -84,15 +86,17 @@ pthread_key_t clave_de_salida() {
 }
 
 void plegar() {
+    if (t_pendiente < SIN_AVISO / 2) {
+        t_pendiente -= SIN_AVISO;
+        // Any non-null value: the key only asks to be called at the thread's end.
+        pthread_setspecific(clave_de_salida(), &t_pendiente);
+        if (t_pendiente <= PORCION && t_pendiente >= -PORCION) return;
+    }
     g_vivos.fetch_add(t_pendiente, std::memory_order_relaxed);
     t_pendiente = 0;
 }
 
 void mover(std::int64_t bytes) {
-    if (!t_se_vacia_al_salir) {
-        // Any non-null value: the key only asks to be called at the thread's end.
-        t_se_vacia_al_salir = pthread_setspecific(clave_de_salida(), &t_pendiente) == 0;
-    }
     t_pendiente += bytes;
     if (t_pendiente > PORCION || t_pendiente < -PORCION) plegar();
 }
@@ -169,7 +173,8 @@ std::uint64_t reservas_del_hilo() { return t_reservas; }
 
 std::size_t memoria_viva() {
     // The caller's own change too, so that a thread sees each block it takes.
-    const std::int64_t vivos = g_vivos.load(std::memory_order_relaxed) + t_pendiente;
+    const std::int64_t propio = t_pendiente < SIN_AVISO / 2 ? 0 : t_pendiente;
+    const std::int64_t vivos = g_vivos.load(std::memory_order_relaxed) + propio;
     return vivos > 0 ? static_cast<std::size_t>(vivos) : 0;
 }
 
