@@ -282,5 +282,39 @@ TEST_F(TecladoEnMarcos, UnaTeclaSostenidaEnMarcosLargosActuaUnaVez) {
     }
 }
 
+// Undo in an editor's field goes back to the text the editor opened with
+// and no further: what was typed the last time the same field was edited
+// is no longer there to undo. Out of the field, Ctrl+Z undoes the program.
+TEST_F(TecladoEnMarcos, DeshacerEnElCampoSeDetieneEnElTextoConQueAbrio) {
+    reemplazar_programa(*app_, prueba::programa({prueba::escribir("")}), std::nullopt);
+    const auto en_programa = [this] {
+        return std::get<bloque::Salida>(app_->programa_actual.functions[0].body[0].tipo).expr;
+    };
+    const auto ctrl_z = [this] {
+        marco_con(prueba::con_modificador(k::CTRL, prueba::MOD_CTRL, 'Z'));
+        marco_con({});
+    };
+    abrir_editor();
+    for (const EventoTeclado& e : teclear("1+2")) marco_con({e});
+    marco_con(prueba::golpe(tecla::ENTER));
+    marco_con({});
+    ASSERT_FALSE(app_->edicion_bloque);
+    ASSERT_EQ(en_programa(), "1+2");
+
+    abrir_editor();
+    for (const EventoTeclado& e : teclear("3")) marco_con({e});
+    ASSERT_EQ(expresion(), "1+23");
+    for (int i = 0; i < 3; ++i) {
+        ctrl_z();
+        EXPECT_EQ(expresion(), "1+2") << i;
+    }
+    EXPECT_EQ(en_programa(), "1+2");
+    marco_con(prueba::golpe(tecla::ESC));
+    marco_con({});
+    ASSERT_FALSE(app_->edicion_bloque);
+    ctrl_z();
+    EXPECT_EQ(en_programa(), "");
+}
+
 }  // namespace
 }  // namespace tolvani
