@@ -63,27 +63,54 @@ int llamada_campo(ImGuiInputTextCallbackData* d) {
     return r;
 }
 
-void liberar(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<SustitutosActivos*>(hook->UserData); }
+// What the fields keep of their own between frames, per ImGui context.
+struct MemoriaCampos {
+    SustitutosActivos activos;
+    // The field whose edit state ImGui keeps (that of the last field
+    // edited), and the last frame it was drawn.
+    ImGuiID conservado = 0;
+    int marco_conservado = -1;
+};
+
+void liberar(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<MemoriaCampos*>(hook->UserData); }
 
 // Lives as long as the context: made on first use, freed when it shuts down.
-SustitutosActivos& sustitutos_activos() {
+MemoriaCampos& memoria_campos() {
     ImGuiContext& g = *ImGui::GetCurrentContext();
     for (const ImGuiContextHook& h : g.Hooks)
         if (h.Type == ImGuiContextHookType_Shutdown && h.Callback == &liberar)
-            return *static_cast<SustitutosActivos*>(h.UserData);
-    auto* s = new SustitutosActivos;
+            return *static_cast<MemoriaCampos*>(h.UserData);
+    auto* m = new MemoriaCampos;
     ImGuiContextHook h;
     h.Type = ImGuiContextHookType_Shutdown;
     h.Callback = &liberar;
-    h.UserData = s;
+    h.UserData = m;
     ImGui::AddContextHook(&g, &h);
-    return *s;
+    return *m;
+}
+
+// ImGui takes up the kept undo history again when the field it belongs to
+// is activated anew. A field that was not drawn in the last frame (an
+// editor opened once more) starts from its text as it is now: that history
+// would undo what was typed the last time, into another text.
+void olvidar_si_reaparece(ImGuiID id) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    const MemoriaCampos& m = memoria_campos();
+    const bool seguido = m.conservado == id && m.marco_conservado >= ImGui::GetFrameCount() - 1;
+    if (g.InputTextState.ID == id && g.ActiveId != id && !seguido) g.InputTextState.ID = 0;
+}
+
+void anotar_conservado(ImGuiID id) {
+    if (ImGui::GetCurrentContext()->InputTextState.ID != id) return;
+    MemoriaCampos& m = memoria_campos();
+    m.conservado = id;
+    m.marco_conservado = ImGui::GetFrameCount();
 }
 
 // The field's stand-ins while one is being edited: the one drawn active in
 // this frame or the last.
 SustitutosActivos* activos_vigentes(ImGuiID id) {
-    SustitutosActivos& a = sustitutos_activos();
+    SustitutosActivos& a = memoria_campos().activos;
     if (a.id == 0 || a.id != id || a.marco < ImGui::GetFrameCount() - 1) return nullptr;
     return &a;
 }
@@ -254,15 +281,17 @@ bool entrada_texto(const char* id, std::string& texto, const OpcionesCampo& o) {
     // A text that cannot stand in whole is shown, never edited.
     const bool solo_lectura = mapear && tabla.agotado();
     bool cambiado = false;
+    olvidar_si_reaparece(gid);
     {
         PortapapelesCampo portapapeles(tabla, rechazo);
         cambiado = llamar_imgui(id, campo, o, solo_lectura ? ImGuiInputTextFlags_ReadOnly : 0,
                                 propios != nullptr && !solo_lectura ? &propios->pendientes : nullptr);
     }
+    anotar_conservado(gid);
     if (cambiado && !solo_lectura) texto = tabla.del_campo(campo);
     const bool activo = ImGui::IsItemActive();
     if ((solo_lectura || rechazo) && (activo || ImGui::IsItemHovered())) ImGui::SetTooltip("%s", NOTA_SIN_SUSTITUTOS.data());
-    SustitutosActivos& activos = sustitutos_activos();
+    SustitutosActivos& activos = memoria_campos().activos;
     if (activo) {
         if (propios == nullptr) {
             activos.tabla = std::move(fresca);

@@ -43,9 +43,36 @@ void mover_reloj(std::optional<Instante>& reloj, std::optional<Instante> meta, I
     *reloj += std::chrono::duration_cast<Duracion>(std::chrono::duration<float>(io.DeltaTime));
 }
 
+// ImGui repeats a held key by the time its frames took. A frame made long
+// by the program's own work (pasting a large text) would count whole, as
+// the key held past the repeat delay while its release waits unread, and
+// the key would act again in each such frame. A frame adds at most this
+// much to a held key's time: frames of 20 a second or more count whole.
+constexpr float PASO_SOSTENIDA = 0.05f;
+
+// Runs at the end of ImGui's NewFrame, once it has counted the keys' times.
+void acotar_sostenidas(ImGuiContext* ctx, ImGuiContextHook*) {
+    ImGuiIO& io = ctx->IO;
+    for (int k = 0; k < TECLAS; ++k) {
+        const float antes = io.KeysDownDurationPrev[k];
+        if (io.KeysDown[k] && antes >= 0.0f)
+            io.KeysDownDuration[k] = std::min(io.KeysDownDuration[k], antes + PASO_SOSTENIDA);
+    }
+}
+
+void instalar_acotado(ImGuiContext& g) {
+    for (const ImGuiContextHook& h : g.Hooks)
+        if (h.Type == ImGuiContextHookType_NewFramePost && h.Callback == &acotar_sostenidas) return;
+    ImGuiContextHook h;
+    h.Type = ImGuiContextHookType_NewFramePost;
+    h.Callback = &acotar_sostenidas;
+    ImGui::AddContextHook(&g, &h);
+}
+
 }  // namespace
 
 void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, PlanRepintado& plan, Instante ahora) {
+    instalar_acotado(*ImGui::GetCurrentContext());
     PunteroEntregado& puntero = cola.puntero();
     std::vector<EventoTeclado> marco;
     // A field asked for the keyboard in the last frame (an editor that

@@ -17,6 +17,8 @@ namespace tolvani {
 // which so act in the frame ImGui sees the key. ImGui's clock (DeltaTime)
 // moves to when a handed button's event was made, or to `ahora` once none
 // wait.
+// A frame adds at most 0.05 s to a held key's time (ImGui repeats a key
+// by it), so a long frame does not make a key act again by itself.
 // While events still wait, `plan` owes the next frame at once. Called
 // after the backend's NewFrame, which writes the pointer and the clock as
 // they are now, and before ImGui's.

@@ -55,6 +55,31 @@ protected:
         return marcos;
     }
     static ImVec2 centro(const RectP& r) { return {(r.x0 + r.x1) / 2.0f, (r.y0 + r.y1) / 2.0f}; }
+
+    // One frame of the window loop, `paso` seconds after the last one,
+    // handing its share of the queue once `eventos` joined it.
+    void marco_con(const std::vector<EventoTeclado>& eventos, float paso = 1.0f / 60.0f) {
+        for (const EventoTeclado& e : eventos) cola_.agregar(e);
+        ahora_ += std::chrono::duration_cast<Duracion>(std::chrono::duration<float>(paso));
+        PlanRepintado plan;
+        EntradaMarco e;
+        ImGuiIO& io = ImGui::GetIO();
+        io.DeltaTime = paso;
+        entregar_teclas(cola_, io, e, plan, ahora_);
+        imgui_.marco([&] { actualizar(*app_, e); }, io.DeltaTime);
+    }
+    // The editor of the program's only block, opened as a double click
+    // does, its field holding the keyboard with the caret at the end.
+    void abrir_editor() {
+        app_->edicion_bloque = DialogoBloque{app_->programa_actual.functions[0].body[0], false};
+        for (int i = 0; i < 3; ++i) marco_con({});
+        marco_con(prueba::golpe(k::FIN));
+        marco_con({});
+    }
+    const std::string& expresion() const { return app_->edicion_bloque->bloque.como<bloque::Salida>()->expr; }
+
+    ColaTeclado cola_;
+    Instante ahora_{};
 };
 
 TEST_F(TecladoEnMarcos, UnMarcoConVariableTabYExpresionLlenaLosDosCampos) {
@@ -210,6 +235,85 @@ TEST_F(TecladoEnMarcos, DobleClicEnUnMarcoLargoAbreElEditorDelBloque) {
             EXPECT_FALSE(app_->edicion_bloque->nuevo);
         }
     }
+}
+
+// A key held through frames: while the program is busy (long frames, the
+// key's release not read yet) it acts once; held through frames of normal
+// length it repeats as ever.
+TEST_F(TecladoEnMarcos, UnaTeclaSostenidaEnMarcosLargosActuaUnaVez) {
+    struct Caso {
+        const char* nombre;
+        std::string portapapeles;
+        int tecla;
+        Modificadores mods;
+        int marcos;  // held through these frames after its press
+        float paso;
+        std::string esperado;
+    };
+    const std::string grande(200000, 'a');
+    const Caso casos[] = {
+        {"Ctrl+V en dos marcos largos", "\"" + grande + "\"", 'V', prueba::MOD_CTRL, 2, 1.5f,
+         "\"Hola\"\"" + grande + "\""},
+        {"Ctrl+V en un marco largo", "1", 'V', prueba::MOD_CTRL, 1, 0.5f, "\"Hola\"1"},
+        // Repeats at 0.275 s and 0.325 s.
+        {"Retroceso sostenido en marcos normales", "", tecla::BACKSPACE, prueba::SIN_MODS, 20, 1.0f / 60.0f,
+         "\"Ho"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        crear_app();
+        reemplazar_programa(*app_, prueba::programa({prueba::escribir("\"Hola\"")}), std::nullopt);
+        ImGui::SetClipboardText(c.portapapeles.c_str());
+        abrir_editor();
+        std::vector<EventoTeclado> baja;
+        if (c.mods.ctrl) baja.push_back(prueba::baja(k::CTRL, c.mods));
+        baja.push_back(prueba::baja(c.tecla, c.mods));
+        marco_con(baja);
+        for (int i = 0; i < c.marcos; ++i) marco_con({}, c.paso);
+        std::vector<EventoTeclado> sube{prueba::sube(c.tecla, c.mods)};
+        if (c.mods.ctrl) sube.push_back(prueba::sube(k::CTRL));
+        marco_con(sube);
+        marco_con({});
+        ASSERT_TRUE(app_->edicion_bloque);
+        EXPECT_EQ(expresion().size(), c.esperado.size());
+        EXPECT_TRUE(expresion() == c.esperado);
+        app_->edicion_bloque.reset();
+        marco_con({});
+    }
+}
+
+// Undo in an editor's field goes back to the text the editor opened with
+// and no further: what was typed the last time the same field was edited
+// is no longer there to undo. Out of the field, Ctrl+Z undoes the program.
+TEST_F(TecladoEnMarcos, DeshacerEnElCampoSeDetieneEnElTextoConQueAbrio) {
+    reemplazar_programa(*app_, prueba::programa({prueba::escribir("")}), std::nullopt);
+    const auto en_programa = [this] {
+        return std::get<bloque::Salida>(app_->programa_actual.functions[0].body[0].tipo).expr;
+    };
+    const auto ctrl_z = [this] {
+        marco_con(prueba::con_modificador(k::CTRL, prueba::MOD_CTRL, 'Z'));
+        marco_con({});
+    };
+    abrir_editor();
+    for (const EventoTeclado& e : teclear("1+2")) marco_con({e});
+    marco_con(prueba::golpe(tecla::ENTER));
+    marco_con({});
+    ASSERT_FALSE(app_->edicion_bloque);
+    ASSERT_EQ(en_programa(), "1+2");
+
+    abrir_editor();
+    for (const EventoTeclado& e : teclear("3")) marco_con({e});
+    ASSERT_EQ(expresion(), "1+23");
+    for (int i = 0; i < 3; ++i) {
+        ctrl_z();
+        EXPECT_EQ(expresion(), "1+2") << i;
+    }
+    EXPECT_EQ(en_programa(), "1+2");
+    marco_con(prueba::golpe(tecla::ESC));
+    marco_con({});
+    ASSERT_FALSE(app_->edicion_bloque);
+    ctrl_z();
+    EXPECT_EQ(en_programa(), "");
 }
 
 }  // namespace
