@@ -251,9 +251,10 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
     if (fijar_memoria) memoria.emplace(p.memoria());
     json reporte;
     // The report and its cut stay within the request's memory, and within
-    // its time but for GRACIA_RESPUESTA: a run its deadline stopped still
-    // gets its report, answered in time all the same.
-    Cota cota(p.fin() + GRACIA_RESPUESTA, p.tiempo(), p.memoria_total(), p.limite_vivo());
+    // its time but for GRACIA_RESPUESTA less what the reply keeps for itself:
+    // a run its deadline stopped still gets its report, answered in time all
+    // the same.
+    Cota cota(p.fin() + (GRACIA_RESPUESTA - RESERVA_RESPUESTA), p.tiempo(), p.memoria_total(), p.limite_vivo());
     {
         Sesion sesion = iniciar_sesion_compartida(programa, 12345, inicio_de_funcion(*programa, funcion),
                                                   p.plazo_ejecucion());

@@ -171,6 +171,10 @@ std::size_t acotar_json(nlohmann::json& v, std::size_t maximo, Cota* cota = null
 // of a run its deadline stopped, and its reply: the line is answered within
 // its time and this.
 inline constexpr std::chrono::milliseconds GRACIA_RESPUESTA{1500};
+// What of it the reply keeps for itself once the report is made and cut: its
+// wrapping and writing out. A reply of 10 MB takes some 0.4 s on a busy
+// machine, after a report that may have used all the rest.
+inline constexpr std::chrono::milliseconds RESERVA_RESPUESTA{500};
 
 // `t` cut to `maximo` bytes (whole characters) with MARCA_TRUNCADO.
 std::string acotar_texto(std::string t, std::size_t maximo);

@@ -111,7 +111,10 @@ nlohmann::json reporte(S& sesion, std::size_t usadas, Cota* cota) {
     }
     nlohmann::json traza = nlohmann::json::array();
     for (auto& e : sesion.traza) {
-        paso();
+        // A line may quote names of megabytes, each counted to give its
+        // length: a few hundred lines between two looks at the clock could
+        // take seconds. There are at most MAX_TRAZA of them.
+        if (cota) cota->mirar_reloj();
         traza.push_back(texto_traza(e));
         if constexpr (Soltar) e.soltar();
     }

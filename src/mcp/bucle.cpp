@@ -50,7 +50,13 @@ json error_de_analisis(const std::string& mensaje) { return error_sin_id(-32700,
 std::string solicitud_invalida_texto(std::string_view motivo) { return rellenar("Solicitud inválida: {}", {motivo}); }
 json solicitud_invalida(const std::string& motivo) { return error_sin_id(-32600, solicitud_invalida_texto(motivo)); }
 
-bool solo_blancos(std::string_view s) { return recortar(s).empty(); }
+// Looks no further than the first other character: the line's time starts
+// only after this, and trimming a line of 64 MiB would copy it whole.
+bool solo_blancos(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();)
+        if (!es_blanco(siguiente_escalar(s, i))) return false;
+    return true;
+}
 
 // The text of the last "id" member of each top-level object (the one a
 // generic value keeps), so that a number goes back with its own digits:
@@ -134,14 +140,15 @@ bool lote_demasiado_largo(std::string_view linea) {
 
 std::vector<std::string> atender_linea_o_lanzar(std::string_view linea, const std::filesystem::path& raiz,
                                                 std::size_t reservado, std::optional<json>* leido) {
+    // The whole line shares one budget from here: the value read from it,
+    // the programs its requests load, their runs, layouts and files, and
+    // the replies a batch keeps until its end. Its time starts here, before
+    // the batch is counted: it runs from the line's reading.
+    PresupuestoEjecuciones presupuesto;
     if (lote_demasiado_largo(linea))
         return {volcar_json(solicitud_invalida(rellenar("el lote pasa de {} mensajes, el máximo de una línea",
                                                         {std::to_string(MAX_MENSAJES_LOTE)})),
                             false)};
-    // The whole line shares one budget from here: the value read from it,
-    // the programs its requests load, their runs, layouts and files, and
-    // the replies a batch keeps until its end.
-    PresupuestoEjecuciones presupuesto;
     const std::size_t memoria_linea = presupuesto.memoria();
     presupuesto.cargar(reservado);
     // The line itself is held until its last reply.

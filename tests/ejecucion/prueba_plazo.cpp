@@ -197,6 +197,19 @@ TEST(PlazoDelReporte, ElReporteYSuCorteMiranElPlazo) {
     EXPECT_EQ(grande, copia);
 }
 
+// A trace line may quote names of megabytes, each counted to tell its length,
+// so a few hundred of them can take seconds: the report looks at the clock at
+// every trace line, and a short trace past its time stops too.
+TEST(PlazoDelReporte, CadaLineaDeLaTrazaMiraElPlazo) {
+    Sesion s = iniciar_sesion(programa({declarar("k"), para("k", "1", "3", "1", {escribir("k")})}), 1);
+    correr_en_lotes(s);
+    ASSERT_EQ(s.estado, EstadoSesion::Finalizado);
+    ASSERT_FALSE(s.traza.empty());
+    ASSERT_LT(s.traza.size() + s.consola.size(), Cota::PASOS_RELOJ);
+    Cota c(Cota::Reloj::now() - std::chrono::seconds(1), std::chrono::seconds(60), SIZE_MAX);
+    EXPECT_THROW(reporte_de_sesion(std::move(s), 0, &c), CotaAgotada);
+}
+
 // A run its deadline stopped still gets its report: the report has its own
 // short grace beyond the deadline.
 TEST(PlazoDelReporte, UnaEjecucionDetenidaPorSuPlazoTieneSuReporte) {
