@@ -203,6 +203,8 @@ struct CacheInterprete {
         // the controller then.
         using Ranura = evento::Trazas::Linea;
         std::vector<Ranura> anillo;
+        std::size_t plazas = 0;  // the most the ring may take in this batch
+        static constexpr std::size_t PRIMERAS_PLAZAS = 64;
         std::size_t inicio = 0;  // the oldest line kept
         std::size_t cuantas = 0;
         struct Ultimo {

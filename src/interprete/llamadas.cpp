@@ -467,15 +467,16 @@ void empezar_lote(Interprete& it, CacheInterprete& c, const comando::Avanzar& a)
     l.sin_vistas = a.sin_vistas;
     if (l.credito <= 1) return;
     numerar_puntos(it, c);
-    // The ring takes its places at once rather than moving every kept
-    // record each time it grows; at most as many as the allocator keeps in
-    // its heap, as a batch ends at each input: a block the system made and
-    // took back for every batch cost each input's step a hundred times more.
-    using Ranura = CacheInterprete::TrazaLote::Ranura;
-    constexpr std::uint64_t PLAZAS_EN_MONTON = UMBRAL_BLOQUE_APARTE / 2 / sizeof(Ranura);
-    c.traza_lote.anillo.reserve(static_cast<std::size_t>(std::min({l.credito, std::uint64_t{TRAZAS_RETENIDAS}, PLAZAS_EN_MONTON})));
-    c.traza_lote.activa = true;
-    c.traza_lote.pasadas = 0;
+    // The ring takes all its places at once when its first few are full,
+    // rather than moving every kept record each time it grows. Not before:
+    // a batch ends at each input, and a block that large, made and given
+    // back to the system for every batch, cost each input's step eight
+    // times more.
+    auto& t = c.traza_lote;
+    t.plazas = static_cast<std::size_t>(std::min<std::uint64_t>(l.credito, TRAZAS_RETENIDAS));
+    t.anillo.reserve(std::min(t.plazas, CacheInterprete::TrazaLote::PRIMERAS_PLAZAS));
+    t.activa = true;
+    t.pasadas = 0;
     if (l.conteo.size() < c.puntos.ids.size()) l.conteo.resize(c.puntos.ids.size(), 0);
     if (a.paradas && !a.paradas->empty()) {
         l.paradas.assign(c.puntos.ids.size(), false);
@@ -603,7 +604,10 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
     CacheInterprete::TrazaLote::Ranura* ranura;
     if (t.cuantas < CAPACIDAD) {
         const std::size_t i = t.inicio + t.cuantas;  // the ring starts at 0 in every batch
-        if (i == t.anillo.size()) t.anillo.emplace_back();
+        if (i == t.anillo.size()) {
+            if (i == t.anillo.capacity()) t.anillo.reserve(std::max(t.plazas, 2 * i));
+            t.anillo.emplace_back();
+        }
         ranura = &t.anillo[i];
         ++t.cuantas;
     } else {
