@@ -217,6 +217,10 @@ Sesion iniciar(Programa programa, std::shared_ptr<const Programa> ejecutado, std
     // document stay out of it).
     if (s.plazo->limite_memoria() == SIZE_MAX)
         s.plazo->fijar_limite_memoria(limite_desde_ahora(presupuesto_memoria()));
+    // What the stages before the run freed (a validation's trees) goes back
+    // to the system first: the run builds its own trees before it reuses
+    // those pages, and meanwhile they stay resident beside what it counts.
+    devolver_lo_libre();
     const int rc = HiloInterprete::iniciar(s.hilo, std::move(emisor_eventos), std::move(receptor_comandos),
                                            std::move(ejecutado), funcion, semilla, s.plazo);
     s.comandos = std::move(emisor_comandos);

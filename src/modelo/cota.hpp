@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "memoria/viva.hpp"
+
 namespace tolvani {
 
 // "Se agotó el tiempo de {} s de esta solicitud".
@@ -92,7 +94,10 @@ constexpr std::size_t bytes_bloque(std::size_t n) {
 // Room in `v` for one element more: when it is full, `c` (a Cota, or anything
 // with cargar and soltar) is charged for the larger array, with its block's
 // header, while both arrays are held, and the array grows by doubling, as it
-// would anyway.
+// would anyway. A large old array goes back to the system at once: the
+// allocator may have made it of free room in its heap rather than from the
+// system, and freed there its pages would stay resident, uncounted, while
+// the new one fills.
 template <class T, class C>
 void crecer_con_cargo(std::vector<T>& v, C& c) {
     if (v.size() != v.capacity()) return;
@@ -101,6 +106,7 @@ void crecer_con_cargo(std::vector<T>& v, C& c) {
     c.cargar(bytes_bloque(nueva * sizeof(T)));
     v.reserve(nueva);
     c.soltar(antes == 0 ? 0 : bytes_bloque(antes * sizeof(T)));
+    if (antes * sizeof(T) >= UMBRAL_BLOQUE_APARTE) devolver_lo_libre();
 }
 
 // Appends `x` to `v`; with a cota, charges it for the larger array

@@ -6,6 +6,8 @@
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
 #include "ejecucion/sin_ventana.hpp"
+#include "memoria/viva.hpp"
+#include "modelo/pico_en_hijo.hpp"
 
 namespace tolvani {
 namespace {
@@ -533,6 +535,19 @@ TEST(Sesion, SoltarLaSesionTerminaElHilo) {
     }
     // Every interpreter thread was joined when its session was dropped.
     EXPECT_EQ(hilos_del_proceso(), antes);
+}
+
+// Under a resident bound, what the stages before a run freed (a validation's
+// trees) goes back to the system as it starts: its thread builds its own
+// trees before it reuses those pages, which meanwhile no count sees.
+TEST(Sesion, AlIniciarSeDevuelveLoQueQuedoLibre) {
+    if (BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    const LimiteProceso limite(SIZE_MAX, memoria_residente() + 1024 * MiB);
+    const auto queda = hueco_residente(64 * MiB);
+    const std::size_t con_hueco = memoria_residente();
+    Sesion s = iniciar_sesion(programa({}), 1);
+    EXPECT_LT(memoria_residente() + 48 * MiB, con_hueco);
 }
 
 TEST(Sesion, RecorteDeLaTraza) {

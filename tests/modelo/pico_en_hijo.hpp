@@ -7,8 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace tolvani::prueba {
 
@@ -65,6 +68,15 @@ inline long crece_en_hijo(const std::function<bool()>& f) {
     int estado = 0;
     waitpid(hijo, &estado, 0);
     return n == static_cast<ssize_t>(sizeof crecimiento) ? crecimiento : -1;
+}
+
+// Room of about `bytes` freed in the heap, as a parse's tree leaves it:
+// small blocks freed below the last of them, which is returned and keeps
+// the room from the heap's top, so the allocator keeps its pages resident.
+inline std::unique_ptr<std::array<char, 48>> hueco_residente(std::size_t bytes) {
+    std::vector<std::unique_ptr<std::array<char, 48>>> bloques(bytes / 64);
+    for (auto& b : bloques) b = std::make_unique<std::array<char, 48>>();
+    return std::move(bloques.back());
 }
 
 }  // namespace tolvani::prueba
