@@ -2,7 +2,8 @@
 """Small programs whose runs take far more memory than their size says: long
 names quoted by every trace line and call frame, texts carried down a
 recursion, a 1 MiB literal assigned in a loop, a balanced sum of short
-literals, programs of non-ASCII names. Each case is one line on a fresh
+literals, big texts written until the output fills the run's memory,
+programs of non-ASCII names. Each case is one line on a fresh
 `tolvani --mcp` and, where it makes sense, `tolvani --ejecutar` on a file;
 each process is held to 4 GiB of address space and ended after 120 s.
 Prints the process's peak (VmHWM, MiB), the seconds from writing the line
@@ -250,6 +251,15 @@ def suma_equilibrada(bytes_expr):
     return documento([main_con([bloque(1, "output", expr=expr, newline=True)])])
 
 
+def texto_escrito_veces(veces, dobles, base="'é'"):
+    """Main doubles `base` `dobles` times and writes it `veces` times: the
+    output fills the run's memory, and the report copies it once more."""
+    return documento([main_con([declarar(1, "s", "String"), declarar(2, "k"),
+                                bloque(3, "assign", target="s", expr=base),
+                                para(4, "k", dobles, [bloque(5, "assign", target="s", expr="s + s")])]
+                               + [bloque(10 + i, "output", expr="s", newline=True) for i in range(veces)])])
+
+
 def nombres_de_bytes(primera, bytes_programa):
     """One Declarar of as many distinct 8-byte names as fill the program:
     `primera` then letters ('ñ' and six, or 'a' and seven)."""
@@ -306,6 +316,8 @@ def correr(raiz):
     caso("Para de 3 000: v ← v + 1, v de 8 MiB", variable_larga_en_para(8 * MIB, 3000), ambos)
     for m in (24, 25, 26):
         caso(f"Escribir una suma equilibrada de {m} MiB", suma_equilibrada(m * MIB))
+    caso("Escribir 20 veces un texto de 64 MiB ('é' doblado 25)", texto_escrito_veces(20, 25))
+    caso("Escribir 40 veces un texto de 32 MiB ('é' doblado 24)", texto_escrito_veces(40, 24), ambos)
     for primera in ("ñ", "a"):
         caso(f"Declarar de nombres de 8 bytes, '{primera}' y letras, 63 MB", nombres_de_bytes(primera, 63_000_000))
     for primera in ("ñ", "a"):
