@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <new>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -202,14 +203,45 @@ LimiteProceso::~LimiteProceso() {
     g_limite_residente.store(residente_anterior_, std::memory_order_relaxed);
 }
 
+namespace {
+
+// /proc/self/statm, kept open and read from its start each time: one call
+// rather than four and a buffer, as a run reads it every millisecond. A
+// child made by fork opens its own (the one inherited names its parent).
+std::atomic<int> g_statm{-1};
+
+void al_bifurcar() {
+    const int fd = g_statm.exchange(-1, std::memory_order_relaxed);
+    if (fd >= 0) ::close(fd);
+}
+
+int archivo_statm() {
+    int fd = g_statm.load(std::memory_order_relaxed);
+    if (fd >= 0) return fd;
+    static const bool registrado = [] { return ::pthread_atfork(nullptr, nullptr, al_bifurcar) == 0; }();
+    (void)registrado;
+    fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    int nadie = -1;
+    if (!g_statm.compare_exchange_strong(nadie, fd, std::memory_order_relaxed)) {
+        ::close(fd);  // another thread opened it first
+        return nadie;
+    }
+    return fd;
+}
+
+}  // namespace
+
 std::size_t memoria_residente() {
     // The second field of statm: pages resident now.
-    std::FILE* f = std::fopen("/proc/self/statm", "re");
-    if (f == nullptr) return 0;
+    const int fd = archivo_statm();
+    if (fd < 0) return 0;
+    char texto[128];
+    const ssize_t n = ::pread(fd, texto, sizeof texto - 1, 0);
+    if (n <= 0) return 0;
+    texto[n] = '\0';
     unsigned long total = 0, residentes = 0;
-    const int leidos = std::fscanf(f, "%lu %lu", &total, &residentes);
-    std::fclose(f);
-    if (leidos != 2) return 0;
+    if (std::sscanf(texto, "%lu %lu", &total, &residentes) != 2) return 0;
     return static_cast<std::size_t>(residentes) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 

@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "memoria/viva.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstring>
 #include "modelo/pico_en_hijo.hpp"
 
 namespace tolvani {
@@ -110,6 +114,29 @@ TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
         EXPECT_EQ(limite_proceso(), ahora + 2 * MiB);
     }
     EXPECT_EQ(limite_proceso(), SIZE_MAX);
+}
+
+// The resident size read in a child made by fork is the child's own, though
+// the parent read its own before.
+TEST(MemoriaViva, ElHijoLeeSuPropiaMemoriaResidente) {
+    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    ASSERT_GT(memoria_residente(), 0u);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        const std::size_t antes = memoria_residente();
+        constexpr std::size_t N = 64 * MiB;
+        char* p = static_cast<char*>(std::malloc(N));
+        if (p == nullptr) ::_exit(2);
+        std::memset(p, 1, N);
+        const bool crecio = memoria_residente() >= antes + N / 2;
+        std::free(p);
+        ::_exit(crecio ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado));
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
 }
 
 }  // namespace
