@@ -96,8 +96,10 @@ void escapar(std::string& salida, std::string_view texto, bool doble) {
 }
 
 // Text written to `destino` (when set) whenever it passes this much, so that
-// a large value is never held whole as text beside the value itself.
-constexpr std::size_t TRAMO_VOLCADO = std::size_t{1} << 20;
+// a large value is never held whole as text beside the value itself. Small
+// enough for its buffer to stay in the allocator's heap: one grown to a MiB
+// came from the system a piece at a time, copied at each growth.
+constexpr std::size_t TRAMO_VOLCADO = std::size_t{64} << 10;
 
 struct Volcado {
     std::string& s;
@@ -297,6 +299,7 @@ void volcar_json_en(std::string& salida, const nlohmann::json& valor, bool bonit
 
 void volcar_json_a(std::ostream& destino, const nlohmann::json& valor, bool bonito) {
     std::string tramo;
+    tramo.reserve(2 * TRAMO_VOLCADO);
     Volcado{tramo, bonito, false, &destino}.valor(valor, 0);
     destino.write(tramo.data(), static_cast<std::streamsize>(tramo.size()));
 }
