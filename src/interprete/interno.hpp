@@ -314,8 +314,13 @@ std::size_t memoria_retenida(Interprete& it);
 // Throws MemoriaRehusada once the process holds more than the run may: its
 // allocations are counted, whatever structure holds them. (The system's
 // count of its pages is read with the clock, in revisar_plazo.)
+// What the run holds as the bound sees it: the live heap and the report's
+// copy still to come of the output written.
+inline std::size_t memoria_comprometida(const Interprete& it) {
+    return sumar_tope(memoria_viva(), it.salida_por_copiar);
+}
 inline void mirar_memoria(const Interprete& it) {
-    if (sumar_tope(memoria_viva(), it.salida_por_copiar) > it.limite_memoria) throw MemoriaRehusada{};
+    if (memoria_comprometida(it) > it.limite_memoria) throw MemoriaRehusada{};
 }
 // Looks at the bounds: throws PlazoVencido when the time is passed (the run
 // ends with its message), MemoriaRehusada past its memory or past the

@@ -56,7 +56,7 @@ std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes)
     if (auto f = reservar_memoria(it, COPIAS_SALIDA * bytes)) return f;
     // Nor more than the process may hold once the report has copied the
     // output: refused before the text is made, so the run ends on this block.
-    if (sumar_tope(sumar_tope(memoria_viva(), it.salida_por_copiar), COPIAS_SALIDA * bytes) > it.limite_memoria)
+    if (sumar_tope(memoria_comprometida(it), COPIAS_SALIDA * bytes) > it.limite_memoria)
         return FalloEjecucion(MENSAJE_SIN_MEMORIA);
     cache_de(it).memoria_salida += COPIAS_SALIDA * bytes;
     it.salida_por_copiar += bytes;
