@@ -16,6 +16,30 @@
 #include <pthread.h>
 #include <unistd.h>
 
+// Under AddressSanitizer or ThreadSanitizer the runtime's own allocator
+// serves operator new and malloc, and checks that each block is freed the
+// way it was made (a new[] freed by delete): replacing operator new would
+// hide that. There the blocks are counted through the runtime's allocation
+// hooks instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOLVANI_GANCHOS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOLVANI_GANCHOS 1
+#endif
+#endif
+
+#if defined(TOLVANI_GANCHOS)
+// The sanitizer runtime's allocator interface (compiler-rt and GCC's
+// libsanitizer alike).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*al_reservar)(const volatile void*, std::size_t),
+                                              void (*al_liberar)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+int __sanitizer_get_ownership(const volatile void* p);
+}
+#endif
+
 namespace tolvani {
 
 namespace {
@@ -51,8 +75,8 @@ std::atomic<std::size_t> g_vivos_al_mirar{0};
 std::atomic<std::size_t> g_tras_recorte{0};
 constexpr std::size_t RECORTE_SIGUIENTE = std::size_t{16} << 20;
 
-// The calling thread's ceiling (SIZE_MAX: none) and whether it refused an
-// allocation. Plain values with constant initialisers: reading them costs no
+// The calling thread's ceiling (SIZE_MAX: none) and whether an allocation
+// passed it. Plain values with constant initialisers: reading them costs no
 // guard, as every allocation reads the ceiling.
 thread_local std::size_t t_techo = SIZE_MAX;
 thread_local bool t_rebasado = false;
@@ -65,8 +89,6 @@ thread_local std::chrono::steady_clock::time_point t_ultima_lectura{};
 // A block holds its usable bytes and the allocator's header before them:
 // millions of small nodes hold that much more than they ask for.
 constexpr std::size_t CABECERA = sizeof(std::size_t);
-
-std::size_t bytes_de(void* p) { return malloc_usable_size(p) + CABECERA; }
 
 void plegar();
 
@@ -102,21 +124,34 @@ void mover(std::int64_t bytes) {
     if (t_pendiente > PORCION || t_pendiente < -PORCION) plegar();
 }
 
-void contar(void* p) { mover(static_cast<std::int64_t>(bytes_de(p))); }
-
-void descontar(void* p) {
-    if (p == nullptr) return;
-    mover(-static_cast<std::int64_t>(bytes_de(p)));
+// A block of `bytes` taken by the calling thread. Past the thread's ceiling
+// it is noted, never refused: a refusal thrown from here would unwind
+// through whatever library object was being built (a std::variant half
+// copied is undefined behaviour), so the work ends at its own next check.
+void contar(std::size_t bytes) {
+    mover(static_cast<std::int64_t>(bytes));
+    ++t_reservas;
+    if (t_techo != SIZE_MAX && memoria_viva() > t_techo) t_rebasado = true;
 }
 
-// Whether `n` bytes more would pass the thread's ceiling.
-bool pasaria(std::size_t n) {
-    // Not under AddressSanitizer: clang's instrumented std::variant reports
-    // the unwinding of a copy refused midway as unreachable code, which the
-    // GCC build takes as the standard says. The checks between steps hold.
-    if (BAJO_ASAN) return false;
-    return t_techo != SIZE_MAX && sumar_tope(memoria_viva(), n) > t_techo;
+void descontar(std::size_t bytes) { mover(-static_cast<std::int64_t>(bytes)); }
+
+#if defined(TOLVANI_GANCHOS)
+
+// The runtime tells every block of malloc, calloc, realloc and operator new
+// by the size asked for, and a freed block while it is still allocated.
+void al_reservar(const volatile void*, std::size_t n) { contar(n + CABECERA); }
+
+void al_liberar(const volatile void* p) {
+    if (p != nullptr && __sanitizer_get_ownership(p)) descontar(__sanitizer_get_allocated_size(p) + CABECERA);
 }
+
+// Before main, so that the blocks of static objects freed later were counted.
+[[maybe_unused]] const bool g_ganchos = __sanitizer_install_malloc_and_free_hooks(al_reservar, al_liberar) != 0;
+
+#else
+
+std::size_t bytes_de(void* p) { return malloc_usable_size(p) + CABECERA; }
 
 void* reservar(std::size_t n, std::size_t alineacion) {
     if (n == 0) n = 1;
@@ -128,8 +163,7 @@ void* reservar(std::size_t n, std::size_t alineacion) {
             p = nullptr;
         }
         if (p != nullptr) {
-            contar(p);
-            ++t_reservas;
+            contar(bytes_de(p));
             return p;
         }
         // The standard's loop: the new handler may free memory, or throw.
@@ -140,20 +174,12 @@ void* reservar(std::size_t n, std::size_t alineacion) {
 }
 
 [[maybe_unused]] void* nuevo(std::size_t n, std::size_t alineacion) {
-    if (pasaria(n)) {
-        t_techo = SIZE_MAX;
-        t_rebasado = true;
-        throw std::bad_alloc();
-    }
     void* p = reservar(n, alineacion);
     if (p == nullptr) throw std::bad_alloc();
     return p;
 }
 
 [[maybe_unused]] void* nuevo_sin_excepcion(std::size_t n, std::size_t alineacion) noexcept {
-    // Its caller copes with nothing: the ceiling refuses without being
-    // lifted, since nothing unwinds.
-    if (pasaria(n)) return nullptr;
     try {
         return reservar(n, alineacion);
     } catch (...) {
@@ -162,11 +188,14 @@ void* reservar(std::size_t n, std::size_t alineacion) {
 }
 
 [[maybe_unused]] void liberar(void* p) noexcept {
-    descontar(p);
+    if (p == nullptr) return;
+    descontar(bytes_de(p));
     std::free(p);
 }
 
 constexpr std::size_t SIN_ALINEAR = alignof(std::max_align_t);
+
+#endif
 
 }  // namespace
 
@@ -303,11 +332,27 @@ TechoMemoria::~TechoMemoria() {
 
 bool TechoMemoria::rebasado() const { return t_rebasado; }
 
+bool techo_rebasado() { return t_rebasado; }
+
+void* reservar_ceros(std::size_t n, std::size_t tamano) {
+    void* p = std::calloc(n, tamano);
+#if !defined(TOLVANI_GANCHOS)
+    if (p != nullptr) contar(bytes_de(p));
+#endif
+    return p;
+}
+
+void liberar_ceros(void* p) noexcept {
+#if !defined(TOLVANI_GANCHOS)
+    if (p != nullptr) descontar(bytes_de(p));
+#endif
+    std::free(p);
+}
+
 }  // namespace tolvani
 
-// ThreadSanitizer's runtime brings operator new and delete of its own, which
-// it needs: there the heap goes uncounted (memoria_contada).
-#if !defined(TOLVANI_TSAN)
+// Not under a sanitizer's allocator, which counts through its hooks above.
+#if !defined(TOLVANI_GANCHOS)
 // The replaceable forms, all of them, so that no block is made by one
 // allocator and freed by another.
 using tolvani::liberar;

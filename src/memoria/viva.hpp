@@ -12,18 +12,20 @@ namespace tolvani {
 
 // Live bytes in blocks of operator new, all threads together: exact for the
 // calling thread's own blocks, within 32 KiB for each other live thread's.
+// (Under AddressSanitizer or ThreadSanitizer, whose runtimes keep operator
+// new and check how each block is freed, every block of malloc as well,
+// counted through the runtime's hooks by the size asked for.)
 std::size_t memoria_viva();
-// Whether this build counts them (not under ThreadSanitizer, whose runtime
-// keeps its own operator new).
-#if defined(TOLVANI_TSAN)
-inline constexpr bool MEMORIA_CONTADA = false;
-#else
-inline constexpr bool MEMORIA_CONTADA = true;
-#endif
 
 // Blocks operator new has made for the calling thread so far (tests count
 // what one frame allocates).
 std::uint64_t reservas_del_hilo();
+
+// Zeroed memory for `n` elements of `tamano` bytes (calloc: pages the
+// system gives zeroed are not written), counted like operator new's blocks;
+// null when there is none. Freed with liberar_ceros.
+void* reservar_ceros(std::size_t n, std::size_t tamano);
+void liberar_ceros(void* p) noexcept;
 
 // `a + b`, or SIZE_MAX when that would not fit.
 constexpr std::size_t sumar_tope(std::size_t a, std::size_t b) { return b > SIZE_MAX - a ? SIZE_MAX : a + b; }
@@ -80,12 +82,13 @@ void devolver_lo_libre();
 void asignador_de_servicio();
 inline constexpr std::size_t UMBRAL_BLOQUE_APARTE = std::size_t{256} << 10;
 
-// While it lives, an operator new of the calling thread that would take
-// memoria_viva() past `techo` throws std::bad_alloc. After that refusal the
-// thread allocates unbounded again until the ceiling goes, so that what
-// unwinds and answers the failure never meets a second one. Only for a thread
-// whose every allocation may throw (a run's interpreter thread): no noexcept
-// path of it may allocate, or the process would end.
+// While it lives, an allocation of the calling thread that takes
+// memoria_viva() past `techo` is noted, never refused: the allocator cannot
+// stop the work at a safe point (a refusal thrown through a std::variant or
+// container half copied is undefined behaviour), so the thread's own checks
+// end it at their next look (techo_rebasado). Large steps are refused by
+// their charges before they allocate; the ceiling catches whatever else
+// grows past the bound between two checks.
 class TechoMemoria {
 public:
     explicit TechoMemoria(std::size_t techo);
@@ -93,12 +96,14 @@ public:
     TechoMemoria(const TechoMemoria&) = delete;
     TechoMemoria& operator=(const TechoMemoria&) = delete;
 
-    // Whether an allocation was refused while this ceiling stood.
+    // Whether an allocation passed the ceiling while it stood.
     bool rebasado() const;
 
 private:
     std::size_t anterior_;
     bool rebasado_antes_;
 };
+// The same for the calling thread's ceiling in force (false without one).
+bool techo_rebasado();
 
 }  // namespace tolvani

@@ -230,7 +230,6 @@ TEST(PlazoDelReporte, UnaEjecucionDetenidaPorSuPlazoTieneSuReporte) {
 // that would leave no room for that copy, and its report is still made
 // within the same memory. It was refused whole before (CotaAgotada).
 TEST(PlazoDelReporte, LaSalidaDejaLugarParaSuCopiaEnElReporte) {
-    if (!MEMORIA_CONTADA) GTEST_SKIP() << "this build does not count the heap";
     constexpr std::size_t MiB = std::size_t{1} << 20;
     PresupuestoEjecuciones p(std::chrono::minutes(1), 24 * MiB);
     std::vector<Bloque> cuerpo = {declarar("s", TipoDato::String), declarar("k"), asignar("s", "\"x\""),

@@ -235,7 +235,6 @@ TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
 // charges did not count; it peaked at six times the budget before its end.
 TEST_F(Memoria, LoQueNingunCargoVeTambienAcotaLaEjecucion) {
     if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
-    if (!tolvani::MEMORIA_CONTADA) GTEST_SKIP() << "this build does not count the heap";
     auto p = funcion("P", {Param{"s", TipoDato::String, false}, Param{"n", TipoDato::Integer, false}},
                      TipoRetorno::None, "", {si("n > 0", {llamar("P", "s + \"x\", n - 1")})});
     std::vector<Bloque> cuerpo = texto_de(18);

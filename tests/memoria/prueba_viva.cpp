@@ -44,7 +44,6 @@ TEST(MemoriaViva, CuentaLoQueSeTomaYLoQueSeDevuelve) {
 }
 
 TEST(MemoriaViva, LoQueTomaUnHiloQueTerminaSigueContado) {
-    if (!MEMORIA_CONTADA) GTEST_SKIP() << "the heap goes uncounted here";
     // Small blocks, fewer bytes than a thread keeps to itself before it
     // tells the others: only its end makes them known.
     const std::size_t antes = memoria_viva();
@@ -60,46 +59,87 @@ TEST(MemoriaViva, LoQueTomaUnHiloQueTerminaSigueContado) {
     EXPECT_GE(memoria_viva() + MiB / 16, antes);
 }
 
-TEST(MemoriaViva, ElTechoRehusaUnaVezYSoloEnSuHilo) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "no ceiling under AddressSanitizer";
+// The ceiling notes the allocation that passes it and refuses nothing: a
+// refusal thrown from the allocator would unwind through whatever was being
+// built. The note is the thread's own, and stays until the ceiling goes.
+TEST(MemoriaViva, ElTechoAnotaSinRehusarYSoloEnSuHilo) {
     const std::size_t base = memoria_viva();
-    std::atomic<bool> rehusado{false}, despues{false}, rebasado{false}, sin_excepcion_nulo{false};
-    std::atomic<bool> otro_hilo{false};
+    std::atomic<bool> antes{true}, anotado{false}, sin_excepcion{false}, entero{false}, ajeno{true};
+    std::atomic<bool> fuera{true};
     std::thread acotado([&] {
-        const TechoMemoria techo(memoria_viva() + 4 * MiB);
-        // nothrow forms answer nothing and leave the ceiling standing.
-        void* p = ::operator new(16 * MiB, std::nothrow);
-        sin_excepcion_nulo = p == nullptr;
-        ::operator delete(p);
         {
-            std::string pequeno(MiB, 'a');  // under the ceiling
-            (void)pequeno;
+            const TechoMemoria techo(memoria_viva() + 4 * MiB);
+            {
+                std::string pequeno(MiB, 'a');  // under the ceiling
+                antes = techo.rebasado() || techo_rebasado();
+            }
+            try {
+                std::string grande(16 * MiB, 'b');
+                entero = grande.size() == 16 * MiB && grande.back() == 'b';
+            } catch (...) {
+                entero = false;
+            }
+            void* p = ::operator new(16 * MiB, std::nothrow);
+            sin_excepcion = p != nullptr;
+            ::operator delete(p);
+            anotado = techo.rebasado() && techo_rebasado();
+            // Another thread, with no ceiling of its own, notes nothing.
+            std::thread([&] {
+                std::string grande(16 * MiB, 'd');
+                ajeno = techo_rebasado() || grande.empty();
+            }).join();
         }
-        try {
-            std::string grande(16 * MiB, 'b');
-            (void)grande;
-        } catch (const std::bad_alloc&) {
-            rehusado = true;
-        }
-        rebasado = techo.rebasado();
-        // What answers the failure is not refused again.
-        std::string respuesta(16 * MiB, 'c');
-        despues = respuesta.size() == 16 * MiB;
+        fuera = techo_rebasado();
     });
     acotado.join();
-    // Another thread, with no ceiling of its own, allocates as it likes.
-    std::thread libre([&] {
-        std::string grande(16 * MiB, 'd');
-        otro_hilo = grande.size() == 16 * MiB;
-    });
-    libre.join();
-    EXPECT_TRUE(sin_excepcion_nulo);
-    EXPECT_TRUE(rehusado);
-    EXPECT_TRUE(rebasado);
-    EXPECT_TRUE(despues);
-    EXPECT_TRUE(otro_hilo);
+    EXPECT_FALSE(antes);
+    EXPECT_TRUE(entero);
+    EXPECT_TRUE(sin_excepcion);
+    EXPECT_TRUE(anotado);
+    EXPECT_FALSE(ajeno);
+    EXPECT_FALSE(fuera);
     EXPECT_LE(memoria_viva(), base + MiB / 16);
 }
+
+// An array's zeroed storage counts where the heap does, though it comes
+// from calloc rather than operator new, and passes a ceiling like them.
+TEST(MemoriaViva, LaMemoriaEnCerosSeCuentaYPasaElTecho) {
+    const std::size_t antes = memoria_viva();
+    bool anotado = false;
+    {
+        const TechoMemoria techo(antes + 8 * MiB);
+        void* p = reservar_ceros(4 * MiB, 8);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(static_cast<const char*>(p)[4 * MiB * 8 - 1], 0);
+        EXPECT_GE(memoria_viva(), antes + 32 * MiB);
+        anotado = techo.rebasado();
+        liberar_ceros(p);
+    }
+    EXPECT_TRUE(anotado);
+    EXPECT_LE(memoria_viva(), antes + MiB / 16);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOLVANI_PRUEBA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOLVANI_PRUEBA_ASAN 1
+#endif
+#endif
+
+#if defined(TOLVANI_PRUEBA_ASAN)
+// The count leaves AddressSanitizer its own operator new, so a block made by
+// new[] and freed by delete is still reported.
+void borrar_como_uno(char* p) {
+    void (*borrar)(void*) noexcept = ::operator delete;
+    borrar(p);
+}
+
+TEST(MemoriaVivaDeathTest, LaSanitizacionVeUnNewArregloLiberadoConDelete) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(borrar_como_uno(new char[16]), "alloc-dealloc-mismatch");
+}
+#endif
 
 TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
     EXPECT_EQ(limite_proceso(), SIZE_MAX);

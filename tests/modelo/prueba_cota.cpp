@@ -18,7 +18,7 @@ constexpr std::size_t MiB = std::size_t{1} << 20;
 // ones' pages resident beside it: the allocator makes them of free room in
 // its heap, where they stayed once freed while the count no longer saw them.
 TEST(CrecerConCargo, LosArreglosAnterioresNoQuedanResidentes) {
-    if (prueba::BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
     const LimiteProceso limite(SIZE_MAX, memoria_residente() + 1024 * MiB);
     devolver_lo_libre();
     const std::size_t inicio = memoria_residente();
