@@ -230,6 +230,9 @@ bool correr_con_plazo(Sesion& s, const std::vector<std::string>& entradas, std::
             break;
         }
     }
+    // A report shows the variables where the run stopped: asked for now,
+    // never at the pauses before.
+    if (s.vistas == Vistas::Reporte) tomar_variables(s);
     // The interpreter may have stopped the run on the bound inside its last step.
     return p && s.plazo && s.plazo->agotado();
 }
@@ -255,9 +258,12 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
     // a run its deadline stopped still gets its report, answered in time all
     // the same.
     Cota cota(p.fin() + (GRACIA_RESPUESTA - RESERVA_RESPUESTA), p.tiempo(), p.memoria_total(), p.limite_vivo());
+    std::string termino;
+    std::uint64_t pasos = 0;
+    std::size_t entradas_usadas = 0;
     {
         Sesion sesion = iniciar_sesion_compartida(programa, 12345, inicio_de_funcion(*programa, funcion),
-                                                  p.plazo_ejecucion());
+                                                  p.plazo_ejecucion(), Vistas::Reporte);
         std::size_t usadas = 0;
         const bool agotado = correr_con_plazo(sesion, entradas, usadas, limite, &p);
         // The interpreter thread lets its frames go only after its last
@@ -269,6 +275,9 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
         const std::string ultimo = sesion.error              ? sesion.error->bloque
                                    : sesion.traza.empty() ? std::string()
                                                           : sesion.traza.back().bloque();
+        termino = bloque_donde_termino(sesion);
+        pasos = sesion.pasos;
+        entradas_usadas = usadas;
         reporte = reporte_de_sesion(std::move(sesion), usadas, &cota);
         if (agotado) {
             reporte["estado"] = "error";
@@ -277,7 +286,17 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
         }
     }  // the run's thread ends before its bound goes back
     memoria.reset();
-    const std::size_t t = acotar_json(reporte, maximo, &cota);
+    std::size_t t = 0;
+    try {
+        t = acotar_json(reporte, maximo, &cota);
+    } catch (const CotaAgotada& e) {
+        if (e.motivo() != CotaAgotada::Motivo::Memoria) throw;
+        // Measuring or cutting it found no room left: a run that started
+        // still ends as a run.
+        reporte = json();
+        reporte = reporte_sin_memoria(termino, pasos, entradas_usadas);
+        t = tamano_json(reporte);
+    }
     if (tamano) *tamano = t;
     return reporte;
 }

@@ -30,6 +30,7 @@ struct ContextoHilo {
     std::optional<std::string> funcion;
     std::uint64_t semilla;
     std::shared_ptr<PlazoEjecucion> plazo;
+    Vistas vistas;
 };
 
 void* cuerpo_hilo(void* arg) {
@@ -37,7 +38,7 @@ void* cuerpo_hilo(void* arg) {
     pthread_setname_np(pthread_self(), "interprete");
     try {
         hilo_ejecucion(std::move(c->eventos), std::move(c->comandos), std::move(c->programa), std::move(c->funcion),
-                       c->semilla, std::move(c->plazo));
+                       c->semilla, std::move(c->plazo), c->vistas);
     } catch (...) {
         // Nothing may leave the thread; its channel ends close as the
         // context goes, and the controller reports the interruption.
@@ -63,10 +64,10 @@ HiloInterprete& HiloInterprete::operator=(HiloInterprete&& o) noexcept {
 
 int HiloInterprete::iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
                             std::shared_ptr<const Programa> programa, std::optional<std::string> funcion,
-                            std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
+                            std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo, Vistas vistas) {
     auto contexto = std::make_unique<ContextoHilo>(ContextoHilo{std::move(eventos), std::move(comandos),
                                                                 std::move(programa), std::move(funcion), semilla,
-                                                                std::move(plazo)});
+                                                                std::move(plazo), vistas});
     pthread_attr_t atributos;
     int rc = pthread_attr_init(&atributos);
     if (rc != 0) return rc;
@@ -194,6 +195,7 @@ Sesion& Sesion::operator=(Sesion&& o) noexcept {
         pasos = o.pasos;
         linea_abierta = o.linea_abierta;
         estado = o.estado;
+        vistas = o.vistas;
         plazo = std::move(o.plazo);
         hilo = std::move(o.hilo);
     }
@@ -203,7 +205,7 @@ Sesion& Sesion::operator=(Sesion&& o) noexcept {
 namespace {
 
 Sesion iniciar(Programa programa, std::shared_ptr<const Programa> ejecutado, std::uint64_t semilla,
-               std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo) {
+               std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo, Vistas vistas) {
     auto [emisor_comandos, receptor_comandos] = crear_canal<Comando>();
     auto [emisor_eventos, receptor_eventos] = crear_canal<Evento>();
     Sesion s;
@@ -221,8 +223,9 @@ Sesion iniciar(Programa programa, std::shared_ptr<const Programa> ejecutado, std
     // to the system first: the run builds its own trees before it reuses
     // those pages, and meanwhile they stay resident beside what it counts.
     devolver_lo_libre();
+    s.vistas = vistas;
     const int rc = HiloInterprete::iniciar(s.hilo, std::move(emisor_eventos), std::move(receptor_comandos),
-                                           std::move(ejecutado), funcion, semilla, s.plazo);
+                                           std::move(ejecutado), funcion, semilla, s.plazo, vistas);
     s.comandos = std::move(emisor_comandos);
     s.eventos = std::move(receptor_eventos);
     s.programa = std::move(programa);
@@ -246,12 +249,14 @@ Sesion iniciar(Programa programa, std::shared_ptr<const Programa> ejecutado, std
 Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<std::string> funcion,
                       std::shared_ptr<PlazoEjecucion> plazo) {
     auto copia = std::make_shared<const Programa>(clonar_programa(programa));
-    return iniciar(std::move(programa), std::move(copia), semilla, std::move(funcion), std::move(plazo));
+    return iniciar(std::move(programa), std::move(copia), semilla, std::move(funcion), std::move(plazo),
+                   Vistas::Ventana);
 }
 
 Sesion iniciar_sesion_compartida(std::shared_ptr<const Programa> programa, std::uint64_t semilla,
-                                 std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo) {
-    return iniciar(Programa(), std::move(programa), semilla, std::move(funcion), std::move(plazo));
+                                 std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo,
+                                 Vistas vistas) {
+    return iniciar(Programa(), std::move(programa), semilla, std::move(funcion), std::move(plazo), vistas);
 }
 
 void avanzar_sesion(Sesion& s) {
@@ -304,10 +309,24 @@ void enviar_entrada(Sesion& s, std::string texto) {
     SolicitudEntrada sol = s.solicitud ? std::move(*s.solicitud) : SolicitudEntrada{};
     s.solicitud.reset();
     s.entradas.push_back(texto);
-    s.consola.push_back(LineaConsola{texto, sol.bloque, DatosEntrada{sol.destino, sol.mensaje, sol.tipo}, s.pasos,
-                                     TipoLinea::Entrada});
+    // Only a window shows what the input was asked for; a report names the
+    // answer alone (a variable's name may be megabytes long, a line each time).
+    std::optional<DatosEntrada> datos;
+    if (s.vistas == Vistas::Ventana) datos = DatosEntrada{std::move(sol.destino), std::move(sol.mensaje), sol.tipo};
+    s.consola.push_back(LineaConsola{texto, std::move(sol.bloque), std::move(datos), s.pasos, TipoLinea::Entrada});
     s.linea_abierta = false;
     s.comandos.enviar(comando::Entrada{std::move(texto)});
+    procesar_eventos(s);
+}
+
+void tomar_variables(Sesion& s) {
+    if (s.estado != EstadoSesion::EnPausa && s.estado != EstadoSesion::EsperandoEntrada) return;
+    if (!s.comandos.enviar(comando::Variables{})) {
+        terminar_con_error(s, "La ejecución se interrumpió", "");
+        return;
+    }
+    // Answered at once; a run that fails meanwhile (the variables did not
+    // fit its memory) ends as any failure does.
     procesar_eventos(s);
 }
 
@@ -430,6 +449,9 @@ void procesar_eventos(Sesion& s) {
                 s.traza.agregar_lote(t.total, t.lineas, t.inicio, s.pasos);
                 break;
             }
+            case 9:  // the variables asked for where the run waits
+                s.pila_actual = std::move(std::get<evento::Variables>(*e).pila);
+                return;
             default:  // RespuestaEvaluacion nobody waits for
                 break;
         }

@@ -150,7 +150,8 @@ public:
     // cannot be created (the channel ends are then closed).
     static int iniciar(HiloInterprete& h, Emisor<Evento> eventos, Receptor<Comando> comandos,
                        std::shared_ptr<const Programa> programa, std::optional<std::string> funcion,
-                       std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo);
+                       std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo,
+                       Vistas vistas = Vistas::Ventana);
     void unir();
     bool activo() const { return activo_; }
 
@@ -184,6 +185,10 @@ struct Sesion {
     std::uint64_t pasos = 0;
     bool linea_abierta = false;
     EstadoSesion estado = EstadoSesion::EnPausa;
+    // Vistas::Reporte: the variables are read only where the run stopped
+    // (tomar_variables), and an input's console line keeps no record of what
+    // it was asked for.
+    Vistas vistas = Vistas::Ventana;
 
     // The run's time bound, seen by the interpreter inside a step too;
     // cancelled when the run is dropped, so no long step delays that.
@@ -209,7 +214,8 @@ Sesion iniciar_sesion(Programa programa, std::uint64_t semilla, std::optional<st
 // cases of one request): nothing copies it, and nothing may change it while
 // a run lasts. The Sesion's `programa` stays empty.
 Sesion iniciar_sesion_compartida(std::shared_ptr<const Programa> programa, std::uint64_t semilla,
-                                 std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo);
+                                 std::optional<std::string> funcion, std::shared_ptr<PlazoEjecucion> plazo,
+                                 Vistas vistas = Vistas::Ventana);
 void avanzar_sesion(Sesion& s);
 // Up to `pasos` steps with one hand-over: leaves the Sesion exactly as that
 // many avanzar_sesion calls would, stopping where single steps would stop (an
@@ -222,6 +228,10 @@ void avanzar_sesion_hasta(Sesion& s, std::uint64_t pasos,
 // empty, and the variables of the pauses passed are never taken.
 void avanzar_sesion_sin_vistas(Sesion& s, std::uint64_t pasos);
 void enviar_entrada(Sesion& s, std::string texto);
+// Where the run waits (a pause or an input request), asks for the running
+// function's variables into pila_actual: what a run for a report shows
+// where it stopped. Does nothing once the run has ended.
+void tomar_variables(Sesion& s);
 void procesar_eventos(Sesion& s);
 void terminar_con_error(Sesion& s, const std::string& mensaje, const std::string& bloque);
 

@@ -10,6 +10,7 @@
 #include "memoria/viva.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/cota.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 
@@ -82,7 +83,7 @@ nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<
     // session keeps no second one of its own (the command line leaves room
     // in its memory for the program and one copy).
     Sesion sesion = iniciar_sesion_compartida(std::make_shared<const Programa>(clonar_programa(programa)), 12345,
-                                              inicio_de_funcion(programa, funcion), nullptr);
+                                              inicio_de_funcion(programa, funcion), nullptr, Vistas::Reporte);
     std::size_t usadas = 0;
     correr_con_plazo(sesion, entradas, usadas, limite, nullptr);
     sesion.cerrar();  // the run's frames go before the report copies its texts
@@ -158,7 +159,37 @@ nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas) {
 }
 
 nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota) {
-    return reporte<true>(sesion, usadas, cota);
+    try {
+        return reporte<true>(sesion, usadas, cota);
+    } catch (const CotaAgotada& e) {
+        if (e.motivo() != CotaAgotada::Motivo::Memoria) throw;
+        // What it had written of the report is gone with the unwinding;
+        // what it had not taken yet goes too, before the short one is made.
+        const std::string bloque = bloque_donde_termino(sesion);
+        std::vector<LineaConsola>().swap(sesion.consola);
+        sesion.traza.clear();
+        sesion.pila_actual.clear();
+        sesion.pila_anterior.clear();
+        return reporte_sin_memoria(bloque, sesion.pasos, usadas);
+    }
+}
+
+std::string bloque_donde_termino(const Sesion& sesion) {
+    if (sesion.error) return sesion.error->bloque;
+    if (sesion.posicion) return sesion.posicion->bloque;
+    return sesion.traza.empty() ? std::string() : sesion.traza.back().bloque();
+}
+
+nlohmann::json reporte_sin_memoria(const std::string& bloque, std::uint64_t pasos, std::size_t usadas) {
+    return {{"consola", nlohmann::json::array()},
+            {"entradas_usadas", usadas},
+            {"error", {{"bloque", bloque}, {"mensaje", MENSAJE_SIN_MEMORIA}}},
+            {"estado", "error"},
+            {"pasos", pasos},
+            {"pide", nullptr},
+            {"salida", nlohmann::json::array()},
+            {"traza", nlohmann::json::array()},
+            {"variables_finales", nlohmann::json::array()}};
 }
 
 }  // namespace tolvani

@@ -31,8 +31,16 @@ struct Sesion;
 nlohmann::json reporte_de_sesion(const Sesion& sesion, std::size_t usadas);
 // The same, taking the console and trace texts out of `sesion` (left with
 // those texts empty): the report does not hold them twice. With `cota`, each
-// line written looks at its time and memory (CotaAgotada past them).
+// line written looks at its time and memory (CotaAgotada past its time); a
+// report that does not fit the memory is reporte_sin_memoria instead: a run
+// that started always ends as a run.
 nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota = nullptr);
+// The block a run ended on: where it failed, or its last pause.
+std::string bloque_donde_termino(const Sesion& sesion);
+// The report of a run whose own report the memory cannot hold: state
+// "error", "Memoria insuficiente para continuar la ejecución" on `bloque`,
+// nothing of its console, trace or variables.
+nlohmann::json reporte_sin_memoria(const std::string& bloque, std::uint64_t pasos, std::size_t usadas);
 
 // The word for a console line's kind in a run report and the tools' console
 // text: "salida", "entrada", "sistema" or "error".

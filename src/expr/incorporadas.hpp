@@ -20,6 +20,9 @@ struct FuncionIncorporada {
     std::string_view descripcion;            // one line for the reference tab
     FuncionBuiltin funcion;
     std::size_t aridad;
+    // Makes a text about as long as the texts it is given (case mapping,
+    // a part, a copy): a run leaves room for it before the call.
+    bool hace_texto = false;
 };
 
 extern const std::vector<FuncionIncorporada> FUNCIONES_INCORPORADAS;

@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "memoria/viva.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -15,7 +16,8 @@ namespace tolvani {
 AlmacenArreglo::AlmacenArreglo(std::size_t n)
     : n_(n), tocados_((n + TROZO * 64 - 1) / (TROZO * 64)) {
     if (n == 0) return;
-    e_ = static_cast<Elemento*>(std::calloc(n, sizeof(Elemento)));
+    // Counted with the heap, though calloc makes it: what the process holds.
+    e_ = static_cast<Elemento*>(reservar_ceros(n, sizeof(Elemento)));
     if (e_ == nullptr) throw std::bad_alloc();
 }
 
@@ -23,7 +25,7 @@ AlmacenArreglo::~AlmacenArreglo() {
     for (std::size_t t = 0; t < n_; t += TROZO)
         if (trozo_tocado(t))
             for (std::size_t i = t; i < std::min(n_, t + TROZO); ++i) e_[i].~Elemento();
-    std::free(e_);
+    liberar_ceros(e_);
 }
 
 namespace {
@@ -135,7 +137,17 @@ std::string valor_a_texto(const Valor& v) {
 }
 
 std::string valor_a_texto_citado(const Valor& v) {
-    if (const auto* s = std::get_if<Cadena>(&v)) return "\"" + *s + "\"";
+    if (const auto* s = std::get_if<Cadena>(&v)) {
+        // Exactly its length: `"\"" + s + "\""` grows the copy once more for
+        // the closing quote, doubling its block, and a 64 MiB text's quote
+        // took 128 MiB.
+        std::string r;
+        r.reserve(s->size() + 2);
+        r += '"';
+        r += *s;
+        r += '"';
+        return r;
+    }
     return valor_a_texto(v);
 }
 

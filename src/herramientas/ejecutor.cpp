@@ -325,7 +325,8 @@ ResultadoAccion run_program(const json& args, const Programa& p, PresupuestoEjec
     MemoriaAcotada memoria(plazo.memoria());
     {
         // Its bound is seen inside a step too: one long step cannot hold the window.
-        Sesion s = iniciar_sesion(clonar_programa(p), 12345, std::nullopt, plazo.plazo_ejecucion());
+        Sesion s = iniciar_sesion_compartida(std::make_shared<const Programa>(clonar_programa(p)), 12345, std::nullopt,
+                                             plazo.plazo_ejecucion(), Vistas::Reporte);
         std::size_t usadas = 0;
         const bool agotado = correr_con_plazo(s, entradas, usadas, PASOS_PRUEBA_AGENTE, &plazo);
         pasos = s.pasos;

@@ -54,8 +54,8 @@ ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valo
         if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
         auto c = convertir_en(valor, v->tipo, [&] { return rellenar("'{}'", {v->nombre}); });
         if (!c.ok()) return c;
-        guardar_valor(*v, valor);
         cargar_valor(it, valor);  // a copy of its text
+        guardar_valor(*v, valor);
         return Hecho{};
     }
     if (const auto* ind = destino.como<Expresion::Indice>()) {
@@ -79,9 +79,9 @@ ResultadoEjecucion<Hecho> guardar(Interprete& it, const Expresion& destino, Valo
         });
         if (!c.ok()) return c;
         if (auto f = reservar_para_guardar(it, valor)) return fallar(std::move(*f));
+        cargar_valor(it, valor);
         arreglo.fijar(i, valor);
         elemento_cambiado(it, arreglo, i, valor);
-        cargar_valor(it, valor);
         return Hecho{};
     }
     return fallar(FalloEjecucion(MSG_DESTINO));
@@ -159,9 +159,12 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x
     }
     const NombresDeclarados& declarados = *x.declarados;
     const auto& nombres = declarados.nombres;
-    if (d.isArray)
+    if (d.isArray) {
         if (auto f = reservar_memoria(it, static_cast<std::size_t>(n) * BYTES_POR_ELEMENTO * nombres->size()))
             return fallar(std::move(*f));
+        // The storage itself, which the heap's count sees once it is made.
+        antes_de_reservar(it, static_cast<std::size_t>(n) * sizeof(Elemento) * nombres->size());
+    }
     Ambito& ambito = it.pila.back();
     // Every name is checked before any is added: a failing block leaves the
     // frame as its pause saw it.

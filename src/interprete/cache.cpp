@@ -168,6 +168,7 @@ void elemento_cambiado(Interprete& it, const Arreglo& a, std::size_t i, const Va
     auto& mapa = it.cache->arreglos;
     auto e = mapa.find(a.elementos.get());
     if (e == mapa.end() || !mismo_dueno(e->second.dueno, a.elementos)) return;  // built afresh when needed
+    cargar_texto(it, largo_citado(v));
     e->second.textos.fijar(i, valor_a_texto_citado(v));
 }
 

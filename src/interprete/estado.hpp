@@ -372,8 +372,13 @@ struct Avanzar {
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
 #pragma GCC diagnostic pop
 #endif
+// The variables of the running function where the run waits (a pause or an
+// input request), answered with evento::Variables: what a run for a report
+// shows where it stopped.
+struct Variables {};
 }  // namespace comando
-using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar, comando::Avanzar>;
+using Comando = std::variant<comando::Continuar, comando::Entrada, comando::Evaluar, comando::Avanzar,
+                             comando::Variables>;
 
 namespace evento {
 struct Pausa {
@@ -436,9 +441,23 @@ struct Trazas {
     std::size_t inicio = 0;
     std::vector<Ultimo> resultados;
 };
+// The answer to comando::Variables: the running function's frame alone.
+struct Variables {
+    PilaVista pila;
+};
 }  // namespace evento
 using Evento = std::variant<evento::Pausa, evento::PedirDato, evento::Salida, evento::Traza, evento::Fin,
-                            evento::Error, evento::RespuestaEvaluacion, evento::Resumen, evento::Trazas>;
+                            evento::Error, evento::RespuestaEvaluacion, evento::Resumen, evento::Trazas,
+                            evento::Variables>;
+
+// Who reads a run's variables: a window, at every pause it shows, or only a
+// report, where the run stops (the command line, the protocol server, the
+// assistant's tool), which asks for them then (comando::Variables). A run
+// for a report builds nothing only a window reads: no snapshot at its
+// pauses, no quoted text kept beside a value, no record of what each input
+// asked for. The same program then holds the same memory through every
+// windowless path.
+enum class Vistas : std::uint8_t { Ventana, Reporte };
 
 // ---------------------------------------------------------------------------
 // The interpreter
@@ -483,6 +502,10 @@ struct Interprete {
     // The output written so far, which the run's report copies once more
     // after it ends: the bounds leave room for that copy.
     std::size_t salida_por_copiar = 0;
+    Vistas vistas = Vistas::Ventana;
+    // The run has ended (its failure, if any, is decided): what sends its
+    // last events is no longer stopped by its bounds.
+    bool terminado = false;
 
     std::unique_ptr<CacheInterprete, BorrarCacheInterprete> cache;
 };

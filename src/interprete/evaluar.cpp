@@ -42,6 +42,12 @@ int comparar(const Valor& a, const Valor& b) {
 
 constexpr std::int64_t ENTERO_EXACTO = std::int64_t{1} << 53;
 
+// The bytes of a text, or about those of a number written out.
+std::size_t largo_texto(const Valor& v) {
+    const auto* t = std::get_if<Cadena>(&v);
+    return t ? t->size() : 24;
+}
+
 bool comparables(const Valor& a, const Valor& b) {
     return (es_numero(a) && es_numero(b)) || a.index() == b.index();
 }
@@ -52,6 +58,14 @@ R aplicar_binaria(Operador op, Valor&& a, Valor&& b) {
         std::string y = es_cadena(b) ? std::move(std::get<Cadena>(b)) : valor_a_texto(b);
         if (x.size() + y.size() > MAX_BYTES_CADENA)
             return falla_con(MSG_CADENA_DEMASIADO_LARGA, {entero_a_texto(static_cast<std::int64_t>(MAX_BYTES_CADENA))});
+        if (x.capacity() < x.size() + y.size()) {
+            // Exactly as long as the result: appending would double the
+            // block, and the run's charge is for the result's bytes.
+            std::string r;
+            r.reserve(x.size() + y.size());
+            r += x;
+            x = std::move(r);
+        }
         x += y;
         return Valor(std::move(x));
     }
@@ -116,6 +130,7 @@ R evaluar_indexado(Interprete& it, const Expresion::Indice& ix) {
         const Elemento& e = a[*p];
         if (!e) return falla_con("{}[{}] no tiene valor asignado",
                                {variable->nombre, entero_a_texto(static_cast<std::int64_t>(*p))});
+        cargar_valor(it, *e);
         return clonar_valor(*e);
     }
     if (const auto* valor = std::get_if<Valor>(&variable->contenido); valor && es_cadena(*valor)) {
@@ -191,13 +206,19 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
         valores.push_back(std::move(v).valor());
     }
     // A builtin walks its texts once at most (and no result is longer than
-    // MAX_BYTES_CADENA): charged before and after, never inside.
+    // MAX_BYTES_CADENA): charged before and after, never inside. One that
+    // makes a text has room for one as long as its arguments' first.
     cargar_trabajo(it, 1);
-    for (const Valor& v : valores) cargar_valor(it, v);
+    std::size_t textos = 0;
+    for (const Valor& v : valores) {
+        cargar_lectura(it, v);
+        if (const auto* t = std::get_if<Cadena>(&v)) textos += t->size();
+    }
+    if (fila->hace_texto) antes_de_reservar_texto(it, textos);
     double r = siguiente_aleatorio(it.estado_aleatorio);
     auto res = fila->funcion(valores, r);
     if (!res) return Falla<FalloEjecucion>{FalloEjecucion(std::move(res).error())};
-    cargar_valor(it, res.valor());
+    cargar_lectura(it, res.valor());
     return std::move(res).valor();
 }
 
@@ -348,8 +369,8 @@ bool indexado_en(Interprete& it, const Expresion::Indice& ix, Valor& v, FalloEje
     if (!e)
         return fallo(f, falla_con("{}[{}] no tiene valor asignado",
                                   {variable->nombre, entero_a_texto(static_cast<std::int64_t>(p))}));
+    cargar_valor(it, *e);
     copiar_valor(v, *e);
-    cargar_valor(it, v);
     return true;
 }
 
@@ -361,10 +382,12 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
             else v = n.valor;
             return true;
         }
-        case 1:
-            v = std::get<Expresion::Texto>(e.nodo).texto;
-            cargar_valor(it, v);
+        case 1: {
+            const std::string& t = std::get<Expresion::Texto>(e.nodo).texto;
+            cargar_texto(it, t.size());
+            v = t;
             return true;
+        }
         case 2: poner_logico(v, std::get<Expresion::LogicoLit>(e.nodo).valor); return true;
         case 3: {
             const auto& nodo = std::get<Expresion::Var>(e.nodo);
@@ -374,8 +397,8 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
                 if (const auto* n = std::get_if<Entero>(valor)) {
                     poner_entero(v, *n);
                 } else {
+                    cargar_valor(it, *valor);
                     v = *valor;
-                    cargar_valor(it, v);
                 }
                 return true;
             }
@@ -418,10 +441,13 @@ bool evaluar_en(Interprete& it, const Expresion& e, Valor& v, FalloEjecucion& f)
             }
             if (v.index() == 0 && d.index() == 0 && entera_directa(b.op, std::get<Entero>(v), std::get<Entero>(d), v))
                 return true;
-            // Comparing or joining texts walks their bytes.
+            // Comparing or joining texts walks their bytes; a join makes a
+            // text of both, charged before it is made.
             cargar_trabajo(it, 1);
-            cargar_valor(it, v);
-            cargar_valor(it, d);
+            cargar_lectura(it, v);
+            cargar_lectura(it, d);
+            if ((es_cadena(v) || es_cadena(d)) && (b.op == Operador::Concatenar || b.op == Operador::Suma))
+                antes_de_reservar_texto(it, largo_texto(v) + largo_texto(d));
             return tomar(aplicar_binaria(b.op, std::move(v), std::move(d)), v, f);
         }
     }

@@ -319,8 +319,20 @@ std::size_t memoria_retenida(Interprete& it);
 inline std::size_t memoria_comprometida(const Interprete& it) {
     return sumar_tope(memoria_viva(), it.salida_por_copiar);
 }
+// An allocation that passed the thread's ceiling since (TechoMemoria) ends
+// the run here too, though its bytes may be gone again.
 inline void mirar_memoria(const Interprete& it) {
-    if (memoria_comprometida(it) > it.limite_memoria) throw MemoriaRehusada{};
+    if (it.terminado) return;
+    if (memoria_comprometida(it) > it.limite_memoria || techo_rebasado()) throw MemoriaRehusada{};
+}
+// Throws MemoriaRehusada when `bytes` more would take what the run holds
+// past its bound: for one large block a step is about to make (a text
+// copied or joined, an array's storage), refused before it is made rather
+// than seen at the next look, so that no single step takes the process past
+// the bound.
+inline void antes_de_reservar(const Interprete& it, std::size_t bytes) {
+    if (it.terminado) return;
+    if (sumar_tope(memoria_comprometida(it), bytes) > it.limite_memoria) throw MemoriaRehusada{};
 }
 // Looks at the bounds: throws PlazoVencido when the time is passed (the run
 // ends with its message), MemoriaRehusada past its memory or past the
@@ -332,10 +344,33 @@ inline void cargar_trabajo(Interprete& it, std::uint64_t n) {
     it.credito_trabajo -= static_cast<std::int64_t>(n);
     if (it.credito_trabajo < 0) revisar_plazo(it);
 }
-// The same for a value copied: the bytes of a text; numbers and truth
-// values cost nothing worth counting.
+// Texts from this size on are checked against the run's memory before they
+// are made (antes_de_reservar); the smaller ones are covered by the looks
+// every TRAMO_TRABAJO units of work and by the ceiling's margin.
+inline constexpr std::size_t TEXTO_GRANDE = std::size_t{64} << 10;
+// The room for a text of `bytes` about to be made, when it is a large one.
+inline void antes_de_reservar_texto(const Interprete& it, std::size_t bytes) {
+    if (bytes >= TEXTO_GRANDE) antes_de_reservar(it, bytes);
+}
+// Charges making a text of `bytes` (copying or joining it): its work and,
+// for a large one, the room it takes. Called before the text is made.
+inline void cargar_texto(Interprete& it, std::size_t bytes) {
+    cargar_trabajo(it, bytes + 1);
+    antes_de_reservar_texto(it, bytes);
+}
+// The same for a copy of a value about to be made: the bytes of a text;
+// numbers and truth values cost nothing worth counting.
 inline void cargar_valor(Interprete& it, const Valor& v) {
+    if (const auto* t = std::get_if<Cadena>(&v)) cargar_texto(it, t->size());
+}
+// Charges reading a value (comparing or walking it), which makes nothing.
+inline void cargar_lectura(Interprete& it, const Valor& v) {
     if (const auto* t = std::get_if<Cadena>(&v)) cargar_trabajo(it, t->size() + 1);
+}
+// The length of valor_a_texto_citado(v), a number's at most.
+inline std::size_t largo_citado(const Valor& v) {
+    const auto* t = std::get_if<Cadena>(&v);
+    return t ? t->size() + 2 : 32;
 }
 // A new command from the controller: a bound per hand-over starts afresh.
 void nueva_entrega(Interprete& it);

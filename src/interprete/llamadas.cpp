@@ -267,12 +267,19 @@ void llenar_vista(Interprete& it, const Variable& var, VariableVista& v) {
     v.nombre = var.nombre;
     v.tipo = var.tipo;
     if (const auto* valor = std::get_if<Valor>(&var.contenido)) {
-        if (!var.texto) {
-            var.texto = valor_a_texto_citado(*valor);
-            cargar_trabajo(it, var.texto->size());
+        if (!var.texto && it.vistas == Vistas::Reporte) {
+            // Read once, where the run stopped: the quoted text is not kept
+            // beside the value.
+            cargar_texto(it, largo_citado(*valor));
+            v.valor = valor_a_texto_citado(*valor);
+        } else {
+            if (!var.texto) {
+                cargar_texto(it, largo_citado(*valor));
+                var.texto = valor_a_texto_citado(*valor);
+            }
+            cargar_texto(it, var.texto->size());
+            v.valor = *var.texto;
         }
-        v.valor = *var.texto;
-        cargar_trabajo(it, v.valor->size());
         v.elementos = TextosElementos();
         v.es_arreglo = false;
     } else if (const auto* arreglo = std::get_if<Arreglo>(&var.contenido)) {
@@ -346,6 +353,24 @@ std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& a
     llenar_variables(it, ambito, vista);
     return vista;
 }
+
+namespace {
+
+// The answer to comando::Variables: the running function's frame alone,
+// which is all a report reads.
+evento::Variables variables_del_marco(Interprete& it) {
+    PilaVista::Niveles niveles;
+    if (!it.pila.empty()) {
+        const Ambito& a = it.pila.back();
+        AmbitoVista& vista = niveles.emplace_back();
+        vista.funcion = it.programa.functions[a.funcion].name;
+        vista.llamada = a.llamada;
+        llenar_variables(it, a, vista.variables);
+    }
+    return evento::Variables{PilaVista(std::move(niveles))};
+}
+
+}  // namespace
 
 namespace {
 
@@ -507,7 +532,7 @@ Paso pasar_pausa(Interprete& it, CacheInterprete& c, std::uint32_t n) {
     l.hay_pasadas = true;
     l.pendientes += 1;
     c.traza_lote.pasadas += 1;
-    if (!l.sin_vistas && (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n]))
+    if (it.vistas == Vistas::Ventana && !l.sin_vistas && (l.credito == 1 || l.hay_paradas || c.puntos.es_fin[n]))
         l.pila = instantanea_pila(it);
     else
         l.pila.reset();
@@ -656,7 +681,7 @@ void enviar_resumen(Interprete& it, bool para_dato) {
     // A caller that reads no passed pause's variables reads them only at
     // an input request (the state is still the one of the Leer's pause).
     if (l.pila) r.pila = std::move(*l.pila);
-    else if (!l.sin_vistas || para_dato) r.pila = instantanea_pila(it);
+    else if (it.vistas == Vistas::Ventana && (!l.sin_vistas || para_dato)) r.pila = instantanea_pila(it);
     l.pila.reset();
     l.tocados.clear();
     l.pendientes = 0;
@@ -693,7 +718,9 @@ ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id,
     c.lote.credito = 1;
     std::string funcion;
     if (!it.pila.empty()) funcion = it.programa.functions[it.pila.back().funcion].id;
-    if (!it.eventos.enviar(evento::Pausa{id, std::move(funcion), instantanea_pila(it)}))
+    // A report reads the variables only where the run stops, and asks.
+    PilaVista pila = it.vistas == Vistas::Ventana ? instantanea_pila(it) : PilaVista();
+    if (!it.eventos.enviar(evento::Pausa{id, std::move(funcion), std::move(pila)}))
         return fallar(FalloEjecucion::detenido());
     for (;;) {
         auto cmd = it.comandos.recibir();
@@ -713,6 +740,8 @@ ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id,
             if (!it.eventos.enviar(evento::RespuestaEvaluacion{std::move(respuesta)}))
                 return fallar(FalloEjecucion::detenido());
         }
+        if (std::holds_alternative<comando::Variables>(*cmd) && !it.eventos.enviar(variables_del_marco(it)))
+            return fallar(FalloEjecucion::detenido());
         // An Entrada at a pause is dropped.
     }
 }
@@ -732,6 +761,8 @@ ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& blo
             if (!c) return fallar(FalloEjecucion::detenido());
             nueva_entrega(it);
             if (auto* e = std::get_if<comando::Entrada>(&*c)) respuesta = std::move(e->texto);
+            else if (std::holds_alternative<comando::Variables>(*c) && !it.eventos.enviar(variables_del_marco(it)))
+                return fallar(FalloEjecucion::detenido());
             // Continuar and Evaluar are dropped while an answer is awaited.
         }
         const std::string& texto = *respuesta;
@@ -823,6 +854,8 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
     ambito.llamada = it.llamadas;
     ambito.funcion = funcion;
     ambito.tabla = cuerpo.variables;
+    // A slot for every name the function uses, in one block per call.
+    antes_de_reservar(it, cuerpo.variables->size() * sizeof(std::optional<Variable>));
     ambito.ranuras.resize(cuerpo.variables->size());
     for (std::size_t k = 0; k < f.params.size(); ++k) {
         const Param& p = f.params[k];
@@ -971,6 +1004,8 @@ ResultadoEjecucion<Hecho> correr(Interprete& it, const std::optional<std::string
 void revisar_plazo(Interprete& it) {
     it.trabajo += static_cast<std::uint64_t>(TRAMO_TRABAJO - it.credito_trabajo);
     it.credito_trabajo = TRAMO_TRABAJO;
+    // Once the run has ended, its last events go whatever the bounds say.
+    if (it.terminado) return;
     mirar_memoria(it);
     if (residente_excedida(it.salida_por_copiar)) throw MemoriaRehusada{};
     if (!it.plazo) return;
@@ -986,20 +1021,23 @@ void nueva_entrega(Interprete& it) {
 }
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
-                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
+                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo,
+                    Vistas vistas) {
     hilo_ejecucion(std::move(eventos), std::move(comandos), std::make_shared<const Programa>(std::move(programa)),
-                   std::move(funcion), semilla, std::move(plazo));
+                   std::move(funcion), semilla, std::move(plazo), vistas);
 }
 
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<const Programa> programa,
-                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo) {
-    // No step may allocate far past the run's memory, whatever it builds:
-    // the allocation that would is refused here, and the run ends as any
-    // other that runs out (std::bad_alloc below).
+                    std::optional<std::string> funcion, std::uint64_t semilla, std::shared_ptr<PlazoEjecucion> plazo,
+                    Vistas vistas) {
+    // Whatever a step builds that its charges did not foresee, an
+    // allocation past the run's memory and this margin is noted, and the
+    // run ends at its next check (mirar_memoria) as any other that runs out.
     const std::size_t limite = plazo ? plazo->limite_memoria() : SIZE_MAX;
     const TechoMemoria techo(sumar_tope(limite, margen_techo()));
     Interprete it(std::move(programa));
     it.limite_memoria = limite;
+    it.vistas = vistas;
     it.eventos = std::move(eventos);
     it.comandos = std::move(comandos);
     it.estado_aleatorio = semilla | 1u;
@@ -1022,7 +1060,16 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::sha
     } catch (const std::length_error&) {
         fallo = FalloEjecucion(MSG_SIN_MEMORIA);
     }
-    if (!fallo || !fallo->es_detenido()) enviar_resumen(it);
+    // The bounds stop nothing more: the summary of a run they ended must
+    // still reach the controller, ahead of the error that names the block.
+    it.terminado = true;
+    if (!fallo || !fallo->es_detenido()) {
+        try {
+            enviar_resumen(it);
+        } catch (...) {
+            // Nothing left to build it with: the error still goes.
+        }
+    }
     if (!fallo)
         it.eventos.enviar(evento::Fin{});
     else if (!fallo->es_detenido())

@@ -55,11 +55,11 @@ std::vector<VariableVista> instantanea_variables(Interprete& it, const Ambito& a
 // With `plazo`, the run fails with its message once it is passed.
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, Programa programa,
                     std::optional<std::string> funcion, std::uint64_t semilla,
-                    std::shared_ptr<PlazoEjecucion> plazo = nullptr);
+                    std::shared_ptr<PlazoEjecucion> plazo = nullptr, Vistas vistas = Vistas::Ventana);
 // The same on a program copy that the controller keeps as well: the trace
 // records it is sent quote the copy's texts, read when the trace is.
 void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::shared_ptr<const Programa> programa,
                     std::optional<std::string> funcion, std::uint64_t semilla,
-                    std::shared_ptr<PlazoEjecucion> plazo = nullptr);
+                    std::shared_ptr<PlazoEjecucion> plazo = nullptr, Vistas vistas = Vistas::Ventana);
 
 }  // namespace tolvani

@@ -1,0 +1,290 @@
+// A windowless run builds nothing only a window reads: the same program
+// gives the same result, within the same memory, through the protocol
+// server's path (many batches, ejecutar_con_presupuesto) and the command
+// line's (one batch, ejecutar_sin_ventana). And a run that started always
+// ends as a run, its report included.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../interprete/programas.hpp"
+#include "ayuda_sesion.hpp"
+#include "ejecucion/presupuesto.hpp"
+#include "ejecucion/sin_ventana.hpp"
+#include "expr/valor.hpp"
+#include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
+#include "modelo/cota.hpp"
+#include "modelo/pico_en_hijo.hpp"
+
+namespace tolvani {
+namespace {
+
+using namespace prueba;
+
+constexpr std::size_t MiB = std::size_t{1} << 20;
+const std::string SIN_MEMORIA = MENSAJE_SIN_MEMORIA;
+
+// s <- a text of 2^potencia bytes of `base`, by doubling.
+std::vector<Bloque> texto_doblado(unsigned potencia, const std::string& base = "\"x\"") {
+    return {declarar("s", TipoDato::String), declarar("k"), asignar("s", base),
+            para("k", "1", std::to_string(potencia), "1", {asignar("s", "s + s")})};
+}
+
+Funcion con_parametros(std::string nombre, std::vector<Param> params, std::vector<Bloque> cuerpo) {
+    return funcion(std::move(nombre), std::move(params), TipoRetorno::None, "", std::move(cuerpo));
+}
+
+struct CasoSinVistas {
+    const char* nombre;
+    Programa programa;
+    std::vector<std::string> entradas;
+    const char* estado;  // how both paths end
+    std::string error = {};
+};
+
+// Each held, in the server's path, a snapshot of every frame at the end of
+// every batch (its texts quoted twice, once kept beside the value) or an
+// array's texts counted twice, and ended "Memoria insuficiente…" where the
+// command line finished.
+std::vector<CasoSinVistas> casos_sin_vistas() {
+    std::vector<CasoSinVistas> c;
+    {
+        // A text of 256 KiB down 60 calls, each adding a character: 15 MiB.
+        auto p = con_parametros("P", {Param{"s", TipoDato::String, false}, Param{"n", TipoDato::Integer, false}},
+                                {si("n > 0", {llamar("P", "s + \"x\", n - 1")}, {escribir("len(s)")})});
+        std::vector<Bloque> main = texto_doblado(18);
+        main.push_back(llamar("P", "s, 60"));
+        c.push_back({"un texto por cada llamada", programa(main, {p}), {}, "terminado"});
+    }
+    {
+        // 4 MiB copied into two more variables, then a loop of copies.
+        std::vector<Bloque> main = texto_doblado(22);
+        main.insert(main.begin(), declarar("t, u", TipoDato::String));
+        main.push_back(asignar("t", "s"));
+        main.push_back(asignar("u", "s"));
+        main.push_back(para("k", "1", "20", "1", {asignar("t", "u")}));
+        main.push_back(escribir("len(t) + len(u)"));
+        c.push_back({"un texto copiado en otras variables", programa(main), {}, "terminado"});
+    }
+    {
+        // 20 texts of 1 MiB in an array: 20 MiB, counted once.
+        std::vector<Bloque> main = texto_doblado(20);
+        main.push_back(declarar("a", TipoDato::String, "20"));
+        main.push_back(para("k", "0", "19", "1", {asignar("a[k]", "s")}));
+        main.push_back(escribir("len(a[19])"));
+        c.push_back({"un arreglo de textos", programa(main), {}, "terminado"});
+    }
+    {
+        // A function of a 256 KiB name, 120 calls deep, dividing by zero at
+        // the bottom: each snapshot named every frame's function.
+        const std::string f(256 * 1024, 'F');
+        auto p = con_parametros(f, {Param{"n", TipoDato::Integer, false}},
+                                {si("n > 0", {llamar(f, "n - 1")}, {escribir("1 / 0")})});
+        c.push_back({"una función de nombre largo", programa({llamar(f, "120")}, {p}), {}, "error",
+                     "División entre cero"});
+    }
+    {
+        // A Leer into a variable of a 256 KiB name, 200 times: each input's
+        // console line kept what it asked for (50 MiB).
+        const std::string v(256 * 1024, 'v');
+        std::vector<std::string> entradas;
+        for (int i = 0; i < 200; ++i) entradas.push_back(std::to_string(i));
+        c.push_back({"lecturas en una variable de nombre largo",
+                     programa({declarar(v), declarar("k"), para("k", "1", "200", "1", {leer(v)}), escribir(v)}),
+                     entradas, "terminado"});
+    }
+    return c;
+}
+
+TEST(SinVistas, ElServidorYLaLineaDeComandosDanLoMismo) {
+    // Each case holds 15 to 26 MiB.
+    constexpr std::size_t PRESUPUESTO = 40 * MiB;
+    const MemoriaAcotada memoria(PRESUPUESTO);
+    for (const auto& c : casos_sin_vistas()) {
+        SCOPED_TRACE(c.nombre);
+        const nlohmann::json linea = ejecutar_sin_ventana(c.programa, c.entradas, 1'000'000, std::nullopt);
+        PresupuestoEjecuciones p(std::chrono::minutes(1), PRESUPUESTO);
+        const nlohmann::json servidor =
+            ejecutar_con_presupuesto(c.programa, c.entradas, 1'000'000, std::nullopt, p, true, SIZE_MAX);
+        EXPECT_EQ(linea["estado"], c.estado) << linea["error"].dump();
+        if (!c.error.empty()) {
+            EXPECT_EQ(linea["error"]["mensaje"], c.error);
+        }
+        for (const char* campo : {"estado", "error", "salida", "pasos", "traza", "variables_finales"})
+            EXPECT_EQ(servidor[campo], linea[campo]) << campo;
+    }
+}
+
+// Where a run stops, both paths show the running function's variables (all
+// a report reads), asked for then: a step limit and an input missing.
+TEST(SinVistas, LasVariablesFinalesSeTomanDondeSeDetiene) {
+    const Programa prog = programa({declarar("n"), declarar("t", TipoDato::String), asignar("t", "\"hola\""),
+                                    declarar("a", TipoDato::Integer, "3"), asignar("a[1]", "7"), leer("n"),
+                                    escribir("n")});
+    struct Parada {
+        const char* nombre;
+        std::uint64_t limite;
+        const char* estado;
+    };
+    for (const Parada& d : {Parada{"límite de pasos", 6, "limite_de_pasos"},
+                            Parada{"faltan entradas", 1000, "faltan_entradas"}}) {
+        SCOPED_TRACE(d.nombre);
+        const nlohmann::json linea = ejecutar_sin_ventana(prog, {}, d.limite, std::nullopt);
+        PresupuestoEjecuciones p(std::chrono::minutes(1), 64 * MiB);
+        const nlohmann::json servidor = ejecutar_con_presupuesto(prog, {}, d.limite, std::nullopt, p, true, SIZE_MAX);
+        ASSERT_EQ(linea["estado"], d.estado);
+        EXPECT_EQ(servidor["variables_finales"], linea["variables_finales"]);
+        const nlohmann::json& v = linea["variables_finales"];
+        ASSERT_GE(v.size(), 2u);
+        EXPECT_EQ(v[1]["nombre"], "t");
+        EXPECT_EQ(v[1]["valor"], "\"hola\"");
+    }
+    // At the input: the array too, its element set.
+    const nlohmann::json r = ejecutar_sin_ventana(prog, {}, 1000, std::nullopt);
+    ASSERT_EQ(r["variables_finales"].size(), 3u);
+    EXPECT_EQ(r["variables_finales"][2]["elementos"], nlohmann::json::parse(R"([null, "7", null])"));
+}
+
+// A windowless run's pauses carry no snapshot of the frames: a report reads
+// none of them.
+TEST(SinVistas, LasPausasDeUnaEjecucionParaReporteNoLlevanVariables) {
+    const Programa prog = programa({declarar("n"), asignar("n", "1"), asignar("n", "2")});
+    Sesion ventana = iniciar_sesion(clonar_programa(prog), 1);
+    Sesion reporte = iniciar_sesion_compartida(std::make_shared<const Programa>(clonar_programa(prog)), 1,
+                                               std::nullopt, nullptr, Vistas::Reporte);
+    for (int i = 0; i < 3; ++i) {
+        avanzar_sesion(ventana);
+        avanzar_sesion(reporte);
+    }
+    EXPECT_FALSE(ventana.pila_actual.empty());
+    EXPECT_TRUE(reporte.pila_actual.empty());
+    tomar_variables(reporte);
+    ASSERT_EQ(reporte.pila_actual.size(), 1u);
+    ASSERT_EQ(reporte.pila_actual.back().variables.size(), 1u);
+    EXPECT_EQ(reporte.pila_actual.back().variables[0].valor, "1");
+    correr(reporte);
+    EXPECT_EQ(reporte.estado, EstadoSesion::Finalizado);
+}
+
+// A report that does not fit what its caller may hold still ends the run as
+// a run: state "error", the memory's message on the block it ended on. The
+// command line answered a validation-shaped failure, the server a tool
+// error "El programa es demasiado grande…".
+TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
+    Sesion s = iniciar_sesion_compartida(
+        std::make_shared<const Programa>(programa({declarar("k"), para("k", "1", "50", "1", {escribir("k")})})), 1,
+        std::nullopt, nullptr, Vistas::Reporte);
+    std::size_t usadas = 0;
+    correr_con_plazo(s, {}, usadas, 30, nullptr);
+    ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
+    const std::string bloque = s.posicion->bloque;
+    const std::uint64_t pasos = s.pasos;
+    s.cerrar();
+    // Whatever it held at the start is already past this cota's bound.
+    Cota cota(Cota::Reloj::now() + std::chrono::minutes(1), std::chrono::minutes(1), SIZE_MAX, memoria_viva() / 2);
+    nlohmann::json r;
+    ASSERT_NO_THROW(r = reporte_de_sesion(std::move(s), usadas, &cota));
+    EXPECT_EQ(r["estado"], "error");
+    EXPECT_EQ(r["error"]["mensaje"], SIN_MEMORIA);
+    EXPECT_EQ(r["error"]["bloque"], bloque);
+    EXPECT_EQ(r["pasos"], pasos);
+    EXPECT_TRUE(r["salida"].empty());
+}
+
+// One step that would make a text past the run's memory is refused before
+// the text is made: the process never holds it. (Seen at the next look
+// instead, it had already been written.) Windowless, so that no pause's
+// snapshot refuses first.
+TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
+    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    constexpr std::size_t PRESUPUESTO = 16 * MiB;
+    const MemoriaAcotada memoria(PRESUPUESTO);
+    // s: 4 MiB; s + s (8 MiB) fits beside it, then + s would make 12 MiB
+    // more: 24 MiB at once.
+    std::vector<Bloque> main = texto_doblado(22);
+    main.insert(main.begin(), declarar("t", TipoDato::String));
+    Bloque grande = asignar("t", "s + s + s");
+    const std::string id = grande.id;
+    main.push_back(grande);
+    const Programa prog = programa(main);
+    const long crecimiento = crece_en_hijo([&] {
+        Sesion s = iniciar_sesion_compartida(std::make_shared<const Programa>(clonar_programa(prog)), 1,
+                                             std::nullopt, nullptr, Vistas::Reporte);
+        correr_en_lotes(s);
+        return s.error && s.error->mensaje == SIN_MEMORIA && s.error->bloque == id;
+    });
+    ASSERT_GE(crecimiento, 0) << "the run did not end with the memory error on the join";
+    EXPECT_LE(static_cast<std::size_t>(crecimiento) * 1024, PRESUPUESTO + PRESUPUESTO / 16)
+        << crecimiento << " KiB";
+}
+
+// s: 4 MiB of 'ΐ', and its copy as upper's argument; upper(s) holds 4 +
+// 12 MiB beside them for a moment (each 'ΐ' is three letters in capitals),
+// then 12 MiB, then nothing: some 27 MiB at most with what the run holds
+// besides, 24 at any look. Run with `presupuesto`, in batches.
+Sesion mayusculas_de_cuatro_mib(std::size_t presupuesto, Vistas vistas, std::string* bloque = nullptr) {
+    std::vector<Bloque> main = texto_doblado(21, "\"ΐ\"");
+    main.insert(main.begin(), declarar("n"));
+    Bloque grande = asignar("n", "len(upper(s))");
+    if (bloque) *bloque = grande.id;
+    main.push_back(grande);
+    main.push_back(escribir("n"));
+    const MemoriaAcotada memoria(presupuesto);
+    Sesion s = iniciar_sesion_compartida(std::make_shared<const Programa>(programa(main)), 1, std::nullopt, nullptr,
+                                         vistas);
+    correr_en_lotes(s);
+    return s;
+}
+
+// What a step makes that its charges did not foresee passes the thread's
+// ceiling and ends the run at its next look, though it is gone by then.
+TEST(SinVistas, LoQueUnPasoTomaSinCargoTerminaLaEjecucionEnSuSiguienteMirada) {
+    std::string id;
+    Sesion s = mayusculas_de_cuatro_mib(25 * MiB, Vistas::Reporte, &id);
+    ASSERT_EQ(s.estado, EstadoSesion::ConError) << lineas(s, TipoLinea::Salida).size();
+    EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
+    EXPECT_EQ(s.error->bloque, id);
+    // With the room for it, the same program ends.
+    Sesion bien = mayusculas_de_cuatro_mib(32 * MiB, Vistas::Reporte);
+    EXPECT_EQ(bien.estado, EstadoSesion::Finalizado);
+    EXPECT_EQ(lineas(bien, TipoLinea::Salida), std::vector<std::string>{"6291456"});
+}
+
+// The same in the editor, which runs in batches and reads the variables: the
+// summary sent after the failure took their snapshot, whose work charge
+// looked at the memory again and threw past the run's handler; the
+// controller saw only the thread gone, "La ejecución se interrumpió" with
+// no block.
+TEST(SinVistas, UnaEjecucionEnLotesDetenidaPorSuMemoriaNombraSuBloque) {
+    std::string id;
+    Sesion s = mayusculas_de_cuatro_mib(25 * MiB, Vistas::Ventana, &id);
+    ASSERT_EQ(s.estado, EstadoSesion::ConError);
+    EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
+    EXPECT_EQ(s.error->bloque, id);
+    // And the batch's summary came before it: the variables where it stopped.
+    const PilaVista& pila = s.pila_actual.empty() ? s.pila_anterior : s.pila_actual;
+    ASSERT_EQ(pila.size(), 1u);
+    EXPECT_EQ(pila.back().variables.size(), 3u);
+}
+
+// An array's storage is part of what the process holds, though calloc
+// makes it; and a text's quoted form is as long as it needs.
+TEST(SinVistas, ElAlmacenDeUnArregloYUnTextoCitadoCuentanLoQueOcupan) {
+    const std::size_t antes = memoria_viva();
+    {
+        const Arreglo a = Arreglo::nuevo(1'000'000);
+        EXPECT_GE(memoria_viva(), antes + 1'000'000 * sizeof(Elemento));
+    }
+    EXPECT_LE(memoria_viva(), antes + MiB / 16);
+    const std::string citado = valor_a_texto_citado(Valor(std::string(4 * MiB, 'x')));
+    EXPECT_EQ(citado.size(), 4 * MiB + 2);
+    EXPECT_LT(citado.capacity(), 4 * MiB + 64);
+}
+
+}  // namespace
+}  // namespace tolvani
