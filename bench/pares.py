@@ -675,10 +675,11 @@ def comparar(c, s, ruta, difs, cortes):
                 return
     elif isinstance(c, dict) and isinstance(s, dict):
         for k in sorted(set(c) | set(s)):
+            donde = f"{ruta}.{k}" if ruta else k
             if k not in s or k not in c:
-                difs.append(f"{ruta}.{k}: {'falta en el servidor' if k not in s else 'sólo en el servidor'}")
+                difs.append(f"{donde}: {'falta en el servidor' if k not in s else 'sólo en el servidor'}")
             else:
-                comparar(c[k], s[k], f"{ruta}.{k}" if ruta else k, difs, cortes)
+                comparar(c[k], s[k], donde, difs, cortes)
     elif type(c) is not type(s) or c != s:
         difs.append(f"{ruta}: {corto(c)} ≠ {corto(s)}")
 
