@@ -28,7 +28,7 @@ Modificadores modificadores_de(const PulsacionTecla& p) { return {p.ctrl, p.shif
 std::vector<EventoTeclado> ColaTeclado::tomar_marco(const std::function<bool(int)>& abajo, Modificadores antes) {
     esperando_ = false;
     std::vector<EventoTeclado> marco;
-    // The keys this frame has changed, with the state it left them in.
+    // The keys this frame has changed or repeated, with the state it left them in.
     std::vector<std::pair<int, bool>> cambiadas;
     const auto estado = [&](int tecla) {
         for (const auto& [t, a] : cambiadas)
@@ -67,10 +67,13 @@ std::vector<EventoTeclado> ColaTeclado::tomar_marco(const std::function<bool(int
                 con_texto = true;
             } else {
                 const bool baja = e.tipo == T::Pulsa;
-                const bool cambia = estado(e.tecla.tecla) != baja;
+                const bool estaba = estado(e.tecla.tecla);
+                // A held key's repeat acts as its press does, once in a frame:
+                // the widgets tell a repeat only by the frame it comes in.
+                const bool actua = estaba != baja || (baja && e.tecla.repeticion);
                 const Modificadores suyos = modificadores_de(e.tecla);
                 if (suyos != mods && con_pulsacion) break;
-                if (cambia) {
+                if (actua) {
                     const bool ya = std::any_of(cambiadas.begin(), cambiadas.end(),
                                                 [&](const auto& c) { return c.first == e.tecla.tecla; });
                     if (ya || con_texto) break;

@@ -111,6 +111,18 @@ struct PunteroEntregado {
     std::optional<Instante> reloj;
 };
 
+// A held key's repeats as the widgets were handed them, since its press:
+// the system's auto-repeats taken from the queue, and the times the key
+// acted again, by one of those or by the toolkit's own repeat (which counts
+// the frames' time, and so misses the time of a frame the program kept
+// long).
+struct RepeticionesEntregadas {
+    int tecla = 0;
+    int del_sistema = 0;
+    int actuadas = 0;
+    bool en_el_marco = false;  // one of the system's was handed in this frame
+};
+
 // The keyboard's and the mouse's events waiting to reach the widgets. The
 // toolkit keeps only each key's state, the modifiers, the pointer and its
 // buttons once a frame, so a key pressed and let go within one frame would
@@ -124,17 +136,19 @@ public:
     bool vacia() const { return cola_.empty(); }
 
     // The next frame's events, from the front in order, up to the first
-    // that would change a key this frame already changed, a key change
-    // after a character or a character after a key change, or a key event
-    // with other modifiers once the frame holds a press (the widgets read
-    // one set of modifiers for all the frame's presses). A mouse button's
-    // event takes a frame alone, at its own place; the pointer's moves
-    // join only a frame of moves (the last place counts), and the keys may
-    // follow them; the wheel's turns join only the moves and turns before
-    // them. A press of a key that is down (an auto-repeat) or a release of
-    // one that is up changes nothing. `abajo` says whether a key is down as
-    // the widgets last saw it, `antes` the modifiers they saw. Never empty
-    // while events wait.
+    // that would change or repeat a key this frame already changed or
+    // repeated, a key change or repeat after a character or a character
+    // after one, or a key event with other modifiers once the frame holds a
+    // press (the widgets read one set of modifiers for all the frame's
+    // presses). A mouse button's event takes a frame alone, at its own
+    // place; the pointer's moves join only a frame of moves (the last place
+    // counts), and the keys may follow them; the wheel's turns join only
+    // the moves and turns before them. An auto-repeat of a key that is down
+    // repeats it: the widgets act on it as on a press, once a frame, so the
+    // repeats the system sent while a frame lasted each act. Any other
+    // press of a key that is down, or a release of one that is up, changes
+    // nothing. `abajo` says whether a key is down as the widgets last saw
+    // it, `antes` the modifiers they saw. Never empty while events wait.
     std::vector<EventoTeclado> tomar_marco(const std::function<bool(int)>& abajo, Modificadores antes);
     // Asked for a frame whose widgets cannot take keys yet: whether it takes
     // none. Yes once, then no until a frame has taken its share, so that
@@ -142,11 +156,13 @@ public:
     bool esperar_un_marco() { return esperando_ = !esperando_; }
 
     PunteroEntregado& puntero() { return puntero_; }
+    std::vector<RepeticionesEntregadas>& repeticiones() { return repeticiones_; }
 
 private:
     std::deque<EventoTeclado> cola_;
     bool esperando_ = false;
     PunteroEntregado puntero_;
+    std::vector<RepeticionesEntregadas> repeticiones_;  // of the keys held
 };
 
 // When to draw the next frame. Frames are drawn when input arrives (and a

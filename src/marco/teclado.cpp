@@ -50,29 +50,67 @@ void mover_reloj(std::optional<Instante>& reloj, std::optional<Instante> meta, I
 // much to a held key's time: frames of 20 a second or more count whole.
 constexpr float PASO_SOSTENIDA = 0.05f;
 
-// Runs at the end of ImGui's NewFrame, once it has counted the keys' times.
-void acotar_sostenidas(ImGuiContext* ctx, ImGuiContextHook*) {
-    ImGuiIO& io = ctx->IO;
-    for (int k = 0; k < TECLAS; ++k) {
-        const float antes = io.KeysDownDurationPrev[k];
-        if (io.KeysDown[k] && antes >= 0.0f)
-            io.KeysDownDuration[k] = std::min(io.KeysDownDuration[k], antes + PASO_SOSTENIDA);
-    }
+RepeticionesEntregadas* buscar(std::vector<RepeticionesEntregadas>& v, int tecla) {
+    for (RepeticionesEntregadas& r : v)
+        if (r.tecla == tecla) return &r;
+    return nullptr;
 }
 
-void instalar_acotado(ImGuiContext& g) {
-    for (const ImGuiContextHook& h : g.Hooks)
-        if (h.Type == ImGuiContextHookType_NewFramePost && h.Callback == &acotar_sostenidas) return;
+// Runs at the end of ImGui's NewFrame, once it has counted the keys' times,
+// and before any widget asks whether a key was pressed. `h->UserData`: the
+// queue's record of the held keys' repeats, set by entregar_teclas for this
+// frame alone.
+// The time a long frame misses is made up by the system's repeats, which
+// went on meanwhile and wait in the queue, one a frame: a held key acts as
+// often as the more of the system's repeats and ImGui's own. Held briefly
+// through a long frame, a key the system did not repeat acts once.
+void acotar_sostenidas(ImGuiContext* ctx, ImGuiContextHook* h) {
+    ImGuiIO& io = ctx->IO;
+    auto* repeticiones = static_cast<std::vector<RepeticionesEntregadas>*>(h->UserData);
+    h->UserData = nullptr;
+    const auto sostenida = [&io](int k) { return io.KeysDown[k] && io.KeysDownDurationPrev[k] >= 0.0f; };
+    for (int k = 0; k < TECLAS; ++k) {
+        if (!sostenida(k)) continue;
+        float& t = io.KeysDownDuration[k];
+        t = std::min(t, io.KeysDownDurationPrev[k] + PASO_SOSTENIDA);
+        if (repeticiones == nullptr) continue;
+        RepeticionesEntregadas* r = buscar(*repeticiones, k);
+        // NewFrame runs hooks with their context current: the widgets' own test.
+        const bool propia = ImGui::IsKeyPressed(k, true);
+        const bool debida = r != nullptr && r->en_el_marco && r->del_sistema > r->actuadas;
+        if (!propia && !debida) continue;
+        if (r == nullptr) r = &repeticiones->emplace_back(RepeticionesEntregadas{.tecla = k});
+        // Just past the repeat delay within this frame: ImGui reads one
+        // repeat, which is no fresh press (those who ask for presses alone
+        // see none).
+        if (!propia) t = io.KeyRepeatDelay + std::min(io.DeltaTime, io.KeyRepeatRate) * 0.5f;
+        ++r->actuadas;
+    }
+    if (repeticiones == nullptr) return;
+    std::erase_if(*repeticiones, [&](const RepeticionesEntregadas& r) { return !sostenida(r.tecla); });
+    for (RepeticionesEntregadas& r : *repeticiones) r.en_el_marco = false;
+}
+
+// The hook goes in once; each frame hands it the queue's record.
+void instalar_acotado(ImGuiContext& g, std::vector<RepeticionesEntregadas>& repeticiones) {
+    for (ImGuiContextHook& h : g.Hooks) {
+        if (h.Type == ImGuiContextHookType_NewFramePost && h.Callback == &acotar_sostenidas) {
+            h.UserData = &repeticiones;
+            return;
+        }
+    }
     ImGuiContextHook h;
     h.Type = ImGuiContextHookType_NewFramePost;
     h.Callback = &acotar_sostenidas;
+    h.UserData = &repeticiones;
     ImGui::AddContextHook(&g, &h);
 }
 
 }  // namespace
 
 void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, PlanRepintado& plan, Instante ahora) {
-    instalar_acotado(*ImGui::GetCurrentContext());
+    std::vector<RepeticionesEntregadas>& repeticiones = cola.repeticiones();
+    instalar_acotado(*ImGui::GetCurrentContext(), repeticiones);
     PunteroEntregado& puntero = cola.puntero();
     std::vector<EventoTeclado> marco;
     // A field asked for the keyboard in the last frame (an editor that
@@ -113,7 +151,16 @@ void entregar_teclas(ColaTeclado& cola, ImGuiIO& io, EntradaMarco& entrada, Plan
                 break;
         }
         const bool baja = e.tipo == T::Pulsa;
-        if (en_rango(e.tecla.tecla)) io.KeysDown[e.tecla.tecla] = baja;
+        if (en_rango(e.tecla.tecla)) {
+            const int k = e.tecla.tecla;
+            if (baja && e.tecla.repeticion && io.KeysDown[k]) {
+                RepeticionesEntregadas* r = buscar(repeticiones, k);
+                if (r == nullptr) r = &repeticiones.emplace_back(RepeticionesEntregadas{.tecla = k});
+                ++r->del_sistema;
+                r->en_el_marco = true;
+            }
+            io.KeysDown[k] = baja;
+        }
         io.KeyCtrl = e.tecla.ctrl;
         io.KeyShift = e.tecla.shift;
         io.KeyAlt = e.tecla.alt;

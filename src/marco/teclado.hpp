@@ -18,7 +18,10 @@ namespace tolvani {
 // moves to when a handed button's event was made, or to `ahora` once none
 // wait.
 // A frame adds at most 0.05 s to a held key's time (ImGui repeats a key
-// by it), so a long frame does not make a key act again by itself.
+// by it), so a long frame does not make a key act again by itself; the
+// system's repeats, each handed in a frame of its own, make the key act
+// again unless ImGui's own repeat already made it act as often since its
+// press (the record is the queue's, ColaTeclado::repeticiones).
 // While events still wait, `plan` owes the next frame at once. Called
 // after the backend's NewFrame, which writes the pointer and the clock as
 // they are now, and before ImGui's.

@@ -25,6 +25,7 @@ inline constexpr int F10 = GLFW_KEY_F10;
 inline constexpr int SHIFT = GLFW_KEY_LEFT_SHIFT;
 inline constexpr int CTRL = GLFW_KEY_LEFT_CONTROL;
 inline constexpr int FIN = GLFW_KEY_END;
+inline constexpr int IZQUIERDA = GLFW_KEY_LEFT;
 }  // namespace codigo
 
 inline constexpr Modificadores SIN_MODS{};

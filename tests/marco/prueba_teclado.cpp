@@ -282,6 +282,76 @@ TEST_F(TecladoEnMarcos, UnaTeclaSostenidaEnMarcosLargosActuaUnaVez) {
     }
 }
 
+// A key held while the program is busy: the system went on repeating it,
+// and its repeats wait in the queue with the release. Each acts in a frame
+// of its own, as in frames of normal length, and what is typed after them
+// lands where they left the caret. A key the system did not repeat acts
+// once however long the frame.
+TEST_F(TecladoEnMarcos, LasRepeticionesDeUnaTeclaSostenidaConElProgramaOcupadoActuanCadaUna) {
+    enum class Entrega : std::uint8_t {
+        Ocupado,          // press, repeats and release read together after one frame of 1.5 s
+        PulsaAntesOcupado,  // the press in a frame of its own, the rest after one of 1.5 s
+        Atenta,           // each in a frame of its own: the first repeat at 0.66 s, then one each 40 ms
+    };
+    struct Caso {
+        const char* nombre;
+        int tecla;
+        int repeticiones;  // the system's
+        Entrega entrega;
+        std::string escrito_tras;
+        std::string esperado;
+    };
+    const std::string texto = "1234567890abcdefghijklmnopqrstuvwxyz";
+    const Caso casos[] = {
+        {"Retroceso, ocupado", tecla::BACKSPACE, 20, Entrega::Ocupado, "", texto.substr(0, texto.size() - 21)},
+        {"Retroceso, ocupado tras la pulsación", tecla::BACKSPACE, 20, Entrega::PulsaAntesOcupado, "",
+         texto.substr(0, texto.size() - 21)},
+        {"Retroceso, atenta", tecla::BACKSPACE, 20, Entrega::Atenta, "", texto.substr(0, texto.size() - 21)},
+        {"Retroceso sin repeticiones, ocupado", tecla::BACKSPACE, 0, Entrega::Ocupado, "",
+         texto.substr(0, texto.size() - 1)},
+        {"Flecha izquierda y texto, ocupado", k::IZQUIERDA, 5, Entrega::Ocupado, "+",
+         texto.substr(0, texto.size() - 6) + "+" + texto.substr(texto.size() - 6)},
+        {"Flecha izquierda y texto, ocupado tras la pulsación", k::IZQUIERDA, 5, Entrega::PulsaAntesOcupado, "+",
+         texto.substr(0, texto.size() - 6) + "+" + texto.substr(texto.size() - 6)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        crear_app();
+        reemplazar_programa(*app_, prueba::programa({prueba::asignar("x", texto)}), std::nullopt);
+        abrir_editor();  // the variable's field
+        marco_con(prueba::golpe(k::TAB));
+        marco_con({});
+        marco_con(prueba::golpe(k::FIN));
+        marco_con({});
+        std::vector<EventoTeclado> sostenida{prueba::baja(c.tecla)};
+        for (int i = 0; i < c.repeticiones; ++i) sostenida.push_back(prueba::repite(c.tecla));
+        sostenida.push_back(prueba::sube(c.tecla));
+        const std::vector<EventoTeclado> luego = juntar({sostenida, teclear(c.escrito_tras)});
+        switch (c.entrega) {
+            case Entrega::Ocupado:
+                marco_con(luego, 1.5f);
+                break;
+            case Entrega::PulsaAntesOcupado:
+                marco_con({luego.front()});
+                marco_con({luego.begin() + 1, luego.end()}, 1.5f);
+                break;
+            case Entrega::Atenta:
+                marco_con({luego.front()});
+                for (std::size_t i = 1; i < luego.size(); ++i) marco_con({luego[i]}, i == 1 ? 0.66f : 0.04f);
+                break;
+        }
+        for (int i = 0; i < 200 && !cola_.vacia(); ++i) marco_con({});
+        marco_con({});
+        ASSERT_TRUE(app_->edicion_bloque);
+        const auto* a = app_->edicion_bloque->bloque.como<bloque::Asignar>();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->target, "x");
+        EXPECT_EQ(a->expr, c.esperado);
+        app_->edicion_bloque.reset();
+        marco_con({});
+    }
+}
+
 // Undo in an editor's field goes back to the text the editor opened with
 // and no further: what was typed the last time the same field was edited
 // is no longer there to undo. Out of the field, Ctrl+Z undoes the program.
