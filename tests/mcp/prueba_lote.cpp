@@ -16,6 +16,7 @@
 
 #include "ejecucion/presupuesto.hpp"
 #include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
 #include "mcp/bucle.hpp"
 #include "mcp/recursos.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
@@ -186,6 +187,41 @@ TEST(Lote, LasRespuestasCuentanContraLaMemoriaDeLaLineaYElLoteSeDetieneDondeNoCa
                                                       std::to_string(GUIAS + 1) + " (respuestas dadas antes: " +
                                                       std::to_string(hechas) + ")"));
     // Nothing after the stop was served.
+    EXPECT_FALSE(fs::exists(p.raiz() / "ultimo.tolvani"));
+}
+
+// What the line may hold is also bound by what the process may hold
+// (limite_proceso, set while the server serves): the replies a batch keeps
+// count against that as the process holds them, between its messages,
+// whatever the line's charges still allow. Here the process had room for a
+// few guides when the line came, its charges a GiB.
+TEST(Lote, ElLoteSeDetieneDondeElProcesoPasaSuLimite) {
+    if (!MEMORIA_CONTADA) GTEST_SKIP() << "this build does not count the heap";
+    ProyectoTemporal p;
+    constexpr int GUIAS = 60;
+    std::vector<std::string> mensajes;
+    for (int id = 1; id <= GUIAS; ++id) mensajes.push_back(guia(id));
+    mensajes.push_back(guardar(GUIAS + 1, "ultimo"));
+    const std::string linea = en_lote(mensajes);
+    std::vector<std::string> lineas;
+    {
+        const LimiteProceso limite(memoria_viva() + (std::size_t{256} << 10), SIZE_MAX);
+        lineas = atender_linea(linea, p.raiz());
+    }
+    ASSERT_GE(lineas.size(), 2u);
+    const std::size_t hechas = lineas.size() - 1;
+    ASSERT_LT(hechas, static_cast<std::size_t>(GUIAS)) << "the process's bound never stopped the batch";
+    for (std::size_t i = 0; i < hechas; ++i) {
+        EXPECT_TRUE(responde_a(lineas[i], static_cast<int>(i + 1))) << lineas[i].substr(0, 80);
+        EXPECT_FALSE(resultado(lineas[i]).es_error) << lineas[i].substr(0, 300);
+    }
+    EXPECT_EQ(lineas.back(), error_sin_id(-32600, "Solicitud inválida: las respuestas pasarían de los " +
+                                                      std::to_string(presupuesto_memoria()) +
+                                                      " bytes de memoria de esta solicitud; el lote se detuvo en "
+                                                      "el mensaje " +
+                                                      std::to_string(hechas + 1) + " de " +
+                                                      std::to_string(GUIAS + 1) + " (respuestas dadas antes: " +
+                                                      std::to_string(hechas) + ")"));
     EXPECT_FALSE(fs::exists(p.raiz() / "ultimo.tolvani"));
 }
 
