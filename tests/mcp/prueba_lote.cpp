@@ -301,6 +301,33 @@ TEST(Lote, ElLoteSeDetieneAlPasarElTiempoDeLaLinea) {
     EXPECT_TRUE(responde_a(siguiente[0], 42));
 }
 
+// A line's time runs from its reading: counting a batch's messages (to
+// refuse one of more than MAX_MENSAJES_LOTE before building any) is part of
+// it. A batch whose count alone takes longer than the line's time is answered
+// with the time's message as its reading starts; its memory, room for the
+// line and a few of its messages, would stop that reading soon after on a
+// fresh clock.
+TEST(Lote, ElTiempoDeLaLineaIncluyeElRecuentoDelLote) {
+    ProyectoTemporal p;
+    // 10 000 pings, each with an argument of 600 numbers: some 12 MB the
+    // count walks whole, taking here some fifty times the line's time.
+    std::string relleno = "[0";
+    for (int i = 1; i < 600; ++i) relleno += ",0";
+    relleno += "]";
+    std::vector<std::string> mensajes;
+    for (int id = 1; id <= static_cast<int>(MAX_MENSAJES_LOTE); ++id)
+        mensajes.push_back(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"x":)" +
+                           relleno + "}}");
+    const std::string linea = en_lote(mensajes);
+    mensajes = {};
+    const MemoriaFijada poca(linea.size() + (std::size_t{256} << 10));
+    const auto tiempo = std::chrono::milliseconds(10);
+    const TiempoFijado poco(tiempo);
+    const auto lineas = atender_linea(linea, p.raiz());
+    ASSERT_EQ(lineas.size(), 1u);
+    EXPECT_EQ(lineas[0], error_sin_id(-32600, "Solicitud inválida: " + mensaje_tiempo_agotado(tiempo)));
+}
+
 // A message whose validation report fails on the line's memory gives back
 // what it took for the findings: the next message of the batch has the
 // memory it would have had after a ping.
