@@ -210,6 +210,77 @@ TEST(PlazoDelReporte, CadaLineaDeLaTrazaMiraElPlazo) {
     EXPECT_THROW(reporte_de_sesion(std::move(s), 0, &c), CotaAgotada);
 }
 
+// The console alone is held to the request's bounds as the report copies it:
+// a run of millions of short lines whose trace is short (or taken) would
+// otherwise be copied whole past its time or its memory before anything
+// looked. Here a console of 3 000 lines and no trace or variables.
+TEST(PlazoDelReporte, LaConsolaMiraElPlazoYLaMemoria) {
+    struct Caso {
+        const char* que;
+        Cota cota;
+        CotaAgotada::Motivo motivo;
+    };
+    const auto ahora = Cota::Reloj::now();
+    Caso casos[] = {
+        {"su tiempo pasó", Cota(ahora - std::chrono::seconds(1), std::chrono::seconds(60), SIZE_MAX),
+         CotaAgotada::Motivo::Tiempo},
+        // The process already holds more than the request may.
+        {"su memoria pasó", Cota(ahora + std::chrono::hours(1), std::chrono::hours(1), SIZE_MAX, 1),
+         CotaAgotada::Motivo::Memoria},
+    };
+    for (Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        if (c.motivo == CotaAgotada::Motivo::Memoria && !MEMORIA_CONTADA) continue;
+        Sesion s;
+        for (int i = 0; i < 3000; ++i) s.consola.push_back({"linea " + std::to_string(i), "b1", std::nullopt, 1});
+        ASSERT_TRUE(s.traza.empty());
+        try {
+            (void)reporte_de_sesion(std::move(s), 0, &c.cota);
+            ADD_FAILURE() << "the report was made whole";
+        } catch (const CotaAgotada& e) {
+            EXPECT_EQ(e.motivo(), c.motivo);
+        }
+    }
+}
+
+// The report of a run has its request's time and the grace less what the
+// reply keeps for itself (its wrapping and writing out): a report that takes
+// long stops with the reply's reserve still ahead, so that the line is
+// answered within its time and the grace. Each trace line here quotes the
+// name of its function, of 8 MiB, counted to tell its length: the report of
+// 4 000 of them takes some fifty times as long as the run.
+TEST(PlazoDelReporte, ElReporteDejaLaReservaDeLaRespuesta) {
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    Programa prog = programa({declarar("k"), para("k", "1", "6000", "1", {})});
+    prog.functions[0].name = std::string(8 * MiB, 'f');
+    const auto compartido = std::make_shared<const Programa>(std::move(prog));
+    // Its run alone (the name is read and folded as it starts), so that the
+    // request's time is sure to end after the run, in the report, on a
+    // machine of any speed: twice that and a little more.
+    const auto t0 = Cota::Reloj::now();
+    {
+        Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr);
+        std::size_t usadas = 0;
+        correr_con_plazo(s, {}, usadas, UINT64_MAX, nullptr);
+        ASSERT_EQ(s.estado, EstadoSesion::Finalizado);
+    }
+    const auto corrida = std::chrono::duration_cast<std::chrono::milliseconds>(Cota::Reloj::now() - t0);
+    PresupuestoEjecuciones p(2 * corrida + std::chrono::milliseconds(200), std::size_t{1} << 30);
+    try {
+        (void)ejecutar_con_presupuesto(compartido, {}, UINT64_MAX, std::nullopt, p, false, MAX_RESULTADOS);
+        ADD_FAILURE() << "the report was made whole";
+    } catch (const CotaAgotada& e) {
+        using std::chrono::milliseconds;
+        const auto tras = std::chrono::duration_cast<milliseconds>(Cota::Reloj::now() - p.fin());
+        EXPECT_EQ(e.motivo(), CotaAgotada::Motivo::Tiempo);
+        // It had the grace less the reserve, and left the reserve: both are
+        // moments the report's bound sets, not how fast it went (the whole
+        // report would take many seconds).
+        EXPECT_GE(tras.count(), milliseconds(GRACIA_RESPUESTA - RESERVA_RESPUESTA).count());
+        EXPECT_LT(tras.count(), milliseconds(GRACIA_RESPUESTA).count());
+    }
+}
+
 // A run its deadline stopped still gets its report: the report has its own
 // short grace beyond the deadline.
 TEST(PlazoDelReporte, UnaEjecucionDetenidaPorSuPlazoTieneSuReporte) {

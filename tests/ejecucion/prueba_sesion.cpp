@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "../interprete/programas.hpp"
 #include "ayuda_sesion.hpp"
 #include "ejecucion/sin_ventana.hpp"
 #include "memoria/viva.hpp"
 #include "modelo/pico_en_hijo.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 namespace {
@@ -548,6 +553,58 @@ TEST(Sesion, AlIniciarSeDevuelveLoQueQuedoLibre) {
     const std::size_t con_hueco = memoria_residente();
     Sesion s = iniciar_sesion(programa({}), 1);
     EXPECT_LT(memoria_residente() + 48 * MiB, con_hueco);
+}
+
+// The process's resident size is read as a run goes: pages that no count of
+// the heap sees (here a block of the C allocator's own, written whole, as the
+// allocator's kept pages or a thread's stack would be) past the process's
+// resident bound end the run as its memory would, while its program is
+// prepared and between its steps alike.
+TEST(Sesion, UnaEjecucionSeDetieneAlPasarElLimiteResidente) {
+    if (BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator and shadow keep pages of their own";
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    constexpr std::uint64_t LIMITE = 100000;
+    // `n` ones added as a balanced tree (a chain of thousands would pass the
+    // parser's nesting bound).
+    const std::function<std::string(int)> suma = [&](int n) -> std::string {
+        return n == 1 ? "1" : "(" + suma(n / 2) + ") + (" + suma(n - n / 2) + ")";
+    };
+    struct Caso {
+        const char* que;
+        Programa programa;
+        EstadoSesion sin_ajeno;  // where it ends within the bound
+    };
+    const Caso casos[] = {
+        // Its Main's trees are of some 100 000 nodes (the system's count is read
+        // every 64 Ki of them); its few steps end at once.
+        {"al preparar", programa({declarar("x"), asignar("x", suma(50000))}), EstadoSesion::Finalizado},
+        // Quick steps without end, each far below the time's and the heap's bounds.
+        {"entre pasos", programa({declarar("i"), asignar("i", "0"), mientras("verdadero", {asignar("i", "i + 1")})}),
+         EstadoSesion::EnPausa},
+    };
+    for (const Caso& c : casos) {
+        for (const bool con_ajeno : {false, true}) {
+            SCOPED_TRACE(std::string(c.que) + (con_ajeno ? ", pasado el límite" : ", dentro del límite"));
+            const LimiteProceso limite(SIZE_MAX, memoria_residente() + 32 * MiB);
+            std::unique_ptr<char, decltype(&std::free)> ajeno(nullptr, &std::free);
+            if (con_ajeno) {
+                ajeno.reset(static_cast<char*>(std::malloc(64 * MiB)));
+                ASSERT_TRUE(ajeno);
+                std::memset(ajeno.get(), 1, 64 * MiB);
+            }
+            Sesion s = iniciar_sesion(clonar_programa(c.programa), 1);
+            avanzar_sesion_sin_vistas(s, LIMITE);
+            if (!con_ajeno) {
+                EXPECT_EQ(s.estado, c.sin_ajeno);
+                EXPECT_FALSE(s.error) << s.error->mensaje;
+                continue;
+            }
+            EXPECT_EQ(s.estado, EstadoSesion::ConError);
+            ASSERT_TRUE(s.error);
+            EXPECT_EQ(s.error->mensaje, MENSAJE_SIN_MEMORIA);
+            EXPECT_LT(s.pasos, LIMITE);
+        }
+    }
 }
 
 TEST(Sesion, RecorteDeLaTraza) {

@@ -16,6 +16,7 @@
 
 #include "ejecucion/presupuesto.hpp"
 #include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
 #include "mcp/bucle.hpp"
 #include "mcp/recursos.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
@@ -189,6 +190,41 @@ TEST(Lote, LasRespuestasCuentanContraLaMemoriaDeLaLineaYElLoteSeDetieneDondeNoCa
     EXPECT_FALSE(fs::exists(p.raiz() / "ultimo.tolvani"));
 }
 
+// What the line may hold is also bound by what the process may hold
+// (limite_proceso, set while the server serves): the replies a batch keeps
+// count against that as the process holds them, between its messages,
+// whatever the line's charges still allow. Here the process had room for a
+// few guides when the line came, its charges a GiB.
+TEST(Lote, ElLoteSeDetieneDondeElProcesoPasaSuLimite) {
+    if (!MEMORIA_CONTADA) GTEST_SKIP() << "this build does not count the heap";
+    ProyectoTemporal p;
+    constexpr int GUIAS = 60;
+    std::vector<std::string> mensajes;
+    for (int id = 1; id <= GUIAS; ++id) mensajes.push_back(guia(id));
+    mensajes.push_back(guardar(GUIAS + 1, "ultimo"));
+    const std::string linea = en_lote(mensajes);
+    std::vector<std::string> lineas;
+    {
+        const LimiteProceso limite(memoria_viva() + (std::size_t{256} << 10), SIZE_MAX);
+        lineas = atender_linea(linea, p.raiz());
+    }
+    ASSERT_GE(lineas.size(), 2u);
+    const std::size_t hechas = lineas.size() - 1;
+    ASSERT_LT(hechas, static_cast<std::size_t>(GUIAS)) << "the process's bound never stopped the batch";
+    for (std::size_t i = 0; i < hechas; ++i) {
+        EXPECT_TRUE(responde_a(lineas[i], static_cast<int>(i + 1))) << lineas[i].substr(0, 80);
+        EXPECT_FALSE(resultado(lineas[i]).es_error) << lineas[i].substr(0, 300);
+    }
+    EXPECT_EQ(lineas.back(), error_sin_id(-32600, "Solicitud inválida: las respuestas pasarían de los " +
+                                                      std::to_string(presupuesto_memoria()) +
+                                                      " bytes de memoria de esta solicitud; el lote se detuvo en "
+                                                      "el mensaje " +
+                                                      std::to_string(hechas + 1) + " de " +
+                                                      std::to_string(GUIAS + 1) + " (respuestas dadas antes: " +
+                                                      std::to_string(hechas) + ")"));
+    EXPECT_FALSE(fs::exists(p.raiz() / "ultimo.tolvani"));
+}
+
 // Out of memory half-way through a batch: the replies made so far still go
 // out, followed by one error that says where the batch stopped. Provoked in
 // a fresh process (the test binary run again for this test alone, so no
@@ -263,6 +299,33 @@ TEST(Lote, ElLoteSeDetieneAlPasarElTiempoDeLaLinea) {
     const auto siguiente = atender_linea(ping(42), p.raiz());
     ASSERT_EQ(siguiente.size(), 1u);
     EXPECT_TRUE(responde_a(siguiente[0], 42));
+}
+
+// A line's time runs from its reading: counting a batch's messages (to
+// refuse one of more than MAX_MENSAJES_LOTE before building any) is part of
+// it. A batch whose count alone takes longer than the line's time is answered
+// with the time's message as its reading starts; its memory, room for the
+// line and a few of its messages, would stop that reading soon after on a
+// fresh clock.
+TEST(Lote, ElTiempoDeLaLineaIncluyeElRecuentoDelLote) {
+    ProyectoTemporal p;
+    // 10 000 pings, each with an argument of 600 numbers: some 12 MB the
+    // count walks whole, taking here some fifty times the line's time.
+    std::string relleno = "[0";
+    for (int i = 1; i < 600; ++i) relleno += ",0";
+    relleno += "]";
+    std::vector<std::string> mensajes;
+    for (int id = 1; id <= static_cast<int>(MAX_MENSAJES_LOTE); ++id)
+        mensajes.push_back(R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"ping","params":{"x":)" +
+                           relleno + "}}");
+    const std::string linea = en_lote(mensajes);
+    mensajes = {};
+    const MemoriaFijada poca(linea.size() + (std::size_t{256} << 10));
+    const auto tiempo = std::chrono::milliseconds(10);
+    const TiempoFijado poco(tiempo);
+    const auto lineas = atender_linea(linea, p.raiz());
+    ASSERT_EQ(lineas.size(), 1u);
+    EXPECT_EQ(lineas[0], error_sin_id(-32600, "Solicitud inválida: " + mensaje_tiempo_agotado(tiempo)));
 }
 
 // A message whose validation report fails on the line's memory gives back

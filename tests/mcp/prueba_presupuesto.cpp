@@ -162,10 +162,19 @@ TEST_F(Presupuesto, ElTiempoDeUnaPeticionSeReportaComoErrorDeLaEjecucion) {
     };
     for (const Caso& c : casos_) {
         SCOPED_TRACE(c.nombre);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<std::string> lineas = atender_linea(c.linea, proyecto_.raiz());
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        // The whole line, however many runs it asks for and wherever its
+        // deadline fell: its 300 ms and the report's grace, far below what
+        // its 10^8 steps would take (generous, for sanitizer builds on a
+        // busy machine).
+        EXPECT_LT(ms, 30000);
         // A batch stops at its second message at the latest: the first
         // message's run is cut.
         const std::vector<std::string> respuestas =
-            prueba::respuestas_antes_del_plazo(atender_linea(c.linea, proyecto_.raiz()), c.mensajes, c.lote, c.id);
+            prueba::respuestas_antes_del_plazo(std::move(lineas), c.mensajes, c.lote, c.id);
         EXPECT_LE(respuestas.size(), 1u);
         for (const std::string& l : respuestas) {
             std::optional<json> r = prueba::resultado_cortado(l);
