@@ -44,16 +44,16 @@ namespace tolvani {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool BAJO_ASAN = true;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool BAJO_SANITIZADOR = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool BAJO_ASAN = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool BAJO_SANITIZADOR = true;
 #else
-constexpr bool BAJO_ASAN = false;
+constexpr bool BAJO_SANITIZADOR = false;
 #endif
 #else
-constexpr bool BAJO_ASAN = false;
+constexpr bool BAJO_SANITIZADOR = false;
 #endif
 
 // What every thread has folded in. Each thread keeps its own change until
@@ -300,9 +300,9 @@ bool residente_excedida_si_crecio() {
 
 bool residente_excedida(std::size_t aparte) {
     const std::size_t limite = g_limite_residente.load(std::memory_order_relaxed);
-    // Under AddressSanitizer its shadow and quarantine are resident too: the
-    // system's count says nothing of the program's own there.
-    if (limite == SIZE_MAX || BAJO_ASAN) return false;
+    // Under a sanitizer its shadow (and AddressSanitizer's quarantine) is
+    // resident too: the system's count says nothing of the program's own there.
+    if (limite == SIZE_MAX || BAJO_SANITIZADOR) return false;
     g_vivos_al_mirar.store(memoria_viva(), std::memory_order_relaxed);
     std::size_t ahora = memoria_residente();
     if (sumar_tope(ahora, aparte) <= limite) return false;

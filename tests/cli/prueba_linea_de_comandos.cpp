@@ -286,7 +286,7 @@ TEST(ModosDeArchivo, LoQueElProcesoOcupaQuedaAparte) {
 // which nothing counted (the run of a 64 MiB program passed its GiB by the
 // program's size).
 TEST(ModosDeArchivo, UnaEjecucionGuardaUnaSolaCopiaDelPrograma) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     constexpr int BLOQUES = 40000;
     const std::string nota(1000, 'n');
     std::string cuerpo;

@@ -230,13 +230,16 @@ TEST(PlazoDelReporte, LaConsolaMiraElPlazoYLaMemoria) {
     };
     for (Caso& c : casos) {
         SCOPED_TRACE(c.que);
-        if (c.motivo == CotaAgotada::Motivo::Memoria && !MEMORIA_CONTADA) continue;
         Sesion s;
         for (int i = 0; i < 3000; ++i) s.consola.push_back({"linea " + std::to_string(i), "b1", std::nullopt, 1});
         ASSERT_TRUE(s.traza.empty());
         try {
-            (void)reporte_de_sesion(std::move(s), 0, &c.cota);
-            ADD_FAILURE() << "the report was made whole";
+            const nlohmann::json r = reporte_de_sesion(std::move(s), 0, &c.cota);
+            // Past its memory the report is the short one of a run that
+            // ran out (a run that started still ends as a run).
+            EXPECT_EQ(c.motivo, CotaAgotada::Motivo::Memoria) << "the report was made whole";
+            EXPECT_EQ(r["estado"], "error");
+            EXPECT_TRUE(r["consola"].empty()) << "the report was made whole";
         } catch (const CotaAgotada& e) {
             EXPECT_EQ(e.motivo(), c.motivo);
         }

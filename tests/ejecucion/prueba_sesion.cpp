@@ -546,7 +546,7 @@ TEST(Sesion, SoltarLaSesionTerminaElHilo) {
 // trees) goes back to the system as it starts: its thread builds its own
 // trees before it reuses those pages, which meanwhile no count sees.
 TEST(Sesion, AlIniciarSeDevuelveLoQueQuedoLibre) {
-    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+    if (BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
     constexpr std::size_t MiB = std::size_t{1} << 20;
     const LimiteProceso limite(SIZE_MAX, memoria_residente() + 1024 * MiB);
     const auto queda = hueco_residente(64 * MiB);
@@ -561,7 +561,7 @@ TEST(Sesion, AlIniciarSeDevuelveLoQueQuedoLibre) {
 // resident bound end the run as its memory would, while its program is
 // prepared and between its steps alike.
 TEST(Sesion, UnaEjecucionSeDetieneAlPasarElLimiteResidente) {
-    if (BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator and shadow keep pages of their own";
+    if (BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator and shadow keep pages of their own";
     constexpr std::size_t MiB = std::size_t{1} << 20;
     constexpr std::uint64_t LIMITE = 100000;
     // `n` ones added as a balanced tree (a chain of thousands would pass the

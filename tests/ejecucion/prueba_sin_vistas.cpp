@@ -201,7 +201,7 @@ TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
 // instead, it had already been written.) Windowless, so that no pause's
 // snapshot refuses first.
 TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
-    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     constexpr std::size_t PRESUPUESTO = 16 * MiB;
     const MemoriaAcotada memoria(PRESUPUESTO);
     // s: 4 MiB; s + s (8 MiB) fits beside it, then + s would make 12 MiB

@@ -294,7 +294,7 @@ TEST(AnalizarExpresion, MedidaCuentaCadaNodoAntesDeHacerlo) {
 // keeps its argument in a list of one, a block of its own, and 256 of them
 // side by side in millions of blocks passed the request's memory.
 TEST(AnalizarExpresion, LoCargadoCubreLoQueElArbolOcupa) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator keeps its own counts";
     const std::pair<const char*, std::string> formas[] = {
         {"menos", repetido("-", 256) + "1"},
         {"paréntesis", repetido("(", 255) + "1" + repetido("+1)", 255)},

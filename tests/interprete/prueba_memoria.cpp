@@ -234,7 +234,7 @@ TEST_F(Memoria, LoQueLaEjecucionSueltaYaNoCuenta) {
 // made for its argument (256 KiB, 200 deep: 50 MiB in all), which the run's
 // charges did not count; it peaked at six times the budget before its end.
 TEST_F(Memoria, LoQueNingunCargoVeTambienAcotaLaEjecucion) {
-    if (BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     auto p = funcion("P", {Param{"s", TipoDato::String, false}, Param{"n", TipoDato::Integer, false}},
                      TipoRetorno::None, "", {si("n > 0", {llamar("P", "s + \"x\", n - 1")})});
     std::vector<Bloque> cuerpo = texto_de(18);

@@ -390,7 +390,6 @@ TEST(LineasMixtas, UnServidorVuelveALaMemoriaConQueEmpezo) {
     const auto mayor = std::max_element(vivas.begin() + static_cast<std::ptrdiff_t>(PRIMERAS), vivas.end());
     std::printf("[viva] %zu líneas en %.1f s: %zu bytes al empezar la mezcla, %zu al terminarla, %zu a lo más\n",
                 lineas.size(), segundos, inicio, vivas.back(), *mayor);
-    if (!MEMORIA_CONTADA) return;
     EXPECT_LE(vivas.back(), inicio + HOLGURA);
     const auto i = static_cast<std::size_t>(mayor - vivas.begin());
     EXPECT_LE(*mayor, inicio + HOLGURA) << "tras la línea " << i - 1 << " (" << tipos[orden[i - 1]].nombre << ")";

@@ -196,7 +196,6 @@ TEST(Lote, LasRespuestasCuentanContraLaMemoriaDeLaLineaYElLoteSeDetieneDondeNoCa
 // whatever the line's charges still allow. Here the process had room for a
 // few guides when the line came, its charges a GiB.
 TEST(Lote, ElLoteSeDetieneDondeElProcesoPasaSuLimite) {
-    if (!MEMORIA_CONTADA) GTEST_SKIP() << "this build does not count the heap";
     ProyectoTemporal p;
     constexpr int GUIAS = 60;
     std::vector<std::string> mensajes;
@@ -231,7 +230,7 @@ TEST(Lote, ElLoteSeDetieneDondeElProcesoPasaSuLimite) {
 // memory freed by other tests is there to use) whose address space leaves
 // room for part of the replies.
 TEST(Lote, SinMemoriaElLoteConservaLasRespuestasHechas) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer reserves address space of its own";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer reserves address space of its own";
     const std::string estilo = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -84,7 +84,7 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
     // Under the sanitizer the memory bound is not checked (below), so a
     // quarter of that budget, one doubling short of 64 MiB's, still fails
     // every case and cuts the reply, in a quarter of the time.
-    constexpr std::size_t MEMORIA = std::size_t{prueba::BAJO_ASAN ? 48 : 192} << 20;
+    constexpr std::size_t MEMORIA = std::size_t{prueba::BAJO_SANITIZADOR ? 48 : 192} << 20;
     fijar_presupuesto_memoria(MEMORIA);
     // Memory and reply are what is measured here: on a busy machine the six
     // runs may take longer than the request's 60 s, and the cases would stop there.
@@ -112,7 +112,7 @@ TEST_F(Presupuesto, SeisCasosDeUnaPeticionPequenaCompartenMemoriaYRespuesta) {
     // Memory: one run's budget and what the request keeps, not six of them.
     // The sanitizer's quarantine and shadow pages inflate the resident size,
     // so the figure is checked in the plain build only.
-    if (!prueba::BAJO_ASAN) {
+    if (!prueba::BAJO_SANITIZADOR) {
         EXPECT_LT(static_cast<std::size_t>(pico - antes) * 1024, 4 * MEMORIA);
     }
     EXPECT_EQ(presupuesto_memoria(), MEMORIA);  // the process's budget is back
@@ -122,7 +122,7 @@ TEST_F(Presupuesto, UnaEjecucionVorazNoGuardaSusTextosVariasVeces) {
     // One run alone, in a child process whose peak starts afresh. Its texts
     // are held by the run (counted), by the last batch's trace lines and by
     // the report: each once, whichever thread gets the CPU first.
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     constexpr std::size_t MEMORIA = std::size_t{128} << 20;
     ProgramaLeido leido = leer_programa(VORAZ);
     ASSERT_TRUE(leido.programa.has_value());
@@ -313,7 +313,7 @@ TEST_F(Presupuesto, ContieneBuscaEnTiempoLinealDentroDeLaSolicitud) {
 // was quoted whole, hundreds of megabytes the request did not count. The
 // quote now stops where a reply's results end.
 TEST_F(Presupuesto, UnaAgujaInvisibleSeCitaHastaDondeCabeLaRespuesta) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     constexpr std::size_t AGUJA = std::size_t{40} << 20;
     const json argumentos = {{"programa", imprime(1)},
                              {"casos", json::array({{{"contiene", {std::string(AGUJA, '\x7f')}}}})}};
@@ -334,7 +334,7 @@ TEST_F(Presupuesto, UnaAgujaInvisibleSeCitaHastaDondeCabeLaRespuesta) {
 // first, which the reading did not count (a line of 33 million zeros passed
 // its GiB by a tenth).
 TEST_F(Presupuesto, LiberarUnValorDeMillonesDeElementosCabeEnLoCargado) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     constexpr std::size_t CEROS = std::size_t{8} << 20;
     std::string linea = "[0";
     for (std::size_t i = 1; i < CEROS; ++i) linea += ",0";

@@ -159,7 +159,7 @@ TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
 // The resident size read in a child made by fork is the child's own, though
 // the parent read its own before.
 TEST(MemoriaViva, ElHijoLeeSuPropiaMemoriaResidente) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     ASSERT_GT(memoria_residente(), 0u);
     const pid_t hijo = ::fork();
     ASSERT_GE(hijo, 0);

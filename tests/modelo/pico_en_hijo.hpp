@@ -15,18 +15,19 @@
 
 namespace tolvani::prueba {
 
-// Built with AddressSanitizer, whose allocator keeps counts, address space
-// and resident pages of its own: the measures below do not hold there.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool BAJO_ASAN = true;
+// Built with AddressSanitizer or ThreadSanitizer, whose allocators keep
+// counts, address space and resident pages of their own (and their shadow):
+// the measures below do not hold there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool BAJO_SANITIZADOR = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool BAJO_ASAN = true;
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool BAJO_SANITIZADOR = true;
 #else
-inline constexpr bool BAJO_ASAN = false;
+inline constexpr bool BAJO_SANITIZADOR = false;
 #endif
 #else
-inline constexpr bool BAJO_ASAN = false;
+inline constexpr bool BAJO_SANITIZADOR = false;
 #endif
 
 // The process's peak resident size, in KiB.

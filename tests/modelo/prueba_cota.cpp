@@ -22,7 +22,7 @@ constexpr std::size_t MiB = std::size_t{1} << 20;
 // ones' pages resident beside it: the allocator makes them of free room in
 // its heap, where they stayed once freed while the count no longer saw them.
 TEST(CrecerConCargo, LosArreglosAnterioresNoQuedanResidentes) {
-    if (prueba::BAJO_ASAN) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
     const LimiteProceso limite(SIZE_MAX, memoria_residente() + 1024 * MiB);
     devolver_lo_libre();
     const std::size_t inicio = memoria_residente();
@@ -43,7 +43,6 @@ TEST(CrecerConCargo, LosArreglosAnterioresNoQuedanResidentes) {
 // only with the clock at every PASOS_RELOJ-th, so elements of a megabyte
 // each cannot pile up hundreds past the bound between two looks.
 TEST(Cota, PasoMiraLaMemoriaEnCadaLlamada) {
-    if (!MEMORIA_CONTADA) GTEST_SKIP() << "this build does not count the heap";
     constexpr std::size_t BLOQUE = 64 << 10;
     constexpr std::size_t HOLGURA = 16 * BLOQUE;
     std::vector<std::unique_ptr<char[]>> bloques;
