@@ -18,6 +18,7 @@
 #include "mcp/rutas.hpp"
 #include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
+#include "modelo/comentarios_anidados.hpp"
 #include "modelo/json_lector.hpp"
 #include "proyecto_temporal.hpp"
 
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using prueba::comentarios_anidados;
 using prueba::ProyectoTemporal;
 
 using namespace std::chrono_literals;
@@ -35,29 +37,6 @@ std::string comentarios(std::size_t n, std::string_view titulo = "Notas") {
     std::string s = R"({"format":"tolvani","title":")" + std::string(titulo) + R"(","functions":[{"name":"Main","body":[)";
     for (std::size_t i = 0; i < n; ++i) s += i == 0 ? R"({"type":"comment"})" : R"(,{"type":"comment"})";
     return s + "]}]}";
-}
-
-// The same `n` empty comments nested: in a Mientras's body, half in each
-// branch of a Si, or at the bottom of 60 Mientras, each inside the last.
-std::string comentarios_anidados(std::string_view forma, std::size_t n) {
-    auto lista = [](std::size_t k) {
-        std::string s = "[";
-        for (std::size_t i = 0; i < k; ++i) s += i == 0 ? R"({"type":"comment"})" : R"(,{"type":"comment"})";
-        return s + "]";
-    };
-    auto mientras = [](const std::string& cuerpo) {
-        return R"([{"type":"while","cond":"falso","body":)" + cuerpo + "}]";
-    };
-    std::string cuerpo;
-    if (forma == "mientras") {
-        cuerpo = mientras(lista(n));
-    } else if (forma == "si") {
-        cuerpo = R"([{"type":"if","cond":"falso","yes":)" + lista(n / 2) + R"(,"no":)" + lista(n - n / 2) + "}]";
-    } else {
-        cuerpo = lista(n);
-        for (int i = 0; i < 60; ++i) cuerpo = mientras(cuerpo);
-    }
-    return R"({"format":"tolvani","title":"Notas","functions":[{"name":"Main","body":)" + cuerpo + "}]}";
 }
 
 // Bytes read by this process so far (every read of a file counts).
@@ -136,14 +115,9 @@ TEST(CotaDeLectura, LosBloquesAnidadosSeCarganComoLosDeArriba) {
     // At the top, Main's array grows from 1024 places to 2048, both held.
     const std::size_t memoria = 2400 * sizeof(Bloque);
     const auto lejos = Cota::Reloj::now() + 1h;
-    const std::pair<const char*, std::string> formas[] = {
-        {"en Main", comentarios(N)},
-        {"en un Mientras", comentarios_anidados("mientras", N)},
-        {"en las dos ramas de un Si", comentarios_anidados("si", N)},
-        {"60 niveles abajo", comentarios_anidados("hondo", N)},
-    };
-    for (const auto& [que, texto] : formas) {
-        SCOPED_TRACE(que);
+    for (const char* forma : {"arriba", "mientras", "si", "hondo"}) {
+        SCOPED_TRACE(forma);
+        const std::string texto = comentarios_anidados(forma, N);
         Cota amplia(lejos, 60s, SIZE_MAX);
         ProgramaLeido leido = leer_programa(texto, amplia);
         ASSERT_TRUE(leido.programa) << leido.error;
@@ -222,13 +196,11 @@ TEST_F(Carga, CadaHerramientaQueCargaUnProgramaRespetaLaMemoriaYElTiempoDeLaSoli
 
 TEST_F(Carga, CadaHerramientaRechazaLosBloquesAnidadosComoLosDeArriba) {
     // 3000 comments: at the top, 6144 blocks' places while their array
-    // doubles; the budget holds the fewer nodes of their generic values.
+    // doubles, more than the budget; read as generic values, fewer.
     const std::size_t memoria = 4800 * sizeof(Bloque);
     const std::string sin_memoria = mensaje_memoria_agotada(memoria);
-    p.escribir("arriba/p.tolvani", comentarios(3000));
-    for (const char* forma : {"mientras", "si", "hondo"})
-        p.escribir(std::string(forma) + "/p.tolvani", comentarios_anidados(forma, 3000));
     for (const char* carpeta : {"arriba", "mientras", "si", "hondo"}) {
+        p.escribir(std::string(carpeta) + "/p.tolvani", comentarios_anidados(carpeta, 3000));
         const json ruta = {{"ruta", std::string(carpeta) + "/p.tolvani"}};
         const std::pair<const char*, json> casos[] = {
             {"tolvani_validar", ruta},
@@ -236,14 +208,15 @@ TEST_F(Carga, CadaHerramientaRechazaLosBloquesAnidadosComoLosDeArriba) {
             {"tolvani_ejecutar", ruta},
             {"tolvani_probar_casos", {{"ruta", ruta["ruta"]}, {"casos", json::array({json::object()})}}},
         };
-        PresupuestoEjecuciones poca_memoria(60s, memoria);
         for (const auto& [herramienta, argumentos] : casos) {
             SCOPED_TRACE(std::string(herramienta) + " " + carpeta);
+            PresupuestoEjecuciones poca_memoria(60s, memoria);
             AmbitoPresupuesto a(poca_memoria);
             SalidaHerramienta s = llamar(herramienta, argumentos);
             ASSERT_TRUE(s.fallo());
             EXPECT_EQ(*s.error, sin_memoria);
         }
+        PresupuestoEjecuciones poca_memoria(60s, memoria);
         AmbitoPresupuesto a(poca_memoria);
         SalidaHerramienta s = llamar("tolvani_listar", {{"carpeta", carpeta}});
         ASSERT_FALSE(s.fallo()) << *s.error;
