@@ -10,6 +10,13 @@ Prints the process's peak (VmHWM, MiB), the seconds from writing the line
 (or starting the command) to its reply, the bytes it wrote, and how it
 ended. The target: at most 1 GiB and 62 s, ending by a reply, not a signal.
 
+Then files of empty comment blocks, in Main, in one Mientras, in a Si's two
+branches, at the bottom of 2 and of 60 Mientras each inside the last: 3.5 M
+of them (a 63 MiB file) and 2 M (about the most that a request takes), each through every tool that loads it by its path
+(`tolvani_validar`, `tolvani_pseudocodigo`, `tolvani_ejecutar`,
+`tolvani_probar_casos`), `tolvani_listar` of its folder, a batch of those
+five, and `--ejecutar`, `--validar` and `--pseudocodigo`.
+
 Usage: memoria_real.py TOLVANI [FILTRO]   (FILTRO: run only cases whose name holds it)"""
 import itertools, json, os, re, shutil, signal, subprocess, sys, tempfile, threading, time
 
@@ -279,6 +286,61 @@ def declarar_cada_nombre(primera, bytes_programa):
                                 for k, t in enumerate(itertools.islice(letras, n))])])
 
 
+# One empty comment block, the smallest a reader takes.
+COMENTARIO = b'{"type":"comment"}'
+
+
+def comentarios_en(forma, n):
+    """The text of a program of `n` empty comment blocks: in Main ("Main"),
+    in one Mientras ("un Mientras"), half in each branch of a Si ("las dos
+    ramas de un Si"), or at the bottom of k Mientras, each inside the last
+    ("k Mientras anidados")."""
+    def lista(k):
+        return b"[" + b",".join([COMENTARIO] * k) + b"]"
+
+    def mientras(cuerpo):
+        return b'[{"type":"while","cond":"falso","body":' + cuerpo + b"}]"
+    if forma == "Main":
+        cuerpo = lista(n)
+    elif forma == "un Mientras":
+        cuerpo = mientras(lista(n))
+    elif forma == "las dos ramas de un Si":
+        cuerpo = b'[{"type":"if","cond":"falso","yes":' + lista(n // 2) + b',"no":' + lista(n - n // 2) + b"}]"
+    else:
+        cuerpo = lista(n)
+        for _ in range(int(forma.split()[0])):
+            cuerpo = mientras(cuerpo)
+    return b'{"format":"tolvani","title":"Notas","functions":[{"name":"Main","body":' + cuerpo + b"}]}"
+
+
+def bloques_anidados(raiz):
+    """Each shape of comment blocks by its path: the tools that load it, a
+    listing of its folder, a batch of those five and the command line."""
+    carpeta = os.path.join(raiz, "anidados")
+    ruta = os.path.join(carpeta, "p.tolvani")
+    pedidos = [("tolvani_validar", {"ruta": "anidados/p.tolvani"}),
+               ("tolvani_pseudocodigo", {"ruta": "anidados/p.tolvani"}),
+               ("tolvani_ejecutar", {"ruta": "anidados/p.tolvani"}),
+               ("tolvani_probar_casos", {"ruta": "anidados/p.tolvani", "casos": [{"nombre": "uno", "entradas": []}]}),
+               ("tolvani_listar", {"carpeta": "anidados"})]
+    for n in (3_500_000, 2_000_000):
+        for forma in ("Main", "un Mientras", "las dos ramas de un Si", "2 Mientras anidados", "60 Mientras anidados"):
+            nombre = f"{n:,} comentarios en {forma}".replace(",", " ")
+            if FILTRO and FILTRO not in nombre:
+                continue
+            texto = comentarios_en(forma, n)
+            os.makedirs(carpeta, exist_ok=True)
+            with open(ruta, "wb") as f:
+                f.write(texto)
+            for h, args in pedidos:
+                fila(f"{nombre}: {h}", servidor(linea(llamada(1, h, args)), raiz), tam(len(texto)))
+            lote = "[" + ",".join(linea(llamada(i, h, args)) for i, (h, args) in enumerate(pedidos)) + "]"
+            fila(f"{nombre}: un lote de los cinco", servidor(lote, raiz), tam(len(texto)))
+            for modo in ("--ejecutar", "--validar", "--pseudocodigo"):
+                fila(f"{nombre}: {modo}", linea_de_comandos([modo, ruta], raiz), tam(len(texto)))
+            os.remove(ruta)
+
+
 def correr(raiz):
     def archivo(doc):
         ruta = os.path.join(raiz, "p.tolvani")
@@ -323,6 +385,7 @@ def correr(raiz):
     for primera in ("ñ", "a"):
         caso(f"un Declarar por nombre de 8 bytes, '{primera}' y letras, 63 MB",
              declarar_cada_nombre(primera, 63_000_000))
+    bloques_anidados(raiz)
 
 
 def main():

@@ -168,12 +168,16 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
         return 1;
     }
     const Programa& programa = *leido.programa;
+    const std::size_t retenido = lectura.usada();
     if (modo == "--pseudocodigo") {
-        salida << pseudocodigo_programa(programa) << '\n';
+        // Its lines and its text within the command's memory beside the
+        // program: a program nested deep writes each of its blocks' lines
+        // behind hundreds of blanks.
+        Cota cota = cota_de_memoria(memoria_sin(retenido));
+        salida << pseudocodigo_programa(programa, SIZE_MAX, cota) << '\n';
         salida.flush();
         return 0;
     }
-    const std::size_t retenido = lectura.usada();
     nlohmann::json hallazgos = errores_ordenados(programa, memoria_sin(retenido));
     if (modo == "--validar") {
         bool valido = hallazgos.empty();
@@ -217,9 +221,10 @@ std::optional<int> ejecutar_linea_de_comandos(const std::vector<std::string>& ar
         imprimir(salida, reporte_de_falla(MENSAJE_SIN_MEMORIA), false);
         return 1;
     } catch (const CotaAgotada& e) {
-        // Validation past the command's memory: --validar says the program is
-        // too big, as the protocol server does; --ejecutar keeps a run's words.
-        imprimir(salida, reporte_de_falla(modo == "--validar" ? e.mensaje() : MENSAJE_SIN_MEMORIA), false);
+        // Validation or pseudocode past the command's memory: --validar and
+        // --pseudocodigo say the program is too big, as the protocol server
+        // does; --ejecutar keeps a run's words.
+        imprimir(salida, reporte_de_falla(modo == "--ejecutar" ? MENSAJE_SIN_MEMORIA : e.mensaje()), false);
         return 1;
     }
 }

@@ -1,6 +1,8 @@
 #include "modelo/registro_bloque.hpp"
 
+#include <algorithm>
 #include <type_traits>
+#include <utility>
 
 namespace tolvani {
 
@@ -55,7 +57,24 @@ void por_miembro(Tipo& tipo, F&& f) {
     std::visit([&](auto& k) { miembros_de(k, f); }, tipo);
 }
 
-using MiembrosRef = std::vector<std::pair<std::string_view, const json*>>;
+// A list of children (a Si's branch, a loop's body) read straight from text:
+// the blocks the value reader would make of it, or the first fault it would
+// report in it, and the bytes the list holds with all below it (charged to
+// the reader's cota while the list is kept).
+struct ListaLeida {
+    std::vector<Bloque> bloques;
+    std::size_t bytes = 0;
+    std::optional<std::string> error;
+};
+
+// A kept member: its value, or, for a list of children read from text, the
+// list (and, as its value, an empty array: what any field but a list says of
+// a sequence does not depend on its elements).
+struct Miembro {
+    const json* valor = nullptr;
+    ListaLeida* lista = nullptr;
+};
+using MiembrosRef = std::vector<std::pair<std::string_view, Miembro>>;
 
 std::vector<Bloque> bloques_de_valor_o_fallo(const json& v);
 
@@ -76,32 +95,41 @@ std::size_t indice_de_etiqueta(const json& v) {
     throw ErrorJson(mensaje_tipo_invalido(describir_valor_json(v), "variant identifier"));
 }
 
-TipoBloque tipo_de_miembros(const MiembrosRef& miembros) {
+// The kind of a block from its members other than "id", "breakpoint" and
+// "breakpointCondition", read in their order. A list read from text is
+// moved into its field, and `bytes_listas` (when given) is told what it holds.
+TipoBloque tipo_de_miembros(const MiembrosRef& miembros, std::size_t* bytes_listas = nullptr) {
     std::optional<std::size_t> indice;
-    for (const auto& [clave, valor] : miembros) {
+    for (const auto& [clave, m] : miembros) {
         if (clave != "type") continue;
         if (indice) throw ErrorJson(mensaje_campo_duplicado("type"));
-        indice = indice_de_etiqueta(*valor);
+        indice = indice_de_etiqueta(*m.valor);
     }
     if (!indice) throw ErrorJson(mensaje_campo_faltante("type"));
     TipoBloque tipo = tipo_por_omision(static_cast<IndiceTipo>(*indice));
     std::vector<std::string_view> vistos;
-    for (const auto& [clave, valor] : miembros) {
+    for (const auto& [clave, m] : miembros) {
         if (clave == "type") continue;
-        por_miembro(tipo, [&, &clave = clave, &valor = valor](std::string_view k, auto& campo) {
+        por_miembro(tipo, [&, &clave = clave, &m = m](std::string_view k, auto& campo) {
             if (k != clave) return;
             for (auto v : vistos)
                 if (v == k) throw ErrorJson(mensaje_campo_duplicado(k));
             vistos.push_back(k);
             using C = std::remove_reference_t<decltype(campo)>;
             if constexpr (std::is_same_v<C, std::string>)
-                campo = cadena_de_valor(*valor);
+                campo = cadena_de_valor(*m.valor);
             else if constexpr (std::is_same_v<C, bool>)
-                campo = booleano_de_valor(*valor);
+                campo = booleano_de_valor(*m.valor);
             else if constexpr (std::is_same_v<C, TipoDato>)
-                campo = static_cast<TipoDato>(variante_de_valor(*valor, NOMBRES_TIPO_DATO));
-            else
-                campo = bloques_de_valor_o_fallo(*valor);
+                campo = static_cast<TipoDato>(variante_de_valor(*m.valor, NOMBRES_TIPO_DATO));
+            else if (m.lista == nullptr)
+                campo = bloques_de_valor_o_fallo(*m.valor);
+            else if (m.lista->error)
+                throw ErrorJson(*m.lista->error);
+            else {
+                campo = std::move(m.lista->bloques);
+                if (bytes_listas != nullptr) *bytes_listas += m.lista->bytes;
+            }
         });
     }
     return tipo;
@@ -122,7 +150,7 @@ Bloque bloque_de_valor_o_fallo(const json& v) {
         } else if (k == "breakpointCondition") {
             b.breakpointCondition = cadena_de_valor(it.value());
         } else {
-            otros.emplace_back(k, &it.value());
+            otros.emplace_back(k, Miembro{&it.value()});
         }
     }
     if (!con_id) b.id = nuevo_id();
@@ -138,38 +166,210 @@ std::vector<Bloque> bloques_de_valor_o_fallo(const json& v) {
     return r;
 }
 
-// What a block holds beyond its place in its list: its texts, and its child
-// lists with all they hold.
-std::size_t bytes_de_bloque(const Bloque& b) {
+// The heap bytes of a block's texts, its own and its kind's (its lists of
+// children are counted as they are read).
+std::size_t bytes_de_textos(const Bloque& b) {
     std::size_t n = bytes_fuera(b.id) + bytes_fuera(b.breakpointCondition);
     por_miembro(b.tipo, [&](std::string_view, const auto& campo) {
-        using C = std::remove_cvref_t<decltype(campo)>;
-        if constexpr (std::is_same_v<C, std::string>) {
-            n += bytes_fuera(campo);
-        } else if constexpr (std::is_same_v<C, std::vector<Bloque>>) {
-            n += campo.capacity() * sizeof(Bloque);
-            for (const Bloque& hijo : campo) n += bytes_de_bloque(hijo);
-        }
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(campo)>, std::string>) n += bytes_fuera(campo);
     });
     return n;
 }
 
-// One block object from text: the three common members are checked as they
-// come; the others are kept and read once the object is closed (their
-// values are charged to the reader's cota only while they are kept).
-Bloque leer_bloque_texto(LectorJson& l) {
-    const std::size_t antes = l.cota() != nullptr ? l.cota()->usada() : 0;
-    struct Soltar {
-        LectorJson& l;
-        std::size_t antes;
-        ~Soltar() {
-            if (l.cota() != nullptr) l.cota()->soltar(l.cota()->usada() - antes);
-        }
-    } soltar{l, antes};
+// A key a block object may hold that reading keeps, and whether some kind
+// keeps a list of children under it.
+struct ClaveDeBloque {
+    std::string_view clave;
+    bool hijos = false;
+};
+
+// The three common members, "type" and every kind's members (miembros_de),
+// each once, in byte order: the order a value's members are read in.
+std::vector<ClaveDeBloque> claves_de_bloque() {
+    std::vector<ClaveDeBloque> claves = {{"id"}, {"breakpoint"}, {"breakpointCondition"}, {"type"}};
+    const auto agregar = [&](std::string_view k, const auto& campo) {
+        const bool hijos = std::is_same_v<std::remove_cvref_t<decltype(campo)>, std::vector<Bloque>>;
+        for (ClaveDeBloque& c : claves)
+            if (c.clave == k) {
+                c.hijos = c.hijos || hijos;
+                return;
+            }
+        claves.push_back({k, hijos});
+    };
+    for (std::size_t i = 0; i < NUM_TIPOS; ++i) {
+        const TipoBloque tipo = tipo_por_omision(static_cast<IndiceTipo>(i));
+        por_miembro(tipo, agregar);
+    }
+    std::sort(claves.begin(), claves.end(), [](const auto& x, const auto& y) { return x.clave < y.clave; });
+    return claves;
+}
+const std::vector<ClaveDeBloque> CLAVES_DE_BLOQUE = claves_de_bloque();
+
+std::optional<std::size_t> indice_de_clave(std::string_view clave) {
+    const auto it = std::lower_bound(CLAVES_DE_BLOQUE.begin(), CLAVES_DE_BLOQUE.end(), clave,
+                                     [](const ClaveDeBloque& c, std::string_view k) { return c.clave < k; });
+    if (it == CLAVES_DE_BLOQUE.end() || it->clave != clave) return std::nullopt;
+    return static_cast<std::size_t>(it - CLAVES_DE_BLOQUE.begin());
+}
+
+// What the reader's cota took since it was made goes back when it goes, on
+// every path: what a block's reading keeps only until the block is made.
+class DevolverCargo {
+public:
+    explicit DevolverCargo(Cota* cota) : cota_(cota), antes_(cota != nullptr ? cota->usada() : 0) {}
+    ~DevolverCargo() {
+        if (cota_ != nullptr && cota_->usada() > antes_) cota_->soltar(cota_->usada() - antes_);
+    }
+    DevolverCargo(const DevolverCargo&) = delete;
+    DevolverCargo& operator=(const DevolverCargo&) = delete;
+
+private:
+    Cota* cota_;
+    std::size_t antes_;
+};
+
+// A block and what it holds beyond its place in its list, or the fault that
+// kept it from being made.
+struct BloqueLeido {
+    Bloque bloque;
+    std::size_t bytes = 0;
+    std::optional<std::string> error;
+};
+
+ListaLeida leer_lista_hija(LectorJson& l);
+
+// One element of a list of children, read from text as bloque_de_valor_o_fallo
+// reads it from a value: its members by key in byte order, the last of a
+// repeated key kept, keys no block keeps skipped, and a fault kept in the
+// result rather than thrown (the block above reports it where the value's
+// fault would be). Faults of the text itself are thrown where they are.
+BloqueLeido leer_bloque_hijo(LectorJson& l) {
+    BloqueLeido r;
+    const LectorJson::Clase clase = l.mirar();
+    if (clase != LectorJson::Clase::Objeto) {
+        std::string hallado = "sequence";
+        if (clase == LectorJson::Clase::Arreglo)
+            l.saltar_valor();
+        else
+            hallado = describir_valor_json(l.leer_valor());
+        r.error = mensaje_tipo_invalido(hallado, "struct Bloque");
+        return r;
+    }
+    struct Presente {
+        std::size_t clave;
+        json valor;
+        std::optional<ListaLeida> lista;
+    };
+    std::vector<Presente> presentes;
     l.abrir_objeto("struct Bloque");
-    Bloque b;
+    while (auto clave = l.siguiente_clave()) {
+        const auto i = indice_de_clave(*clave);
+        if (!i) {
+            l.saltar_valor();
+            continue;
+        }
+        auto p = std::find_if(presentes.begin(), presentes.end(), [&](const Presente& x) { return x.clave == *i; });
+        if (p == presentes.end()) p = presentes.insert(p, Presente{*i, {}, {}});
+        p->lista.reset();
+        if (CLAVES_DE_BLOQUE[*i].hijos && l.mirar() == LectorJson::Clase::Arreglo) {
+            p->valor = json::array();
+            p->lista = leer_lista_hija(l);
+        } else {
+            p->valor = l.leer_valor();
+        }
+    }
+    l.cerrar_objeto();
+    std::sort(presentes.begin(), presentes.end(),
+              [](const Presente& x, const Presente& y) { return x.clave < y.clave; });
+    try {
+        bool con_id = false;
+        MiembrosRef otros;
+        for (Presente& p : presentes) {
+            const std::string_view k = CLAVES_DE_BLOQUE[p.clave].clave;
+            if (k == "id") {
+                r.bloque.id = cadena_de_valor(p.valor);
+                con_id = true;
+            } else if (k == "breakpoint") {
+                r.bloque.breakpoint = booleano_de_valor(p.valor);
+            } else if (k == "breakpointCondition") {
+                r.bloque.breakpointCondition = cadena_de_valor(p.valor);
+            } else {
+                otros.emplace_back(k, Miembro{&p.valor, p.lista ? &*p.lista : nullptr});
+            }
+        }
+        if (!con_id) r.bloque.id = nuevo_id();
+        std::size_t listas = 0;
+        r.bloque.tipo = tipo_de_miembros(otros, &listas);
+        r.bytes = bytes_de_textos(r.bloque) + listas;
+    } catch (const ErrorJson& e) {
+        r.error = e.mensaje;
+    }
+    return r;
+}
+
+// Reads a block with `leer` (a BloqueLeido), gives back what reading it took
+// and charges what it keeps, so that the list it joins grows with the block
+// already counted.
+template <class F>
+BloqueLeido cargar_bloque(LectorJson& l, F&& leer) {
+    BloqueLeido r;
+    {
+        DevolverCargo devolver(l.cota());
+        r = leer();
+    }
+    if (l.cota() != nullptr && !r.error) l.cota()->cargar(r.bytes);
+    return r;
+}
+
+// A list of children read from text: each element as leer_bloque_hijo reads
+// it, each charged as it joins the list, the array charged as it grows
+// (crecer_con_cargo); all of it stays charged (`bytes`) until the block that
+// holds the list is made, so that its other members are read with it
+// counted. After a fault the blocks read go with their charge, and the rest
+// is only checked as text.
+ListaLeida leer_lista_hija(LectorJson& l) {
+    Cota* cota = l.cota();
+    const std::size_t antes = cota != nullptr ? cota->usada() : 0;
+    ListaLeida r;
+    l.abrir_arreglo();
+    while (l.hay_elemento()) {
+        if (cota != nullptr) cota->paso();
+        if (r.error) {
+            l.saltar_valor();
+            continue;
+        }
+        BloqueLeido b = cargar_bloque(l, [&] { return leer_bloque_hijo(l); });
+        if (b.error) {
+            r.error = std::move(b.error);
+            std::vector<Bloque>().swap(r.bloques);
+            r.bytes = 0;
+            if (cota != nullptr && cota->usada() > antes) cota->soltar(cota->usada() - antes);
+            continue;
+        }
+        if (cota != nullptr) crecer_con_cargo(r.bloques, *cota);
+        r.bloques.push_back(std::move(b.bloque));
+        r.bytes += b.bytes;
+    }
+    l.cerrar_arreglo();
+    if (r.bloques.capacity() > 0) r.bytes += bytes_bloque(r.bloques.capacity() * sizeof(Bloque));
+    return r;
+}
+
+// One block object of a function's body from text: the three common members
+// are checked as they come; the others are kept and read once the object is
+// closed, in their order (a list of children read as it comes, each of its
+// blocks as a value's would be).
+BloqueLeido leer_bloque_texto(LectorJson& l) {
+    l.abrir_objeto("struct Bloque");
+    BloqueLeido r;
+    Bloque& b = r.bloque;
     bool con_id = false, con_bp = false, con_cond = false;
-    MiembrosBloque otros;
+    struct Otro {
+        std::string clave;
+        json valor;
+        std::optional<ListaLeida> lista;
+    };
+    std::vector<Otro> otros;
     while (auto clave = l.siguiente_clave()) {
         if (*clave == "id") {
             if (con_id) l.fallar_en_clave(mensaje_campo_duplicado("id"));
@@ -184,21 +384,28 @@ Bloque leer_bloque_texto(LectorJson& l) {
             con_cond = true;
             b.breakpointCondition = l.leer_cadena();
         } else {
-            nlohmann::json v = l.leer_valor();
-            otros.emplace_back(std::move(*clave), std::move(v));
+            const auto i = indice_de_clave(*clave);
+            if (i && CLAVES_DE_BLOQUE[*i].hijos && l.mirar() == LectorJson::Clase::Arreglo) {
+                otros.push_back({std::move(*clave), json::array(), leer_lista_hija(l)});
+            } else {
+                nlohmann::json v = l.leer_valor();
+                otros.push_back({std::move(*clave), std::move(v), std::nullopt});
+            }
         }
     }
     l.cerrar_objeto();
     if (!con_id) b.id = nuevo_id();
     MiembrosRef refs;
     refs.reserve(otros.size());
-    for (const auto& [k, v] : otros) refs.emplace_back(k, &v);
+    for (Otro& o : otros) refs.emplace_back(o.clave, Miembro{&o.valor, o.lista ? &*o.lista : nullptr});
+    std::size_t listas = 0;
     try {
-        b.tipo = tipo_de_miembros(refs);
+        b.tipo = tipo_de_miembros(refs, &listas);
     } catch (const ErrorJson& e) {
         l.fallar(e.mensaje);  // at the closing brace of this block
     }
-    return b;
+    r.bytes = bytes_de_textos(b) + listas;
+    return r;
 }
 
 }  // namespace
@@ -319,9 +526,12 @@ std::vector<Bloque> leer_bloques_json(LectorJson& l) {
     l.abrir_arreglo("a sequence");
     std::vector<Bloque> r;
     while (l.hay_elemento()) {
-        Bloque b = leer_bloque_texto(l);
-        const std::size_t propios = l.cota() != nullptr ? bytes_de_bloque(b) : 0;
-        agregar_con_cota(r, std::move(b), l.cota(), propios);
+        BloqueLeido b = cargar_bloque(l, [&] { return leer_bloque_texto(l); });
+        if (l.cota() != nullptr) {
+            l.cota()->paso();
+            crecer_con_cargo(r, *l.cota());
+        }
+        r.push_back(std::move(b.bloque));
     }
     l.cerrar_arreglo();
     return r;
@@ -350,7 +560,7 @@ std::optional<std::vector<Bloque>> bloques_de_valor(const json& valor, std::stri
 std::optional<TipoBloque> leer_tipo_bloque(const MiembrosBloque& miembros, std::string* error) {
     return capturar(error, [&] {
         MiembrosRef refs;
-        for (const auto& [k, v] : miembros) refs.emplace_back(k, &v);
+        for (const auto& [k, v] : miembros) refs.emplace_back(k, Miembro{&v});
         return tipo_de_miembros(refs);
     });
 }

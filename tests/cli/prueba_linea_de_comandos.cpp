@@ -16,6 +16,7 @@
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
 #include "modelo/json_lector.hpp"
+#include "modelo/comentarios_anidados.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
 #include "modelo/pico_en_hijo.hpp"
 #include "texto/texto.hpp"
@@ -265,6 +266,59 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     EXPECT_EQ(correr({"--pseudocodigo", uno_ancho}).codigo, 0);
     fs::remove(profundos);
     fs::remove(uno_ancho);
+}
+
+// The command holds a program nested deep as it holds a flat one. Blocks in
+// a Mientras's body, in a Si's two branches or sixty levels down are read
+// within its memory, so each mode refuses them where it refuses the same
+// blocks in Main (read as generic values first and made into blocks unseen,
+// they passed). And the pseudocode of a program sixty levels deep, whose
+// every line stands behind 240 blanks, is made within what the program read
+// leaves of the memory: past it the command says the program is too big,
+// as the protocol server does, where it held gigabytes.
+TEST(ModosDeArchivo, LosBloquesAnidadosCuentanComoLosDeArriba) {
+    if (prueba::BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator counts its blocks otherwise";
+    constexpr std::size_t MEMORIA = std::size_t{4} << 20;
+    struct Presupuesto {
+        std::size_t antes = presupuesto_memoria();
+        Presupuesto() { fijar_presupuesto_memoria(RESERVA_PROCESO + MEMORIA); }
+        ~Presupuesto() { fijar_presupuesto_memoria(antes); }
+    } presupuesto;
+    const fs::path carpeta = fs::temp_directory_path() / ("tolvani-anidados-" + std::to_string(::getpid()));
+    fs::create_directories(carpeta);
+    auto archivo = [&](const std::string& forma, std::size_t n) {
+        const std::string ruta = (carpeta / (forma + std::to_string(n) + ".tolvani")).string();
+        std::ofstream(ruta) << prueba::comentarios_anidados(forma, n);
+        return ruta;
+    };
+    // 12 000 comments: at the top their array grows from 8192 places to
+    // 16 384 with both held, more than the memory; their generic values
+    // took less.
+    const std::string rechazo =
+        "{\"errores\":[{\"error\":\"" + mensaje_memoria_agotada(presupuesto_memoria()) + "\"}],\"valido\":false}\n";
+    for (const char* forma : {"arriba", "mientras", "si", "hondo"}) {
+        const std::string ruta = archivo(forma, 12000);
+        for (const char* modo : {"--validar", "--ejecutar", "--pseudocodigo"}) {
+            auto s = correr({modo, ruta});
+            EXPECT_EQ(s.codigo, 1) << forma << " " << modo;
+            EXPECT_EQ(s.out, rechazo) << forma << " " << modo;
+        }
+    }
+    // 6000 comments sixty levels down fit, and so does their validation;
+    // their pseudocode, some 3 MB of lines and as much text, does not.
+    const std::string hondo = archivo("hondo", 6000);
+    EXPECT_EQ(correr({"--validar", hondo}).codigo, 0);
+    auto s = correr({"--pseudocodigo", hondo});
+    EXPECT_EQ(s.codigo, 1);
+    const std::string prefijo = "El programa es demasiado grande: pasaría de los ";
+    const std::string error = s.json()["errores"][0]["error"];
+    ASSERT_TRUE(error.starts_with(prefijo)) << error;
+    EXPECT_LT(std::stoull(error.substr(prefijo.size())), MEMORIA);
+    // A few levels less deep, it is written.
+    s = correr({"--pseudocodigo", archivo("mientras", 6000)});
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_TRUE(s.out.starts_with("Algoritmo ")) << s.out.substr(0, 200);
+    fs::remove_all(carpeta);
 }
 
 // The command leaves what the process holds of its own aside from its

@@ -16,7 +16,9 @@
 #include "mcp/herramientas.hpp"
 #include "mcp/reporte_validacion.hpp"
 #include "mcp/rutas.hpp"
+#include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
+#include "modelo/comentarios_anidados.hpp"
 #include "modelo/json_lector.hpp"
 #include "proyecto_temporal.hpp"
 
@@ -25,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using prueba::comentarios_anidados;
 using prueba::ProyectoTemporal;
 
 using namespace std::chrono_literals;
@@ -101,6 +104,33 @@ TEST(CotaDeLectura, ElArbolSeCargaMientrasSeLeeYLaPrimeraCotaPasadaDaSuTexto) {
     }
 }
 
+// Blocks nested in a Mientras, in a Si's two branches or sixty levels down
+// are charged as they are read and their lists grow as Main's does, so a
+// budget the same blocks at the top pass they pass too. Read first as
+// generic values, whose tree charged less than the blocks' arrays, and made
+// into blocks uncharged beside it, a 63 MiB file of them took 1.6 GiB where
+// the same blocks at the top were refused at half a GiB.
+TEST(CotaDeLectura, LosBloquesAnidadosSeCarganComoLosDeArriba) {
+    constexpr std::size_t N = 1500;
+    // At the top, Main's array grows from 1024 places to 2048, both held.
+    const std::size_t memoria = 2400 * sizeof(Bloque);
+    const auto lejos = Cota::Reloj::now() + 1h;
+    for (const char* forma : {"arriba", "mientras", "si", "hondo"}) {
+        SCOPED_TRACE(forma);
+        const std::string texto = comentarios_anidados(forma, N);
+        Cota amplia(lejos, 60s, SIZE_MAX);
+        ProgramaLeido leido = leer_programa(texto, amplia);
+        ASSERT_TRUE(leido.programa) << leido.error;
+        EXPECT_GE(contar_bloques(leido.programa->functions[0].body), N);
+        EXPECT_GE(amplia.usada(), N * sizeof(Bloque));
+        EXPECT_LT(amplia.usada(), 2 * 2048 * sizeof(Bloque));
+        Cota justa(lejos, 60s, memoria);
+        leido = leer_programa(texto, justa);
+        EXPECT_FALSE(leido.programa);
+        EXPECT_EQ(leido.error, mensaje_memoria_agotada(memoria));
+    }
+}
+
 TEST(CotaDeLectura, FuncionesYParametrosTambienSeCargan) {
     // Many empty functions (or parameters) weigh as much as many blocks.
     std::string funciones = R"({"functions":[{"name":"Main"})";
@@ -162,6 +192,37 @@ TEST_F(Carga, CadaHerramientaQueCargaUnProgramaRespetaLaMemoriaYElTiempoDeLaSoli
     }
     EXPECT_FALSE(fs::exists(raiz() / "copia.tolvani"));
     EXPECT_FALSE(fs::exists(raiz() / "img.svg"));
+}
+
+TEST_F(Carga, CadaHerramientaRechazaLosBloquesAnidadosComoLosDeArriba) {
+    // 3000 comments: at the top, 6144 blocks' places while their array
+    // doubles, more than the budget; read as generic values, fewer.
+    const std::size_t memoria = 4800 * sizeof(Bloque);
+    const std::string sin_memoria = mensaje_memoria_agotada(memoria);
+    for (const char* carpeta : {"arriba", "mientras", "si", "hondo"}) {
+        p.escribir(std::string(carpeta) + "/p.tolvani", comentarios_anidados(carpeta, 3000));
+        const json ruta = {{"ruta", std::string(carpeta) + "/p.tolvani"}};
+        const std::pair<const char*, json> casos[] = {
+            {"tolvani_validar", ruta},
+            {"tolvani_pseudocodigo", ruta},
+            {"tolvani_ejecutar", ruta},
+            {"tolvani_probar_casos", {{"ruta", ruta["ruta"]}, {"casos", json::array({json::object()})}}},
+        };
+        for (const auto& [herramienta, argumentos] : casos) {
+            SCOPED_TRACE(std::string(herramienta) + " " + carpeta);
+            PresupuestoEjecuciones poca_memoria(60s, memoria);
+            AmbitoPresupuesto a(poca_memoria);
+            SalidaHerramienta s = llamar(herramienta, argumentos);
+            ASSERT_TRUE(s.fallo());
+            EXPECT_EQ(*s.error, sin_memoria);
+        }
+        PresupuestoEjecuciones poca_memoria(60s, memoria);
+        AmbitoPresupuesto a(poca_memoria);
+        SalidaHerramienta s = llamar("tolvani_listar", {{"carpeta", carpeta}});
+        ASSERT_FALSE(s.fallo()) << *s.error;
+        const json entrada = {{"error", sin_memoria}, {"ruta", std::string(carpeta) + "/p.tolvani"}};
+        EXPECT_EQ(s.valor, json({{"diagramas", {entrada}}}));
+    }
 }
 
 TEST_F(Carga, UnaLineaDelServidorResponde_ConElMensajeNoConUnErrorInterno) {

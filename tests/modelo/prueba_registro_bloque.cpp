@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "modelo/arbol.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/json_lector.hpp"
 #include "modelo/registro_bloque.hpp"
@@ -121,8 +122,81 @@ TEST(RegistroBloque, ErroresDesdeTextoConPosicion) {
         {"[{\"type\": \"if\",\n \"yes\": [{\"type\": \"x\"}]\n}]",
          "unknown variant `x`, expected one of `declare`, `assign`, `input`, `output`, `if`, `while`, `do`, `for`, "
          "`call`, `comment` at line 3 column 1"},
+        // A fault of the text after a nested block's is told where it is.
+        {R"([{"type": "if", "yes": [7, {"a": }]}])", "expected value at line 1 column 34"},
     };
     for (const auto& c : casos) EXPECT_EQ(error_texto(c.texto), c.error) << c.texto;
+}
+
+namespace {
+// Every id in the tree made empty: those a reader makes differ.
+Bloque sin_ids(Bloque b) {
+    std::vector<Bloque> uno{std::move(b)};
+    recorrer_bloques_mut(uno, [](Bloque& x) { x.id.clear(); });
+    return std::move(uno[0]);
+}
+}  // namespace
+
+// A block in a list of children is read from a function's text as it is
+// from its value, the tool's form: the same block, or the value's fault at
+// the closing brace of the body's block that holds it. Read from text, its
+// members are taken in the order of their keys, the last of a repeated key
+// kept, a list of children made as it is read.
+TEST(RegistroBloque, UnBloqueAnidadoSeLeeDelTextoComoDeSuValor) {
+    const char* hijos[] = {
+        // Read.
+        R"({"type": "comment"})",
+        R"({"text": "t", "type": "comment", "zz": [1, {"a": 2}], "yy": {"type": 5}})",
+        R"({"type": "comment", "type": "if"})",
+        R"({"type": "if", "cond": "a", "cond": "b", "yes": [{"type": "comment"}], "yes": []})",
+        R"({"type": "if", "yes": 5, "yes": [{"type": "output", "expr": "1"}], "no": [{"type": "comment"}]})",
+        R"({"type": "comment", "body": [1, 2, {"type": "x"}]})",
+        R"({"type": "while", "names": 5, "body": [{"type": "if", "no": [{"type": 9, "text": "hondo"}]}]})",
+        R"({"\u0074ype": 8, "name": "f", "args": "1, 2"})",
+        R"({"breakpoint": true, "breakpointCondition": "x > 1", "id": "z", "type": "output", "newline": false})",
+        R"({"type": "declare", "varType": {"Real": null}, "names": "a, b", "isArray": true, "size": "3"})",
+        R"({"type": "input", "required": false, "prompt": "p", "target": "t"})",
+        R"({"type": "for", "variable": "i", "from": "2", "to": "n", "step": "-1", "body": [{"type": "do"}]})",
+        // Refused.
+        "5",
+        R"("x")",
+        R"([{"type": "comment"}])",
+        R"({"cond": 1})",
+        R"({"type": "If"})",
+        R"({"type": 10})",
+        R"({"type": null, "text": 1})",
+        R"({"id": 5, "breakpoint": 1, "type": "comment"})",
+        R"({"type": 99, "id": 5})",
+        R"({"yes": 1, "cond": 2, "type": "if"})",
+        R"({"type": "if", "no": [{"type": "comment"}, 7], "cond": 3})",
+        R"({"type": "if", "no": [{"type": "comment"}, 7], "yes": 3})",
+        R"({"type": "if", "yes": [{"type": "comment"}, {"type": "bad"}, 7]})",
+        R"({"type": "if", "yes": [{"type": "comment"}], "yes": 5})",
+        R"({"type": "if", "yes": [[]]})",
+        R"({"type": "if", "yes": [{"type": "for", "body": [{"id": 5, "type": "comment"}]}]})",
+        R"({"type": "while", "body": {}})",
+        R"({"type": "comment", "text": [1]})",
+        R"({"type": "declare", "varType": {"Real": 1}})",
+    };
+    for (const char* hijo : hijos) {
+        SCOPED_TRACE(hijo);
+        const std::string texto = std::string(R"([{"type": "while", "body": [{"type": "comment"}, )") + hijo + "]}]";
+        std::string error;
+        const std::optional<Bloque> de_valor = bloque_de_valor(valor(hijo), &error);
+        if (!de_valor) {
+            EXPECT_EQ(error_texto(texto), error + " at line 1 column " + std::to_string(texto.size() - 1));
+            continue;
+        }
+        const std::vector<Bloque> leidos = bloques_texto(texto);
+        ASSERT_EQ(leidos.size(), 1u);
+        const auto* mientras = leidos[0].como<bloque::Mientras>();
+        ASSERT_TRUE(mientras);
+        ASSERT_EQ(mientras->body.size(), 2u);
+        EXPECT_EQ(sin_ids(mientras->body[1]), sin_ids(*de_valor));
+        if (valor(hijo).contains("id")) {
+            EXPECT_EQ(mientras->body[1].id, de_valor->id);
+        }
+    }
 }
 
 TEST(RegistroBloque, LecturaTolerante) {
