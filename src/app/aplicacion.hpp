@@ -103,6 +103,9 @@ struct Aplicacion {
     // tested or passed: automatic stepping tests every other pause before it
     // moves on, so a run that came there by an input still stops.
     std::optional<std::uint64_t> pausa_probada;
+    // Set as a run starts; cleared once it has ended and what it freed has
+    // gone back to the system (devolver_memoria_al_terminar).
+    bool memoria_por_devolver = false;
     std::string texto_entrada;
     bool enfocar_entrada = false;
     std::shared_ptr<MemoriaVariables> memoria_variables;

@@ -207,6 +207,7 @@ bool iniciar_ejecucion(Aplicacion& app) {
     // Each hand-over is bounded, so that one long step cannot keep the window
     // from drawing for more than a few seconds.
     app.sesion = iniciar_sesion(clonar_programa(p), semilla, app.correr_desde, plazo_editor());
+    app.memoria_por_devolver = true;
     app.pausa_probada.reset();
     app.ultimo_seguido.reset();
     if (app.correr_desde) app.funcion_visible = *app.correr_desde;
@@ -230,6 +231,7 @@ void paso_atras(Aplicacion& app) {
         }
     }
     app.sesion = std::move(nueva);
+    app.memoria_por_devolver = true;
     app.pausa_probada.reset();
 }
 
@@ -314,6 +316,15 @@ void paso_automatico(Aplicacion& app) {
         app.puertos.ventana->pedir_repintado(Duracion::zero());
     }
     if (app.sesion && termino(*app.sesion)) app.corriendo = false;
+}
+
+void devolver_memoria_al_terminar(Aplicacion& app) {
+    if (!app.memoria_por_devolver || (app.sesion && !termino(*app.sesion))) return;
+    // The interpreter lets its frames go after its last event, on its own
+    // thread; one the step limit ended still holds them at its pause.
+    if (app.sesion) app.sesion->cerrar();
+    app.memoria_por_devolver = false;
+    app.puertos.asignador->devolver();
 }
 
 }  // namespace tolvani

@@ -106,4 +106,11 @@ void paso_depuracion(Aplicacion& app);
 // Step 6 of the frame: the automatic stepping while `corriendo`.
 void paso_automatico(Aplicacion& app);
 
+// The frame's last step: once the run has ended (finished, failed, stopped,
+// or dropped with its program), its interpreter thread is joined, so that
+// its frames are gone, and the allocator gives back what the run freed.
+// Once per run; a run that stands at a pause or waits for input keeps its
+// memory, as does the one a step back replays.
+void devolver_memoria_al_terminar(Aplicacion& app);
+
 }  // namespace tolvani

@@ -144,6 +144,21 @@ public:
     bool puede_haber_llavero() const override { return false; }
 };
 
+// The allocator's pages. A run's interpreter thread takes them in an arena
+// of its own, which keeps them once freed (up to the gigabyte a long run
+// held) until asked to give them back.
+class Asignador {
+public:
+    virtual ~Asignador() = default;
+    // Gives the system back what the allocator keeps freed: a search of the
+    // whole heap, for a run's end rather than for every frame.
+    virtual void devolver() = 0;
+};
+
+// The system's: each search runs on a thread of its own (app/asignador.cpp),
+// so that no frame waits for it.
+std::shared_ptr<Asignador> asignador_del_sistema();
+
 // The bundle the application state is created with. Every member is
 // present; the window layer and the tests fill the first four and the link
 // opener, and the wall clock is the system's unless a test gives its own.
@@ -157,6 +172,7 @@ struct Puertos {
     // The window layer gives the session keyring's; unless a test gives its
     // own, no keyring is touched.
     std::shared_ptr<ProtectorLlave> protector = std::make_shared<ProtectorSinLlavero>();
+    std::shared_ptr<Asignador> asignador = asignador_del_sistema();
 };
 
 // The configuration folder is not a port: it is worked out from the

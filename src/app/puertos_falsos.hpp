@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,18 @@ public:
     bool puede_haber_llavero() const override { return disponible; }
 };
 
+// Counts what it is asked to give back; `al_devolver`, when set, runs at
+// each request (a test looks at the run as it was then).
+class AsignadorFalso final : public Asignador {
+public:
+    int devoluciones = 0;
+    std::function<void()> al_devolver;
+    void devolver() override {
+        ++devoluciones;
+        if (al_devolver) al_devolver();
+    }
+};
+
 // Ports made of fakes, with typed handles for the test to drive them.
 struct PuertosFalsos {
     std::shared_ptr<RelojFalso> reloj = std::make_shared<RelojFalso>();
@@ -128,7 +141,10 @@ struct PuertosFalsos {
     std::shared_ptr<RelojParedFalso> reloj_pared = std::make_shared<RelojParedFalso>();
     std::shared_ptr<EnlacesFalsos> enlaces = std::make_shared<EnlacesFalsos>();
     std::shared_ptr<ProtectorFalso> protector = std::make_shared<ProtectorFalso>();
-    Puertos puertos() const { return {reloj, dialogos, portapapeles, ventana, reloj_pared, enlaces, protector}; }
+    std::shared_ptr<AsignadorFalso> asignador = std::make_shared<AsignadorFalso>();
+    Puertos puertos() const {
+        return {reloj, dialogos, portapapeles, ventana, reloj_pared, enlaces, protector, asignador};
+    }
 };
 
 }  // namespace tolvani

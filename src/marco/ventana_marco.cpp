@@ -308,6 +308,9 @@ void actualizar(Aplicacion& app, const EntradaMarco& entrada) {
 
     enviar_forma_puntero(app);
     pedir_marcos_de_widgets(app);
+    // 15. What an ended run freed goes back to the system, whichever of
+    // the steps above ended it.
+    devolver_memoria_al_terminar(app);
 }
 
 }  // namespace tolvani

@@ -276,6 +276,10 @@ std::size_t memoria_residente() {
 
 void devolver_lo_libre() {
     if (g_limite_residente.load(std::memory_order_relaxed) == SIZE_MAX) return;
+    devolver_al_sistema();
+}
+
+void devolver_al_sistema() {
 #if defined(__GLIBC__)
     malloc_trim(0);
     g_tras_recorte.store(memoria_residente(), std::memory_order_relaxed);

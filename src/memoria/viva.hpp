@@ -72,6 +72,10 @@ inline constexpr std::size_t CRECIMIENTO_RESIDENTE = std::size_t{8} << 20;
 // freed (a run's trees, as it ends), so that the next stage does not grow the
 // process past it while its count is still low.
 void devolver_lo_libre();
+// The same with or without a resident bound: the editor's window, which has
+// none, as a run ends. A search of the whole heap, which takes a while when
+// it is large: once for each run, not for every frame.
+void devolver_al_sistema();
 
 // The allocator of a process whose whole memory is bounded (the protocol
 // server, the command line), so that what it keeps stays near what it

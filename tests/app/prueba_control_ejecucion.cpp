@@ -1,7 +1,9 @@
 // Running in the editor without a window: starts, stepping by hand and by
 // itself, breakpoints, stepping back. The steady and wall clocks are fakes.
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include "app/control_ejecucion.hpp"
 #include "entorno.hpp"
@@ -870,6 +872,146 @@ TEST_F(Ejecutar, UnPasoLargoTerminaLaCorridaEnSuBloque) {
     EXPECT_EQ(sesion().error->mensaje, "El paso tardó más de 5 s; se detuvo la ejecución");
     EXPECT_EQ(sesion().consola.back().tipo, TipoLinea::Error);
     EXPECT_EQ(sesion().consola.back().bloque, id);
+}
+
+// ---- The memory of a run that ended ----
+
+class MemoriaDeLaEjecucion : public Ejecutar {
+protected:
+    void SetUp() override {
+        Ejecutar::SetUp();
+        // Whether the run's interpreter thread was still there, holding its
+        // frames, at each request to give back.
+        falsos_.asignador->al_devolver = [this] {
+            con_hilo_.push_back(app().sesion.has_value() && app().sesion->hilo.activo());
+        };
+    }
+    // A frame, as far as the run goes: automatic stepping, then its last step.
+    void marco() {
+        paso_automatico(app());
+        devolver_memoria_al_terminar(app());
+    }
+    // F5, then frames until the run stops stepping by itself.
+    void instantaneo() {
+        app().ajustes.velocidad = INDICE_INSTANTANEO;
+        correr_o_continuar(app());
+        for (int i = 0; i < 100 && app().corriendo; ++i) marco();
+    }
+    // Steps by hand, a frame each, while the run stands at a pause: nothing
+    // is given back before it ends.
+    void pasos_a_mano() {
+        const int antes = devoluciones();
+        while (sesion().estado == EstadoSesion::EnPausa) {
+            dar_paso(app());
+            marco();
+            if (sesion().estado == EstadoSesion::EnPausa || sesion().estado == EstadoSesion::EsperandoEntrada) {
+                EXPECT_EQ(devoluciones(), antes) << "paso " << sesion().pasos;
+            }
+        }
+    }
+    int devoluciones() const { return falsos_.asignador->devoluciones; }
+
+    std::vector<bool> con_hilo_;
+};
+
+// Each way a run ends in the window: the frame it ends in gives back what
+// it freed, once, after its thread let its frames go; the frames after it
+// ask nothing more.
+TEST_F(MemoriaDeLaEjecucion, SeDevuelveUnaVezCuandoLaEjecucionTermina) {
+    struct Caso {
+        const char* nombre;
+        Programa programa;
+        std::function<void()> terminar;
+        std::optional<EstadoSesion> fin;  // none: the run is gone
+    };
+    const std::vector<Caso> casos = {
+        {"termina", programa({declarar("x"), asignar("x", "2"), escribir("x")}), [this] { instantaneo(); },
+         EstadoSesion::Finalizado},
+        {"falla", programa({declarar("x"), asignar("x", "0"), escribir("1 / x")}), [this] { instantaneo(); },
+         EstadoSesion::ConError},
+        {"paso a paso, con un dato", con_entrada(),
+         [this] {
+             dar_paso(app());
+             pasos_a_mano();
+             ASSERT_EQ(sesion().estado, EstadoSesion::EsperandoEntrada);
+             marco();
+             EXPECT_EQ(devoluciones(), 0);
+             enviar_entrada(sesion(), "4");
+             marco();
+             pasos_a_mano();
+         },
+         EstadoSesion::Finalizado},
+        {"detenida", con_entrada(),
+         [this] {
+             dar_paso(app());
+             dar_paso(app());
+             marco();
+             EXPECT_EQ(devoluciones(), 0);
+             detener_ejecucion(app());
+             marco();
+         },
+         std::nullopt},
+        {"otro programa", con_entrada(),
+         [this] {
+             dar_paso(app());
+             marco();
+             EXPECT_EQ(devoluciones(), 0);
+             cargar(programa({}));
+             marco();
+         },
+         std::nullopt},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        crear();
+        falsos_.asignador->devoluciones = 0;
+        con_hilo_.clear();
+        cargar(clonar_programa(c.programa));
+        marco();
+        EXPECT_EQ(devoluciones(), 0) << "no run yet";
+        c.terminar();
+        ASSERT_EQ(app().sesion.has_value(), c.fin.has_value());
+        if (c.fin) {
+            ASSERT_EQ(sesion().estado, *c.fin);
+        }
+        EXPECT_EQ(devoluciones(), 1);
+        EXPECT_EQ(con_hilo_, std::vector<bool>{false});
+        for (int i = 0; i < 3; ++i) marco();
+        EXPECT_EQ(devoluciones(), 1);
+    }
+}
+
+// Stepping back replays the run into a new one that stands at a pause: the
+// one it replaces gives nothing back, as the replay takes its memory again.
+// Each new run gives back at its own end.
+TEST_F(MemoriaDeLaEjecucion, PasoAtrasYUnaNuevaEjecucion) {
+    cargar(con_entrada());
+    dar_paso(app());
+    pasos_a_mano();
+    paso_atras(app());
+    marco();
+    EXPECT_EQ(devoluciones(), 0);
+    pasos_a_mano();
+    enviar_entrada(sesion(), "4");
+    pasos_a_mano();
+    ASSERT_EQ(sesion().estado, EstadoSesion::Finalizado);
+    EXPECT_EQ(devoluciones(), 1);
+
+    paso_atras(app());  // from the end: a replayed run at a pause
+    ASSERT_EQ(sesion().estado, EstadoSesion::EnPausa);
+    marco();
+    EXPECT_EQ(devoluciones(), 1);
+    pasos_a_mano();
+    EXPECT_EQ(devoluciones(), 2);
+
+    instantaneo();  // F5 on the finished run: a new one, to its input
+    ASSERT_EQ(sesion().estado, EstadoSesion::EsperandoEntrada);
+    EXPECT_EQ(devoluciones(), 2);
+    enviar_entrada(sesion(), "5");
+    for (int i = 0; i < 100 && app().corriendo; ++i) marco();
+    ASSERT_EQ(sesion().estado, EstadoSesion::Finalizado);
+    EXPECT_EQ(devoluciones(), 3);
+    EXPECT_EQ(con_hilo_, std::vector<bool>(3, false));
 }
 
 }  // namespace

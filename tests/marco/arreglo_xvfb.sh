@@ -3,11 +3,14 @@
 # array at "Instantáneo" with the Variables tab current, folded as it starts
 # and unfolded: after F5, each press of F (wide view on and off) shows on
 # screen while the run is still going (its thread, "interprete", is there
-# after the change is seen; the run lasts minutes, the presses seconds). A
-# window held until the run ends never shows a press: the suite's timeout
-# ends the test, and the last line printed names the press. How fast it
-# answers is the array window bench's figure (bench/panel_derecho.sh): no
-# bound here, which a busy machine could break.
+# after the change is seen). The run lasts minutes, the presses seconds:
+# each turn of its loop also writes a text of 1 MiB in capitals, or its
+# million steps would reach the step limit within seconds, and a run ended
+# there lets its thread go. A window held until the run ends never shows a
+# press: the suite's timeout ends the test, and the last line printed names
+# the press. How fast it answers is the array window bench's figure
+# (bench/panel_derecho.sh, with the plain fill): no bound here, which a busy
+# machine could break.
 # Usage: arreglo_xvfb.sh <tolvani>
 set -uo pipefail
 
@@ -22,7 +25,7 @@ fallos=0
 arrancar_xvfb 1600x1000x24 || { echo "FALLA: Xvfb no arrancó"; exit 1; }
 mkdir -p "$TMP/config/tolvani"
 printf '{\n  "velocidad": 4\n}' >"$TMP/config/tolvani/ajustes.json"
-XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" "$AQUI/arreglo_grande.tolvani" >"$TMP/app.out" 2>&1 &
+XDG_CONFIG_HOME="$TMP/config" "$TOLVANI" "$AQUI/arreglo_grande_lento.tolvani" >"$TMP/app.out" 2>&1 &
 APID=$!
 WID=$(ventana_de "$APID" 'Arreglo grande')
 [ -n "$WID" ] || { echo "FALLA: la ventana no apareció"; cat "$TMP/app.out"; exit 1; }

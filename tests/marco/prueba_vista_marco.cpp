@@ -16,6 +16,7 @@
 #include "app/aplicacion.hpp"
 #include "app/control_ejecucion.hpp"
 #include "app/puertos_falsos.hpp"
+#include "interprete/programas.hpp"
 #include "banco_barras.hpp"
 #include "estilo/widgets.hpp"
 #include "lienzo/cabecera.hpp"
@@ -464,6 +465,39 @@ TEST_F(VistaMarco, UnaFilaMuestraSuBloqueAunqueSeSigaLaEjecucion) {
     avanzar_sesion(*app_->sesion);
     marcos(3);
     EXPECT_EQ(app_->funcion_visible, main_id);
+}
+
+// What a run freed goes back to the system once it has ended, whichever
+// part of the frame ended it: automatic stepping after F5, steps by hand
+// (F10), the stop button drawn after both.
+TEST_F(VistaMarco, LoQueLiberaUnaEjecucionTerminadaVuelveAlSistema) {
+    const int& devoluciones = falsos_.asignador->devoluciones;
+    reemplazar_programa(*app_, prueba::programa({prueba::declarar("x"), prueba::asignar("x", "1")}), std::nullopt);
+    app_->ajustes.velocidad = INDICE_INSTANTANEO;
+    marco(teclas({tecla_(tecla::F5)}));
+    for (int i = 0; i < 20 && app_->corriendo; ++i) marco();
+    ASSERT_EQ(app_->sesion->estado, EstadoSesion::Finalizado);
+    EXPECT_EQ(devoluciones, 1);
+
+    marco(teclas({tecla_(tecla::F10)}));  // a fresh run, not stepped
+    ASSERT_EQ(app_->sesion->estado, EstadoSesion::EnPausa);
+    for (int i = 0; i < 20 && app_->sesion->estado != EstadoSesion::Finalizado; ++i) {
+        marco(teclas({tecla_(tecla::F10)}));
+        if (app_->sesion->estado == EstadoSesion::EnPausa) {
+            EXPECT_EQ(devoluciones, 1) << "paso " << app_->sesion->pasos;
+        }
+    }
+    EXPECT_EQ(devoluciones, 2);
+
+    marco(teclas({tecla_(tecla::F10)}));
+    ASSERT_EQ(app_->sesion->estado, EstadoSesion::EnPausa);
+    marco();
+    ASSERT_TRUE(control("detener").habilitado);
+    clic("detener");
+    EXPECT_FALSE(app_->sesion);
+    EXPECT_EQ(devoluciones, 3);
+    marcos(3);
+    EXPECT_EQ(devoluciones, 3);
 }
 
 // After each of these events, with no more input, the window draws the

@@ -2,6 +2,7 @@
 // thread's allocations.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <new>
@@ -154,6 +155,21 @@ TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
         EXPECT_EQ(limite_proceso(), ahora + 2 * MiB);
     }
     EXPECT_EQ(limite_proceso(), SIZE_MAX);
+}
+
+// Without a resident bound (the editor's window), what a thread that has
+// ended freed in its own arena goes back to the system when asked; the
+// bounded form leaves it there.
+TEST(MemoriaViva, LoLibreDeUnHiloTerminadoVuelveAlSistemaSinLimite) {
+    if (prueba::BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+    ASSERT_EQ(limite_proceso(), SIZE_MAX);
+    std::unique_ptr<std::array<char, 48>> queda;
+    std::thread([&] { queda = prueba::hueco_residente(64 * MiB); }).join();
+    const std::size_t con_hueco = memoria_residente();
+    devolver_lo_libre();
+    EXPECT_GT(memoria_residente() + 16 * MiB, con_hueco);
+    devolver_al_sistema();
+    EXPECT_LT(memoria_residente() + 48 * MiB, con_hueco);
 }
 
 // The resident size read in a child made by fork is the child's own, though

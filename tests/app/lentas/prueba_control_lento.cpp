@@ -1,4 +1,6 @@
 // A million steps: slow on a loaded machine, hence its own label.
+#include <optional>
+
 #include "app/control_ejecucion.hpp"
 #include "entorno.hpp"
 #include "interprete/programas.hpp"
@@ -22,6 +24,17 @@ TEST_F(EjecutarLento, ElLimiteDePasosFallaLaEjecucionDentroDeUnaRafaga) {
     ASSERT_TRUE(s.error);
     EXPECT_EQ(s.error->mensaje, "Se alcanzó el límite de 1000000 pasos (¿ciclo infinito?)");
     EXPECT_FALSE(app().corriendo);
+
+    // The interpreter still stands at the pause that reached the limit,
+    // holding its frames: the frame's last step stops it before the
+    // allocator is asked to give back what the run freed.
+    EXPECT_TRUE(s.hilo.activo());
+    std::optional<bool> con_hilo;
+    falsos_.asignador->al_devolver = [&] { con_hilo = s.hilo.activo(); };
+    devolver_memoria_al_terminar(app());
+    EXPECT_EQ(con_hilo, std::optional<bool>(false));
+    EXPECT_EQ(s.estado, EstadoSesion::ConError);
+    EXPECT_EQ(s.pasos, LIMITE_PASOS);
 }
 
 }  // namespace
