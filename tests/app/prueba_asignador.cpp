@@ -36,7 +36,7 @@ TEST(AsignadorSistema, DevuelveDesdeSuHiloLoQueLiberoOtroQueTermino) {
     asignador->devolver();
     asignador->devolver();  // while the first search may still run: one thread serves both
     EXPECT_EQ(hilos_del_proceso(), hilos + 1);
-    if (!prueba::BAJO_ASAN && MEMORIA_CONTADA) {
+    if (!prueba::BAJO_SANITIZADOR) {
         // Given back by the other thread, whenever it gets there.
         const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (memoria_residente() + 48 * MiB >= con_hueco && std::chrono::steady_clock::now() < fin)

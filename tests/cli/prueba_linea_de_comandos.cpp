@@ -277,7 +277,7 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
 // leaves of the memory: past it the command says the program is too big,
 // as the protocol server does, where it held gigabytes.
 TEST(ModosDeArchivo, LosBloquesAnidadosCuentanComoLosDeArriba) {
-    if (prueba::BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator counts its blocks otherwise";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator counts its blocks otherwise";
     constexpr std::size_t MEMORIA = std::size_t{4} << 20;
     struct Presupuesto {
         std::size_t antes = presupuesto_memoria();

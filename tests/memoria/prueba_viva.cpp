@@ -161,7 +161,7 @@ TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
 // ended freed in its own arena goes back to the system when asked; the
 // bounded form leaves it there.
 TEST(MemoriaViva, LoLibreDeUnHiloTerminadoVuelveAlSistemaSinLimite) {
-    if (prueba::BAJO_ASAN || !MEMORIA_CONTADA) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator keeps its own pages";
     ASSERT_EQ(limite_proceso(), SIZE_MAX);
     std::unique_ptr<std::array<char, 48>> queda;
     std::thread([&] { queda = prueba::hueco_residente(64 * MiB); }).join();
