@@ -322,7 +322,16 @@ void devolver_memoria_al_terminar(Aplicacion& app) {
     if (!app.memoria_por_devolver || (app.sesion && !termino(*app.sesion))) return;
     // The interpreter lets its frames go after its last event, on its own
     // thread; one the step limit ended still holds them at its pause.
-    if (app.sesion) app.sesion->cerrar();
+    if (app.sesion) {
+        app.sesion->cerrar();
+        // Once it has ended nothing shows the run's variables ("Sin
+        // variables"), and the snapshots kept for the changes they mark
+        // quote every frame's texts: they go too.
+        if (app.sesion->pila_actual.empty()) {
+            app.sesion->pila_anterior.clear();
+            app.memoria_variables.reset();
+        }
+    }
     app.memoria_por_devolver = false;
     app.puertos.asignador->devolver();
 }

@@ -884,6 +884,10 @@ protected:
         // frames, at each request to give back.
         falsos_.asignador->al_devolver = [this] {
             con_hilo_.push_back(app().sesion.has_value() && app().sesion->hilo.activo());
+            // And the frames' snapshot nothing shows any more, kept for the
+            // changes it marked.
+            con_vistas_.push_back(app().sesion.has_value() && app().sesion->pila_actual.empty() &&
+                                  !app().sesion->pila_anterior.empty());
         };
     }
     // A frame, as far as the run goes: automatic stepping, then its last step.
@@ -912,11 +916,13 @@ protected:
     int devoluciones() const { return falsos_.asignador->devoluciones; }
 
     std::vector<bool> con_hilo_;
+    std::vector<bool> con_vistas_;
 };
 
 // Each way a run ends in the window: the frame it ends in gives back what
-// it freed, once, after its thread let its frames go; the frames after it
-// ask nothing more.
+// it freed, once, after its thread let its frames go and the variables'
+// snapshots nothing shows any more went; the frames after it ask nothing
+// more.
 TEST_F(MemoriaDeLaEjecucion, SeDevuelveUnaVezCuandoLaEjecucionTermina) {
     struct Caso {
         const char* nombre;
@@ -966,6 +972,7 @@ TEST_F(MemoriaDeLaEjecucion, SeDevuelveUnaVezCuandoLaEjecucionTermina) {
         crear();
         falsos_.asignador->devoluciones = 0;
         con_hilo_.clear();
+        con_vistas_.clear();
         cargar(clonar_programa(c.programa));
         marco();
         EXPECT_EQ(devoluciones(), 0) << "no run yet";
@@ -976,6 +983,7 @@ TEST_F(MemoriaDeLaEjecucion, SeDevuelveUnaVezCuandoLaEjecucionTermina) {
         }
         EXPECT_EQ(devoluciones(), 1);
         EXPECT_EQ(con_hilo_, std::vector<bool>{false});
+        EXPECT_EQ(con_vistas_, std::vector<bool>{false});
         for (int i = 0; i < 3; ++i) marco();
         EXPECT_EQ(devoluciones(), 1);
     }
