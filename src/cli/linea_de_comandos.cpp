@@ -4,6 +4,7 @@
 #include <charconv>
 #include <chrono>
 #include <iostream>
+#include <memory>
 
 #include "mcp/bucle.hpp"
 #include "ejecucion/presupuesto.hpp"
@@ -69,9 +70,11 @@ nlohmann::json errores_ordenados(const Programa& programa, std::size_t memoria) 
 }
 
 // `retenido`: what the program read holds, which the run's memory budget
-// leaves to it and to the run's own copy of it, beside the process's own.
-int modo_ejecutar(const Programa& programa, const nlohmann::json& errores, std::size_t retenido,
-                  const std::vector<std::string>& args, std::ostream& salida) {
+// leaves to it beside the process's own. The run shares the program, as a
+// protocol request's run by path does, so both give it the same memory.
+int modo_ejecutar(const std::shared_ptr<const Programa>& compartido, const nlohmann::json& errores,
+                  std::size_t retenido, const std::vector<std::string>& args, std::ostream& salida) {
+    const Programa& programa = *compartido;
     if (!errores.empty()) {
         imprimir(salida, {{"errores", errores}, {"valido", false}}, true);
         return 1;
@@ -101,10 +104,10 @@ int modo_ejecutar(const Programa& programa, const nlohmann::json& errores, std::
         imprimir(salida, reporte_de_falla(rellenar("No existe la función '{}'", {*funcion})), false);
         return 1;
     }
-    const MemoriaAcotada memoria(memoria_sin(2 * retenido));
+    const MemoriaAcotada memoria(memoria_sin(retenido));
     // The report is written within what the process may hold, as the run ran.
     Cota cota = cota_de_memoria(SIZE_MAX);
-    nlohmann::json reporte = ejecutar_sin_ventana(programa, entradas, limite, funcion, &cota);
+    nlohmann::json reporte = ejecutar_sin_ventana(compartido, entradas, limite, funcion, &cota);
     bool terminado = reporte["estado"] == "terminado";
     imprimir(salida, reporte, true);
     return terminado ? 0 : 1;
@@ -167,7 +170,8 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
         imprimir(salida, reporte_de_falla(leido.error), false);
         return 1;
     }
-    const Programa& programa = *leido.programa;
+    const auto compartido = std::make_shared<const Programa>(std::move(*leido.programa));
+    const Programa& programa = *compartido;
     const std::size_t retenido = lectura.usada();
     if (modo == "--pseudocodigo") {
         // Its lines and its text within the command's memory beside the
@@ -188,7 +192,7 @@ int modo_de_archivo(const std::string& modo, const std::vector<std::string>& arg
                  true);
         return valido ? 0 : 1;
     }
-    return modo_ejecutar(programa, hallazgos, retenido, args, salida);
+    return modo_ejecutar(compartido, hallazgos, retenido, args, salida);
 }
 
 }  // namespace

@@ -80,10 +80,16 @@ std::optional<IdBloque> inicio_de_funcion(const Programa& programa, const std::o
 nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
                                     std::uint64_t limite, const std::optional<std::string>& funcion, Cota* cota) {
     // One copy, the interpreter's: with no editor beside the run, the
-    // session keeps no second one of its own (the command line leaves room
-    // in its memory for the program and one copy).
-    Sesion sesion = iniciar_sesion_compartida(std::make_shared<const Programa>(clonar_programa(programa)), 12345,
-                                              inicio_de_funcion(programa, funcion), nullptr, Vistas::Reporte);
+    // session keeps no second one of its own.
+    return ejecutar_sin_ventana(std::make_shared<const Programa>(clonar_programa(programa)), entradas, limite,
+                                funcion, cota);
+}
+
+nlohmann::json ejecutar_sin_ventana(const std::shared_ptr<const Programa>& programa,
+                                    const std::vector<std::string>& entradas, std::uint64_t limite,
+                                    const std::optional<std::string>& funcion, Cota* cota) {
+    Sesion sesion = iniciar_sesion_compartida(programa, 12345, inicio_de_funcion(*programa, funcion), nullptr,
+                                              Vistas::Reporte);
     std::size_t usadas = 0;
     correr_con_plazo(sesion, entradas, usadas, limite, nullptr);
     sesion.cerrar();  // the run's frames go before the report copies its texts

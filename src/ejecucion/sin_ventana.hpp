@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ class Cota;
 nlohmann::json ejecutar_sin_ventana(const Programa& programa, const std::vector<std::string>& entradas,
                                     std::uint64_t limite, const std::optional<std::string>& funcion,
                                     Cota* cota = nullptr);
+// The same on a program the caller shares with the run, which nothing
+// copies and nothing may change while it lasts.
+nlohmann::json ejecutar_sin_ventana(const std::shared_ptr<const Programa>& programa,
+                                    const std::vector<std::string>& entradas, std::uint64_t limite,
+                                    const std::optional<std::string>& funcion, Cota* cota = nullptr);
 
 // The run report of a Sesion as it stands, `usadas` inputs handed over.
 struct Sesion;

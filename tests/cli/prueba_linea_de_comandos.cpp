@@ -200,6 +200,50 @@ TEST(Opciones, Entradas) {
     EXPECT_EQ(leer_entradas("''"), (V{""}));
 }
 
+// A run gets the command's memory less what the program read holds, as a
+// protocol request's run of the same file gets its line's: the run shares
+// the program. It got that less twice the program (for a copy it made), and
+// a program of a large function it never calls ran out of memory on the
+// command line where the server ran it to its end.
+TEST(ModosDeArchivo, UnaEjecucionTieneLaMemoriaDeLaSolicitudDelServidor) {
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator counts its blocks otherwise";
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    struct Presupuesto {
+        std::size_t antes = presupuesto_memoria();
+        Presupuesto() { fijar_presupuesto_memoria(RESERVA_PROCESO + 32 * MiB); }
+        ~Presupuesto() { fijar_presupuesto_memoria(antes); }
+    } presupuesto;
+    // An uncalled function of 20 000 comments (some 6 MiB read), and a
+    // Main that holds three texts of 4 MiB.
+    nlohmann::json comentarios = nlohmann::json::array();
+    for (int i = 0; i < 20000; ++i) comentarios.push_back({{"id", "c" + std::to_string(i)}, {"type", "comment"}, {"text", ""}});
+    nlohmann::json main = nlohmann::json::array();
+    auto bloque = [&](const std::string& id, nlohmann::json b) {
+        b["id"] = id;
+        main.push_back(std::move(b));
+    };
+    bloque("d1", {{"type", "declare"}, {"names", "s, t, u"}, {"varType", "String"}, {"isArray", false}, {"size", ""}});
+    bloque("d2", {{"type", "declare"}, {"names", "k"}, {"varType", "Integer"}, {"isArray", false}, {"size", ""}});
+    bloque("a1", {{"type", "assign"}, {"target", "s"}, {"expr", "'x'"}});
+    bloque("p1", {{"type", "for"}, {"variable", "k"}, {"from", "1"}, {"to", "22"}, {"step", "1"},
+                  {"body", {{{"id", "a2"}, {"type", "assign"}, {"target", "s"}, {"expr", "s + s"}}}}});
+    bloque("a3", {{"type", "assign"}, {"target", "t"}, {"expr", "s"}});
+    bloque("a4", {{"type", "assign"}, {"target", "u"}, {"expr", "s"}});
+    bloque("o1", {{"type", "output"}, {"expr", "len(u)"}, {"newline", true}});
+    const nlohmann::json p = {{"format", "tolvani"}, {"version", 1}, {"title", "Grande"},
+                              {"functions",
+                               {{{"id", "main0001"}, {"name", "Main"}, {"body", main}},
+                                {{"id", "f0000001"}, {"name", "F"}, {"params", nlohmann::json::array()},
+                                 {"returnType", "None"}, {"returnVar", ""}, {"body", comentarios}}}}};
+    const std::string ruta = (fs::temp_directory_path() / ("grande" + std::to_string(::getpid()) + ".tolvani")).string();
+    std::ofstream(ruta) << p.dump();
+    const auto s = correr({"--ejecutar", ruta});
+    fs::remove(ruta);
+    EXPECT_EQ(s.codigo, 0) << s.json()["error"].dump() << " " << s.json()["pasos"];
+    EXPECT_EQ(s.json()["estado"], "terminado");
+    EXPECT_EQ(s.json()["salida"], nlohmann::json::array({"4194304"}));
+}
+
 // The command's memory budget (its runs') holds what validating and running
 // a program build, besides the program itself: a program of deep
 // expressions ends its run with the memory error, so does one that holds
