@@ -396,10 +396,19 @@ std::variant<bool, std::string> evaluar_en_pausa(Interprete& it, const std::stri
 
 namespace {
 
+// What numbering takes for each pause point: its entries in the two maps
+// and in the lists by point, a batch's count of it.
+constexpr std::size_t BYTES_POR_PUNTO = 128;
+
 // Numbers every pause point of the program copy (block ids and terminal ids).
 void numerar_puntos(Interprete& it, CacheInterprete& c) {
     auto& p = c.puntos;
     if (p.listos) return;
+    // Every block of every function at once, called or not: refused before
+    // it is made when the run's memory cannot hold it.
+    std::size_t puntos = 2 * it.programa.functions.size();
+    for (const Funcion& f : it.programa.functions) puntos += contar_bloques(f.body);
+    antes_de_reservar(it, puntos * BYTES_POR_PUNTO);
     p.listos = true;
     auto agregar = [&](const std::string& id, bool fin) {
         const auto n = static_cast<std::uint32_t>(p.ids.size());
@@ -647,6 +656,7 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
                                     ? c.lote.ultima
                                     : punto_de(c, *r.bloque);
         if (n >= t.ultimos.size()) {
+            antes_de_reservar(it, (c.puntos.ids.size() - t.ultimos.size()) * sizeof(CacheInterprete::TrazaLote::Ultimo));
             t.ultimos.resize(c.puntos.ids.size());
             t.con_resultado.resize(c.puntos.ids.size(), false);
         }

@@ -196,31 +196,49 @@ TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
     EXPECT_TRUE(r["salida"].empty());
 }
 
-// One step that would make a text past the run's memory is refused before
-// the text is made: the process never holds it. (Seen at the next look
-// instead, it had already been written.) Windowless, so that no pause's
-// snapshot refuses first.
+// One step that would make a block past the run's memory is refused before
+// it is made: the process never holds it (seen at the next look instead, it
+// had already been written). A text joined, and the numbering of every
+// block's pause, which the first batch makes for all functions, called or
+// not. Windowless, so that no pause's snapshot refuses first.
 TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
     if (BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
     constexpr std::size_t PRESUPUESTO = 16 * MiB;
-    const MemoriaAcotada memoria(PRESUPUESTO);
-    // s: 4 MiB; s + s (8 MiB) fits beside it, then + s would make 12 MiB
-    // more: 24 MiB at once.
-    std::vector<Bloque> main = texto_doblado(22);
-    main.insert(main.begin(), declarar("t", TipoDato::String));
-    Bloque grande = asignar("t", "s + s + s");
-    const std::string id = grande.id;
-    main.push_back(grande);
-    const Programa prog = programa(main);
-    const long crecimiento = crece_en_hijo([&] {
-        Sesion s = iniciar_sesion_compartida(std::make_shared<const Programa>(clonar_programa(prog)), 1,
-                                             std::nullopt, nullptr, Vistas::Reporte);
-        correr_en_lotes(s);
-        return s.error && s.error->mensaje == SIN_MEMORIA && s.error->bloque == id;
-    });
-    ASSERT_GE(crecimiento, 0) << "the run did not end with the memory error on the join";
-    EXPECT_LE(static_cast<std::size_t>(crecimiento) * 1024, PRESUPUESTO + PRESUPUESTO / 16)
-        << crecimiento << " KiB";
+    struct Caso {
+        const char* nombre;
+        Programa programa;
+    };
+    std::vector<Caso> casos;
+    {
+        // s: 4 MiB; s + s (8 MiB) fits beside it, then + s would make 12
+        // MiB more: 24 MiB at once.
+        std::vector<Bloque> main = texto_doblado(22);
+        main.insert(main.begin(), declarar("t", TipoDato::String));
+        main.push_back(asignar("t", "s + s + s"));
+        casos.push_back({"un texto unido", programa(main)});
+    }
+    {
+        // 200 000 comments in a function never called: some 50 MiB of
+        // numbering.
+        std::vector<Bloque> comentarios(200'000, comentario(""));
+        for (std::size_t i = 0; i < comentarios.size(); ++i) comentarios[i].id = "c" + std::to_string(i);
+        casos.push_back({"la numeración de las pausas",
+                         programa({declarar("k"), para("k", "1", "10", "1", {})},
+                                  {con_parametros("F", {}, std::move(comentarios))})});
+    }
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const auto compartido = std::make_shared<const Programa>(clonar_programa(c.programa));
+        const long crecimiento = crece_en_hijo([&] {
+            const MemoriaAcotada memoria(PRESUPUESTO);
+            Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
+            correr_en_lotes(s);
+            return s.error && s.error->mensaje == SIN_MEMORIA;
+        });
+        ASSERT_GE(crecimiento, 0) << "the run did not end with the memory error";
+        EXPECT_LE(static_cast<std::size_t>(crecimiento) * 1024, PRESUPUESTO + PRESUPUESTO / 16)
+            << crecimiento << " KiB";
+    }
 }
 
 // s: 4 MiB of 'ΐ', and its copy as upper's argument; upper(s) holds 4 +
