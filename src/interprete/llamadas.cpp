@@ -932,6 +932,7 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
         if (!p.isArray) {
             auto v = pedir_dato(it, inicio, p.name, p.type, rellenar("Parámetro {} de {}", {p.name, f.name}));
             if (!v.ok()) return fallar(std::move(v).error());
+            cargar_texto(it, largo_citado(v.valor()));
             textos.push_back(valor_a_texto_citado(v.valor()));
             citas.push_back(citar_en_traza(v.valor()));
             argumentos.emplace_back(std::move(v).valor());
@@ -955,6 +956,7 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
                 texto += ", ";
                 cita += ", ";
             }
+            cargar_texto(it, largo_citado(v.valor()));
             texto += valor_a_texto_citado(v.valor());
             cita += citar_en_traza(v.valor());
             a.fijar(static_cast<std::size_t>(k), std::move(v).valor());
@@ -966,6 +968,9 @@ ResultadoEjecucion<Hecho> ejecutar_solo(Interprete& it, std::size_t i) {
         argumentos.emplace_back(std::move(a));
     }
     auto llamada_con = [&](const std::vector<std::string>& args) {
+        std::size_t largo = f.name.size() + 2;
+        for (const std::string& a : args) largo += a.size() + 2;
+        cargar_texto(it, largo);
         std::string t = f.name + "(";
         for (std::size_t k = 0; k < args.size(); ++k) {
             if (k > 0) t += ", ";

@@ -120,7 +120,22 @@ struct Volcado {
     }
     void cadena(std::string_view t) {
         comilla();
-        escribir_texto_json(s, t, escapado);
+        if (destino != nullptr && t.size() > TRAMO_VOLCADO && utf8_bien_formado(t)) {
+            // Written out a piece at a time, cut between characters: the
+            // buffer would otherwise grow to the text's whole escaped length
+            // (the command line's report of a run that wrote hundreds of MiB
+            // on one line held it once more, past the command's memory).
+            while (t.size() > TRAMO_VOLCADO) {
+                std::size_t corte = TRAMO_VOLCADO;
+                while ((static_cast<unsigned char>(t[corte]) & 0xC0) == 0x80) --corte;
+                escapar(s, t.substr(0, corte), escapado);
+                t.remove_prefix(corte);
+                vaciar();
+            }
+            escapar(s, t, escapado);
+        } else {
+            escribir_texto_json(s, t, escapado);
+        }
         comilla();
     }
     template <typename N>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <streambuf>
 #include <random>
 #include <string>
 #include <vector>
@@ -121,6 +123,37 @@ TEST(EscritorJson, TextosAlAzarIgualQueLaBiblioteca) {
         ASSERT_EQ(largo_json(json(t), false, false), crudo.size() + 2) << testing::PrintToString(t);
         ASSERT_EQ(largo_json(json(t), false, true), escapado.size() + 4) << testing::PrintToString(t);
     }
+}
+
+// Written to a stream, a long text goes out a piece at a time, as the rest
+// of the value does: its buffer never holds the whole escaped text (the
+// command line's report of a run that wrote 300 MiB on one line held them
+// once more). Cut between characters, the stream gets the same bytes.
+TEST(EscritorJson, UnTextoLargoSaleAPedazosAlFlujo) {
+    class Medidor : public std::streambuf {
+    public:
+        std::string recibido;
+        std::size_t mayor = 0;
+
+    protected:
+        std::streamsize xsputn(const char* s, std::streamsize n) override {
+            recibido.append(s, static_cast<std::size_t>(n));
+            mayor = std::max(mayor, static_cast<std::size_t>(n));
+            return n;
+        }
+        int_type overflow(int_type c) override {
+            if (c != traits_type::eof()) recibido.push_back(static_cast<char>(c));
+            return c;
+        }
+    };
+    std::string largo;
+    for (int i = 0; i < 1'000'000; ++i) largo += (i % 3 == 0) ? "ñ\"\n" : "a";
+    const nlohmann::json valor = {{"salida", {largo}}, {"n", 1}};
+    Medidor medidor;
+    std::ostream flujo(&medidor);
+    volcar_json_a(flujo, valor, true);
+    EXPECT_EQ(medidor.recibido, valor.dump(2));
+    EXPECT_LT(medidor.mayor, std::size_t{512} << 10);
 }
 
 }  // namespace
