@@ -62,6 +62,8 @@ constexpr bool BAJO_SANITIZADOR = false;
 // the sum may be off by PORCION per live thread, and even fall below zero for
 // a moment (a block counted by one thread and freed by another).
 std::atomic<std::int64_t> g_vivos{0};
+// The most g_vivos has been since reiniciar_pico_memoria.
+std::atomic<std::int64_t> g_pico{0};
 constexpr std::int64_t PORCION = std::int64_t{32} << 10;
 // A thread starts this far below zero, so that its first block goes through
 // plegar, which asks to be called again when the thread ends.
@@ -115,8 +117,11 @@ void plegar() {
         pthread_setspecific(clave_de_salida(), &t_pendiente);
         if (t_pendiente <= PORCION && t_pendiente >= -PORCION) return;
     }
-    g_vivos.fetch_add(t_pendiente, std::memory_order_relaxed);
+    const std::int64_t ahora = g_vivos.fetch_add(t_pendiente, std::memory_order_relaxed) + t_pendiente;
     t_pendiente = 0;
+    std::int64_t pico = g_pico.load(std::memory_order_relaxed);
+    while (ahora > pico && !g_pico.compare_exchange_weak(pico, ahora, std::memory_order_relaxed)) {
+    }
 }
 
 void mover(std::int64_t bytes) {
@@ -200,6 +205,17 @@ constexpr std::size_t SIN_ALINEAR = alignof(std::max_align_t);
 }  // namespace
 
 std::uint64_t reservas_del_hilo() { return t_reservas; }
+
+std::size_t pico_memoria() {
+    const std::int64_t pico = std::max(g_pico.load(std::memory_order_relaxed),
+                                       static_cast<std::int64_t>(memoria_viva()));
+    return pico > 0 ? static_cast<std::size_t>(pico) : 0;
+}
+
+void reiniciar_pico_memoria() {
+    plegar();  // the caller's own change too
+    g_pico.store(g_vivos.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
 
 std::size_t memoria_viva() {
     // The caller's own change too, so that a thread sees each block it takes.

@@ -21,6 +21,12 @@ std::size_t memoria_viva();
 // what one frame allocates).
 std::uint64_t reservas_del_hilo();
 
+// The most memoria_viva() has been since reiniciar_pico_memoria (within
+// 32 KiB for each live thread): what a run or a request held at once, for
+// tests and benchmarks that bound it.
+std::size_t pico_memoria();
+void reiniciar_pico_memoria();
+
 // Zeroed memory for `n` elements of `tamano` bytes (calloc: pages the
 // system gives zeroed are not written), counted like operator new's blocks;
 // null when there is none. Freed with liberar_ceros.

@@ -19,7 +19,6 @@
 #include "interprete/memoria.hpp"
 #include "memoria/viva.hpp"
 #include "modelo/cota.hpp"
-#include "modelo/pico_en_hijo.hpp"
 
 namespace tolvani {
 namespace {
@@ -202,19 +201,17 @@ TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
 // block's pause, which the first batch makes for all functions, called or
 // not. Windowless, so that no pause's snapshot refuses first.
 TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
-    if (BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
-    constexpr std::size_t PRESUPUESTO = 16 * MiB;
     struct Caso {
         const char* nombre;
         Programa programa;
     };
     std::vector<Caso> casos;
     {
-        // s: 4 MiB; s + s (8 MiB) fits beside it, then + s would make 12
-        // MiB more: 24 MiB at once.
+        // s: 4 MiB, and the two copies the join is made of beside it (12
+        // MiB); the join would make 8 MiB more, 20 at once.
         std::vector<Bloque> main = texto_doblado(22);
         main.insert(main.begin(), declarar("t", TipoDato::String));
-        main.push_back(asignar("t", "s + s + s"));
+        main.push_back(asignar("t", "s + s"));
         casos.push_back({"un texto unido", programa(main)});
     }
     {
@@ -226,18 +223,20 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
                          programa({declarar("k"), para("k", "1", "10", "1", {})},
                                   {con_parametros("F", {}, std::move(comentarios))})});
     }
+    constexpr std::size_t PRESUPUESTO = 16 * MiB;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         const auto compartido = std::make_shared<const Programa>(clonar_programa(c.programa));
-        const long crecimiento = crece_en_hijo([&] {
-            const MemoriaAcotada memoria(PRESUPUESTO);
-            Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
-            correr_en_lotes(s);
-            return s.error && s.error->mensaje == SIN_MEMORIA;
-        });
-        ASSERT_GE(crecimiento, 0) << "the run did not end with the memory error";
-        EXPECT_LE(static_cast<std::size_t>(crecimiento) * 1024, PRESUPUESTO + PRESUPUESTO / 16)
-            << crecimiento << " KiB";
+        const MemoriaAcotada memoria(PRESUPUESTO);
+        reiniciar_pico_memoria();
+        const std::size_t antes = memoria_viva();
+        Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
+        correr_en_lotes(s);
+        ASSERT_TRUE(s.error) << "the run did not end with the memory error";
+        EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
+        // The run's own bound, the thread's room and each thread's unfolded
+        // change: nothing of the step it refused.
+        EXPECT_LE(pico_memoria(), antes + PRESUPUESTO + MiB) << (pico_memoria() - antes) / 1024 << " KiB";
     }
 }
 

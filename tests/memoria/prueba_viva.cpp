@@ -142,6 +142,22 @@ TEST(MemoriaVivaDeathTest, LaSanitizacionVeUnNewArregloLiberadoConDelete) {
 }
 #endif
 
+// The peak sees what was taken and given back since it was reset, on any
+// thread: what a run held at once, though it is gone when the run ends.
+TEST(MemoriaViva, ElPicoVeLoQueYaSeDevolvio) {
+    reiniciar_pico_memoria();
+    const std::size_t antes = memoria_viva();
+    EXPECT_LE(pico_memoria(), antes + MiB / 16);
+    std::thread([] {
+        auto bloque = std::make_unique<char[]>(8 * MiB);
+        bloque[0] = 1;
+    }).join();
+    EXPECT_GE(pico_memoria(), antes + 8 * MiB);
+    EXPECT_LE(memoria_viva(), antes + MiB / 16);
+    reiniciar_pico_memoria();
+    EXPECT_LE(pico_memoria(), memoria_viva() + MiB / 16);
+}
+
 TEST(MemoriaViva, ElLimiteDelProcesoAcotaLoQueSeToma) {
     EXPECT_EQ(limite_proceso(), SIZE_MAX);
     EXPECT_EQ(limite_desde_ahora(SIZE_MAX), SIZE_MAX);
