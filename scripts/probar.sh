@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Second command of the README: builds and runs every test, in a normal
 # build and again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# then the threaded tests under ThreadSanitizer and the fuzzers briefly,
-# while each source file is checked once more on its own. Warnings are errors in
+# then the threaded tests under ThreadSanitizer, the memory bound's tests
+# under UndefinedBehaviorSanitizer alone (with the process's own operator
+# new, which the other sanitizers replace) and the fuzzers briefly, while
+# each source file is checked once more on its own. Warnings are errors in
 # these builds; each test stage ends with the list of what it skipped.
 #
 # The builds run one after the other: a build beside the window tests, even
@@ -27,7 +29,7 @@ esperar() {
   fi
 }
 
-etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers; clang with ThreadSanitizer; GCC file by file"
+etapa "configure: GCC (RelWithDebInfo); clang with ASan + UBSan and the fuzzers; clang with ThreadSanitizer; GCC with UBSan; GCC file by file"
 # The four trees configure at once: each mostly waits on its compiler checks.
 # GCC: line tables are enough for a failing test's backtrace here, and the
 # benchmarks are only checked to build (unoptimised, no debug information).
@@ -52,6 +54,14 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_TS
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DTOLVANI_WERROR=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$REGISTROS/conf_tsan.txt" 2>&1 &
 PID_TSAN_CONF=$!
+# The memory bound as the release build has it: GCC, our operator new and
+# the ceiling's note, under UndefinedBehaviorSanitizer alone (a refusal
+# thrown through a std::variant half copied is undefined behaviour).
+cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_GUI=OFF -DTOLVANI_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG -fsanitize=undefined -fsanitize=float-cast-overflow -fno-sanitize-recover=all" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined" \
+      -DTOLVANI_WERROR=ON >"$REGISTROS/conf_ubsan.txt" 2>&1 &
+PID_UBSAN_CONF=$!
 # Each source file of src/ on its own: a unit of many files hides a file
 # that uses what only another file of its unit includes. Configured only, for
 # its compile commands; the files are then checked (parsed, not compiled).
@@ -61,9 +71,11 @@ PID_ARCHIVOS_CONF=$!
 esperar "$PID_GCC" conf_gcc
 esperar "$PID_ASAN" conf_asan
 esperar "$PID_TSAN_CONF" conf_tsan
+esperar "$PID_UBSAN_CONF" conf_ubsan
 esperar "$PID_ARCHIVOS_CONF" conf_archivos
 PRUEBAS_TSAN=(tests/interprete/prueba_interprete tests/ejecucion/prueba_sesion tests/ejecucion/prueba_diferencial
-              tests/agente/prueba_agente)
+              tests/agente/prueba_agente tests/memoria/prueba_memoria)
+PRUEBAS_UBSAN=(tests/memoria/prueba_memoria tests/ejecucion/prueba_sesion)
 
 # Usage: omitidas JUNIT: lists what a ctest run skipped (ctest's own skips,
 # and GoogleTest cases skipped inside a test that runs many), with the
@@ -141,7 +153,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 TO
   ctest --test-dir build-asan -j "$JOBS" --timeout 600 -LE lento --output-junit "$REGISTROS/asan.xml"
 omitidas "$REGISTROS/asan.xml"
 
-etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the fuzzers, the sources file by file"
+etapa "side by side: the one-CPU differential, the tests under ThreadSanitizer, the memory bound under UBSan, the fuzzers, the sources file by file"
 pids=()
 nombres=()
 lanzar() {
@@ -161,6 +173,15 @@ for p in "${PRUEBAS_TSAN[@]}"; do
   lanzar "tsan_${p##*/}" env TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 TOLVANI_PROGRAMAS=4 \
     "build-tsan/$p" --gtest_brief=1 "--gtest_filter=$filtro"
 done
+objetivos_ubsan=()
+for p in "${PRUEBAS_UBSAN[@]}"; do objetivos_ubsan+=("${p##*/}"); done
+ubsan() {
+  cmake --build build-ubsan -j 2 --target "${objetivos_ubsan[@]}" || return 1
+  for p in "${PRUEBAS_UBSAN[@]}"; do
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "build-ubsan/$p" --gtest_brief=1 || return 1
+  done
+}
+lanzar ubsan ubsan
 lanzar fuzzers env TOLVANI_DIR_FUZZ=build-asan bash scripts/fuzz.sh "${TOLVANI_FUZZ_SEGUNDOS:-10}"
 lanzar archivo_por_archivo por_archivo "$JOBS"
 for i in "${!pids[@]}"; do
