@@ -25,23 +25,12 @@ xdotool mousemove 700 450
 sleep 2
 
 rss() { awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$APID/status"; }
-cpu() { awk '{print $14 + $15}' "/proc/$APID/stat"; }
 printf 'ventana: antes %d MiB\n' "$(rss)"
 for n in $(seq "$CORRIDAS"); do
   xdotool key F5
-  pico=0
-  quieto=0
   t0=$(date +%s)
-  anterior=$(cpu)
-  while [ "$quieto" -lt 6 ] && [ $(( $(date +%s) - t0 )) -lt 900 ]; do
-    sleep 0.5
-    kill -0 "$APID" 2>/dev/null || { echo "la ventana terminó"; exit 1; }
-    r=$(rss)
-    [ "$r" -gt "$pico" ] && pico=$r
-    c=$(cpu)
-    if [ $((c - anterior)) -le 5 ]; then quieto=$((quieto + 1)); else quieto=0; fi
-    anterior=$c
-  done
+  esperar_fin_de_corrida "$APID" || { echo "la ventana terminó"; exit 1; }
+  pico=$PICO
   # A frame to draw the end, should the last one have come before it.
   xdotool mousemove 701 451 mousemove 700 450
   sleep 0.5

@@ -30,23 +30,12 @@ xdotool mousemove 700 450
 [ -n "${CAPTURA:-}" ] && "$FOTO" tomar root "$CAPTURA.antes.png" >/dev/null 2>&1
 
 rss() { awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$APID/status"; }
-cpu() { awk '{print $14 + $15}' "/proc/$APID/stat"; }
 antes=$(rss)
 xdotool key F5
-pico=$antes
-quieto=0
 t0=$(date +%s)
 # The run has ended once the window spends no processor time for 3 s.
-anterior=$(cpu)
-while [ "$quieto" -lt 6 ] && [ $(( $(date +%s) - t0 )) -lt 900 ]; do
-  sleep 0.5
-  kill -0 "$APID" 2>/dev/null || { echo "la ventana terminó"; exit 1; }
-  r=$(rss)
-  [ "$r" -gt "$pico" ] && pico=$r
-  c=$(cpu)
-  if [ $((c - anterior)) -le 5 ]; then quieto=$((quieto + 1)); else quieto=0; fi
-  anterior=$c
-done
+esperar_fin_de_corrida "$APID" "$antes" || { echo "la ventana terminó"; exit 1; }
+pico=$PICO
 final=$(rss)
 [ -n "${CAPTURA:-}" ] && "$FOTO" tomar root "$CAPTURA.fin.png" >/dev/null 2>&1
 segundos=$(( $(date +%s) - t0 ))

@@ -107,3 +107,24 @@ sondear() {
 esperar_quieta() {
   "$FOTO" quieta "$1" "$2" ${3:+"$3"}
 }
+
+# Waits until the window of process $1 has spent no processor time for 3 s
+# (a run it started has ended), at most 900 s, reading its resident set
+# every half second; PICO is then the largest (MiB, from $2 or 0). Returns
+# non-zero if the process ended.
+esperar_fin_de_corrida() {
+  local pid=$1 quieto=0 t0 anterior c r
+  PICO=${2:-0}
+  cpu_de() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+  t0=$(date +%s)
+  anterior=$(cpu_de "$pid")
+  while [ "$quieto" -lt 6 ] && [ $(( $(date +%s) - t0 )) -lt 900 ]; do
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || return 1
+    r=$(awk '/^VmRSS/ {print int($2 / 1024)}' "/proc/$pid/status")
+    [ "$r" -gt "$PICO" ] && PICO=$r
+    c=$(cpu_de "$pid")
+    if [ $((c - anterior)) -le 5 ]; then quieto=$((quieto + 1)); else quieto=0; fi
+    anterior=$c
+  done
+}

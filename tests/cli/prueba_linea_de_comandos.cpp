@@ -44,6 +44,19 @@ Salida correr(std::vector<std::string> args, const std::string& entrada = "") {
     return s;
 }
 
+// While it lives, the command's memory is `memoria` beside what the process
+// keeps for itself.
+class PresupuestoComando {
+public:
+    explicit PresupuestoComando(std::size_t memoria) { fijar_presupuesto_memoria(RESERVA_PROCESO + memoria); }
+    ~PresupuestoComando() { fijar_presupuesto_memoria(antes_); }
+    PresupuestoComando(const PresupuestoComando&) = delete;
+    PresupuestoComando& operator=(const PresupuestoComando&) = delete;
+
+private:
+    std::size_t antes_ = presupuesto_memoria();
+};
+
 std::string leer_texto(const std::string& ruta) {
     std::ifstream f(ruta, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
@@ -208,11 +221,7 @@ TEST(Opciones, Entradas) {
 TEST(ModosDeArchivo, UnaEjecucionTieneLaMemoriaDeLaSolicitudDelServidor) {
     if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator counts its blocks otherwise";
     constexpr std::size_t MiB = std::size_t{1} << 20;
-    struct Presupuesto {
-        std::size_t antes = presupuesto_memoria();
-        Presupuesto() { fijar_presupuesto_memoria(RESERVA_PROCESO + 32 * MiB); }
-        ~Presupuesto() { fijar_presupuesto_memoria(antes); }
-    } presupuesto;
+    const PresupuestoComando presupuesto(32 * MiB);
     // An uncalled function of 20 000 comments (some 6 MiB read), and a
     // Main that holds three texts of 4 MiB.
     nlohmann::json comentarios = nlohmann::json::array();
@@ -253,12 +262,7 @@ TEST(ModosDeArchivo, UnaEjecucionTieneLaMemoriaDeLaSolicitudDelServidor) {
 // too big for the command's memory). Its pseudocode needs neither.
 TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
     constexpr std::size_t MEMORIA = std::size_t{4} << 20;
-    // Beside what the process keeps for itself.
-    struct Presupuesto {
-        std::size_t antes = presupuesto_memoria();
-        Presupuesto() { fijar_presupuesto_memoria(RESERVA_PROCESO + MEMORIA); }
-        ~Presupuesto() { fijar_presupuesto_memoria(antes); }
-    } presupuesto;
+    const PresupuestoComando presupuesto(MEMORIA);
     auto archivo = [](const std::string& nombre, std::size_t bloques, const std::string& expr,
                       const std::string& nota = "") {
         nlohmann::json cuerpo = nlohmann::json::array();
@@ -323,11 +327,7 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
 TEST(ModosDeArchivo, LosBloquesAnidadosCuentanComoLosDeArriba) {
     if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator counts its blocks otherwise";
     constexpr std::size_t MEMORIA = std::size_t{4} << 20;
-    struct Presupuesto {
-        std::size_t antes = presupuesto_memoria();
-        Presupuesto() { fijar_presupuesto_memoria(RESERVA_PROCESO + MEMORIA); }
-        ~Presupuesto() { fijar_presupuesto_memoria(antes); }
-    } presupuesto;
+    const PresupuestoComando presupuesto(MEMORIA);
     const fs::path carpeta = fs::temp_directory_path() / ("tolvani-anidados-" + std::to_string(::getpid()));
     fs::create_directories(carpeta);
     auto archivo = [&](const std::string& forma, std::size_t n) {
