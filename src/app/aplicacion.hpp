@@ -108,6 +108,9 @@ struct Aplicacion {
     bool memoria_por_devolver = false;
     std::string texto_entrada;
     bool enfocar_entrada = false;
+    // The input box's field asked for the keyboard in the last frame: ImGui
+    // hands it over as this frame draws the field (caja_entrada).
+    bool entrada_pidio_teclado = false;
     std::shared_ptr<MemoriaVariables> memoria_variables;
     std::shared_ptr<MemoriaFilas> memoria_filas;
     std::shared_ptr<MemoriaLienzo> memoria_lienzo;

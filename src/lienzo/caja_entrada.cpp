@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -96,13 +97,18 @@ bool enter_pulsado() {
 }
 
 // The answer row of every type but Boolean: the field and "Enviar ↵".
-void campo_dato(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bool puede_tomar_teclado, bool& enviar) {
+// `pidio`: whether it asked for the keyboard.
+void campo_dato(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bool puede_tomar_teclado, bool& pidio,
+                bool& enviar) {
     const std::string pista = pista_entrada(s.tipo, s.requerido);
     // The field takes the keyboard when asked (the box appeared, or an answer
     // went), never from another item, popup or dialog: taking it would
     // close a list that is open. A click on the field takes it as well.
     if (enfocar) {
-        if (puede_tomar_teclado) ImGui::SetKeyboardFocusHere();
+        if (puede_tomar_teclado) {
+            ImGui::SetKeyboardFocusHere();
+            pidio = true;
+        }
         enfocar = false;
     }
     // The field centred on the taller button.
@@ -134,7 +140,7 @@ void botones_logico(std::string& texto, bool& enviar) {
 }
 
 void entrada_junto_al_bloque(const SolicitudEntrada& s, std::string& texto, bool& enfocar, bool puede_tomar_teclado,
-                             bool& enviar) {
+                             bool& pidio, bool& enviar) {
     cabecera_entrada(s);
     if (!s.mensaje.empty()) {
         texto_con(fuente_espaciada(Familia::Negrita, TAM_PREGUNTA_ENTRADA, ESPACIADO_PREGUNTA_ENTRADA), color_texto(),
@@ -145,7 +151,7 @@ void entrada_junto_al_bloque(const SolicitudEntrada& s, std::string& texto, bool
         botones_logico(texto, enviar);
         enfocar = false;  // nothing here types
     } else {
-        campo_dato(s, texto, enfocar, puede_tomar_teclado, enviar);
+        campo_dato(s, texto, enfocar, puede_tomar_teclado, pidio, enviar);
     }
     if (s.error) texto_con(fuente(Familia::Proporcional, TAM_ERROR_ENTRADA), color_error(), *s.error, true);
 }
@@ -389,7 +395,12 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
     const ImGuiIO& io = ImGui::GetIO();
     const double desde_clic = ImGui::GetTime() - io.MouseClickedTime[0];
     const bool clic_en_curso = io.MouseDown[0] || desde_clic < io.MouseDoubleClickTime;
-    const bool nadie_tiene_teclado = puede_tomar_teclado && !io.WantTextInput;
+    // The field's request of the last frame is handed over as this frame
+    // draws it, and io.WantTextInput tells only in the next: asking again
+    // now would take the keyboard in that next frame, from the item a click
+    // handed then pressed (a list, a block: the click would be lost).
+    const bool pedido_en_camino = std::exchange(app.entrada_pidio_teclado, false);
+    const bool nadie_tiene_teclado = puede_tomar_teclado && !io.WantTextInput && !pedido_en_camino;
     if (nadie_tiene_teclado && clic_en_curso) pedir_marco_en(std::max(0.0, io.MouseDoubleClickTime - desde_clic));
     if (aparece || (nadie_tiene_teclado && !clic_en_curso)) app.enfocar_entrada = true;
     const Punto2 pos = posicion_caja_entrada(v->bloque, m.area, alto_caja_entrada(s),
@@ -418,7 +429,8 @@ void caja_entrada(Aplicacion& app, MarcoLienzo& m) {
                          color_superficie(), color_borde());
         // The canvas column sets no spacing; the box has the theme's across.
         ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, {ESPACIO_X_CAJA_ENTRADA, FILAS_CAJA_ENTRADA});
-        entrada_junto_al_bloque(s, app.texto_entrada, app.enfocar_entrada, puede_tomar_teclado, enviar);
+        entrada_junto_al_bloque(s, app.texto_entrada, app.enfocar_entrada, puede_tomar_teclado,
+                                app.entrada_pidio_teclado, enviar);
         ImGui::PopStyleVar();
         // ImGui hides a window's first frame and fits its height to the
         // content of the frame before: while the box appears or its content

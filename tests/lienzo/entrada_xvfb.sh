@@ -141,11 +141,11 @@ for lista in destino velocidad vista; do
   xdotool mousemove $xy
   sleep 0.5
   xdotool click 1
-  hasta cambio antes abierta "$ZONA_LISTAS"
+  hasta cambio antes "abierta_$lista" "$ZONA_LISTAS"
   # Open still after the caret's blinks and the frames they bring.
   sleep 1.5
-  foto sigue
-  if cambio antes abierta "$ZONA_LISTAS" && cambio antes sigue "$ZONA_LISTAS"; then
+  foto "sigue_$lista"
+  if cambio antes "abierta_$lista" "$ZONA_LISTAS" && cambio antes "sigue_$lista" "$ZONA_LISTAS"; then
     bien "la lista $lista se abre y sigue abierta con la caja de entrada"
   else
     falla "la lista $lista no se abrió o se cerró sola"
@@ -153,7 +153,7 @@ for lista in destino velocidad vista; do
   xdotool key Escape
   xdotool mousemove 1000 500 click 1
   # Closed again; the next list starts from the screen as it is then.
-  if hasta igual antes cerrada "$ZONA_LISTAS"; then cp "$TMP/cerrada.ppm" "$TMP/antes.ppm"; else foto antes; fi
+  if hasta igual antes "cerrada_$lista" "$ZONA_LISTAS"; then cp "$TMP/cerrada_$lista.ppm" "$TMP/antes.ppm"; else foto antes; fi
 done
 
 # Ctrl+0 while the box shows, its field holding the keyboard: zoomed out

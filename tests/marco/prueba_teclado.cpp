@@ -9,6 +9,8 @@
 #include "banco_barras.hpp"
 #include "eventos_teclado.hpp"
 #include "interprete/programas.hpp"
+#include "lienzo/cabecera.hpp"
+#include "lienzo/caja_entrada.hpp"
 #include "marco/teclado.hpp"
 
 namespace tolvani {
@@ -384,6 +386,88 @@ TEST_F(TecladoEnMarcos, DeshacerEnElCampoSeDetieneEnElTextoConQueAbrio) {
     ASSERT_FALSE(app_->edicion_bloque);
     ctrl_z();
     EXPECT_EQ(en_programa(), "");
+}
+
+// While a run waits at the input box, a click made just after the box took
+// the keyboard back reaches what it was made on. A click elsewhere lets the
+// field go; the box asks for the keyboard back in the frame drawn once that
+// click can no longer become a double click (0.3 s on), and the window draws
+// nothing more until the next input. ImGui hands the keyboard over as the
+// next frame draws the field, the frame in which the queue holds back a
+// press that came meanwhile: the box asking again then would take the
+// keyboard in the frame the press is handed, from the item it pressed.
+TEST_F(TecladoEnMarcos, UnClicTrasVolverElTecladoALaCajaLlegaADondeSeHizo) {
+    using std::chrono::milliseconds;
+    // The run waits inside "preguntar(veces, pesos)", whose header at 1100 ×
+    // 700 is the compact one.
+    const auto programa = [] {
+        return prueba::programa(
+            {prueba::llamar("preguntar", "3, 4")},
+            {prueba::funcion("preguntar", {{"veces"}, {"pesos"}}, TipoRetorno::None, "",
+                             {prueba::declarar("nombre", TipoDato::String), prueba::leer("nombre")})});
+    };
+    const auto bloque_declarar = [this] { return app_->programa_actual.functions[1].body[0].id; };
+    struct Caso {
+        const char* nombre;
+        std::function<ImVec2()> donde;
+        std::function<bool()> llego;
+    };
+    const Caso casos[] = {
+        {"la lista Vista de la cabecera compacta",
+         [] {
+             // Against the right end of the header row, which starts 10 px
+             // below the card's top.
+             const ImGuiWindow* t = prueba::buscar_ventana_activa("##tarjeta");
+             return ImVec2(t->Pos.x + t->Size.x - MARGEN_DER_CABECERA - ANCHO_COMBO_VISTA / 2.0f,
+                           t->Pos.y + 10.0f + ImGui::GetFrameHeight() / 2.0f);
+         },
+         [] { return prueba::buscar_ventana_activa("##Combo_") != nullptr; }},
+        {"la lista de destino de la barra",
+         [this] {
+             const ControlDibujado& c = control("correr_desde");
+             return centro(RectP{c.min.x, c.min.y, c.max.x, c.max.y});
+         },
+         [] { return lista_abierta(); }},
+        {"un bloque del lienzo", [&] { return centro(caja_en_pantalla(bloque_declarar())); },
+         [&] { return app_->bloque_seleccionado == bloque_declarar(); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        prueba::ImGuiSinVentana imgui;  // a fresh context: the box appears anew
+        crear_app();
+        ImGui::SetCurrentContext(imgui.ctx());
+        ImGui::GetIO().DisplaySize = ImVec2(1100.0f, 700.0f);
+        cola_ = {};
+        ahora_ = {};
+        reemplazar_programa(*app_, programa(), std::nullopt);
+        app_->sesion = iniciar_sesion(clonar_programa(app_->programa_actual), 1);
+        for (int i = 0; i < 20 && app_->sesion->estado == EstadoSesion::EnPausa; ++i) avanzar_sesion(*app_->sesion);
+        ASSERT_EQ(app_->sesion->estado, EstadoSesion::EsperandoEntrada);
+        for (int i = 0; i < 4; ++i) marco_con({});
+        ASSERT_TRUE(caja_entrada_tiene_teclado());
+        const ImVec2 p = c.donde();
+        ASSERT_FALSE(c.llego());
+        // Events made `tras` after the last frame began.
+        const auto hechos = [this](std::vector<EventoTeclado> v, milliseconds tras) {
+            return prueba::hechos(std::move(v),
+                                  std::chrono::duration_cast<milliseconds>(ahora_.time_since_epoch()) + tras);
+        };
+
+        // A click on the right panel's empty part and its frames; the
+        // pointer comes onto the item within 0.3 s; the frame 0.3 s on, in
+        // which the box asks for the keyboard back.
+        marco_con(hechos(prueba::clic(1000.0f, 500.0f), milliseconds(10)));
+        for (int i = 0; i < 3; ++i) marco_con({});
+        ASSERT_FALSE(caja_entrada_tiene_teclado());
+        marco_con(hechos({prueba::mueve(p.x, p.y)}, milliseconds(100)), 0.1f);
+        marco_con({});
+        marco_con({}, 0.3f);
+        // The click, half a second later.
+        marco_con(hechos(prueba::clic(p.x, p.y), milliseconds(500)), 0.5f);
+        for (int i = 0; i < 4; ++i) marco_con({});
+        EXPECT_TRUE(c.llego());
+    }
+    ImGui::SetCurrentContext(imgui_.ctx());
 }
 
 }  // namespace
