@@ -154,6 +154,18 @@ const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a) {
         c.umbral_purga = std::max<std::size_t>(256, mapa.size() * 2);
         e = mapa.find(clave);
     }
+    if (a.elementos) {
+        // Every element's quoted text at once: charged, and refused before
+        // it is made when the run's memory cannot hold it.
+        const AlmacenArreglo& el = *a.elementos;
+        std::size_t bytes = 0;
+        for (std::size_t t = 0; t < el.size(); t += AlmacenArreglo::TROZO)
+            if (el.trozo_tocado(t))
+                for (std::size_t i = t; i < std::min(el.size(), t + AlmacenArreglo::TROZO); ++i)
+                    if (el[i]) bytes += largo_citado(*el[i]);
+        cargar_trabajo(it, bytes);
+        antes_de_reservar(it, bytes);
+    }
     CacheInterprete::TextosArreglo nuevo{
         a.elementos, a.elementos ? TextosElementos::de_elementos(*a.elementos) : TextosElementos()};
     if (e != mapa.end()) {

@@ -197,9 +197,10 @@ TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
 
 // One step that would make a block past the run's memory is refused before
 // it is made: the process never holds it (seen at the next look instead, it
-// had already been written). A text joined, and the numbering of every
-// block's pause, which the first batch makes for all functions, called or
-// not. Windowless, so that no pause's snapshot refuses first.
+// had already been written). A text joined, the numbering of every block's
+// pause, which the first batch makes for all functions, called or not, and
+// the quoted texts of an array's elements where a report reads them.
+// Windowless, so that no pause's snapshot refuses first.
 TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
     struct Caso {
         const char* nombre;
@@ -223,6 +224,15 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
                          programa({declarar("k"), para("k", "1", "10", "1", {})},
                                   {con_parametros("F", {}, std::move(comentarios))})});
     }
+    {
+        // 12 texts of 1 MiB in an array, then an input nobody gives: where
+        // the run stops, its variables' quoted texts would be 12 MiB more.
+        std::vector<Bloque> main = texto_doblado(20);
+        main.push_back(declarar("a", TipoDato::String, "12"));
+        main.push_back(para("k", "0", "11", "1", {asignar("a[k]", "s")}));
+        main.push_back(leer("k"));
+        casos.push_back({"los textos de un arreglo donde se detiene", programa(main)});
+    }
     constexpr std::size_t PRESUPUESTO = 16 * MiB;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -231,7 +241,8 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
         reiniciar_pico_memoria();
         const std::size_t antes = memoria_viva();
         Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
-        correr_en_lotes(s);
+        std::size_t usadas = 0;
+        correr_con_plazo(s, {}, usadas, 1'000'000, nullptr);
         ASSERT_TRUE(s.error) << "the run did not end with the memory error";
         EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
         // The run's own bound, the thread's room and each thread's unfolded
