@@ -32,7 +32,8 @@ it is counted apart.
 Prints one row per case to the log, then the mismatches (seed and case, to
 rerun with --solo), the cases the deadline ended, the worst ratios of peaks
 (server / (1.5 × command line + 64 MiB), the target being at most 1, and
-server / command line), how the cases ended, and the time taken.
+server / command line), the cases either path took past 1 GiB, how the cases
+ended, and the time taken.
 
 Usage: pares.py TOLVANI [--semilla S] [--n N] [--trabajos J] [--registro ARCHIVO] [--solo I,J,f1,…]"""
 import argparse, collections, concurrent.futures, json, os, random, re, shutil, subprocess, sys, tempfile
@@ -902,10 +903,15 @@ def main():
               f"(caso {crudo['id']}: {crudo['pico_s']:.0f} / {crudo['pico_c']:.0f} MiB)")
         fuera = [f for f in medidos if f["cociente"] > 1]
         print(f"Casos sobre la meta de memoria: {len(fuera)}")
+    # Each path alone is held to its GiB, whatever the other did.
+    sobre = [f for f in filas if max(f.get("pico_c") or 0, f.get("pico_s") or 0) > 1024]
+    print(f"Casos sobre 1 GiB (cualquiera de los dos): {len(sobre)}")
+    for f in sobre:
+        print("  " + renglon(f))
     cuentas = collections.Counter(" ".join(f["fin_c"].split()[:3]).rstrip("»") for f in filas)
     print("Cómo terminaron (línea de comandos): " + ", ".join(f"{k} {v}" for k, v in cuentas.most_common()))
     print(f"Cortados por el servidor (16 MiB de resultados): {sum(1 for f in filas if f['cortes'])}")
-    return 1 if distintos or any(f["cociente"] > 1 for f in medidos) else 0
+    return 1 if distintos or sobre or any(f["cociente"] > 1 for f in medidos) else 0
 
 
 TOLVANI = ""
