@@ -347,6 +347,33 @@ std::optional<std::string> funcion_de(const Programa& p, const std::string& bloq
     return std::nullopt;
 }
 
+// Adds an output block's text to the open line `l`. A window shows the line
+// whole every frame, so its text grows in place; a report's run keeps what
+// passes TROZO_LINEA in pieces that never move, so that what it holds grows
+// with what it wrote, whenever its memory is looked at. A text of
+// TEXTO_APARTE bytes or more is kept as it came: a copy would leave the
+// block it came in among the allocator's kept pages, and the process would
+// hold the output twice.
+void alargar_linea(LineaConsola& l, std::string&& t, Vistas vistas) {
+    if (vistas == Vistas::Ventana ||
+        (l.resto.empty() && l.texto.size() + t.size() <= std::max(l.texto.capacity(), TROZO_LINEA))) {
+        l.texto += t;
+        return;
+    }
+    if (t.size() >= TEXTO_APARTE) {
+        l.resto.push_back(std::move(t));
+        return;
+    }
+    if (!l.resto.empty() && l.resto.back().capacity() - l.resto.back().size() >= t.size()) {
+        l.resto.back() += t;
+        return;
+    }
+    std::string trozo;
+    trozo.reserve(TROZO_LINEA);
+    trozo += t;
+    l.resto.push_back(std::move(trozo));
+}
+
 void aplicar_traza(Sesion& s, evento::Traza&& t) {
     s.pasos += t.pasadas;
     RegistroTraza& r = t.registro;
@@ -402,7 +429,7 @@ void procesar_eventos(Sesion& s) {
                 auto& o = std::get<evento::Salida>(*e);
                 s.pasos += o.pasadas;
                 if (s.linea_abierta && !s.consola.empty() && s.consola.back().tipo == TipoLinea::Salida)
-                    s.consola.back().texto += o.texto;
+                    alargar_linea(s.consola.back(), std::move(o.texto), s.vistas);
                 else
                     s.consola.push_back(LineaConsola{std::move(o.texto), std::move(o.bloque), std::nullopt, s.pasos,
                                                      TipoLinea::Salida});
@@ -471,6 +498,46 @@ void terminar_con_error(Sesion& s, const std::string& mensaje, const std::string
         s.posicion = PosicionSesion{bloque, std::move(funcion)};
     }
     s.error = ErrorSesion{mensaje, bloque};
+}
+
+std::string texto_de_linea(const LineaConsola& l, std::size_t maximo) {
+    if (l.resto.empty()) return l.texto.substr(0, maximo);
+    std::size_t n = l.texto.size();
+    for (const std::string& t : l.resto) n += t.size();
+    std::string r;
+    r.reserve(std::min(n, maximo));
+    r.append(l.texto, 0, maximo);
+    for (const std::string& t : l.resto) {
+        if (r.size() >= maximo) break;
+        r.append(t, 0, maximo - r.size());
+    }
+    return r;
+}
+
+std::string tomar_texto_de_linea(LineaConsola& l) {
+    if (l.resto.empty()) return std::move(l.texto);
+    std::size_t n = l.texto.size();
+    for (const std::string& t : l.resto) n += t.size();
+    std::string r;
+    r.reserve(n);
+    r += l.texto;
+    std::string().swap(l.texto);
+    // Pieces smaller than the allocator's own blocks free into its kept
+    // pages: given back every few MiB, so that the copy does not add up to
+    // twice the line.
+    std::size_t guardado = 0;
+    for (std::string& t : l.resto) {
+        r += t;
+        if (t.capacity() < UMBRAL_BLOQUE_APARTE) guardado += t.capacity();
+        std::string().swap(t);
+        if (guardado >= CRECIMIENTO_RESIDENTE) {
+            devolver_lo_libre();
+            guardado = 0;
+        }
+    }
+    std::vector<std::string>().swap(l.resto);
+    if (guardado > 0) devolver_lo_libre();
+    return r;
 }
 
 }  // namespace tolvani

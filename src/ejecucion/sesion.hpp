@@ -15,6 +15,7 @@
 #include "interprete/canal.hpp"
 #include "interprete/estado.hpp"
 #include "interprete/memoria.hpp"
+#include "memoria/viva.hpp"
 #include "modelo/tipos.hpp"
 
 namespace tolvani {
@@ -37,8 +38,23 @@ struct LineaConsola {
     std::optional<DatosEntrada> entrada;
     std::uint64_t paso = 0;
     TipoLinea tipo = TipoLinea::Salida;
+    // In a run no window shows (Vistas::Reporte), what later output blocks
+    // added to a line past TROZO_LINEA, piece by piece: a text grown in place
+    // moves as it doubles, holding up to three times its size for a moment,
+    // and whether the run saw that moment would decide whether it had memory
+    // left. Read the whole line with texto_de_linea.
+    std::vector<std::string> resto = {};
     bool operator==(const LineaConsola&) const = default;
 };
+// Pieces as large as the blocks a bounded process's allocator takes straight
+// from the system, so that each goes back to it once the report has copied it.
+inline constexpr std::size_t TROZO_LINEA = UMBRAL_BLOQUE_APARTE;
+inline constexpr std::size_t TEXTO_APARTE = std::size_t{4} << 10;
+// The line's text, `texto` and its pieces, up to `maximo` bytes.
+std::string texto_de_linea(const LineaConsola& l, std::size_t maximo = std::string::npos);
+// The same, taken out of the line: each piece goes as it is copied, so that
+// the two together never hold much more than the text once.
+std::string tomar_texto_de_linea(LineaConsola& l);
 
 inline constexpr std::size_t MAX_TRAZA = 5000;
 static_assert(MAX_TRAZA == TRAZAS_RETENIDAS, "a batch hands over as many trace lines as the trace keeps");

@@ -110,11 +110,13 @@ nlohmann::json reporte(S& sesion, std::size_t usadas, Cota* cota) {
     nlohmann::json consola = nlohmann::json::array();
     for (auto& l : sesion.consola) {
         paso();
-        if (l.tipo == TipoLinea::Salida) salida.push_back(l.texto);
+        std::string texto;
         if constexpr (Soltar)
-            consola.push_back({{"texto", std::move(l.texto)}, {"tipo", texto_tipo_linea(l.tipo)}});
+            texto = tomar_texto_de_linea(l);
         else
-            consola.push_back({{"texto", l.texto}, {"tipo", texto_tipo_linea(l.tipo)}});
+            texto = texto_de_linea(l);
+        if (l.tipo == TipoLinea::Salida) salida.push_back(texto);
+        consola.push_back({{"texto", std::move(texto)}, {"tipo", texto_tipo_linea(l.tipo)}});
     }
     nlohmann::json traza = nlohmann::json::array();
     for (auto& e : sesion.traza) {

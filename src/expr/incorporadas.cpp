@@ -138,23 +138,24 @@ Resultado<Valor> f_substring(Args a, double) {
     return Valor(t.substr(b, fin - b));
 }
 
-// Case mapping can lengthen a text (ß becomes SS).
-Resultado<Valor> acotada(std::string t) {
-    if (t.size() > MAX_BYTES_CADENA)
+// Case mapping can lengthen a text (ß becomes SS); one that would pass the
+// longest text is never made.
+Resultado<Valor> acotada(std::optional<std::string> t) {
+    if (!t)
         return fallar(rellenar(MSG_CADENA_DEMASIADO_LARGA, {entero_a_texto(static_cast<std::int64_t>(MAX_BYTES_CADENA))}));
-    return Valor(std::move(t));
+    return Valor(std::move(*t));
 }
 
 Resultado<Valor> f_upper(Args a, double) {
     auto s = texto(a[0], "upper");
     if (!s) return fallar(std::move(s).error());
-    return acotada(mayusculas(**s));
+    return acotada(mayusculas_hasta(**s, MAX_BYTES_CADENA));
 }
 
 Resultado<Valor> f_lower(Args a, double) {
     auto s = texto(a[0], "lower");
     if (!s) return fallar(std::move(s).error());
-    return acotada(minusculas(**s));
+    return acotada(minusculas_hasta(**s, MAX_BYTES_CADENA));
 }
 
 Resultado<Valor> f_tochar(Args a, double) {
@@ -236,12 +237,12 @@ const std::vector<FuncionIncorporada> FUNCIONES_INCORPORADAS = {
     {"pi", {}, "Constante π", f_pi, 0},
     {"len", {"longitud"}, "Longitud de una cadena", f_len, 1},
     {"char", {"caracter"}, "Carácter en la posición i", f_char, 2},
-    {"substring", {"subcadena"}, "Subcadena (cadena, inicio, longitud)", f_substring, 3, true},
-    {"upper", {"mayusculas"}, "A mayúsculas", f_upper, 1, true},
-    {"lower", {"minusculas"}, "A minúsculas", f_lower, 1, true},
+    {"substring", {"subcadena"}, "Subcadena (cadena, inicio, longitud)", f_substring, 3, 1},
+    {"upper", {"mayusculas"}, "A mayúsculas", f_upper, 1, 3},
+    {"lower", {"minusculas"}, "A minúsculas", f_lower, 1, 3},
     {"tochar", {}, "Código → carácter", f_tochar, 1},
     {"tocode", {}, "Carácter → código", f_tocode, 1},
-    {"tostring", {"acadena", "convertiracadena"}, "Convierte a Cadena", f_tostring, 1, true},
+    {"tostring", {"acadena", "convertiracadena"}, "Convierte a Cadena", f_tostring, 1, 1},
     {"toreal", {"areal"}, "Convierte a Real", f_toreal, 1},
     {"tointeger", {"aentero", "convertiranumero"}, "Convierte a Entero", f_tointeger, 1},
     {"sgn", {}, "Signo (-1, 0, 1)", f_sgn, 1},

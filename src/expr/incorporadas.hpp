@@ -20,9 +20,10 @@ struct FuncionIncorporada {
     std::string_view descripcion;            // one line for the reference tab
     FuncionBuiltin funcion;
     std::size_t aridad;
-    // Makes a text about as long as the texts it is given (case mapping,
-    // a part, a copy): a run leaves room for it before the call.
-    bool hace_texto = false;
+    // Makes a text of at most this many times the bytes of the texts it is
+    // given (a part or a copy once; case mapping three times: "ΐ" becomes
+    // "Ϊ́"): a run leaves room for it before the call. 0: makes none.
+    std::size_t veces_texto = 0;
 };
 
 extern const std::vector<FuncionIncorporada> FUNCIONES_INCORPORADAS;

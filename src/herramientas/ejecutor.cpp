@@ -361,7 +361,7 @@ ResultadoAccion run_program(const json& args, const Programa& p, PresupuestoEjec
                 break;
             }
             consola += rellenar("[{}] {}", {texto_tipo_linea(l.tipo),
-                                            std::string_view(l.texto).substr(0, MAX_RESULTADO_AGENTE)});
+                                            texto_de_linea(l, MAX_RESULTADO_AGENTE)});
         }
         if (s.consola.empty()) consola = "(vacía)";
         if (!s.pila_actual.empty()) {

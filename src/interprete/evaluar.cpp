@@ -214,7 +214,8 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
         cargar_lectura(it, v);
         if (const auto* t = std::get_if<Cadena>(&v)) textos += t->size();
     }
-    if (fila->hace_texto) antes_de_reservar_texto(it, textos);
+    if (fila->veces_texto > 0)
+        antes_de_reservar_texto(it, std::min(sumar_tope(textos, (fila->veces_texto - 1) * textos), MAX_BYTES_CADENA + 1));
     double r = siguiente_aleatorio(it.estado_aleatorio);
     auto res = fila->funcion(valores, r);
     if (!res) return Falla<FalloEjecucion>{FalloEjecucion(std::move(res).error())};

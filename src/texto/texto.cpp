@@ -311,18 +311,23 @@ bool es_ascii(std::string_view s) {
     return true;
 }
 
+// The mapped text, or none when it would pass `maximo` bytes; the buffer
+// before the one that fits goes first, so that the two are never held at once.
 template <class F>
-std::string convertir(std::string_view s, F f) {
-    std::string r(s.size() + 8, '\0');
+std::optional<std::string> convertir(std::string_view s, F f, std::size_t maximo) {
+    std::string r(std::min(s.size() + 8, maximo == SIZE_MAX ? maximo : maximo + 1), '\0');
     for (int intento = 0; intento < 3; ++intento) {
         UErrorCode err = U_ZERO_ERROR;
         int32_t n = f(mapa_raiz(), r.data(), static_cast<int32_t>(r.size()), s.data(),
                       static_cast<int32_t>(s.size()), &err);
         if (err == U_BUFFER_OVERFLOW_ERROR) {
+            if (static_cast<std::size_t>(n) > maximo) return std::nullopt;
+            std::string().swap(r);
             r.assign(static_cast<std::size_t>(n) + 1, '\0');
             continue;
         }
         if (U_FAILURE(err)) return std::string(s);
+        if (static_cast<std::size_t>(n) > maximo) return std::nullopt;
         r.resize(static_cast<std::size_t>(n));
         return r;
     }
@@ -344,7 +349,12 @@ std::string minusculas(std::string_view s) {
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
         return r;
     }
-    return convertir(s, ucasemap_utf8ToLower);
+    return *convertir(s, ucasemap_utf8ToLower, SIZE_MAX);
+}
+
+std::optional<std::string> minusculas_hasta(std::string_view s, std::size_t maximo) {
+    if (es_ascii(s)) return s.size() > maximo ? std::nullopt : std::optional<std::string>(minusculas(s));
+    return convertir(s, ucasemap_utf8ToLower, maximo);
 }
 
 std::string mayusculas(std::string_view s) {
@@ -354,7 +364,12 @@ std::string mayusculas(std::string_view s) {
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         return r;
     }
-    return convertir(s, ucasemap_utf8ToUpper);
+    return *convertir(s, ucasemap_utf8ToUpper, SIZE_MAX);
+}
+
+std::optional<std::string> mayusculas_hasta(std::string_view s, std::size_t maximo) {
+    if (es_ascii(s)) return s.size() > maximo ? std::nullopt : std::optional<std::string>(mayusculas(s));
+    return convertir(s, ucasemap_utf8ToUpper, maximo);
 }
 
 std::string rellenar(std::string_view plantilla, std::initializer_list<std::string_view> args) {

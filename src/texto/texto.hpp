@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,10 @@ bool es_resto_identificador(char32_t c);   // also ASCII digits and Nd, Nl, No
 // Full Unicode case mapping in the root locale, whatever the process locale.
 std::string minusculas(std::string_view s);
 std::string mayusculas(std::string_view s);
+// The same, or none when the result would pass `maximo` bytes: then no more
+// than maximo + 1 bytes were ever taken for it.
+std::optional<std::string> minusculas_hasta(std::string_view s, std::size_t maximo);
+std::optional<std::string> mayusculas_hasta(std::string_view s, std::size_t maximo);
 // How many times minusculas ran on this thread: tests check that lookups
 // by name fold each name once, not once per lookup.
 std::uint64_t minusculas_hechas();

@@ -198,8 +198,9 @@ TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
 // One step that would make a block past the run's memory is refused before
 // it is made: the process never holds it (seen at the next look instead, it
 // had already been written). A text joined, the numbering of every block's
-// pause, which the first batch makes for all functions, called or not, and
-// the quoted texts of an array's elements where a report reads them.
+// pause, which the first batch makes for all functions, called or not, the
+// quoted texts of an array's elements where a report reads them, and a
+// text in capitals, up to three times as long.
 // Windowless, so that no pause's snapshot refuses first.
 TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
     struct Caso {
@@ -233,6 +234,14 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
         main.push_back(leer("k"));
         casos.push_back({"los textos de un arreglo donde se detiene", programa(main)});
     }
+    {
+        // s: 4 MiB of 'ΐ', and its copy as upper's argument; in capitals
+        // each is three letters: 12 MiB more.
+        std::vector<Bloque> main = texto_doblado(21, "\"ΐ\"");
+        main.insert(main.begin(), declarar("t", TipoDato::String));
+        main.push_back(asignar("t", "upper(s)"));
+        casos.push_back({"un texto en mayúsculas", programa(main)});
+    }
     constexpr std::size_t PRESUPUESTO = 16 * MiB;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -251,21 +260,20 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
     }
 }
 
-// s: 4 MiB of 'ΐ', and its copy as upper's argument; upper(s) holds 4 +
-// 12 MiB beside them for a moment (each 'ΐ' is three letters in capitals),
-// then 12 MiB, then nothing: some 27 MiB at most with what the run holds
-// besides, 24 at any look. Run with `presupuesto`, in batches.
-Sesion mayusculas_de_cuatro_mib(std::size_t presupuesto, Vistas vistas, std::string* bloque = nullptr) {
-    std::vector<Bloque> main = texto_doblado(21, "\"ΐ\"");
-    main.insert(main.begin(), declarar("n"));
-    Bloque grande = asignar("n", "len(upper(s))");
-    if (bloque) *bloque = grande.id;
-    main.push_back(grande);
-    main.push_back(escribir("n"));
+// A Real read from an answer of 8 MiB that is no number: reading it takes a
+// trimmed copy for a moment, which no charge foresees (the answer is
+// refused and asked for again), beside the answer and its console line: 24
+// MiB over what the run holds at most, 16 at any look. Then "3,5".
+// Run with `presupuesto`, in batches.
+Sesion real_tras_una_respuesta_enorme(std::size_t presupuesto, Vistas vistas, std::string* bloque = nullptr) {
+    Bloque pide = leer("x");
+    if (bloque) *bloque = pide.id;
+    const std::vector<std::string> respuestas{std::string(8 * MiB, 'a'), "3,5"};
     const MemoriaAcotada memoria(presupuesto);
+    const std::vector<Bloque> main{declarar("x", TipoDato::Real), pide, escribir("x")};
     Sesion s = iniciar_sesion_compartida(std::make_shared<const Programa>(programa(main)), 1, std::nullopt, nullptr,
                                          vistas);
-    correr_en_lotes(s);
+    correr_en_lotes(s, respuestas);
     return s;
 }
 
@@ -273,14 +281,14 @@ Sesion mayusculas_de_cuatro_mib(std::size_t presupuesto, Vistas vistas, std::str
 // ceiling and ends the run at its next look, though it is gone by then.
 TEST(SinVistas, LoQueUnPasoTomaSinCargoTerminaLaEjecucionEnSuSiguienteMirada) {
     std::string id;
-    Sesion s = mayusculas_de_cuatro_mib(25 * MiB, Vistas::Reporte, &id);
+    Sesion s = real_tras_una_respuesta_enorme(24 * MiB, Vistas::Reporte, &id);
     ASSERT_EQ(s.estado, EstadoSesion::ConError) << lineas(s, TipoLinea::Salida).size();
     EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
     EXPECT_EQ(s.error->bloque, id);
     // With the room for it, the same program ends.
-    Sesion bien = mayusculas_de_cuatro_mib(32 * MiB, Vistas::Reporte);
+    Sesion bien = real_tras_una_respuesta_enorme(48 * MiB, Vistas::Reporte);
     EXPECT_EQ(bien.estado, EstadoSesion::Finalizado);
-    EXPECT_EQ(lineas(bien, TipoLinea::Salida), std::vector<std::string>{"6291456"});
+    EXPECT_EQ(lineas(bien, TipoLinea::Salida), std::vector<std::string>{"3.5"});
 }
 
 // The same in the editor, which runs in batches and reads the variables: the
@@ -290,14 +298,43 @@ TEST(SinVistas, LoQueUnPasoTomaSinCargoTerminaLaEjecucionEnSuSiguienteMirada) {
 // no block.
 TEST(SinVistas, UnaEjecucionEnLotesDetenidaPorSuMemoriaNombraSuBloque) {
     std::string id;
-    Sesion s = mayusculas_de_cuatro_mib(25 * MiB, Vistas::Ventana, &id);
+    Sesion s = real_tras_una_respuesta_enorme(24 * MiB, Vistas::Ventana, &id);
     ASSERT_EQ(s.estado, EstadoSesion::ConError);
     EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
     EXPECT_EQ(s.error->bloque, id);
     // And the batch's summary came before it: the variables where it stopped.
     const PilaVista& pila = s.pila_actual.empty() ? s.pila_anterior : s.pila_actual;
     ASSERT_EQ(pila.size(), 1u);
-    EXPECT_EQ(pila.back().variables.size(), 3u);
+    ASSERT_EQ(pila.back().variables.size(), 1u);
+    // x was never given a value: the look refused the answer before.
+    EXPECT_FALSE(pila.back().variables[0].valor);
+}
+
+// A line written by many output blocks grows with what they write: in one
+// text grown in place it doubled (6 MiB held in 8, moved at 4 for a moment
+// beside the 4 before), and whether a look fell on that moment decided
+// whether the run had memory left, by the thread's timing. Its report takes
+// the line out piece by piece: with the copy the output list makes, twice
+// what was written at most.
+TEST(SinVistas, UnaLineaLargaCreceConLoQueSeEscribe) {
+    std::vector<Bloque> main = texto_doblado(16);
+    main.insert(main.begin(), declarar("j"));
+    main.push_back(para("j", "1", "96", "1", {escribir("s", false)}));
+    main.push_back(escribir("\"!\""));
+    const auto compartido = std::make_shared<const Programa>(programa(main));
+    const MemoriaAcotada memoria(64 * MiB);
+    reiniciar_pico_memoria();
+    const std::size_t antes = memoria_viva();
+    const nlohmann::json r = ejecutar_sin_ventana(compartido, {}, 1'000'000, std::nullopt);
+    const std::size_t pico = pico_memoria() - antes;
+    ASSERT_EQ(r["estado"], "terminado");
+    ASSERT_EQ(r["salida"].size(), 1u);
+    const std::string& linea = r["salida"][0].get_ref<const std::string&>();
+    EXPECT_EQ(linea.size(), 6 * MiB + 1);
+    EXPECT_EQ(linea.find_first_not_of('x'), 6 * MiB);
+    EXPECT_EQ(r["consola"][0]["texto"], r["salida"][0]);
+    // Twice the line, and a MiB or so for the program, its run and the report.
+    EXPECT_LE(pico, 14 * MiB) << pico / 1024 << " KiB";
 }
 
 // An array's storage is part of what the process holds, though calloc

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "expr/valor.hpp"
+#include "memoria/viva.hpp"
+#include "texto/texto.hpp"
 
 using namespace tolvani;
 
@@ -230,4 +232,22 @@ TEST(Valor, ArreglosCompartidos) {
     std::get<Cadena>(std::get<Valor>(t)) += "y";
     EXPECT_EQ(std::get<Cadena>(std::get<Valor>(s)), "x");
     EXPECT_TRUE(std::holds_alternative<SinValor>(clonar_contenido(SinValor{})));
+}
+
+// A text in capitals that would pass the longest text is refused before it
+// is made: 24 MiB of 'ΐ' would be 72 MiB. Only the first try's buffer, as
+// long as the text, is ever taken beside it (the answer, made whole, was
+// three times as long, on top of that first buffer).
+TEST(Valor, UnaMayusculaDemasiadoLargaNoSeHace) {
+    std::string s;
+    for (int i = 0; i < (12 << 20); ++i) s += "ΐ";
+    reiniciar_pico_memoria();
+    const std::size_t antes = memoria_viva();
+    EXPECT_FALSE(mayusculas_hasta(s, MAX_BYTES_CADENA));
+    EXPECT_LE(pico_memoria(), antes + s.size() + (1 << 20));
+    // Within it, as mayusculas makes it; and plain ASCII past it neither.
+    const std::string corto(4 << 20, 'a');
+    EXPECT_EQ(mayusculas_hasta(s.substr(0, 1 << 20), MAX_BYTES_CADENA), mayusculas(s.substr(0, 1 << 20)));
+    EXPECT_FALSE(minusculas_hasta(corto, corto.size() - 1));
+    EXPECT_EQ(minusculas_hasta(corto, corto.size()), corto);
 }
