@@ -500,12 +500,18 @@ void terminar_con_error(Sesion& s, const std::string& mensaje, const std::string
     s.error = ErrorSesion{mensaje, bloque};
 }
 
-std::string texto_de_linea(const LineaConsola& l, std::size_t maximo) {
-    if (l.resto.empty()) return l.texto.substr(0, maximo);
+namespace {
+std::size_t largo_de_linea(const LineaConsola& l) {
     std::size_t n = l.texto.size();
     for (const std::string& t : l.resto) n += t.size();
+    return n;
+}
+}  // namespace
+
+std::string texto_de_linea(const LineaConsola& l, std::size_t maximo) {
+    if (l.resto.empty()) return l.texto.substr(0, maximo);
     std::string r;
-    r.reserve(std::min(n, maximo));
+    r.reserve(std::min(largo_de_linea(l), maximo));
     r.append(l.texto, 0, maximo);
     for (const std::string& t : l.resto) {
         if (r.size() >= maximo) break;
@@ -516,10 +522,8 @@ std::string texto_de_linea(const LineaConsola& l, std::size_t maximo) {
 
 std::string tomar_texto_de_linea(LineaConsola& l) {
     if (l.resto.empty()) return std::move(l.texto);
-    std::size_t n = l.texto.size();
-    for (const std::string& t : l.resto) n += t.size();
     std::string r;
-    r.reserve(n);
+    r.reserve(largo_de_linea(l));
     r += l.texto;
     std::string().swap(l.texto);
     // Pieces smaller than the allocator's own blocks free into its kept

@@ -2,6 +2,7 @@
 // display texts and the two conversions that carry the language's type rules.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -98,6 +99,14 @@ public:
     }
     // Whether an element of the run of TROZO that holds element i was ever set.
     bool trozo_tocado(std::size_t i) const { return (tocados_[i / TROZO / 64] >> (i / TROZO % 64)) & 1u; }
+    // f(element's value) for every element set, never reading a run of
+    // TROZO that was never stored into.
+    template <class F> void para_cada_asignado(F&& f) const {
+        for (std::size_t t = 0; t < n_; t += TROZO)
+            if (trozo_tocado(t))
+                for (std::size_t i = t; i < std::min(n_, t + TROZO); ++i)
+                    if (e_[i]) f(*e_[i]);
+    }
     const Elemento* begin() const { return e_; }
     const Elemento* end() const { return e_ + n_; }
 

@@ -157,12 +157,8 @@ const TextosElementos& textos_arreglo(Interprete& it, const Arreglo& a) {
     if (a.elementos) {
         // Every element's quoted text at once: charged, and refused before
         // it is made when the run's memory cannot hold it.
-        const AlmacenArreglo& el = *a.elementos;
         std::size_t bytes = 0;
-        for (std::size_t t = 0; t < el.size(); t += AlmacenArreglo::TROZO)
-            if (el.trozo_tocado(t))
-                for (std::size_t i = t; i < std::min(el.size(), t + AlmacenArreglo::TROZO); ++i)
-                    if (el[i]) bytes += largo_citado(*el[i]);
+        a.elementos->para_cada_asignado([&](const Valor& e) { bytes += largo_citado(e); });
         cargar_trabajo(it, bytes);
         antes_de_reservar(it, bytes);
     }

@@ -207,7 +207,7 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
     }
     // A builtin walks its texts once at most (and no result is longer than
     // MAX_BYTES_CADENA): charged before and after, never inside. One that
-    // makes a text has room for one as long as its arguments' first.
+    // makes a text has room for the longest it may make first.
     cargar_trabajo(it, 1);
     std::size_t textos = 0;
     for (const Valor& v : valores) {
@@ -215,7 +215,7 @@ R evaluar_llamada(Interprete& it, const Expresion::Llamada& ll) {
         if (const auto* t = std::get_if<Cadena>(&v)) textos += t->size();
     }
     if (fila->veces_texto > 0)
-        antes_de_reservar_texto(it, std::min(sumar_tope(textos, (fila->veces_texto - 1) * textos), MAX_BYTES_CADENA + 1));
+        antes_de_reservar_texto(it, std::min(fila->veces_texto * textos, MAX_BYTES_CADENA + 1));
     double r = siguiente_aleatorio(it.estado_aleatorio);
     auto res = fila->funcion(valores, r);
     if (!res) return Falla<FalloEjecucion>{FalloEjecucion(std::move(res).error())};

@@ -370,10 +370,6 @@ evento::Variables variables_del_marco(Interprete& it) {
     return evento::Variables{PilaVista(std::move(niveles))};
 }
 
-}  // namespace
-
-namespace {
-
 // The answer to a breakpoint condition, evaluated in the running frame
 // without disturbing the program's random sequence.
 std::variant<bool, std::string> evaluar_en_pausa(Interprete& it, const std::string& texto) {

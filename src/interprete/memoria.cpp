@@ -40,11 +40,7 @@ std::size_t memoria_retenida(Interprete& it) {
                 total += arr->size() * BYTES_POR_ELEMENTO;
                 // The value, and its quoted text where a window shows it.
                 const std::size_t copias = it.vistas == Vistas::Ventana ? 2 : 1;
-                const AlmacenArreglo& el = *arr->elementos;
-                for (std::size_t t = 0; t < el.size(); t += AlmacenArreglo::TROZO)
-                    if (el.trozo_tocado(t))
-                        for (std::size_t i = t; i < std::min(el.size(), t + AlmacenArreglo::TROZO); ++i)
-                            if (el[i]) total += copias * bytes_de(*el[i]);
+                arr->elementos->para_cada_asignado([&](const Valor& e) { total += copias * bytes_de(e); });
             }
         }
     }

@@ -341,36 +341,28 @@ thread_local std::uint64_t g_minusculas = 0;
 
 std::uint64_t minusculas_hechas() { return g_minusculas; }
 
-std::string minusculas(std::string_view s) {
-    ++g_minusculas;
-    if (es_ascii(s)) {
-        std::string r(s);
-        for (char& c : r)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return r;
-    }
-    return *convertir(s, ucasemap_utf8ToLower, SIZE_MAX);
-}
-
 std::optional<std::string> minusculas_hasta(std::string_view s, std::size_t maximo) {
-    if (es_ascii(s)) return s.size() > maximo ? std::nullopt : std::optional<std::string>(minusculas(s));
-    return convertir(s, ucasemap_utf8ToLower, maximo);
+    ++g_minusculas;
+    if (!es_ascii(s)) return convertir(s, ucasemap_utf8ToLower, maximo);
+    if (s.size() > maximo) return std::nullopt;
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
 }
 
-std::string mayusculas(std::string_view s) {
-    if (es_ascii(s)) {
-        std::string r(s);
-        for (char& c : r)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return r;
-    }
-    return *convertir(s, ucasemap_utf8ToUpper, SIZE_MAX);
-}
+std::string minusculas(std::string_view s) { return *minusculas_hasta(s, SIZE_MAX); }
 
 std::optional<std::string> mayusculas_hasta(std::string_view s, std::size_t maximo) {
-    if (es_ascii(s)) return s.size() > maximo ? std::nullopt : std::optional<std::string>(mayusculas(s));
-    return convertir(s, ucasemap_utf8ToUpper, maximo);
+    if (!es_ascii(s)) return convertir(s, ucasemap_utf8ToUpper, maximo);
+    if (s.size() > maximo) return std::nullopt;
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
 }
+
+std::string mayusculas(std::string_view s) { return *mayusculas_hasta(s, SIZE_MAX); }
 
 std::string rellenar(std::string_view plantilla, std::initializer_list<std::string_view> args) {
     std::string r;
