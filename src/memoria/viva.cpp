@@ -44,14 +44,8 @@ namespace tolvani {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(TOLVANI_GANCHOS)
 constexpr bool BAJO_SANITIZADOR = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool BAJO_SANITIZADOR = true;
-#else
-constexpr bool BAJO_SANITIZADOR = false;
-#endif
 #else
 constexpr bool BAJO_SANITIZADOR = false;
 #endif
