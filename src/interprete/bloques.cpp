@@ -433,13 +433,25 @@ void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Blo
                     if (k.isArray) x.arboles[0] = arbol(k.size);
                     auto nd = std::make_unique<NombresDeclarados>();
                     nd->nombres = nombres_en_cache(it, k.names);
+                    const std::size_t n = nd->nombres->size();
+                    // Millions of names make their slots, their table entries
+                    // and their trace line (joined, then copied into its
+                    // form) between two steps: that room is looked at before
+                    // any is made, and the heap as each name is numbered.
+                    const std::size_t largo_linea = sumar_tope(k.names.size(), 2 * n);
+                    antes_de_reservar(it, sumar_tope(n * (NombresDeclarados::BYTES_POR_NOMBRE + TablaVariables::BYTES_ENTRADA),
+                                                     sumar_tope(k.names.size(), 2 * largo_linea)));
+                    nd->ranuras.reserve(n);
+                    nd->de_funcion.reserve(n);
                     std::string lista, corto;
+                    lista.reserve(largo_linea);
                     for (const std::string& nombre : *nd->nombres) {
                         nd->ranuras.push_back(tabla.numerar(minusculas(nombre)));
                         nd->de_funcion.push_back(indice_funcion(it, nombre) ? 1 : 0);
                         if (!lista.empty()) lista += ", ";
                         // Each name as the other lines quote it.
                         lista += citar_programa_en_traza(nombre, corto);
+                        mirar_al_preparar(it);
                     }
                     nd->linea = rellenar("Declarar {} {}{}", {nombre_tipo_dato(k.varType), lista, ""});
                     std::vector<bool> vista;

@@ -125,10 +125,21 @@ const Argumentos& argumentos_en_cache(Interprete& it, const std::string& texto) 
 
 const std::shared_ptr<const std::vector<std::string>>& nombres_en_cache(Interprete& it, const std::string& texto) {
     return cache_de(it).nombres.obtener(texto, [&] {
+        // A Declarar of millions of names: the list's room (at most a piece
+        // per comma, the names' bytes within the text's) is looked at before
+        // it is made, and the pieces are read one by one rather than copied
+        // twice.
+        const std::size_t piezas = static_cast<std::size_t>(std::count(texto.begin(), texto.end(), ',')) + 1;
+        antes_de_reservar(it, sumar_tope(piezas * sizeof(std::string), texto.size()));
         auto lista = std::make_shared<std::vector<std::string>>();
-        for (auto& pieza : dividir_lista(texto)) {
-            std::string n = recortar(pieza);
+        lista->reserve(piezas);
+        for (std::size_t desde = 0;;) {
+            const std::size_t hasta = fin_de_pieza(texto, desde);
+            std::string n = recortar(std::string_view(texto).substr(desde, hasta - desde));
             if (!n.empty()) lista->push_back(std::move(n));
+            mirar_al_preparar(it);
+            if (hasta == texto.size()) break;
+            desde = hasta + 1;
         }
         return std::shared_ptr<const std::vector<std::string>>(std::move(lista));
     });

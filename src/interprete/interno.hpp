@@ -50,6 +50,9 @@ template <class V> using MapaTexto = std::unordered_map<std::string, V, HashText
 // without a slot is one the function can never declare.
 struct TablaVariables {
     static constexpr std::uint32_t NINGUNA = 0xFFFFFFFFu;
+    // What one more name takes at most: its node (a short name inside it)
+    // and its share of the buckets, as they double and while they do.
+    static constexpr std::size_t BYTES_ENTRADA = 96;
     MapaTexto<std::uint32_t> ranuras;
 
     std::uint32_t size() const { return static_cast<std::uint32_t>(ranuras.size()); }
@@ -82,6 +85,8 @@ struct NombresDeclarados {
     // (found once, so a run never searches the names before each), or none.
     std::size_t primer_repetido = SIN_REPETIDO;
     static constexpr std::size_t SIN_REPETIDO = static_cast<std::size_t>(-1);
+    // A name's slot and mark, beside its entry in the table.
+    static constexpr std::size_t BYTES_POR_NOMBRE = sizeof(std::uint32_t) + sizeof(std::uint8_t);
 };
 
 // One block of the program copy with what its runs need, resolved once per
@@ -289,6 +294,11 @@ std::optional<FalloEjecucion> reservar_salida(Interprete& it, std::size_t bytes)
 // budget; whoever asked for the parse ends it with "Memoria insuficiente
 // para continuar la ejecución".
 struct MemoriaRehusada {};
+
+// Preparing a run makes millions of things between two steps (a parse's
+// nodes, a Declarar's names): what the process holds is looked at as each is
+// made, the system's count every so many of them. Throws MemoriaRehusada.
+void mirar_al_preparar(Interprete& it);
 
 // A parse of the run charged to its memory budget before each thing it makes
 // (see MedidaAnalisis), counted in memoria_arboles while held; a charge that

@@ -79,18 +79,19 @@ namespace {
 constexpr std::uint32_t NODOS_RESIDENTE = 1024;
 }  // namespace
 
-void MedidaEjecucion::cargar(std::size_t bytes) {
-    if (reservar_memoria(it_, bytes)) throw MemoriaRehusada{};
-    CacheInterprete& c = cache_de(it_);
-    c.memoria_arboles += bytes;
-    // Preparing a run makes millions of nodes between two steps: what the
-    // process holds is looked at as they are made too, the system's count
-    // every NODOS_RESIDENTE of them.
-    mirar_memoria(it_);
+void mirar_al_preparar(Interprete& it) {
+    mirar_memoria(it);
+    CacheInterprete& c = cache_de(it);
     if (++c.nodos_sin_mirar >= NODOS_RESIDENTE) {
         c.nodos_sin_mirar = 0;
         if (residente_excedida_si_crecio()) throw MemoriaRehusada{};
     }
+}
+
+void MedidaEjecucion::cargar(std::size_t bytes) {
+    if (reservar_memoria(it_, bytes)) throw MemoriaRehusada{};
+    cache_de(it_).memoria_arboles += bytes;
+    mirar_al_preparar(it_);
 }
 
 void MedidaEjecucion::soltar(std::size_t bytes) {

@@ -199,8 +199,9 @@ TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
 // it is made: the process never holds it (seen at the next look instead, it
 // had already been written). A text joined, the numbering of every block's
 // pause, which the first batch makes for all functions, called or not, the
-// quoted texts of an array's elements where a report reads them, and a
-// text in capitals, up to three times as long.
+// quoted texts of an array's elements where a report reads them, a text in
+// capitals, up to three times as long, and the preparation of a Declarar of
+// many names.
 // Windowless, so that no pause's snapshot refuses first.
 TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
     struct Caso {
@@ -241,6 +242,13 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
         main.insert(main.begin(), declarar("t", TipoDato::String));
         main.push_back(asignar("t", "upper(s)"));
         casos.push_back({"un texto en mayúsculas", programa(main)});
+    }
+    {
+        // One Declarar of 300 000 names: its list, its slots, its table and
+        // its trace line, some 40 MiB made before its first step.
+        std::string nombres;
+        for (int i = 0; i < 300'000; ++i) nombres += (i ? ",v" : "v") + std::to_string(i);
+        casos.push_back({"los nombres de un Declarar", programa({declarar(nombres), escribir("1")})});
     }
     constexpr std::size_t PRESUPUESTO = 16 * MiB;
     for (const Caso& c : casos) {
