@@ -24,15 +24,24 @@ std::size_t hilos_del_proceso() {
     return n;
 }
 
+// The threads once `n` are listed, or after 10 s: a joined thread may still
+// be listed for a moment on a busy machine.
+std::size_t hilos_cuando_sean(std::size_t n) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (hilos_del_proceso() != n && std::chrono::steady_clock::now() < fin)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return hilos_del_proceso();
+}
+
 TEST(AsignadorSistema, DevuelveDesdeSuHiloLoQueLiberoOtroQueTermino) {
     // A run's thread: its arena keeps what it freed after it has ended.
+    const std::size_t hilos = hilos_del_proceso();
     std::unique_ptr<std::array<char, 48>> queda;
     std::thread([&] { queda = prueba::hueco_residente(64 * MiB); }).join();
     const std::size_t con_hueco = memoria_residente();
 
-    const std::size_t hilos = hilos_del_proceso();
     auto asignador = asignador_del_sistema();
-    EXPECT_EQ(hilos_del_proceso(), hilos) << "no thread before the first request";
+    EXPECT_EQ(hilos_cuando_sean(hilos), hilos) << "no thread before the first request";
     asignador->devolver();
     asignador->devolver();  // while the first search may still run: one thread serves both
     EXPECT_EQ(hilos_del_proceso(), hilos + 1);
@@ -45,7 +54,7 @@ TEST(AsignadorSistema, DevuelveDesdeSuHiloLoQueLiberoOtroQueTermino) {
     }
 
     asignador.reset();
-    EXPECT_EQ(hilos_del_proceso(), hilos) << "joined as it goes";
+    EXPECT_EQ(hilos_cuando_sean(hilos), hilos) << "joined as it goes";
 }
 
 }  // namespace
