@@ -175,6 +175,15 @@ ResultadoEjecucion<Hecho> ejecutar_declarar(Interprete& it, const BloqueListo& x
         if (variable_en(ambito, ranuras[k]) || k == declarados.primer_repetido)
             return fallar(mensaje("La variable '{}' ya fue declarada", {nombre}));
     }
+    // What adding the names makes (the frame's order as it grows, the
+    // copies of the longer names, the trace line's), refused before it is
+    // made: millions of names take hundreds of MiB in this one step.
+    auto& orden = ambito.orden;
+    const std::size_t crece = orden.capacity() < orden.size() + ranuras.size()
+                                  ? std::max(2 * orden.capacity(), orden.size() + ranuras.size()) * sizeof(orden[0])
+                                  : 0;
+    antes_de_reservar(it, sumar_tope(crece, sumar_tope(declarados.bytes_nombres,
+                                                       (d.isArray ? 2 : 1) * declarados.linea.size())));
     for (std::size_t k = 0; k < ranuras.size(); ++k) {
         Contenido c = d.isArray ? Contenido(Arreglo::nuevo(static_cast<std::size_t>(n))) : Contenido(SinValor{});
         ambito.ranuras[ranuras[k]].emplace(Variable{(*nombres)[k], std::move(c), d.isArray, d.varType, {}});
@@ -434,18 +443,23 @@ void preparar_lista(Interprete& it, TablaVariables& tabla, const std::vector<Blo
                     auto nd = std::make_unique<NombresDeclarados>();
                     nd->nombres = nombres_en_cache(it, k.names);
                     const std::size_t n = nd->nombres->size();
-                    // Millions of names make their slots, their table entries
-                    // and their trace line (joined, then copied into its
-                    // form) between two steps: that room is looked at before
-                    // any is made, and the heap as each name is numbered.
+                    // Millions of names make, between two steps, their slots,
+                    // their entries in the function's table and in the
+                    // lookup of function names (which keeps the last
+                    // MAXIMO), and their trace line, joined, then copied into
+                    // its form: that room is looked at before any is made,
+                    // and the heap as each name is numbered.
                     const std::size_t largo_linea = sumar_tope(k.names.size(), 2 * n);
-                    antes_de_reservar(it, sumar_tope(n * (NombresDeclarados::BYTES_POR_NOMBRE + TablaVariables::BYTES_ENTRADA),
-                                                     sumar_tope(k.names.size(), 2 * largo_linea)));
+                    const std::size_t entradas = n + std::min(n, CacheInterprete::MAXIMO);
+                    antes_de_reservar(
+                        it, sumar_tope(n * NombresDeclarados::BYTES_POR_NOMBRE + entradas * TablaVariables::BYTES_ENTRADA,
+                                       sumar_tope(2 * k.names.size(), 2 * largo_linea)));
                     nd->ranuras.reserve(n);
                     nd->de_funcion.reserve(n);
                     std::string lista, corto;
                     lista.reserve(largo_linea);
                     for (const std::string& nombre : *nd->nombres) {
+                        if (nombre.size() > std::string().capacity()) nd->bytes_nombres += nombre.size() + 1;
                         nd->ranuras.push_back(tabla.numerar(minusculas(nombre)));
                         nd->de_funcion.push_back(indice_funcion(it, nombre) ? 1 : 0);
                         if (!lista.empty()) lista += ", ";

@@ -81,6 +81,7 @@ struct NombresDeclarados {
     std::vector<std::uint32_t> ranuras;                        // their slots
     std::vector<std::uint8_t> de_funcion;                      // the name is a function's
     std::string linea;  // the trace line of a declaration of plain variables
+    std::size_t bytes_nombres = 0;  // what the frame's copies of the longer names take
     // The place of the first name that repeats an earlier one of the block
     // (found once, so a run never searches the names before each), or none.
     std::size_t primer_repetido = SIN_REPETIDO;

@@ -250,6 +250,14 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
         for (int i = 0; i < 300'000; ++i) nombres += (i ? ",v" : "v") + std::to_string(i);
         casos.push_back({"los nombres de un Declarar", programa({declarar(nombres), escribir("1")})});
     }
+    {
+        // One Declarar of 3 100 names of about 1 000 letters (3 MiB): its
+        // preparation fits, but the step's copies of the names and of its
+        // trace line would make 6 MiB more.
+        std::string nombres;
+        for (int i = 0; i < 3'100; ++i) nombres += (i ? "," : "") + std::string(990, 'v') + std::to_string(i);
+        casos.push_back({"los nombres largos que un Declarar copia", programa({declarar(nombres), escribir("1")})});
+    }
     constexpr std::size_t PRESUPUESTO = 16 * MiB;
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
