@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -16,16 +17,22 @@ namespace tolvani {
 AlmacenArreglo::AlmacenArreglo(std::size_t n)
     : n_(n), tocados_((n + TROZO * 64 - 1) / (TROZO * 64)) {
     if (n == 0) return;
-    // Counted with the heap, though calloc makes it: what the process holds.
-    e_ = static_cast<Elemento*>(reservar_ceros(n, sizeof(Elemento)));
+    // Counted with the heap, though malloc makes it: what the process holds.
+    e_ = static_cast<Elemento*>(reservar_bloque(n, sizeof(Elemento)));
     if (e_ == nullptr) throw std::bad_alloc();
+}
+
+void AlmacenArreglo::estrenar_trozo(std::size_t i) {
+    const std::size_t desde = i / TROZO * TROZO;
+    std::uninitialized_value_construct(e_ + desde, e_ + std::min(n_, desde + TROZO));
+    tocados_[i / TROZO / 64] |= std::uint64_t{1} << (i / TROZO % 64);
 }
 
 AlmacenArreglo::~AlmacenArreglo() {
     for (std::size_t t = 0; t < n_; t += TROZO)
         if (trozo_tocado(t))
             for (std::size_t i = t; i < std::min(n_, t + TROZO); ++i) e_[i].~Elemento();
-    liberar_ceros(e_);
+    liberar_bloque(e_);
 }
 
 namespace {

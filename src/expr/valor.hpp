@@ -77,11 +77,10 @@ inline const char* nombre_tipo_valor(const Valor& v) { return nombre_tipo_valor(
 // Only the interpreter thread touches it.
 using Elemento = std::optional<Valor>;  // unset until first stored
 
-// The elements of one array, in zeroed memory from the system where every
-// byte of an unset element is zero: a new array is made without writing to
-// it, and only the runs of 64 elements ever stored into are read or freed
-// one by one, so a large array costs time only where it is used. (A test
-// checks that zeroed memory reads as unset elements.)
+// The elements of one array, in memory that is not cleared: a new array is
+// made without writing to it, and only the runs of 64 elements ever stored
+// into are made (all unset), read or freed one by one, so a large array
+// costs time and resident pages only where it is used.
 class AlmacenArreglo {
 public:
     static constexpr std::size_t TROZO = 64;
@@ -92,10 +91,10 @@ public:
     ~AlmacenArreglo();
 
     std::size_t size() const { return n_; }
-    const Elemento& operator[](std::size_t i) const { return e_[i]; }
+    const Elemento& operator[](std::size_t i) const { return trozo_tocado(i) ? e_[i] : SIN_PONER; }
     void fijar(std::size_t i, Valor v) {
+        if (!trozo_tocado(i)) estrenar_trozo(i);
         e_[i] = std::move(v);
-        tocados_[i / TROZO / 64] |= std::uint64_t{1} << (i / TROZO % 64);
     }
     // Whether an element of the run of TROZO that holds element i was ever set.
     bool trozo_tocado(std::size_t i) const { return (tocados_[i / TROZO / 64] >> (i / TROZO % 64)) & 1u; }
@@ -107,10 +106,12 @@ public:
                 for (std::size_t i = t; i < std::min(n_, t + TROZO); ++i)
                     if (e_[i]) f(*e_[i]);
     }
-    const Elemento* begin() const { return e_; }
-    const Elemento* end() const { return e_ + n_; }
 
 private:
+    static inline const Elemento SIN_PONER{};
+    // Makes the run of TROZO elements that holds element i, all unset.
+    void estrenar_trozo(std::size_t i);
+
     std::size_t n_ = 0;
     Elemento* e_ = nullptr;
     std::vector<std::uint64_t> tocados_;  // a bit per run of TROZO elements

@@ -348,15 +348,16 @@ bool TechoMemoria::rebasado() const { return t_rebasado; }
 
 bool techo_rebasado() { return t_rebasado; }
 
-void* reservar_ceros(std::size_t n, std::size_t tamano) {
-    void* p = std::calloc(n, tamano);
+void* reservar_bloque(std::size_t n, std::size_t tamano) {
+    if (tamano != 0 && n > SIZE_MAX / tamano) return nullptr;
+    void* p = std::malloc(std::max<std::size_t>(n * tamano, 1));
 #if !defined(TOLVANI_GANCHOS)
     if (p != nullptr) contar(bytes_de(p));
 #endif
     return p;
 }
 
-void liberar_ceros(void* p) noexcept {
+void liberar_bloque(void* p) noexcept {
 #if !defined(TOLVANI_GANCHOS)
     if (p != nullptr) descontar(bytes_de(p));
 #endif

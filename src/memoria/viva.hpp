@@ -27,11 +27,13 @@ std::uint64_t reservas_del_hilo();
 std::size_t pico_memoria();
 void reiniciar_pico_memoria();
 
-// Zeroed memory for `n` elements of `tamano` bytes (calloc: pages the
-// system gives zeroed are not written), counted like operator new's blocks;
-// null when there is none. Freed with liberar_ceros.
-void* reservar_ceros(std::size_t n, std::size_t tamano);
-void liberar_ceros(void* p) noexcept;
+// Memory for `n` elements of `tamano` bytes, not cleared (its pages are
+// backed only where they are written: calloc clears the blocks it reuses,
+// and in a process of one arena that is nearly every one), counted like
+// operator new's blocks; null when there is none or `n` × `tamano` does not
+// fit. Freed with liberar_bloque.
+void* reservar_bloque(std::size_t n, std::size_t tamano);
+void liberar_bloque(void* p) noexcept;
 
 // `a + b`, or SIZE_MAX when that would not fit.
 constexpr std::size_t sumar_tope(std::size_t a, std::size_t b) { return b > SIZE_MAX - a ? SIZE_MAX : a + b; }

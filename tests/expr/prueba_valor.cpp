@@ -7,6 +7,7 @@
 
 #include "expr/valor.hpp"
 #include "memoria/viva.hpp"
+#include "modelo/pico_en_hijo.hpp"
 #include "texto/texto.hpp"
 
 using namespace tolvani;
@@ -211,7 +212,7 @@ TEST(Valor, ArreglosCompartidos) {
     EXPECT_FALSE(std::get<Arreglo>(a)[0].has_value());
     EXPECT_EQ(std::get<Arreglo>(a).size(), 3u);
 
-    // A large array made from zeroed memory: every element reads as unset,
+    // A large array in memory never cleared: every element reads as unset,
     // stores land in their place only, and values that own memory (texts)
     // are freed with the array (the sanitizer builds check it).
     const std::size_t n = 300000;
@@ -232,6 +233,24 @@ TEST(Valor, ArreglosCompartidos) {
     std::get<Cadena>(std::get<Valor>(t)) += "y";
     EXPECT_EQ(std::get<Cadena>(std::get<Valor>(s)), "x");
     EXPECT_TRUE(std::holds_alternative<SinValor>(clonar_contenido(SinValor{})));
+}
+
+// Arrays never stored into take no resident pages but their headers',
+// wherever the allocator finds their room: 2 000 arrays of 1 000 elements
+// (some 78 MiB) in one arena, as the protocol server has, were cleared by
+// calloc page by page (89 MiB resident; 8 with the headers alone).
+TEST(Valor, UnArregloSinValoresNoOcupaPaginas) {
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator keeps pages of its own";
+    const long crecimiento = prueba::crece_en_hijo([] {
+        mallopt(M_MMAP_THRESHOLD, 256 << 10);
+        std::vector<Arreglo> arreglos;
+        arreglos.reserve(2000);
+        for (int i = 0; i < 2000; ++i) arreglos.push_back(Arreglo::nuevo(1000));
+        arreglos.back().fijar(999, Valor(std::int64_t{1}));
+        return arreglos.front()[0] == std::nullopt && arreglos.back()[999].has_value();
+    });
+    ASSERT_GE(crecimiento, 0);
+    EXPECT_LT(crecimiento, 16 * 1024) << crecimiento << " KiB";
 }
 
 // A text in capitals that would pass the longest text is refused before it

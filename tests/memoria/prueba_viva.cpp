@@ -102,22 +102,22 @@ TEST(MemoriaViva, ElTechoAnotaSinRehusarYSoloEnSuHilo) {
     EXPECT_LE(memoria_viva(), base + MiB / 16);
 }
 
-// An array's zeroed storage counts where the heap does, though it comes
-// from calloc rather than operator new, and passes a ceiling like them.
-TEST(MemoriaViva, LaMemoriaEnCerosSeCuentaYPasaElTecho) {
+// An array's storage counts where the heap does, though it comes from
+// malloc rather than operator new, and passes a ceiling like them.
+TEST(MemoriaViva, ElBloqueDeUnArregloSeCuentaYPasaElTecho) {
     const std::size_t antes = memoria_viva();
     bool anotado = false;
     {
         const TechoMemoria techo(antes + 8 * MiB);
-        void* p = reservar_ceros(4 * MiB, 8);
+        void* p = reservar_bloque(4 * MiB, 8);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(static_cast<const char*>(p)[4 * MiB * 8 - 1], 0);
         EXPECT_GE(memoria_viva(), antes + 32 * MiB);
         anotado = techo.rebasado();
-        liberar_ceros(p);
+        liberar_bloque(p);
     }
     EXPECT_TRUE(anotado);
     EXPECT_LE(memoria_viva(), antes + MiB / 16);
+    EXPECT_EQ(reservar_bloque(SIZE_MAX / 4, 8), nullptr) << "a size that does not fit";
 }
 
 #if defined(__SANITIZE_ADDRESS__)
