@@ -517,7 +517,8 @@ def aleatorio(semilla, i):
 
 
 def fijos():
-    """The four programs that disagreed when this bench was written."""
+    """The four programs that disagreed when this bench was written, and
+    two found since."""
     casos = []
 
     p = Programa(random.Random(0))
@@ -553,6 +554,24 @@ def fijos():
     casos.append(Caso("f3", p.formas[0], p.documento(), []))
 
     casos.append(Caso("f4", "función de nombre de 1 MiB, 398 llamadas, 1 / 0", funcion_larga_recursiva(MIB), []))
+
+    # Two found since by random programs of declarations: arrays never
+    # written (the server's single arena cleared their pages, 140 MiB
+    # against 31), and one Declarar of millions of names (its preparation
+    # passed the GiB before the run's check).
+    p = Programa(random.Random(0))
+    nombres = [f"a{k}" for k in range(3000)]
+    p.decl(",".join(nombres))
+    p.main[-1].update(isArray=True, size="1000")
+    p.escribir(f"size({nombres[-1]})")
+    p.formas = ["3 000 arreglos de 1 000 sin valores"]
+    casos.append(Caso("f5", p.formas[0], p.documento(), []))
+
+    p = Programa(random.Random(0))
+    p.decl(",".join(f"v{k}" for k in range(7_000_000)))
+    p.escribir("1")
+    p.formas = ["un Declarar de 7 000 000 nombres"]
+    casos.append(Caso("f6", p.formas[0], p.documento(), []))
     return casos
 
 
