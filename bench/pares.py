@@ -10,7 +10,8 @@ long names; nested Para, Mientras, Hacer-Mientras and Si writing output;
 Leer with inputs of every type, some missing or wrong; functions taking
 arrays; errors at various depths; endless loops under --max-pasos; runs of
 one function), plus the four programs that disagreed when this bench was
-written. The program is written to a file of a temporary project and run
+written and two found since (arrays never written; one Declarar of 7
+million names). The program is written to a file of a temporary project and run
 twice: `tolvani --ejecutar FILE [--entradas …] [--max-pasos N] [--funcion F]`,
 then a fresh `tolvani --mcp` (TOLVANI_RAIZ the project) given one line that
 calls `tolvani_ejecutar` by path with the same inputs, steps and function,
