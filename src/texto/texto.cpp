@@ -333,6 +333,19 @@ std::optional<std::string> convertir(std::string_view s, F f, std::size_t maximo
     }
     return std::string(s);
 }
+
+// A case mapping: ICU's `f`, or for an ASCII text the letters from `desde`
+// to `desde` + 25 moved to `hacia`'s, here.
+template <class F>
+std::optional<std::string> mapear_caso(std::string_view s, std::size_t maximo, F f, char desde, char hacia) {
+    if (!es_ascii(s)) return convertir(s, f, maximo);
+    if (s.size() > maximo) return std::nullopt;
+    std::string r(s);
+    for (char& c : r)
+        if (c >= desde && c <= desde + 25) c = static_cast<char>(c - desde + hacia);
+    return r;
+}
+
 }  // namespace
 
 namespace {
@@ -343,23 +356,13 @@ std::uint64_t minusculas_hechas() { return g_minusculas; }
 
 std::optional<std::string> minusculas_hasta(std::string_view s, std::size_t maximo) {
     ++g_minusculas;
-    if (!es_ascii(s)) return convertir(s, ucasemap_utf8ToLower, maximo);
-    if (s.size() > maximo) return std::nullopt;
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
+    return mapear_caso(s, maximo, ucasemap_utf8ToLower, 'A', 'a');
 }
 
 std::string minusculas(std::string_view s) { return *minusculas_hasta(s, SIZE_MAX); }
 
 std::optional<std::string> mayusculas_hasta(std::string_view s, std::size_t maximo) {
-    if (!es_ascii(s)) return convertir(s, ucasemap_utf8ToUpper, maximo);
-    if (s.size() > maximo) return std::nullopt;
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return r;
+    return mapear_caso(s, maximo, ucasemap_utf8ToUpper, 'a', 'A');
 }
 
 std::string mayusculas(std::string_view s) { return *mayusculas_hasta(s, SIZE_MAX); }
