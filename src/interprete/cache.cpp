@@ -133,14 +133,11 @@ const std::shared_ptr<const std::vector<std::string>>& nombres_en_cache(Interpre
         antes_de_reservar(it, sumar_tope(piezas * sizeof(std::string), texto.size()));
         auto lista = std::make_shared<std::vector<std::string>>();
         lista->reserve(piezas);
-        for (std::size_t desde = 0;;) {
-            const std::size_t hasta = fin_de_pieza(texto, desde);
-            std::string n = recortar(std::string_view(texto).substr(desde, hasta - desde));
+        para_cada_pieza(texto, [&](std::string_view pieza) {
+            std::string n = recortar(pieza);
             if (!n.empty()) lista->push_back(std::move(n));
             mirar_al_preparar(it);
-            if (hasta == texto.size()) break;
-            desde = hasta + 1;
-        }
+        });
         return std::shared_ptr<const std::vector<std::string>>(std::move(lista));
     });
 }

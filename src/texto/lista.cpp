@@ -6,12 +6,8 @@ namespace tolvani {
 
 std::vector<std::string> dividir_lista(std::string_view texto) {
     std::vector<std::string> piezas;
-    for (std::size_t desde = 0;;) {
-        const std::size_t hasta = fin_de_pieza(texto, desde);
-        piezas.emplace_back(texto.substr(desde, hasta - desde));
-        if (hasta == texto.size()) return piezas;
-        desde = hasta + 1;
-    }
+    para_cada_pieza(texto, [&](std::string_view pieza) { piezas.emplace_back(pieza); });
+    return piezas;
 }
 
 std::size_t fin_de_pieza(std::string_view texto, std::size_t desde) {
