@@ -448,6 +448,7 @@ void procesar_eventos(Sesion& s) {
                 return;
             case 5: {  // Error
                 auto& err = std::get<evento::Error>(*e);
+                if (!err.pila.empty()) s.pila_actual = std::move(err.pila);
                 terminar_con_error(s, err.mensaje, err.bloque);
                 return;
             }

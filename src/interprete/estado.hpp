@@ -408,6 +408,11 @@ struct Fin {};
 struct Error {
     std::string mensaje;
     std::string bloque;
+    // For a report (Vistas::Reporte), the running frame when the run failed
+    // in the step that took an input's answer: a window holds that frame
+    // from the request, and a report asks for variables only where the run
+    // waits, which this stop never does. Empty otherwise.
+    PilaVista pila = {};
 };
 struct RespuestaEvaluacion {
     std::variant<bool, std::string> resultado;  // the condition's truth, or why it has none
@@ -506,6 +511,8 @@ struct Interprete {
     // The run has ended (its failure, if any, is decided): what sends its
     // last events is no longer stopped by its bounds.
     bool terminado = false;
+    // An input's answer was taken and no pause has come since.
+    bool tras_entrada = false;
 
     std::unique_ptr<CacheInterprete, BorrarCacheInterprete> cache;
 };

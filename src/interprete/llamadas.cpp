@@ -712,6 +712,7 @@ ResultadoEjecucion<Hecho> pausar_en_punto(Interprete& it, const std::string& id,
     cargar_trabajo(it, TRABAJO_PAUSA);
     mirar_memoria(it);
     it.bloque_actual = &id;
+    it.tras_entrada = false;
     CacheInterprete& c = cache_de(it);
     if (c.lote.credito > 1) {
         switch (pasar_pausa(it, c, punto)) {
@@ -771,6 +772,7 @@ ResultadoEjecucion<Valor> solicitar_valor(Interprete& it, const std::string& blo
                 return fallar(FalloEjecucion::detenido());
             // Continuar and Evaluar are dropped while an answer is awaited.
         }
+        it.tras_entrada = true;
         const std::string& texto = *respuesta;
         if (!recortar(texto).empty() || (tipo == TipoDato::String && !texto.empty())) {
             auto v = convertir_entrada(texto, tipo);
@@ -1071,6 +1073,16 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::sha
     } catch (const std::length_error&) {
         fallo = FalloEjecucion(MSG_SIN_MEMORIA);
     }
+    // Read while the bounds still hold: variables that do not fit what is
+    // left are not shown, and the error goes all the same.
+    PilaVista marco_fallido;
+    if (fallo && !fallo->es_detenido() && it.vistas == Vistas::Reporte && it.tras_entrada) {
+        try {
+            marco_fallido = std::move(variables_del_marco(it).pila);
+        } catch (...) {
+            marco_fallido = PilaVista();
+        }
+    }
     // The bounds stop nothing more: the summary of a run they ended must
     // still reach the controller, ahead of the error that names the block.
     it.terminado = true;
@@ -1084,7 +1096,7 @@ void hilo_ejecucion(Emisor<Evento> eventos, Receptor<Comando> comandos, std::sha
     if (!fallo)
         it.eventos.enviar(evento::Fin{});
     else if (!fallo->es_detenido())
-        it.eventos.enviar(evento::Error{fallo->mensaje, *it.bloque_actual});
+        it.eventos.enviar(evento::Error{fallo->mensaje, *it.bloque_actual, std::move(marco_fallido)});
     // Frames, the program copy and the channel ends go with `it`.
 }
 

@@ -5,8 +5,11 @@
 // ends as a run, its report included.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -19,6 +22,7 @@
 #include "interprete/memoria.hpp"
 #include "memoria/viva.hpp"
 #include "modelo/cota.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 namespace {
@@ -147,6 +151,36 @@ TEST(SinVistas, LasVariablesFinalesSeTomanDondeSeDetiene) {
     const nlohmann::json r = ejecutar_sin_ventana(prog, {}, 1000, std::nullopt);
     ASSERT_EQ(r["variables_finales"].size(), 3u);
     EXPECT_EQ(r["variables_finales"][2]["elementos"], nlohmann::json::parse(R"([null, "7", null])"));
+}
+
+// A run that fails in the step that took an input's answer shows the frame of
+// that input's request, as the window does: the answer and the failure leave
+// it in place, and a report never waits there to ask for it.
+TEST(SinVistas, UnFalloTrasUnaEntradaMuestraLasVariablesDeLaSolicitud) {
+    const Programa prog = programa({declarar("v", TipoDato::Integer, "2"), declarar("i"), asignar("i", "5"),
+                                    leer("v[i]")});
+    const nlohmann::json esperadas = nlohmann::json::parse(R"([
+        {"elementos": [null, null], "nombre": "v", "valor": "[2]"},
+        {"elementos": [], "nombre": "i", "valor": "5"}])");
+    const nlohmann::json linea = ejecutar_sin_ventana(prog, {"1"}, 1000, std::nullopt);
+    PresupuestoEjecuciones p(std::chrono::minutes(1), 64 * MiB);
+    const nlohmann::json servidor = ejecutar_con_presupuesto(prog, {"1"}, 1000, std::nullopt, p, true, SIZE_MAX);
+    Sesion ventana = iniciar_sesion(clonar_programa(prog), 1);
+    correr(ventana, {"1"});
+    const nlohmann::json editor = reporte_de_sesion(ventana, 1);
+    for (const auto& [camino, r] : {std::pair{"línea de comandos", &linea}, std::pair{"servidor", &servidor},
+                                    std::pair{"ventana", &editor}}) {
+        SCOPED_TRACE(camino);
+        ASSERT_EQ((*r)["estado"], "error");
+        EXPECT_EQ((*r)["error"]["mensaje"], "Índice fuera de rango: v[5] (tamaño 2, válidos 0..1)");
+        EXPECT_EQ((*r)["variables_finales"], esperadas);
+    }
+    // A failure after a pause that followed the answer keeps none: the run
+    // went on from where it stopped.
+    const Programa despues = programa({declarar("n"), leer("n"), asignar("n", "n / 0")});
+    const nlohmann::json r = ejecutar_sin_ventana(despues, {"1"}, 1000, std::nullopt);
+    ASSERT_EQ(r["estado"], "error");
+    EXPECT_EQ(r["variables_finales"], nlohmann::json::array());
 }
 
 // A windowless run's pauses carry no snapshot of the frames: a report reads
