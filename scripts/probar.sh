@@ -62,10 +62,11 @@ cmake -S . -B build-ubsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVANI_G
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=undefined" \
       -DTOLVANI_WERROR=ON >"$REGISTROS/conf_ubsan.txt" 2>&1 &
 PID_UBSAN_CONF=$!
-# Each source file of src/ on its own: a unit of many files hides a file
-# that uses what only another file of its unit includes. Configured only, for
-# its compile commands; the files are then checked (parsed, not compiled).
-cmake -S . -B build-archivos -G Ninja -DTOLVANI_UNIDAD=OFF -DTOLVANI_TESTS=OFF -DTOLVANI_BENCH=OFF \
+# Each source file of src/ and tests/ on its own: a unit of many files hides
+# a file that uses what only another file of its unit includes. Configured
+# only, for its compile commands; the files are then checked (parsed, not
+# compiled).
+cmake -S . -B build-archivos -G Ninja -DTOLVANI_UNIDAD=OFF -DTOLVANI_TESTS=ON -DTOLVANI_BENCH=OFF \
       -DTOLVANI_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$REGISTROS/conf_archivos.txt" 2>&1 &
 PID_ARCHIVOS_CONF=$!
 esperar "$PID_GCC" conf_gcc
@@ -103,17 +104,17 @@ print("\n".join(lineas) if lineas else "   skipped: none")
 FIN
 }
 
-# Usage: por_archivo JOBS: every source file of src/ alone, with its own
-# compile command and -fsyntax-only; fails showing the compiler's words.
+# Usage: por_archivo JOBS: every source file of src/ and tests/ alone, with
+# its own compile command and -fsyntax-only; fails showing the compiler's words.
 por_archivo() {
-  python3 - build-archivos/compile_commands.json "$PWD/src" "$1" <<'FIN'
+  python3 - build-archivos/compile_commands.json "$1" "$PWD/src" "$PWD/tests" <<'FIN'
 import json, os, shlex, subprocess, sys
 from concurrent.futures import ThreadPoolExecutor
 # Off the core of the one-CPU differential that runs beside it.
 if len(os.sched_getaffinity(0)) > 1:
     os.sched_setaffinity(0, os.sched_getaffinity(0) - {0})
-fuentes = os.path.realpath(sys.argv[2]) + os.sep
-entradas = [e for e in json.load(open(sys.argv[1])) if os.path.realpath(e["file"]).startswith(fuentes)]
+carpetas = tuple(os.path.realpath(c) + os.sep for c in sys.argv[3:])
+entradas = [e for e in json.load(open(sys.argv[1])) if os.path.realpath(e["file"]).startswith(carpetas)]
 def revisar(e):
     a, orden, i = shlex.split(e["command"]), [], 0
     while i < len(a):
@@ -125,7 +126,7 @@ def revisar(e):
         i += 1
     p = subprocess.run(orden + ["-fsyntax-only"], cwd=e["directory"], capture_output=True, text=True)
     return p.returncode, p.stdout + p.stderr
-fallos = [s for rc, s in ThreadPoolExecutor(int(sys.argv[3])).map(revisar, entradas) if rc != 0]
+fallos = [s for rc, s in ThreadPoolExecutor(int(sys.argv[2])).map(revisar, entradas) if rc != 0]
 print("".join(fallos), file=sys.stderr)
 print(f"{len(entradas)} files, each on its own: {len(fallos)} failed")
 sys.exit(1 if fallos or not entradas else 0)

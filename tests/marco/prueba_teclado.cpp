@@ -11,6 +11,7 @@
 #include "interprete/programas.hpp"
 #include "lienzo/cabecera.hpp"
 #include "lienzo/caja_entrada.hpp"
+#include "marco/atajos.hpp"
 #include "marco/teclado.hpp"
 
 namespace tolvani {
