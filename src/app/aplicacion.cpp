@@ -206,4 +206,10 @@ void paso_respaldo(Aplicacion& app) {
     (void)escribir_documento(*carpeta / NOMBRE_RESPALDO, *texto, true);
 }
 
+void respaldo_al_cerrar(Aplicacion& app) {
+    if (!app.respaldo_pendiente) return;
+    app.respaldo_pendiente = app.ahora();
+    paso_respaldo(app);
+}
+
 }  // namespace tolvani

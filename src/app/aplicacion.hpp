@@ -247,5 +247,9 @@ std::string nombre_mostrado(const std::filesystem::path& ruta);
 // ---- Backup ("respaldo.tolvani" in the configuration folder) ----
 // Writes the backup when it is due; otherwise asks for a frame when it falls due.
 void paso_respaldo(Aplicacion& app);
+// The window is closing: a pending backup is written now, whatever its
+// deadline, so an edit made just before the close is not lost. With nothing
+// pending it writes nothing.
+void respaldo_al_cerrar(Aplicacion& app);
 
 }  // namespace tolvani

@@ -182,6 +182,9 @@ int ejecutar_ventana(std::optional<std::filesystem::path> archivo_inicial) {
             if (presentador.dibujar(ImGui::GetDrawData(), ancho, alto, a_vec4(color_fondo())))
                 glfwSwapBuffers(ventana);
         }
+        // Closing asks nothing, so the backup still waiting on its delay
+        // goes out now.
+        respaldo_al_cerrar(*app);
 
         // Textures go before the GL context.
         if (textura_logo != 0) glDeleteTextures(1, &textura_logo);

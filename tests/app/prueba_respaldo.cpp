@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "entorno.hpp"
 #include "modelo/documento.hpp"
 #include "modelo/ejemplos.hpp"
@@ -53,6 +55,49 @@ TEST_F(Respaldo, GuardarNoTocaElRespaldo) {
     guardar_programa(app(), false);
     EXPECT_EQ(app().respaldo_pendiente, pendiente);
     EXPECT_FALSE(fs::exists(respaldo()));
+}
+
+// Closing the window asks nothing, so the backup still waiting on its delay
+// is written then: once, and only when something is pending.
+TEST_F(Respaldo, AlCerrarSeEscribeElRespaldoPendiente) {
+    const struct {
+        const char* caso;
+        std::function<void(Aplicacion&, RelojFalso&)> antes;
+        bool escribe;
+    } casos[] = {
+        {"sin cambios", [](Aplicacion&, RelojFalso&) {}, false},
+        {"un comentario aceptado justo antes",
+         [](Aplicacion& a, RelojFalso& r) {
+             Bloque b = nuevo_bloque(IndiceTipo::Comentario);
+             b.tipo = bloque::Comentario{"hola"};
+             insertar_tras_seleccion(a, std::move(b));
+             r.avanzar(milliseconds(100));
+             paso_respaldo(a);
+         },
+         true},
+        {"respaldo ya escrito",
+         [](Aplicacion& a, RelojFalso& r) {
+             duplicar_bloque(a, a.programa_actual.functions[0].body.front().id);
+             r.avanzar(RETRASO_RESPALDO);
+             paso_respaldo(a);
+         },
+         false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        crear();
+        c.antes(app(), reloj());
+        fs::remove(respaldo());
+        respaldo_al_cerrar(app());
+        EXPECT_EQ(fs::exists(respaldo()), c.escribe);
+        if (c.escribe) {
+            EXPECT_EQ(leer_archivo(respaldo()), programa_a_json(app().programa_actual));
+        }
+        EXPECT_FALSE(app().respaldo_pendiente);
+        fs::remove(respaldo());
+        respaldo_al_cerrar(app());
+        EXPECT_FALSE(fs::exists(respaldo()));
+    }
 }
 
 // Restored work was never saved anywhere else: it shows as unsaved, and
