@@ -19,6 +19,7 @@
 #include "modelo/comentarios_anidados.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
 #include "modelo/pico_en_hijo.hpp"
+#include "modelo/proceso_propio.hpp"
 #include "texto/texto.hpp"
 
 using namespace tolvani;
@@ -326,6 +327,9 @@ TEST(ModosDeArchivo, LosArbolesDeLasExpresionesCuentanEnLaMemoria) {
 // as the protocol server does, where it held gigabytes.
 TEST(ModosDeArchivo, LosBloquesAnidadosCuentanComoLosDeArriba) {
     if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's allocator counts its blocks otherwise";
+    // The refusals are seen as the process's pages grow: pages an earlier
+    // test left to the allocator would be written unseen.
+    if (prueba::en_proceso_propio()) return;
     constexpr std::size_t MEMORIA = std::size_t{4} << 20;
     const PresupuestoComando presupuesto(MEMORIA);
     const fs::path carpeta = fs::temp_directory_path() / ("tolvani-anidados-" + std::to_string(::getpid()));

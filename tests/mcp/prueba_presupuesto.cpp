@@ -19,6 +19,7 @@
 #include "modelo/documento.hpp"
 #include "modelo/en_hijo_vigilado.hpp"
 #include "modelo/pico_en_hijo.hpp"
+#include "modelo/proceso_propio.hpp"
 #include "modelo/json_lector.hpp"
 #include "corte_por_tiempo.hpp"
 #include "proyecto_temporal.hpp"
@@ -335,6 +336,9 @@ TEST_F(Presupuesto, UnaAgujaInvisibleSeCitaHastaDondeCabeLaRespuesta) {
 // its GiB by a tenth).
 TEST_F(Presupuesto, LiberarUnValorDeMillonesDeElementosCabeEnLoCargado) {
     if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer inflates the resident size";
+    // The child's peak depends on how the allocator reuses what earlier
+    // tests freed.
+    if (prueba::en_proceso_propio()) return;
     constexpr std::size_t CEROS = std::size_t{8} << 20;
     std::string linea = "[0";
     for (std::size_t i = 1; i < CEROS; ++i) linea += ",0";
