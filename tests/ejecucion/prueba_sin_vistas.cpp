@@ -229,6 +229,19 @@ TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
     EXPECT_TRUE(r["salida"].empty());
 }
 
+// A request already past its memory when its report is measured and cut
+// (its copy of the program takes it all) still answers a run report, the
+// short one with the memory's message, never the cut's own failure.
+TEST(SinVistas, UnaSolicitudSinLugarAlCortarSuReporteTerminaComoEjecucion) {
+    const Programa prog = programa({comentario(std::string(4 * MiB, 'c')), escribir("1")});
+    PresupuestoEjecuciones p(std::chrono::minutes(1), 2 * MiB);
+    nlohmann::json r;
+    ASSERT_NO_THROW(r = ejecutar_con_presupuesto(prog, {}, 1000, std::nullopt, p, true, SIZE_MAX));
+    EXPECT_EQ(r["estado"], "error");
+    EXPECT_EQ(r["error"]["mensaje"], SIN_MEMORIA);
+    EXPECT_TRUE(r["salida"].empty());
+}
+
 // One step that would make a block past the run's memory is refused before
 // it is made: the process never holds it (seen at the next look instead, it
 // had already been written). A text joined, the numbering of every block's
