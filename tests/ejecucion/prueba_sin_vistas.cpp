@@ -22,6 +22,8 @@
 #include "interprete/memoria.hpp"
 #include "memoria/viva.hpp"
 #include "modelo/cota.hpp"
+#include "modelo/pico_en_hijo.hpp"
+#include "modelo/proceso_propio.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -321,6 +323,34 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
         // change: nothing of the step it refused.
         EXPECT_LE(pico_memoria(), antes + PRESUPUESTO + MiB) << (pico_memoria() - antes) / 1024 << " KiB";
     }
+}
+
+// A Declarar of a million names, some 230 MiB of numbering within a budget
+// of 512 MiB: the process's resident bound, 48 MiB above what it holds as
+// the run starts, stops its preparation as the names are numbered. Only
+// the names' list (31 MiB) is made before; unlooked, the whole numbering
+// was made and the run finished past the bound.
+TEST(SinVistas, LaPreparacionDeUnDeclararSeDetieneEnElLimiteDelProceso) {
+    if (prueba::BAJO_SANITIZADOR) GTEST_SKIP() << "the sanitizer's shadow is resident too";
+    // Its bound is read from the process's resident size, which pages that
+    // earlier tests left to the allocator would keep from growing.
+    if (prueba::en_proceso_propio()) return;
+    std::string nombres;
+    for (std::size_t i = 0; i < 1'000'000; ++i) nombres += (i ? ",v" : "v") + std::to_string(i);
+    const auto compartido =
+        std::make_shared<const Programa>(programa({declarar(nombres), escribir("1")}));
+    std::string().swap(nombres);
+    const MemoriaAcotada memoria(512 * MiB);
+    devolver_al_sistema();
+    const LimiteProceso limite(SIZE_MAX, memoria_residente() + 48 * MiB);
+    reiniciar_pico_memoria();
+    const std::size_t antes = memoria_viva();
+    Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
+    std::size_t usadas = 0;
+    correr_con_plazo(s, {}, usadas, 1'000'000, nullptr);
+    ASSERT_TRUE(s.error) << "the run passed the process's bound and finished";
+    EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
+    EXPECT_LT(pico_memoria() - antes, 160 * MiB) << (pico_memoria() - antes) / 1024 << " KiB";
 }
 
 // A Real read from an answer of 8 MiB that is no number: reading it takes a
