@@ -355,6 +355,52 @@ TEST_F(TecladoEnMarcos, LasRepeticionesDeUnaTeclaSostenidaConElProgramaOcupadoAc
     }
 }
 
+// A key held in a responsive window, whose frames come 60 times a second:
+// ImGui repeats it from 0.275 s, 20 times a second, and the system from
+// 0.66 s, 25 times a second, each repeat read in the frame it falls in.
+// The key acts as often as the more of the two: ImGui's own lead at first,
+// the system's once they catch up, and never one more where they meet.
+TEST_F(TecladoEnMarcos, UnaTeclaSostenidaActuaTantoComoLaMayorDeSusRepeticiones) {
+    struct Caso {
+        float segundos;
+        std::size_t borradas;
+    };
+    const std::string texto(200, 'x');
+    // 1.5 s: ImGui's 25 repeats lead the system's 22; 3 s and 4 s: the
+    // system's 59 and 84 lead from about 2.4 s on. The press acts too.
+    for (const Caso& c : {Caso{1.5f, 26}, Caso{3.0f, 60}, Caso{4.0f, 85}}) {
+        const float segundos = c.segundos;
+        SCOPED_TRACE(segundos);
+        crear_app();
+        reemplazar_programa(*app_, prueba::programa({prueba::asignar("x", texto)}), std::nullopt);
+        abrir_editor();  // the variable's field
+        marco_con(prueba::golpe(k::TAB));
+        marco_con({});
+        marco_con(prueba::golpe(k::FIN));
+        marco_con({});
+        marco_con({prueba::baja(tecla::BACKSPACE)});
+        int del_sistema = 0;
+        const int marcos = static_cast<int>(segundos * 60.0f);
+        for (int i = 1; i <= marcos; ++i) {
+            const float t = static_cast<float>(i) / 60.0f;
+            std::vector<EventoTeclado> eventos;
+            while (0.66f + 0.04f * static_cast<float>(del_sistema) <= t) {
+                eventos.push_back(prueba::repite(tecla::BACKSPACE));
+                ++del_sistema;
+            }
+            marco_con(eventos);
+        }
+        marco_con({prueba::sube(tecla::BACKSPACE)});
+        marco_con({});
+        ASSERT_TRUE(app_->edicion_bloque);
+        const auto* a = app_->edicion_bloque->bloque.como<bloque::Asignar>();
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(texto.size() - a->expr.size(), c.borradas) << del_sistema << " repeats of the system";
+        app_->edicion_bloque.reset();
+        marco_con({});
+    }
+}
+
 // Undo in an editor's field goes back to the text the editor opened with
 // and no further: what was typed the last time the same field was edited
 // is no longer there to undo. Out of the field, Ctrl+Z undoes the program.
