@@ -25,13 +25,19 @@ inline FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<
     return FalloEjecucion(rellenar(plantilla, args));
 }
 
-// convertir_para_asignar, with the destination's description written only
-// when the conversion fails (every store and every argument converts).
+// Converts `v` in place to `tipo` (convertir_para_asignar), with the
+// destination's description written only when the conversion fails: every
+// store and every argument converts. A value of that type already is kept
+// as it is, never copied: a text passed to a function would otherwise be
+// copied once more, with no charge, before its frame holds it.
 template <class Describir>
-Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir describir) {
-    const bool sin_falla = v.index() == static_cast<std::size_t>(tipo) ||
-                           (std::holds_alternative<Entero>(v) && tipo == TipoDato::Real);
-    return convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
+ResultadoEjecucion<Hecho> convertir_en(Valor& v, TipoDato tipo, Describir describir) {
+    if (v.index() == static_cast<std::size_t>(tipo)) return Hecho{};
+    const bool sin_falla = std::holds_alternative<Entero>(v) && tipo == TipoDato::Real;
+    auto c = convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
+    if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
+    v = std::move(c).valor();
+    return Hecho{};
 }
 
 struct HashTexto {
