@@ -362,8 +362,10 @@ inline void cargar_trabajo(Interprete& it, std::uint64_t n) {
     if (it.credito_trabajo < 0) revisar_plazo(it);
 }
 // Texts from this size on are checked against the run's memory before they
-// are made (antes_de_reservar); the smaller ones are covered by the looks
-// every TRAMO_TRABAJO units of work and by the ceiling's margin.
+// are made (antes_de_reservar). The smaller ones are charged as work only:
+// a look every TRAMO_TRABAJO units of it ends the run once past its bound,
+// so no more than about that much of them (a MiB) is ever made past it:
+// within margen_techo() of a run's GiB.
 inline constexpr std::size_t TEXTO_GRANDE = std::size_t{64} << 10;
 // The room for a text of `bytes` about to be made, when it is a large one.
 inline void antes_de_reservar_texto(const Interprete& it, std::size_t bytes) {
