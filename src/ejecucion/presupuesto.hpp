@@ -29,8 +29,8 @@ inline constexpr std::size_t RESERVA_PROCESO = std::size_t{16} << 20;
 // What the protocol server and the command line may hold on their heap
 // while they serve a line or a command (their limite_proceso): what they
 // hold as they start, and their memory (presupuesto_memoria) less the
-// process's own and the room a step may still take past the bound before its
-// allocation is refused (margen_techo).
+// process's own and the room a step may still take past the bound before the
+// run's next check ends it (margen_techo).
 std::size_t limite_de_servicio();
 // The same for the process's resident size (code, stacks and the
 // allocator's kept pages included), from what it holds as it starts.

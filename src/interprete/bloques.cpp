@@ -20,16 +20,6 @@ const char* const MSG_DESTINO = "El destino debe ser una variable o una posició
 // A for loop's step when its text is blank; a constant, shared by every run.
 const std::string PASO_UNO = "1";
 
-// Converts `v` in place to `tipo` (nothing to do when it is of that type).
-template <class Describir>
-ResultadoEjecucion<Hecho> convertir_en(Valor& v, TipoDato tipo, Describir describir) {
-    if (v.index() == static_cast<std::size_t>(tipo)) return Hecho{};
-    auto c = convertir_destino(v, tipo, describir);
-    if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-    v = std::move(c).valor();
-    return Hecho{};
-}
-
 // The bytes of a text value (other values are counted with their variable).
 std::size_t texto_retenido(const Valor& v) {
     const auto* c = std::get_if<Cadena>(&v);

@@ -25,13 +25,19 @@ inline FalloEjecucion mensaje(std::string_view plantilla, std::initializer_list<
     return FalloEjecucion(rellenar(plantilla, args));
 }
 
-// convertir_para_asignar, with the destination's description written only
-// when the conversion fails (every store and every argument converts).
+// Converts `v` in place to `tipo` (convertir_para_asignar), with the
+// destination's description written only when the conversion fails: every
+// store and every argument converts. A value of that type already is kept
+// as it is, never copied: a text passed to a function would otherwise be
+// copied once more, with no charge, before its frame holds it.
 template <class Describir>
-Resultado<Valor> convertir_destino(const Valor& v, TipoDato tipo, Describir describir) {
-    const bool sin_falla = v.index() == static_cast<std::size_t>(tipo) ||
-                           (std::holds_alternative<Entero>(v) && tipo == TipoDato::Real);
-    return convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
+ResultadoEjecucion<Hecho> convertir_en(Valor& v, TipoDato tipo, Describir describir) {
+    if (v.index() == static_cast<std::size_t>(tipo)) return Hecho{};
+    const bool sin_falla = std::holds_alternative<Entero>(v) && tipo == TipoDato::Real;
+    auto c = convertir_para_asignar(v, tipo, sin_falla ? std::string() : describir());
+    if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
+    v = std::move(c).valor();
+    return Hecho{};
 }
 
 struct HashTexto {
@@ -356,8 +362,10 @@ inline void cargar_trabajo(Interprete& it, std::uint64_t n) {
     if (it.credito_trabajo < 0) revisar_plazo(it);
 }
 // Texts from this size on are checked against the run's memory before they
-// are made (antes_de_reservar); the smaller ones are covered by the looks
-// every TRAMO_TRABAJO units of work and by the ceiling's margin.
+// are made (antes_de_reservar). The smaller ones are charged as work only:
+// a look every TRAMO_TRABAJO units of it ends the run once past its bound,
+// so no more than about that much of them (a MiB) is ever made past it:
+// within margen_techo() of a run's GiB.
 inline constexpr std::size_t TEXTO_GRANDE = std::size_t{64} << 10;
 // The room for a text of `bytes` about to be made, when it is a large one.
 inline void antes_de_reservar_texto(const Interprete& it, std::size_t bytes) {

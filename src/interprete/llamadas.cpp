@@ -869,10 +869,11 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
         const Param& p = f.params[k];
         Contenido arg = k < argumentos.size() ? std::move(argumentos[k]) : Contenido(SinValor{});
         if (auto* valor = std::get_if<Valor>(&arg)) {
-            auto c = convertir_destino(*valor, p.type, [&] { return rellenar("el parámetro '{}'", {p.name}); });
-            if (!c.ok()) return fallar(FalloEjecucion(std::move(c).error()));
-            arg = std::move(c).valor();
-            if (const auto* t = std::get_if<Cadena>(&std::get<Valor>(arg)))
+            // The argument is the call's own value, charged as it was made:
+            // the frame takes it as it is.
+            auto c = convertir_en(*valor, p.type, [&] { return rellenar("el parámetro '{}'", {p.name}); });
+            if (!c.ok()) return fallar(std::move(c).error());
+            if (const auto* t = std::get_if<Cadena>(valor))
                 if (auto falla = reservar_memoria(it, 2 * t->size())) return fallar(std::move(*falla));
         }
         // A repeated parameter name replaces the earlier variable.
@@ -890,14 +891,13 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
 
     Contenido resultado = SinValor{};
     if (f.returnType != TipoRetorno::None) {
-        const Variable* v = variable_en(it.pila.back(), cuerpo.resultado);
+        Variable* v = variable_en(it.pila.back(), cuerpo.resultado);
         if (!v) return fallar(mensaje("La variable '{}' no ha sido declarada", {recortar(f.returnVar)}));
-        const Variable& var = *v;
+        Variable& var = *v;
         if (std::holds_alternative<SinValor>(var.contenido))
             return fallar(
                 mensaje("La función '{}' termina sin asignar valor a '{}'", {f.name, recortar(f.returnVar)}));
-        resultado = clonar_contenido(var.contenido);
-        if (const auto* valor = std::get_if<Valor>(&resultado)) {
+        if (const auto* valor = std::get_if<Valor>(&var.contenido)) {
             RegistroTraza r;
             r.forma = RegistroTraza::Forma::Retornar;
             r.tipo = TipoTraza::Llamada;
@@ -906,6 +906,9 @@ ResultadoEjecucion<Contenido> llamar_funcion(Interprete& it, std::size_t funcion
             r.valor = citar_en_traza(*valor);
             enviar_traza(it, std::move(r));
         }
+        // Its frame goes now: the value leaves it rather than being copied
+        // (an array stays shared either way).
+        resultado = std::move(var.contenido);
     }
     it.pila.pop_back();
     it.bloque_actual = llamador;

@@ -32,9 +32,11 @@ inline constexpr std::size_t TRAZAS_RETENIDAS = 5000;
 std::size_t presupuesto_memoria();
 void fijar_presupuesto_memoria(std::size_t bytes);
 
-// What a run's thread may allocate past the bound that the checks between
-// steps hold before the allocation itself is refused: a single step (one
-// copy, one join) runs at most this far past it. 8 MiB of a GiB.
+// How far past the run's bound a step may take the process before the run
+// ends at its next check. No allocation is refused as it is made (the
+// ceiling, TechoMemoria, only notes it): each large block and each copy of a
+// text a step makes is charged before it is made, so what passes the bound
+// is only what escapes those charges between two checks. 8 MiB of a GiB.
 inline std::size_t margen_techo() { return presupuesto_memoria() / 128; }
 
 }  // namespace tolvani

@@ -37,8 +37,10 @@ public:
     void marcar_agotado() { agotado_.store(true, std::memory_order_release); }
 
     // The live bytes (memoria_viva) past which the run fails with "Memoria
-    // insuficiente…", looked at between steps and inside long ones; its
-    // thread may allocate margen_techo() beyond it, no more. Set before the run
+    // insuficiente…", looked at between steps and inside long ones; a step
+    // that would make a large block past it is refused before it does, and
+    // what a step makes uncharged takes the process margen_techo() beyond it
+    // at most before the run ends. Set before the run
     // starts (SIZE_MAX until then: the session sets the run's budget from
     // what the process holds as it starts).
     std::size_t limite_memoria() const { return limite_memoria_; }

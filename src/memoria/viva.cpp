@@ -334,17 +334,15 @@ bool residente_excedida(std::size_t aparte) {
     return sumar_tope(ahora, aparte) > limite;
 }
 
-TechoMemoria::TechoMemoria(std::size_t techo) : anterior_(t_techo), rebasado_antes_(t_rebasado) {
+TechoMemoria::TechoMemoria(std::size_t techo) {
     t_techo = techo;
     t_rebasado = false;
 }
 
 TechoMemoria::~TechoMemoria() {
-    t_techo = anterior_;
-    t_rebasado = rebasado_antes_;
+    t_techo = SIZE_MAX;
+    t_rebasado = false;
 }
-
-bool TechoMemoria::rebasado() const { return t_rebasado; }
 
 bool techo_rebasado() { return t_rebasado; }
 

@@ -2,7 +2,8 @@
 // and delete hand them out and take them back (the allocator's own size of
 // each block), so that a run or a request is held to its memory whatever
 // the shape of what it builds. The estimates of each structure stay as the
-// early, precise refusals; this count is the bound none can pass.
+// early, precise refusals; this count is the bound none can pass by more
+// than one step's margin, as the work ends at its next look at it.
 #pragma once
 
 #include <cstddef>
@@ -100,22 +101,17 @@ inline constexpr std::size_t UMBRAL_BLOQUE_APARTE = std::size_t{256} << 10;
 // container half copied is undefined behaviour), so the thread's own checks
 // end it at their next look (techo_rebasado). Large steps are refused by
 // their charges before they allocate; the ceiling catches whatever else
-// grows past the bound between two checks.
+// grows past the bound between two checks. One at a time on a thread: when
+// it goes, the thread has none.
 class TechoMemoria {
 public:
     explicit TechoMemoria(std::size_t techo);
     ~TechoMemoria();
     TechoMemoria(const TechoMemoria&) = delete;
     TechoMemoria& operator=(const TechoMemoria&) = delete;
-
-    // Whether an allocation passed the ceiling while it stood.
-    bool rebasado() const;
-
-private:
-    std::size_t anterior_;
-    bool rebasado_antes_;
 };
-// The same for the calling thread's ceiling in force (false without one).
+// Whether an allocation of the calling thread passed its ceiling while it
+// stood (false without one).
 bool techo_rebasado();
 
 }  // namespace tolvani

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "../ejecucion/ayuda_sesion.hpp"
 #include "modelo/pico_en_hijo.hpp"
@@ -247,6 +250,58 @@ TEST_F(Memoria, LoQueNingunCargoVeTambienAcotaLaEjecucion) {
     ASSERT_GE(crecimiento, 0) << "the run did not end with the memory error";
     // The budget, and room for the thread's stack and the allocator's own.
     EXPECT_LE(static_cast<std::size_t>(crecimiento) * 1024, PRESUPUESTO + PRESUPUESTO / 2) << crecimiento << " KiB";
+}
+
+// A text passed to a function is the argument's own value, charged as it
+// was made, and the function's result leaves its frame as it is: neither is
+// copied again before it is held. Each was, with no charge, and took the
+// process a whole text past the run's bound, further than any step may pass
+// it (margen_techo); the run then ended "Memoria insuficiente…" on the
+// call. Main holds a text of 8 MiB and an array of 20 MiB, some 36 MiB
+// with what the run keeps besides, under a bound of 48 MiB: the argument
+// fits, a second copy of it does not. With an array of 26 MiB the argument
+// itself no longer fits, and the call is refused before it is made.
+// Windowless, so that no pause's snapshot of the frames refuses first.
+TEST_F(Memoria, UnaLlamadaNoCopiaSuArgumentoNiSuResultado) {
+    constexpr std::size_t MiB = std::size_t{1} << 20;
+    constexpr std::size_t LIMITE = 48 * MiB;
+    fijar_presupuesto_memoria(128 * MiB);  // its estimates stay out of the way
+    const Param p{"p", TipoDato::String, false};
+    const std::vector<Funcion> funciones{funcion("P", {p}, TipoRetorno::None, "", {}),
+                                         funcion("D", {p}, TipoRetorno::String, "p", {})};
+    struct Caso {
+        const char* nombre;
+        std::size_t arreglo;  // MiB of Main's array
+        Bloque llamada;
+        const char* salida;  // nullptr: the call fails on its block
+    };
+    const Caso casos[] = {
+        {"un texto pasado a un procedimiento", 20, llamar("P", "s"), ""},
+        {"un texto pasado y devuelto", 20, escribir("len(D(s))"), "8388608"},
+        {"un argumento que no cabe", 26, llamar("P", "s"), nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        std::vector<Bloque> cuerpo = texto_de(23);
+        cuerpo.push_back(declarar("a", TipoDato::Integer, std::to_string(c.arreglo * MiB / sizeof(Elemento))));
+        cuerpo.push_back(c.llamada);
+        const auto compartido = std::make_shared<const Programa>(programa(std::move(cuerpo), funciones));
+        const std::size_t antes = memoria_viva();
+        const LimiteProceso limite(antes + LIMITE, SIZE_MAX);
+        reiniciar_pico_memoria();
+        Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
+        correr(s);
+        if (c.salida) {
+            EXPECT_EQ(s.estado, EstadoSesion::Finalizado) << (s.error ? s.error->mensaje : "");
+            EXPECT_EQ(lineas(s, TipoLinea::Salida),
+                      *c.salida ? std::vector<std::string>{c.salida} : std::vector<std::string>{});
+        } else {
+            ASSERT_EQ(s.estado, EstadoSesion::ConError);
+            EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
+            EXPECT_EQ(s.error->bloque, c.llamada.id);
+        }
+        EXPECT_LE(pico_memoria(), antes + LIMITE + margen_techo()) << (pico_memoria() - antes) / 1024 << " KiB";
+    }
 }
 
 // A text built by appending: each line of the trace quotes the text as it

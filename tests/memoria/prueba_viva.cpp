@@ -72,7 +72,7 @@ TEST(MemoriaViva, ElTechoAnotaSinRehusarYSoloEnSuHilo) {
             const TechoMemoria techo(memoria_viva() + 4 * MiB);
             {
                 std::string pequeno(MiB, 'a');  // under the ceiling
-                antes = techo.rebasado() || techo_rebasado();
+                antes = techo_rebasado();
             }
             try {
                 std::string grande(16 * MiB, 'b');
@@ -83,7 +83,7 @@ TEST(MemoriaViva, ElTechoAnotaSinRehusarYSoloEnSuHilo) {
             void* p = ::operator new(16 * MiB, std::nothrow);
             sin_excepcion = p != nullptr;
             ::operator delete(p);
-            anotado = techo.rebasado() && techo_rebasado();
+            anotado = techo_rebasado();
             // Another thread, with no ceiling of its own, notes nothing.
             std::thread([&] {
                 std::string grande(16 * MiB, 'd');
@@ -112,7 +112,7 @@ TEST(MemoriaViva, ElBloqueDeUnArregloSeCuentaYPasaElTecho) {
         void* p = reservar_bloque(4 * MiB, 8);
         ASSERT_NE(p, nullptr);
         EXPECT_GE(memoria_viva(), antes + 32 * MiB);
-        anotado = techo.rebasado();
+        anotado = techo_rebasado();
         liberar_bloque(p);
     }
     EXPECT_TRUE(anotado);
