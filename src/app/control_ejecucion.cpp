@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "app/cache_validacion.hpp"
+#include "diagrama/diagrama.hpp"
 #include "ejecucion/presupuesto.hpp"
 #include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
@@ -20,6 +21,22 @@ using std::chrono::milliseconds;
 constexpr std::uint64_t TRAMO_INICIAL = 1;
 // A chunk grows at most this much over the one before it.
 constexpr std::uint64_t CRECIMIENTO_TRAMO = 4;
+// How long each hand-over of a step back's replay should last: far within
+// the bound of one hand-over (TIEMPO_PASO_EDITOR) when the pace slows
+// within a chunk, as the run's own hand-overs were; and each ends at a pause
+// whose variables are taken, so it stops no more often than a run at
+// "Instantáneo" (every TRAMO_MAXIMO at least).
+constexpr milliseconds TRAMO_REPASO{20};
+
+// The next chunk after one of `tramo` steps that did `hechos` in `duro`: as
+// many as that pace fits in `objetivo`, at least one, and at most
+// CRECIMIENTO_TRAMO times `tramo` (as much when the clock did not move).
+std::uint64_t siguiente_tramo(std::uint64_t tramo, std::uint64_t hechos, Duracion duro, Duracion objetivo) {
+    std::uint64_t siguiente = tramo * CRECIMIENTO_TRAMO;
+    if (hechos > 0 && duro.count() > 0)
+        siguiente = static_cast<std::uint64_t>(static_cast<long double>(hechos) * objetivo.count() / duro.count());
+    return std::clamp<std::uint64_t>(siguiente, 1, tramo * CRECIMIENTO_TRAMO);
+}
 
 const Funcion* funcion_por_id(const Programa& p, std::string_view id) {
     for (const Funcion& f : p.functions)
@@ -86,14 +103,7 @@ void rafaga(Aplicacion& app) {
         }
         const Instante ahora = app.ahora();
         if (ahora >= limite) return;
-        const std::uint64_t hechos = s.pasos - antes;
-        const Duracion duro = ahora - t;
-        const Duracion objetivo = std::min<Duracion>(limite - ahora, TRAMO_MAXIMO);
-        std::uint64_t siguiente = tramo * CRECIMIENTO_TRAMO;
-        if (hechos > 0 && duro.count() > 0) {
-            siguiente = static_cast<std::uint64_t>(static_cast<long double>(hechos) * objetivo.count() / duro.count());
-        }
-        tramo = std::clamp<std::uint64_t>(siguiente, 1, tramo * CRECIMIENTO_TRAMO);
+        tramo = siguiente_tramo(tramo, s.pasos - antes, ahora - t, std::min<Duracion>(limite - ahora, TRAMO_MAXIMO));
         t = ahora;
     }
 }
@@ -214,21 +224,63 @@ bool iniciar_ejecucion(Aplicacion& app) {
     return true;
 }
 
-void paso_atras(Aplicacion& app) {
-    app.corriendo = false;
-    if (!app.sesion || app.sesion->pasos < 2) return;
-    const Sesion& vieja = *app.sesion;
+namespace {
+
+// The run `vieja` replayed into a new one up to step `meta`, or to where the
+// replay stops short of it. The pauses on the way take no variables (the run
+// may have passed them in a batch that took none), in chunks timed as the
+// run's, so that no hand-over lasts longer than its did. With `previa`, the
+// last step is taken alone: the pause before it keeps its variables, which
+// the Variables panel marks the changes against.
+Sesion repetir_hasta(Aplicacion& app, const Sesion& vieja, std::uint64_t meta, bool previa) {
     Sesion nueva = iniciar_sesion(clonar_programa(vieja.programa), vieja.semilla, vieja.funcion_inicial, plazo_editor());
-    const std::uint64_t meta = vieja.pasos - 1;
+    const std::uint64_t sin_vistas = previa ? meta - 1 : meta;
     std::size_t siguiente = 0;
+    std::uint64_t tramo = TRAMO_INICIAL;
     while (nueva.pasos < meta) {
-        if (nueva.estado == EstadoSesion::EnPausa) {
-            avanzar_lote(nueva, meta - nueva.pasos, nullptr);
+        if (nueva.estado == EstadoSesion::EnPausa && nueva.pasos < sin_vistas) {
+            const Instante t = app.ahora();
+            const std::uint64_t antes = nueva.pasos;
+            avanzar_sesion_sin_vistas(nueva, std::min(tramo, sin_vistas - nueva.pasos));
+            tramo = siguiente_tramo(tramo, nueva.pasos - antes, app.ahora() - t, TRAMO_REPASO);
+        } else if (nueva.estado == EstadoSesion::EnPausa) {
+            avanzar_sesion(nueva);
         } else if (nueva.estado == EstadoSesion::EsperandoEntrada && siguiente < vieja.entradas.size()) {
             enviar_entrada(nueva, vieja.entradas[siguiente++]);
         } else {
             break;
         }
+    }
+    return nueva;
+}
+
+}  // namespace
+
+void paso_atras(Aplicacion& app) {
+    app.corriendo = false;
+    if (!app.sesion || app.sesion->pasos < 2) return;
+    const Sesion& vieja = *app.sesion;
+    const std::uint64_t meta = vieja.pasos - 1;
+    Sesion nueva = repetir_hasta(app, vieja, meta, true);
+    if (termino(nueva) && nueva.pasos + 2 >= meta) {
+        // The variables of two pauses the run may have passed without taking
+        // any can be more than its memory holds; the target's alone, less.
+        nueva = Sesion();
+        nueva = repetir_hasta(app, vieja, meta, false);
+    }
+    if (termino(nueva)) {
+        // The run passed that step: a replay that did not reach it says why
+        // and leaves the run as it was, rather than show a failure where the
+        // program never failed.
+        std::string motivo = nueva.error ? nueva.error->mensaje : "la ejecución terminó antes";
+        if (nueva.error) {
+            const std::string leyenda = leyenda_punto(nueva.programa, nueva.error->bloque);
+            if (!leyenda.empty()) motivo += rellenar(" en «{}»", {acortar_caracteres(leyenda, 34)});
+        }
+        mostrar_aviso(app, rellenar("No se pudo dar el paso atrás al paso {}: {}", {std::to_string(meta), motivo}),
+                      TipoAviso::Error);
+        app.memoria_por_devolver = true;
+        return;
     }
     app.sesion = std::move(nueva);
     app.memoria_por_devolver = true;

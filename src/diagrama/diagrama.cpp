@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "diagrama/colores.hpp"
+#include "modelo/arbol.hpp"
 #include "texto/texto.hpp"
 
 namespace tolvani {
@@ -281,6 +282,15 @@ FormaCaja forma_de(IndiceTipo t) {
 
 std::string id_inicio(const IdBloque& funcion) { return funcion + ":start"; }
 std::string id_fin(const IdBloque& funcion) { return funcion + ":end"; }
+
+std::string leyenda_punto(const Programa& p, std::string_view id) {
+    if (const Bloque* b = buscar_bloque_en_programa(p.functions, id)) return texto_bloque(*b);
+    for (const Funcion& f : p.functions) {
+        if (id == id_inicio(f.id)) return encabezado(f);
+        if (id == id_fin(f.id)) return pie(f);
+    }
+    return std::string();
+}
 
 ListaDiagrama diagramar_lista(const std::vector<Bloque>& bloques, const std::optional<IdBloque>& padre,
                               Rama rama, const MedidorTexto& medidor) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "diagrama/colores.hpp"
+#include "diagrama/diagrama.hpp"
 #include "estilo/tema.hpp"
 #include "estilo/texto_acotado.hpp"
 #include "estilo/texto_atajo.hpp"
@@ -137,14 +138,9 @@ std::string texto_pendiente(const SolicitudEntrada& s) {
 
 std::optional<std::string> origen_linea(const Programa& programa, const LineaConsola& l) {
     if (!l.bloque) return std::nullopt;
-    for (const Funcion& f : programa.functions) {
-        if (const Bloque* b = buscar_bloque(f.body, *l.bloque)) {
-            const std::string leyenda = texto_bloque(*b);
-            if (leyenda.empty()) return std::nullopt;
-            return rellenar("en «{}» · paso {}", {acortar_caracteres(leyenda, 34), texto_numero(l.paso)});
-        }
-    }
-    return std::nullopt;
+    const std::string leyenda = leyenda_punto(programa, *l.bloque);
+    if (leyenda.empty()) return std::nullopt;
+    return rellenar("en «{}» · paso {}", {acortar_caracteres(leyenda, 34), texto_numero(l.paso)});
 }
 
 namespace {

@@ -646,6 +646,64 @@ TEST_F(Ejecutar, PasoAtrasSeDetieneCuandoSeAcabanLasRespuestasGrabadas) {
     EXPECT_TRUE(sesion().entradas.empty());
 }
 
+// Main doubles a text to 64 KiB, then crece(t) calls itself with t & t
+// until t reaches 2 MiB, then with t & "y" until the memory runs out.
+Programa crece_sin_fin() {
+    Funcion crece = funcion("crece", {Param{"t", TipoDato::String, false}}, TipoRetorno::None, "",
+                            {si("len(t) < 2097152", {llamar("crece", "t & t")}, {llamar("crece", "t & \"y\"")})});
+    return programa({declarar("s", TipoDato::String), declarar("k"), asignar("s", "\"x\""),
+                     para("k", "1", "16", "1", {asignar("s", "s & s")}), llamar("crece", "s")},
+                    {crece});
+}
+
+// A run at "Instantáneo" passes most pauses inside a batch, taking no
+// variables there, until its memory runs out. Stepping back reaches the
+// steps it passed (the replay takes variables only where it stops, so it
+// holds no more than the run did); where even those do not fit, it says so
+// and the run stays as it was.
+TEST_F(Ejecutar, PasoAtrasTrasQuedarseSinMemoriaEnInstantaneo) {
+    struct Caso {
+        const char* nombre;
+        std::size_t presupuesto;
+        bool alcanza;
+    };
+    for (const Caso& c : {Caso{"alcanza", 82u << 20, true}, Caso{"no cabe", 56u << 20, false}}) {
+        SCOPED_TRACE(c.nombre);
+        const MemoriaAcotada memoria(c.presupuesto);
+        cargar(crece_sin_fin());
+        app().aviso.reset();
+        app().ajustes.velocidad = INDICE_INSTANTANEO;
+        correr_o_continuar(app());
+        correr_hasta_parar();
+        ASSERT_EQ(sesion().estado, EstadoSesion::ConError);
+        ASSERT_EQ(sesion().error->mensaje, "Memoria insuficiente para continuar la ejecución");
+        const std::uint64_t n = sesion().pasos;
+        const ErrorSesion error = *sesion().error;
+        if (c.alcanza) {
+            for (std::uint64_t atras = 1; atras <= 2; ++atras) {
+                paso_atras(app());
+                ASSERT_EQ(sesion().estado, EstadoSesion::EnPausa) << sesion().error->mensaje << " en "
+                                                                   << sesion().error->bloque;
+                EXPECT_EQ(sesion().pasos, n - atras);
+                EXPECT_FALSE(sesion().pila_actual.empty());
+            }
+            EXPECT_EQ(aviso(), "");
+        } else {
+            paso_atras(app());
+            EXPECT_EQ(sesion().estado, EstadoSesion::ConError);
+            EXPECT_EQ(sesion().pasos, n);
+            EXPECT_EQ(sesion().error, error);
+            EXPECT_EQ(aviso().rfind("No se pudo dar el paso atrás al paso " + std::to_string(n - 1) +
+                                        ": Memoria insuficiente para continuar la ejecución",
+                                    0),
+                      0u)
+                << aviso();
+            ASSERT_TRUE(app().aviso);
+            EXPECT_EQ(app().aviso->tipo, TipoAviso::Error);
+        }
+    }
+}
+
 // ---- Starting: reachable functions, findings, targets, seeds ----
 
 struct CasoAlcance {

@@ -287,6 +287,19 @@ TEST(Consola, OrigenDeUnaLineaDeError) {
     EXPECT_FALSE(origen_linea(p, l));  // block deleted since
     l.bloque.reset();
     EXPECT_FALSE(origen_linea(p, l));
+
+    // A function's terminals are named as the canvas shows them.
+    Funcion crece;
+    crece.id = "fcrece01";
+    crece.name = "crece";
+    crece.params = {Param{"t", TipoDato::String, false}};
+    p.functions.push_back(crece);
+    l.bloque = "fcrece01:start";
+    EXPECT_EQ(origen_linea(p, l), "en «crece(t)» · paso 7");
+    l.bloque = "fcrece01:end";
+    EXPECT_EQ(origen_linea(p, l), "en «Fin» · paso 7");
+    l.bloque = "fcrece01:otro";
+    EXPECT_FALSE(origen_linea(p, l));
 }
 
 TEST(Texto, AcortarCuentaCaracteres) {
