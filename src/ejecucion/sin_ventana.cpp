@@ -35,10 +35,11 @@ std::string cabeza_traza(std::uint64_t paso, std::string_view funcion, std::size
 
 }  // namespace
 
-std::string texto_traza(const EntradaTraza& e) {
+std::string texto_traza(const EntradaTraza& e, CitasPrograma* citas) {
     std::string corto;
-    std::string linea = cabeza_traza(e.paso, citar_programa_en_traza(e.funcion(), corto), e.largo_texto());
-    e.escribir_texto(linea);
+    const std::string_view funcion = citas ? citas->citar(e.funcion()) : citar_programa_en_traza(e.funcion(), corto);
+    std::string linea = cabeza_traza(e.paso, funcion, e.largo_texto(citas));
+    e.escribir_texto(linea, citas);
     return linea;
 }
 
@@ -119,12 +120,15 @@ nlohmann::json reporte(S& sesion, std::size_t usadas, Cota* cota) {
         consola.push_back({{"texto", std::move(texto)}, {"tipo", texto_tipo_linea(l.tipo)}});
     }
     nlohmann::json traza = nlohmann::json::array();
+    // The lines quote the texts of the program copy the session keeps: a
+    // name of megabytes is counted once, not at every line that quotes it.
+    CitasPrograma citas;
     for (auto& e : sesion.traza) {
-        // A line may quote names of megabytes, each counted to give its
-        // length: a few hundred lines between two looks at the clock could
-        // take seconds. There are at most MAX_TRAZA of them.
+        // A line may quote a name of megabytes, counted the first time: a
+        // few hundred lines between two looks at the clock could take
+        // seconds. There are at most MAX_TRAZA of them.
         if (cota) cota->mirar_reloj();
-        traza.push_back(texto_traza(e));
+        traza.push_back(texto_traza(e, &citas));
         if constexpr (Soltar) e.soltar();
     }
 

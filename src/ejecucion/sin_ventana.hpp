@@ -54,8 +54,10 @@ enum class TipoLinea : std::uint8_t;
 const char* texto_tipo_linea(TipoLinea t);
 
 // "{:03} {} · {}" of a trace entry (step zero-padded to at least three
-// digits, function, text), its text written straight into the line.
+// digits, function, text), its text written straight into the line. With
+// `citas`, the program's long texts are quoted through it.
 class EntradaTraza;
-std::string texto_traza(const EntradaTraza& e);
+class CitasPrograma;
+std::string texto_traza(const EntradaTraza& e, CitasPrograma* citas = nullptr);
 
 }  // namespace tolvani
