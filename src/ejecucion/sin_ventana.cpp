@@ -174,7 +174,6 @@ nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota
     try {
         return reporte<true>(sesion, usadas, cota);
     } catch (const CotaAgotada& e) {
-        if (e.motivo() != CotaAgotada::Motivo::Memoria) throw;
         // What it had written of the report is gone with the unwinding;
         // what it had not taken yet goes too, before the short one is made.
         const std::string bloque = bloque_donde_termino(sesion);
@@ -182,7 +181,7 @@ nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota
         sesion.traza.clear();
         sesion.pila_actual.clear();
         sesion.pila_anterior.clear();
-        return reporte_sin_memoria(bloque, sesion.pasos, usadas);
+        return reporte_corto(bloque, sesion.pasos, usadas, mensaje_de_corte(e));
     }
 }
 
@@ -192,10 +191,16 @@ std::string bloque_donde_termino(const Sesion& sesion) {
     return sesion.traza.empty() ? std::string() : sesion.traza.back().bloque();
 }
 
-nlohmann::json reporte_sin_memoria(const std::string& bloque, std::uint64_t pasos, std::size_t usadas) {
+std::string mensaje_de_corte(const CotaAgotada& e) {
+    // Out of memory, the run says what a step that runs out says.
+    return e.motivo() == CotaAgotada::Motivo::Memoria ? std::string(MENSAJE_SIN_MEMORIA) : e.mensaje();
+}
+
+nlohmann::json reporte_corto(const std::string& bloque, std::uint64_t pasos, std::size_t usadas,
+                             const std::string& mensaje) {
     return {{"consola", nlohmann::json::array()},
             {"entradas_usadas", usadas},
-            {"error", {{"bloque", bloque}, {"mensaje", MENSAJE_SIN_MEMORIA}}},
+            {"error", {{"bloque", bloque}, {"mensaje", mensaje}}},
             {"estado", "error"},
             {"pasos", pasos},
             {"pide", nullptr},
