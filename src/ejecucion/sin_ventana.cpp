@@ -124,9 +124,8 @@ nlohmann::json reporte(S& sesion, std::size_t usadas, Cota* cota) {
     // name of megabytes is counted once, not at every line that quotes it.
     CitasPrograma citas;
     for (auto& e : sesion.traza) {
-        // A line may quote a name of megabytes, counted the first time: a
-        // few hundred lines between two looks at the clock could take
-        // seconds. There are at most MAX_TRAZA of them.
+        // The first line to quote a name of megabytes counts it: each line
+        // looks at the clock. There are at most MAX_TRAZA of them.
         if (cota) cota->mirar_reloj();
         traza.push_back(texto_traza(e, &citas));
         if constexpr (Soltar) e.soltar();

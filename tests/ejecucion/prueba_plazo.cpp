@@ -209,9 +209,9 @@ TEST(PlazoDelReporte, ElReporteYSuCorteMiranElPlazo) {
     EXPECT_EQ(grande, copia);
 }
 
-// A trace line may quote names of megabytes, each counted to tell its length,
-// so a few hundred of them can take seconds: the report looks at the clock at
-// every trace line, and a short trace past its time stops too.
+// A trace line may quote names of megabytes, the first to quote one counting
+// it: the report looks at the clock at every trace line, and a short trace
+// past its time gives the short report too.
 TEST(PlazoDelReporte, CadaLineaDeLaTrazaMiraElPlazo) {
     Sesion s = iniciar_sesion(programa({declarar("k"), para("k", "1", "3", "1", {escribir("k")})}), 1);
     correr_en_lotes(s);

@@ -21,6 +21,7 @@
 #include "interprete/memoria.hpp"
 #include "memoria/viva.hpp"
 #include "modelo/cota.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 namespace {
