@@ -256,7 +256,7 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
     // The report and its cut stay within the request's memory, and within
     // its time but for GRACIA_RESPUESTA less what the reply keeps for itself:
     // a run its deadline stopped still gets its report, answered in time all
-    // the same.
+    // the same; one that does not fit them is the short one.
     Cota cota(p.fin() + (GRACIA_RESPUESTA - RESERVA_RESPUESTA), p.tiempo(), p.memoria_total(), p.limite_vivo());
     std::string termino;
     std::uint64_t pasos = 0;
@@ -271,11 +271,12 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
         // copies the run's texts, however late that thread gets the CPU.
         sesion.cerrar();
         devolver_lo_libre();
-        // Stopped inside a step, the run names that step's block.
+        // Stopped inside a step, the run names that step's block; a short
+        // report names the same block the whole one would.
         const std::string ultimo = sesion.error              ? sesion.error->bloque
                                    : sesion.traza.empty() ? std::string()
                                                           : sesion.traza.back().bloque();
-        termino = bloque_donde_termino(sesion);
+        termino = agotado ? ultimo : bloque_donde_termino(sesion);
         pasos = sesion.pasos;
         entradas_usadas = usadas;
         reporte = reporte_de_sesion(std::move(sesion), usadas, &cota);
@@ -290,11 +291,10 @@ json ejecutar_con_presupuesto(const std::shared_ptr<const Programa>& programa, c
     try {
         t = acotar_json(reporte, maximo, &cota);
     } catch (const CotaAgotada& e) {
-        if (e.motivo() != CotaAgotada::Motivo::Memoria) throw;
-        // Measuring or cutting it found no room left: a run that started
-        // still ends as a run.
+        // Measuring or cutting it found no room or no time left: a run that
+        // started still ends as a run.
         reporte = json();
-        reporte = reporte_sin_memoria(termino, pasos, entradas_usadas);
+        reporte = reporte_corto(termino, pasos, entradas_usadas, mensaje_de_corte(e));
         t = tamano_json(reporte);
     }
     if (tamano) *tamano = t;

@@ -35,10 +35,11 @@ std::string cabeza_traza(std::uint64_t paso, std::string_view funcion, std::size
 
 }  // namespace
 
-std::string texto_traza(const EntradaTraza& e) {
+std::string texto_traza(const EntradaTraza& e, CitasPrograma* citas) {
     std::string corto;
-    std::string linea = cabeza_traza(e.paso, citar_programa_en_traza(e.funcion(), corto), e.largo_texto());
-    e.escribir_texto(linea);
+    const std::string_view funcion = citas ? citas->citar(e.funcion()) : citar_programa_en_traza(e.funcion(), corto);
+    std::string linea = cabeza_traza(e.paso, funcion, e.largo_texto(citas));
+    e.escribir_texto(linea, citas);
     return linea;
 }
 
@@ -119,12 +120,14 @@ nlohmann::json reporte(S& sesion, std::size_t usadas, Cota* cota) {
         consola.push_back({{"texto", std::move(texto)}, {"tipo", texto_tipo_linea(l.tipo)}});
     }
     nlohmann::json traza = nlohmann::json::array();
+    // The lines quote the texts of the program copy the session keeps: a
+    // name of megabytes is counted once, not at every line that quotes it.
+    CitasPrograma citas;
     for (auto& e : sesion.traza) {
-        // A line may quote names of megabytes, each counted to give its
-        // length: a few hundred lines between two looks at the clock could
-        // take seconds. There are at most MAX_TRAZA of them.
+        // The first line to quote a name of megabytes counts it: each line
+        // looks at the clock. There are at most MAX_TRAZA of them.
         if (cota) cota->mirar_reloj();
-        traza.push_back(texto_traza(e));
+        traza.push_back(texto_traza(e, &citas));
         if constexpr (Soltar) e.soltar();
     }
 
@@ -170,7 +173,6 @@ nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota
     try {
         return reporte<true>(sesion, usadas, cota);
     } catch (const CotaAgotada& e) {
-        if (e.motivo() != CotaAgotada::Motivo::Memoria) throw;
         // What it had written of the report is gone with the unwinding;
         // what it had not taken yet goes too, before the short one is made.
         const std::string bloque = bloque_donde_termino(sesion);
@@ -178,7 +180,7 @@ nlohmann::json reporte_de_sesion(Sesion&& sesion, std::size_t usadas, Cota* cota
         sesion.traza.clear();
         sesion.pila_actual.clear();
         sesion.pila_anterior.clear();
-        return reporte_sin_memoria(bloque, sesion.pasos, usadas);
+        return reporte_corto(bloque, sesion.pasos, usadas, mensaje_de_corte(e));
     }
 }
 
@@ -188,10 +190,16 @@ std::string bloque_donde_termino(const Sesion& sesion) {
     return sesion.traza.empty() ? std::string() : sesion.traza.back().bloque();
 }
 
-nlohmann::json reporte_sin_memoria(const std::string& bloque, std::uint64_t pasos, std::size_t usadas) {
+std::string mensaje_de_corte(const CotaAgotada& e) {
+    // Out of memory, the run says what a step that runs out says.
+    return e.motivo() == CotaAgotada::Motivo::Memoria ? std::string(MENSAJE_SIN_MEMORIA) : e.mensaje();
+}
+
+nlohmann::json reporte_corto(const std::string& bloque, std::uint64_t pasos, std::size_t usadas,
+                             const std::string& mensaje) {
     return {{"consola", nlohmann::json::array()},
             {"entradas_usadas", usadas},
-            {"error", {{"bloque", bloque}, {"mensaje", MENSAJE_SIN_MEMORIA}}},
+            {"error", {{"bloque", bloque}, {"mensaje", mensaje}}},
             {"estado", "error"},
             {"pasos", pasos},
             {"pide", nullptr},

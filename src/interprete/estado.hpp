@@ -285,15 +285,32 @@ std::string citar_en_traza(const Valor& v);
 // quoted whole.
 inline constexpr std::size_t LARGO_CITA_PROGRAMA = 1000;
 std::string_view citar_programa_en_traza(std::string_view t, std::string& corto);
+// The same, each long text counted once: a loop's lines quote the same names
+// at every step, and counting the characters of a name of megabytes for each
+// line took minutes. A text is found by where its bytes are: only for texts
+// that stay as they are, where they are, while this lives (those of the run's
+// program copy). Not shared between threads.
+class CitasPrograma {
+public:
+    std::string_view citar(std::string_view t);
+
+private:
+    struct Cita {
+        std::size_t bytes = 0;  // of the text quoted (a check on the address)
+        std::optional<std::string> corta;  // none: quoted whole
+    };
+    std::unordered_map<const char*, Cita> citas_;
+};
 
 // Writes `valor` from `dato` if still pending.
 void preparar_registro(RegistroTraza& r);
 // The line's text (of any record, prepared or not), appended to `destino`
 // or on its own, and its length; the step's result when it has one (of a
 // prepared record).
-void escribir_registro(const RegistroTraza& r, std::string& destino);
+// With `citas`, the program's long texts are quoted through it.
+void escribir_registro(const RegistroTraza& r, std::string& destino, CitasPrograma* citas = nullptr);
 std::string texto_registro(const RegistroTraza& r);
-std::size_t largo_registro(const RegistroTraza& r);
+std::size_t largo_registro(const RegistroTraza& r, CitasPrograma* citas = nullptr);
 std::optional<std::string_view> resultado_registro(const RegistroTraza& r);
 // The id of the line's block (or terminal).
 std::string id_registro(const RegistroTraza& r);
@@ -323,9 +340,12 @@ public:
     const std::string& texto() const;  // what the step did
     const std::string& funcion() const;  // name of the function that ran the step
     std::string bloque() const { return id_registro(registro); }
-    // Appends the text to `destino`, without keeping it; its length.
-    void escribir_texto(std::string& destino) const;
-    std::size_t largo_texto() const { return texto_ ? texto_->size() : largo_registro(registro); }
+    // Appends the text to `destino`, without keeping it; its length. With
+    // `citas`, as escribir_registro.
+    void escribir_texto(std::string& destino, CitasPrograma* citas = nullptr) const;
+    std::size_t largo_texto(CitasPrograma* citas = nullptr) const {
+        return texto_ ? texto_->size() : largo_registro(registro, citas);
+    }
     // Lets go of the record's values and of the text kept: the text reads
     // empty from then on (for a reader that took it already).
     void soltar();

@@ -168,6 +168,10 @@ struct CacheInterprete {
     // Terminal ids of each function, by index.
     std::vector<std::string> inicios, fines;
 
+    // The quotes of the program's long texts in the trace lines this thread
+    // measures.
+    CitasPrograma citas;
+
     // Bodies of the functions called so far, by index, and what preparing
     // them was charged.
     std::vector<std::unique_ptr<CuerpoListo>> cuerpos;

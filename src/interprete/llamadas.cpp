@@ -70,11 +70,15 @@ std::string texto_dato(const RegistroTraza& r) {
     return r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : citar_en_traza(r.dato);
 }
 
-// Room for the shortened program texts of one line (two at most).
+// Room for the shortened program texts of one line (two at most), or the
+// quotes already made of them.
 struct Cortos {
+    CitasPrograma* citas = nullptr;
     std::string t[2];
     std::size_t n = 0;
-    std::string_view operator()(const std::string& texto) { return citar_programa_en_traza(texto, t[n++]); }
+    std::string_view operator()(const std::string& texto) {
+        return citas ? citas->citar(texto) : citar_programa_en_traza(texto, t[n++]);
+    }
 };
 
 // `hasta` holds the end value's text of a Para line while its pieces are
@@ -172,6 +176,19 @@ std::string_view citar_programa_en_traza(std::string_view t, std::string& corto)
     return corto;
 }
 
+std::string_view CitasPrograma::citar(std::string_view t) {
+    // A text of no more bytes than the bound is quoted whole, uncounted.
+    if (t.size() <= LARGO_CITA_PROGRAMA) return t;
+    Cita& c = citas_[t.data()];
+    if (c.bytes != t.size()) {
+        std::string corto;
+        const bool entera = citar_programa_en_traza(t, corto).data() == t.data();
+        c.bytes = t.size();
+        c.corta = entera ? std::nullopt : std::optional<std::string>(std::move(corto));
+    }
+    return c.corta ? std::string_view(*c.corta) : t;
+}
+
 namespace {
 bool tiene_resultado(const RegistroTraza& r) {
     using F = RegistroTraza::Forma;
@@ -227,9 +244,10 @@ void preparar_registro(RegistroTraza& r) {
     r.pendiente = false;
 }
 
-std::size_t largo_registro(const RegistroTraza& r) {
+std::size_t largo_registro(const RegistroTraza& r, CitasPrograma* citas) {
     std::string hasta, propio;
     Cortos cortos;
+    cortos.citas = citas;
     const Partes x = partes_de(r, hasta, propio, cortos, true);
     std::size_t n = 0;
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
@@ -238,9 +256,10 @@ std::size_t largo_registro(const RegistroTraza& r) {
     return n;
 }
 
-void escribir_registro(const RegistroTraza& r, std::string& destino) {
+void escribir_registro(const RegistroTraza& r, std::string& destino, CitasPrograma* citas) {
     std::string hasta, propio;
     Cortos cortos;
+    cortos.citas = citas;
     const Partes x = partes_de(r, hasta, propio, cortos);
     std::size_t n = destino.size();
     for (std::size_t k = 0; k < x.n; ++k) n += x.p[k].size();
@@ -461,7 +480,7 @@ void enviar_trazas_lote(Interprete& it, CacheInterprete& c) {
         t.anillo.resize(t.cuantas);  // it holds no other places (see below)
         for (std::size_t k = 0; k < t.cuantas; ++k) {
             auto& linea = t.anillo[(t.inicio + k) % t.cuantas];
-            anotar_traza(it, largo_registro(linea.registro));
+            anotar_traza(it, largo_registro(linea.registro, &c.citas));
             linea.tipo = linea.registro.tipo;
             linea.paso -= contadas;  // modulo 2^64, as the event says
         }
@@ -568,7 +587,8 @@ std::size_t bytes_trazas_retenidas(Interprete& it) {
     // The batch's lines are counted when it ends; until then, its kept
     // lines and as many of the older ones as the trace still keeps.
     std::size_t total = 0;
-    for (std::size_t k = 0; k < t.cuantas; ++k) total += largo_registro(t.anillo[(t.inicio + k) % t.anillo.size()].registro);
+    for (std::size_t k = 0; k < t.cuantas; ++k)
+        total += largo_registro(t.anillo[(t.inicio + k) % t.anillo.size()].registro, &c.citas);
     const std::size_t viejas = std::min(c.trazas.size(), TRAZAS_RETENIDAS - std::min(TRAZAS_RETENIDAS, t.cuantas));
     for (std::size_t k = 0; k < viejas; ++k) total += c.trazas[c.trazas.size() - 1 - k];
     return total;
@@ -617,7 +637,7 @@ void enviar_traza(Interprete& it, RegistroTraza&& r) {
     }
     auto& t = c.traza_lote;
     if (!t.activa) {
-        anotar_traza(it, largo_registro(r));
+        anotar_traza(it, largo_registro(r, &c.citas));
         // Published with the next pause (or whatever stops the run next), so a
         // step costs the controller one hand-off.
         evento::Traza e;

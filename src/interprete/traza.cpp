@@ -21,9 +21,9 @@ const std::string& EntradaTraza::texto() const {
     return *texto_;
 }
 
-void EntradaTraza::escribir_texto(std::string& destino) const {
+void EntradaTraza::escribir_texto(std::string& destino, CitasPrograma* citas) const {
     if (texto_) destino += *texto_;
-    else escribir_registro(registro, destino);
+    else escribir_registro(registro, destino, citas);
 }
 
 const std::string& EntradaTraza::funcion() const {

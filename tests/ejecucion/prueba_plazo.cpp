@@ -4,6 +4,7 @@
 // rather than timed, so nothing here depends on the machine's speed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "ejecucion/presupuesto.hpp"
 #include "ejecucion/sin_ventana.hpp"
 #include "interprete/interno.hpp"
+#include "modelo/cota.hpp"
+#include "texto/texto.hpp"
 
 namespace tolvani {
 namespace {
@@ -174,6 +177,15 @@ TEST(PlazoEnUnPaso, ElPlazoPorEntregaEmpiezaConCadaOrden) {
 namespace tolvani {
 namespace {
 
+// The short report of a run whose report its deadline cut: its state and
+// the deadline's message, nothing of what it wrote.
+void esperar_reporte_corto(const nlohmann::json& r, std::chrono::milliseconds tiempo) {
+    EXPECT_EQ(r["estado"], "error");
+    EXPECT_EQ(r["error"]["mensaje"], mensaje_tiempo_agotado(tiempo));
+    EXPECT_TRUE(r["consola"].empty()) << "the report was made whole";
+    EXPECT_TRUE(r["traza"].empty()) << "the report was made whole";
+}
+
 // The report of a run and its cut to the reply are made within the request's
 // time too: a report of thousands of lines whose time is up stops, rather
 // than answering long after its line's deadline.
@@ -183,7 +195,7 @@ TEST(PlazoDelReporte, ElReporteYSuCorteMiranElPlazo) {
     ASSERT_EQ(s.estado, EstadoSesion::Finalizado);
     const auto vencida = [] { return Cota(Cota::Reloj::now() - std::chrono::seconds(1), std::chrono::seconds(60), SIZE_MAX); };
     Cota c = vencida();
-    EXPECT_THROW(reporte_de_sesion(std::move(s), 0, &c), CotaAgotada);
+    esperar_reporte_corto(reporte_de_sesion(std::move(s), 0, &c), std::chrono::seconds(60));
     nlohmann::json grande = nlohmann::json::array();
     for (int i = 0; i < 3000; ++i) grande.push_back("linea");
     c = vencida();
@@ -197,9 +209,9 @@ TEST(PlazoDelReporte, ElReporteYSuCorteMiranElPlazo) {
     EXPECT_EQ(grande, copia);
 }
 
-// A trace line may quote names of megabytes, each counted to tell its length,
-// so a few hundred of them can take seconds: the report looks at the clock at
-// every trace line, and a short trace past its time stops too.
+// A trace line may quote names of megabytes, the first to quote one counting
+// it: the report looks at the clock at every trace line, and a short trace
+// past its time gives the short report too.
 TEST(PlazoDelReporte, CadaLineaDeLaTrazaMiraElPlazo) {
     Sesion s = iniciar_sesion(programa({declarar("k"), para("k", "1", "3", "1", {escribir("k")})}), 1);
     correr_en_lotes(s);
@@ -207,7 +219,7 @@ TEST(PlazoDelReporte, CadaLineaDeLaTrazaMiraElPlazo) {
     ASSERT_FALSE(s.traza.empty());
     ASSERT_LT(s.traza.size() + s.consola.size(), Cota::PASOS_RELOJ);
     Cota c(Cota::Reloj::now() - std::chrono::seconds(1), std::chrono::seconds(60), SIZE_MAX);
-    EXPECT_THROW(reporte_de_sesion(std::move(s), 0, &c), CotaAgotada);
+    esperar_reporte_corto(reporte_de_sesion(std::move(s), 0, &c), std::chrono::seconds(60));
 }
 
 // The console alone is held to the request's bounds as the report copies it:
@@ -218,48 +230,45 @@ TEST(PlazoDelReporte, LaConsolaMiraElPlazoYLaMemoria) {
     struct Caso {
         const char* que;
         Cota cota;
-        CotaAgotada::Motivo motivo;
+        std::string mensaje;
     };
     const auto ahora = Cota::Reloj::now();
     Caso casos[] = {
         {"su tiempo pasó", Cota(ahora - std::chrono::seconds(1), std::chrono::seconds(60), SIZE_MAX),
-         CotaAgotada::Motivo::Tiempo},
+         mensaje_tiempo_agotado(std::chrono::seconds(60))},
         // The process already holds more than the request may.
         {"su memoria pasó", Cota(ahora + std::chrono::hours(1), std::chrono::hours(1), SIZE_MAX, 1),
-         CotaAgotada::Motivo::Memoria},
+         MENSAJE_SIN_MEMORIA},
     };
     for (Caso& c : casos) {
         SCOPED_TRACE(c.que);
         Sesion s;
         for (int i = 0; i < 3000; ++i) s.consola.push_back({"linea " + std::to_string(i), "b1", std::nullopt, 1});
         ASSERT_TRUE(s.traza.empty());
-        try {
-            const nlohmann::json r = reporte_de_sesion(std::move(s), 0, &c.cota);
-            // Past its memory the report is the short one of a run that
-            // ran out (a run that started still ends as a run).
-            EXPECT_EQ(c.motivo, CotaAgotada::Motivo::Memoria) << "the report was made whole";
-            EXPECT_EQ(r["estado"], "error");
-            EXPECT_TRUE(r["consola"].empty()) << "the report was made whole";
-        } catch (const CotaAgotada& e) {
-            EXPECT_EQ(e.motivo(), c.motivo);
-        }
+        // Past either bound the report is the short one that says which (a
+        // run that started still ends as a run).
+        const nlohmann::json r = reporte_de_sesion(std::move(s), 0, &c.cota);
+        EXPECT_EQ(r["estado"], "error");
+        EXPECT_EQ(r["error"]["mensaje"], c.mensaje);
+        EXPECT_TRUE(r["consola"].empty()) << "the report was made whole";
     }
 }
 
-// The report of a run has its request's time and the grace less what the
-// reply keeps for itself (its wrapping and writing out): a report that takes
-// long stops with the reply's reserve still ahead, so that the line is
-// answered within its time and the grace. Each trace line here quotes the
-// name of its function, of 8 MiB, counted to tell its length: the report of
-// 4 000 of them takes some fifty times as long as the run.
-TEST(PlazoDelReporte, ElReporteDejaLaReservaDeLaRespuesta) {
+// Each trace line here quotes two names of 8 MiB: its function's, in the
+// line's head (written by the report), and its loop variable's, in its text
+// (measured by the interpreter as each batch ends, and written by the
+// report). Counted to tell their lengths at every line, the report of 5 000
+// lines took some fifty times as long as the run, past its deadline and the
+// grace, and a run in batches counted each line's once more; counted once,
+// the run and its report end well within the time of a run twice as long.
+TEST(PlazoDelReporte, UnNombreLargoSeCuentaUnaVez) {
     constexpr std::size_t MiB = std::size_t{1} << 20;
-    Programa prog = programa({declarar("k"), para("k", "1", "6000", "1", {})});
+    const std::string variable(8 * MiB, 'k');
+    Programa prog = programa({declarar(variable), para(variable, "1", "30000", "1", {})});
     prog.functions[0].name = std::string(8 * MiB, 'f');
     const auto compartido = std::make_shared<const Programa>(std::move(prog));
-    // Its run alone (the name is read and folded as it starts), so that the
-    // request's time is sure to end after the run, in the report, on a
-    // machine of any speed: twice that and a little more.
+    // Its run alone, in one batch (the names are read and folded as it
+    // starts): the request has twice that and a little more.
     const auto t0 = Cota::Reloj::now();
     {
         Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr);
@@ -269,19 +278,15 @@ TEST(PlazoDelReporte, ElReporteDejaLaReservaDeLaRespuesta) {
     }
     const auto corrida = std::chrono::duration_cast<std::chrono::milliseconds>(Cota::Reloj::now() - t0);
     PresupuestoEjecuciones p(2 * corrida + std::chrono::milliseconds(200), std::size_t{1} << 30);
-    try {
-        (void)ejecutar_con_presupuesto(compartido, {}, UINT64_MAX, std::nullopt, p, false, MAX_RESULTADOS);
-        ADD_FAILURE() << "the report was made whole";
-    } catch (const CotaAgotada& e) {
-        using std::chrono::milliseconds;
-        const auto tras = std::chrono::duration_cast<milliseconds>(Cota::Reloj::now() - p.fin());
-        EXPECT_EQ(e.motivo(), CotaAgotada::Motivo::Tiempo);
-        // It had the grace less the reserve, and left the reserve: both are
-        // moments the report's bound sets, not how fast it went (the whole
-        // report would take many seconds).
-        EXPECT_GE(tras.count(), milliseconds(GRACIA_RESPUESTA - RESERVA_RESPUESTA).count());
-        EXPECT_LT(tras.count(), milliseconds(GRACIA_RESPUESTA).count());
-    }
+    nlohmann::json r;
+    ASSERT_NO_THROW(r = ejecutar_con_presupuesto(compartido, {}, UINT64_MAX, std::nullopt, p, false, MAX_RESULTADOS));
+    EXPECT_EQ(r["estado"], "terminado") << r["error"].dump();
+    ASSERT_FALSE(r["traza"].empty());
+    // Each name is quoted by its first characters and its length.
+    const std::string ultima = r["traza"].back();
+    const std::string largo = "… (8388608 caracteres)";
+    EXPECT_NE(ultima.find(largo + " · Para kkk"), std::string::npos) << ultima.substr(0, 40);
+    EXPECT_NE(ultima.find(largo + " = 30001 (hasta 30000)"), std::string::npos) << ultima.substr(ultima.size() - 80);
 }
 
 // A run its deadline stopped still gets its report: the report has its own

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -206,29 +207,53 @@ TEST(SinVistas, LasPausasDeUnaEjecucionParaReporteNoLlevanVariables) {
     EXPECT_EQ(reporte.estado, EstadoSesion::Finalizado);
 }
 
-// A report that does not fit what its caller may hold still ends the run as
-// a run: state "error", the memory's message on the block it ended on. The
-// command line answered a validation-shaped failure, the server a tool
-// error "El programa es demasiado grande…".
+// A report that does not fit what its caller may hold, or the time it has
+// left, still ends the run as a run: state "error", the bound's message on
+// the block it ended on, its steps. Out of memory, the command line answered
+// a validation-shaped failure and the server a tool error "El programa es
+// demasiado grande…"; out of time, the server answered the tool error "Se
+// agotó el tiempo de 60 s de esta solicitud" and no run report.
 TEST(SinVistas, UnReporteQueNoCabeTerminaComoEjecucion) {
-    Sesion s = iniciar_sesion_compartida(
-        std::make_shared<const Programa>(programa({declarar("k"), para("k", "1", "50", "1", {escribir("k")})})), 1,
-        std::nullopt, nullptr, Vistas::Reporte);
-    std::size_t usadas = 0;
-    correr_con_plazo(s, {}, usadas, 30, nullptr);
-    ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
-    const std::string bloque = s.posicion->bloque;
-    const std::uint64_t pasos = s.pasos;
-    s.cerrar();
-    // Whatever it held at the start is already past this cota's bound.
-    Cota cota(Cota::Reloj::now() + std::chrono::minutes(1), std::chrono::minutes(1), SIZE_MAX, memoria_viva() / 2);
-    nlohmann::json r;
-    ASSERT_NO_THROW(r = reporte_de_sesion(std::move(s), usadas, &cota));
-    EXPECT_EQ(r["estado"], "error");
-    EXPECT_EQ(r["error"]["mensaje"], SIN_MEMORIA);
-    EXPECT_EQ(r["error"]["bloque"], bloque);
-    EXPECT_EQ(r["pasos"], pasos);
-    EXPECT_TRUE(r["salida"].empty());
+    struct Caso {
+        const char* que;
+        std::function<Cota()> cota;  // made once the run is over
+        std::string mensaje;
+    } casos[] = {
+        // Whatever it held at the start is already past this cota's bound.
+        {"memoria",
+         [] {
+             return Cota(Cota::Reloj::now() + std::chrono::minutes(1), std::chrono::minutes(1), SIZE_MAX,
+                         memoria_viva() / 2);
+         },
+         SIN_MEMORIA},
+        // Its deadline passed before the report began: the first trace line
+        // written looks at the clock.
+        {"tiempo",
+         [] { return Cota(Cota::Reloj::now() - std::chrono::seconds(1), std::chrono::minutes(1), SIZE_MAX); },
+         mensaje_tiempo_agotado(std::chrono::minutes(1))},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.que);
+        Sesion s = iniciar_sesion_compartida(
+            std::make_shared<const Programa>(programa({declarar("k"), para("k", "1", "50", "1", {escribir("k")})})),
+            1, std::nullopt, nullptr, Vistas::Reporte);
+        std::size_t usadas = 0;
+        correr_con_plazo(s, {}, usadas, 30, nullptr);
+        ASSERT_EQ(s.estado, EstadoSesion::EnPausa);
+        ASSERT_FALSE(s.traza.empty());
+        const std::string bloque = s.posicion->bloque;
+        const std::uint64_t pasos = s.pasos;
+        s.cerrar();
+        Cota cota = c.cota();
+        nlohmann::json r;
+        ASSERT_NO_THROW(r = reporte_de_sesion(std::move(s), usadas, &cota));
+        EXPECT_EQ(r["estado"], "error");
+        EXPECT_EQ(r["error"]["mensaje"], c.mensaje);
+        EXPECT_EQ(r["error"]["bloque"], bloque);
+        EXPECT_EQ(r["pasos"], pasos);
+        EXPECT_TRUE(r["salida"].empty());
+        EXPECT_TRUE(r["traza"].empty());
+    }
 }
 
 // A request already past its memory when its report is measured and cut
