@@ -41,6 +41,14 @@ std::vector<Bloque> texto_doblado(unsigned potencia, const std::string& base = "
             para("k", "1", std::to_string(potencia), "1", {asignar("s", "s + s")})};
 }
 
+// A windowless run of `programa` in one batch, to where it stops.
+Sesion correr_para_reporte(std::shared_ptr<const Programa> programa) {
+    Sesion s = iniciar_sesion_compartida(std::move(programa), 1, std::nullopt, nullptr, Vistas::Reporte);
+    std::size_t usadas = 0;
+    correr_con_plazo(s, {}, usadas, 1'000'000, nullptr);
+    return s;
+}
+
 Funcion con_parametros(std::string nombre, std::vector<Param> params, std::vector<Bloque> cuerpo) {
     return funcion(std::move(nombre), std::move(params), TipoRetorno::None, "", std::move(cuerpo));
 }
@@ -339,9 +347,7 @@ TEST(SinVistas, UnPasoGrandeSeRehusaAntesDeHacerse) {
         const MemoriaAcotada memoria(PRESUPUESTO);
         reiniciar_pico_memoria();
         const std::size_t antes = memoria_viva();
-        Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
-        std::size_t usadas = 0;
-        correr_con_plazo(s, {}, usadas, 1'000'000, nullptr);
+        const Sesion s = correr_para_reporte(compartido);
         ASSERT_TRUE(s.error) << "the run did not end with the memory error";
         EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
         // The run's own bound, the thread's room and each thread's unfolded
@@ -370,9 +376,7 @@ TEST(SinVistas, LaPreparacionDeUnDeclararSeDetieneEnElLimiteDelProceso) {
     const LimiteProceso limite(SIZE_MAX, memoria_residente() + 48 * MiB);
     reiniciar_pico_memoria();
     const std::size_t antes = memoria_viva();
-    Sesion s = iniciar_sesion_compartida(compartido, 1, std::nullopt, nullptr, Vistas::Reporte);
-    std::size_t usadas = 0;
-    correr_con_plazo(s, {}, usadas, 1'000'000, nullptr);
+    const Sesion s = correr_para_reporte(compartido);
     ASSERT_TRUE(s.error) << "the run passed the process's bound and finished";
     EXPECT_EQ(s.error->mensaje, SIN_MEMORIA);
     EXPECT_LT(pico_memoria() - antes, 160 * MiB) << (pico_memoria() - antes) / 1024 << " KiB";

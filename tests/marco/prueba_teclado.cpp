@@ -80,6 +80,17 @@ protected:
         marco_con({});
     }
     const std::string& expresion() const { return app_->edicion_bloque->bloque.como<bloque::Salida>()->expr; }
+    // A fresh window whose program is one Asignar of `texto` to x, its
+    // editor open with the caret at the end of the expression's field.
+    void editar_expresion_de_asignar(const std::string& texto) {
+        crear_app();
+        reemplazar_programa(*app_, prueba::programa({prueba::asignar("x", texto)}), std::nullopt);
+        abrir_editor();  // the variable's field
+        marco_con(prueba::golpe(k::TAB));
+        marco_con({});
+        marco_con(prueba::golpe(k::FIN));
+        marco_con({});
+    }
 
     ColaTeclado cola_;
     Instante ahora_{};
@@ -319,13 +330,7 @@ TEST_F(TecladoEnMarcos, LasRepeticionesDeUnaTeclaSostenidaConElProgramaOcupadoAc
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
-        crear_app();
-        reemplazar_programa(*app_, prueba::programa({prueba::asignar("x", texto)}), std::nullopt);
-        abrir_editor();  // the variable's field
-        marco_con(prueba::golpe(k::TAB));
-        marco_con({});
-        marco_con(prueba::golpe(k::FIN));
-        marco_con({});
+        editar_expresion_de_asignar(texto);
         std::vector<EventoTeclado> sostenida{prueba::baja(c.tecla)};
         for (int i = 0; i < c.repeticiones; ++i) sostenida.push_back(prueba::repite(c.tecla));
         sostenida.push_back(prueba::sube(c.tecla));
@@ -371,13 +376,7 @@ TEST_F(TecladoEnMarcos, UnaTeclaSostenidaActuaTantoComoLaMayorDeSusRepeticiones)
     for (const Caso& c : {Caso{1.5f, 26}, Caso{3.0f, 60}, Caso{4.0f, 85}}) {
         const float segundos = c.segundos;
         SCOPED_TRACE(segundos);
-        crear_app();
-        reemplazar_programa(*app_, prueba::programa({prueba::asignar("x", texto)}), std::nullopt);
-        abrir_editor();  // the variable's field
-        marco_con(prueba::golpe(k::TAB));
-        marco_con({});
-        marco_con(prueba::golpe(k::FIN));
-        marco_con({});
+        editar_expresion_de_asignar(texto);
         marco_con({prueba::baja(tecla::BACKSPACE)});
         int del_sistema = 0;
         const int marcos = static_cast<int>(segundos * 60.0f);
