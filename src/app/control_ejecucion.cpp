@@ -259,6 +259,10 @@ Sesion repetir_hasta(Aplicacion& app, const Sesion& vieja, std::uint64_t meta, b
 void paso_atras(Aplicacion& app) {
     app.corriendo = false;
     if (!app.sesion || app.sesion->pasos < 2) return;
+    // A run that has ended lets its frames go on its own thread after its
+    // last event: joined first, so that the replay's memory is measured
+    // without them, however late that thread got the CPU. Its record stays.
+    if (termino(*app.sesion)) app.sesion->cerrar();
     const Sesion& vieja = *app.sesion;
     const std::uint64_t meta = vieja.pasos - 1;
     Sesion nueva = repetir_hasta(app, vieja, meta, true);
