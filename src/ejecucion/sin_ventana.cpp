@@ -37,7 +37,8 @@ std::string cabeza_traza(std::uint64_t paso, std::string_view funcion, std::size
 
 std::string texto_traza(const EntradaTraza& e, CitasPrograma* citas) {
     std::string corto;
-    const std::string_view funcion = citas ? citas->citar(e.funcion()) : citar_programa_en_traza(e.funcion(), corto);
+    const std::string_view funcion =
+        citas ? citas->citar(e.funcion(), corto) : citar_programa_en_traza(e.funcion(), corto);
     std::string linea = cabeza_traza(e.paso, funcion, e.largo_texto(citas));
     e.escribir_texto(linea, citas);
     return linea;

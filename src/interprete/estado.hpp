@@ -285,21 +285,22 @@ std::string citar_en_traza(const Valor& v);
 // quoted whole.
 inline constexpr std::size_t LARGO_CITA_PROGRAMA = 1000;
 std::string_view citar_programa_en_traza(std::string_view t, std::string& corto);
-// The same, each long text counted once: a loop's lines quote the same names
-// at every step, and counting the characters of a name of megabytes for each
-// line took minutes. A text is found by where its bytes are: only for texts
+// The same, each long text's characters counted once: a loop's lines quote
+// the same names at every step, and counting the characters of a name of
+// megabytes for each line took minutes. Only the counts are kept, never a
+// copy of the quote. A text is found by where its bytes are: only for texts
 // that stay as they are, where they are, while this lives (those of the run's
 // program copy). Not shared between threads.
 class CitasPrograma {
 public:
-    std::string_view citar(std::string_view t);
+    std::string_view citar(std::string_view t, std::string& corto);
 
 private:
-    struct Cita {
-        std::size_t bytes = 0;  // of the text quoted (a check on the address)
-        std::optional<std::string> corta;  // none: quoted whole
+    struct Largo {
+        std::size_t bytes = 0;       // of the text counted (a check on the address)
+        std::size_t caracteres = 0;  // all of them
     };
-    std::unordered_map<const char*, Cita> citas_;
+    std::unordered_map<const char*, Largo> largos_;
 };
 
 // Writes `valor` from `dato` if still pending.

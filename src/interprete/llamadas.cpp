@@ -70,14 +70,15 @@ std::string texto_dato(const RegistroTraza& r) {
     return r.forma == RegistroTraza::Forma::Para ? valor_a_texto(r.dato) : citar_en_traza(r.dato);
 }
 
-// Room for the shortened program texts of one line (two at most), or the
-// quotes already made of them.
+// Room for the shortened program texts of one line (two at most), their
+// lengths counted once when `citas` is given.
 struct Cortos {
     CitasPrograma* citas = nullptr;
     std::string t[2];
     std::size_t n = 0;
     std::string_view operator()(const std::string& texto) {
-        return citas ? citas->citar(texto) : citar_programa_en_traza(texto, t[n++]);
+        std::string& corto = t[n++];
+        return citas ? citas->citar(texto, corto) : citar_programa_en_traza(texto, corto);
     }
 };
 
@@ -144,10 +145,14 @@ std::optional<std::size_t> corte_de_cita(std::string_view t, std::size_t largo) 
     return corte;
 }
 
-// `comilla`, the first `corte` bytes of `t` (its first `antes` characters),
-// "…", `comilla`, then its length.
-std::string cita_corta(std::string_view t, std::size_t corte, std::size_t antes, std::string_view comilla) {
-    const std::size_t largo = antes + contar_escalares(t.substr(corte));
+// The characters of `t`, of which the first `corte` bytes hold `antes`.
+std::size_t caracteres_de(std::string_view t, std::size_t corte, std::size_t antes) {
+    return antes + contar_escalares(t.substr(corte));
+}
+
+// `comilla`, the first `corte` bytes of `t`, "…", `comilla`, then its
+// length, `largo` characters.
+std::string cita_corta(std::string_view t, std::size_t corte, std::size_t largo, std::string_view comilla) {
     std::string r;
     r.reserve(corte + 32);
     r += comilla;
@@ -166,27 +171,26 @@ std::string citar_en_traza(const Valor& v) {
     const auto* c = std::get_if<Cadena>(&v);
     const auto corte = c ? corte_de_cita(*c, LARGO_CITA_TRAZA) : std::nullopt;
     if (!corte) return valor_a_texto_citado(v);
-    return cita_corta(*c, *corte, LARGO_CITA_TRAZA, "\"");
+    return cita_corta(*c, *corte, caracteres_de(*c, *corte, LARGO_CITA_TRAZA), "\"");
 }
 
 std::string_view citar_programa_en_traza(std::string_view t, std::string& corto) {
     const auto corte = corte_de_cita(t, LARGO_CITA_PROGRAMA);
     if (!corte) return t;
-    corto = cita_corta(t, *corte, LARGO_CITA_PROGRAMA, "");
+    corto = cita_corta(t, *corte, caracteres_de(t, *corte, LARGO_CITA_PROGRAMA), "");
     return corto;
 }
 
-std::string_view CitasPrograma::citar(std::string_view t) {
-    // A text of no more bytes than the bound is quoted whole, uncounted.
-    if (t.size() <= LARGO_CITA_PROGRAMA) return t;
-    Cita& c = citas_[t.data()];
-    if (c.bytes != t.size()) {
-        std::string corto;
-        const bool entera = citar_programa_en_traza(t, corto).data() == t.data();
-        c.bytes = t.size();
-        c.corta = entera ? std::nullopt : std::optional<std::string>(std::move(corto));
+std::string_view CitasPrograma::citar(std::string_view t, std::string& corto) {
+    const auto corte = corte_de_cita(t, LARGO_CITA_PROGRAMA);
+    if (!corte) return t;
+    Largo& l = largos_[t.data()];
+    if (l.bytes != t.size()) {
+        l.bytes = t.size();
+        l.caracteres = caracteres_de(t, *corte, LARGO_CITA_PROGRAMA);
     }
-    return c.corta ? std::string_view(*c.corta) : t;
+    corto = cita_corta(t, *corte, l.caracteres, "");
+    return corto;
 }
 
 namespace {
