@@ -279,7 +279,7 @@ void paso_atras(Aplicacion& app) {
         std::string motivo = nueva.error ? nueva.error->mensaje : "la ejecución terminó antes";
         if (nueva.error) {
             const std::string leyenda = leyenda_punto(nueva.programa, nueva.error->bloque);
-            if (!leyenda.empty()) motivo += rellenar(" en «{}»", {acortar_caracteres(leyenda, 34)});
+            if (!leyenda.empty()) motivo += rellenar(" en «{}»", {leyenda});
         }
         mostrar_aviso(app, rellenar("No se pudo dar el paso atrás al paso {}: {}", {std::to_string(meta), motivo}),
                       TipoAviso::Error);

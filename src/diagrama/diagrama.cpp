@@ -283,7 +283,8 @@ FormaCaja forma_de(IndiceTipo t) {
 std::string id_inicio(const IdBloque& funcion) { return funcion + ":start"; }
 std::string id_fin(const IdBloque& funcion) { return funcion + ":end"; }
 
-std::string leyenda_punto(const Programa& p, std::string_view id) {
+namespace {
+std::string leyenda_entera(const Programa& p, std::string_view id) {
     if (const Bloque* b = buscar_bloque_en_programa(p.functions, id)) return texto_bloque(*b);
     for (const Funcion& f : p.functions) {
         if (id == id_inicio(f.id)) return encabezado(f);
@@ -291,6 +292,9 @@ std::string leyenda_punto(const Programa& p, std::string_view id) {
     }
     return std::string();
 }
+}  // namespace
+
+std::string leyenda_punto(const Programa& p, std::string_view id) { return acortar_caracteres(leyenda_entera(p, id), 34); }
 
 ListaDiagrama diagramar_lista(const std::vector<Bloque>& bloques, const std::optional<IdBloque>& padre,
                               Rama rama, const MedidorTexto& medidor) {

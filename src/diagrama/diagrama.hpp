@@ -183,7 +183,8 @@ inline constexpr std::string_view VACIO_BLOQUE = "(vacío — doble clic)";
 // Pause-point ids of a function's terminals, shared with the interpreter.
 std::string id_inicio(const IdBloque& funcion);
 std::string id_fin(const IdBloque& funcion);
-// The caption the canvas shows at pause point `id` of `p`: a block's
+// The caption the canvas shows at pause point `id` of `p`, as a message
+// names it (cut to 33 characters and "…" beyond 34): a block's
 // (texto_bloque), or for a terminal its function's header or foot; empty
 // when no block or terminal has that id, or its caption is empty.
 std::string leyenda_punto(const Programa& p, std::string_view id);

@@ -140,7 +140,7 @@ std::optional<std::string> origen_linea(const Programa& programa, const LineaCon
     if (!l.bloque) return std::nullopt;
     const std::string leyenda = leyenda_punto(programa, *l.bloque);
     if (leyenda.empty()) return std::nullopt;
-    return rellenar("en «{}» · paso {}", {acortar_caracteres(leyenda, 34), texto_numero(l.paso)});
+    return rellenar("en «{}» · paso {}", {leyenda, texto_numero(l.paso)});
 }
 
 namespace {

@@ -106,8 +106,7 @@ std::string cabecera_entrada(const LineaConsola& l);
 std::string cabecera_pendiente(const SolicitudEntrada& s);
 std::string texto_pendiente(const SolicitudEntrada& s);
 // "en «{}» · paso {}" for an error line whose block or terminal is in the
-// program and has a caption (leyenda_punto, cut to 33 characters and "…"
-// beyond 34); else nothing.
+// program and has a caption (leyenda_punto); else nothing.
 std::optional<std::string> origen_linea(const Programa& programa, const LineaConsola& l);
 
 // The glow's dot grid inside the console box (x0, y0)–(x1, y1).
